@@ -5,6 +5,7 @@
 #include "app/gadgets.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/crop_aspect_resize.h"
+#include "avisynth/sample_selection.h"
 #include "avisynth/source_lines.h"
 #include "avisynth/video_script_file.h"
 #include "platform/files/files.h"
@@ -103,6 +104,13 @@ void WriteAviSynthScript(const std::string& scriptFileName) {
   CopyBaseAvsBlock("#filter2start", "#filter2end");
 
   if (sourceType == SourceTypeAviSynthScript) RestartForScriptSource(scriptFileName);
+
+  // The AutoResize sample: a share of the movie.
+  if (scriptFileName == "resmovie.avs") {
+    WriteVideoScriptLines(ComptestFunctionLines());
+    WriteVideoScriptLines(ComptestCallLines(gui::GetState(GadgetCustomCompCheck) == 1,
+                                            gui::GetText(GadgetCompCheckPercent)));
+  }
 
   CloseVideoScript();
 }

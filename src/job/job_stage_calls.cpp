@@ -2,6 +2,7 @@
 
 #include "job/pending_stages.h"
 #include "job/work_folder.h"
+#include "video/autoresize.h"
 
 namespace tolvana {
 

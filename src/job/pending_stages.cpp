@@ -17,7 +17,7 @@ void RipVobSubSubtitles(int) { ReportStageUnavailable("RipVobSubSubtitles"); }
 void PreRenderLossless() { ReportStageUnavailable("PreRenderLossless"); }
 void RunQmtrimPass() { ReportStageUnavailable("RunQmtrimPass"); }
 void RunQmtrimThresholdPass() { ReportStageUnavailable("RunQmtrimThresholdPass"); }
-void RunAutoResize() { ReportStageUnavailable("RunAutoResize"); }
 void RunZoneOptimizer() { ReportStageUnavailable("RunZoneOptimizer"); }
+void RunZoneOptimizerForSizeTest() { ReportStageUnavailable("RunZoneOptimizerForSizeTest"); }
 
 }  // namespace tolvana

@@ -58,8 +58,9 @@ void PreRenderLossless();
 void RunQmtrimPass();           // the first pass, before AutoResize
 void RunQmtrimThresholdPass();  // the second pass, after AutoResize
 
-// ---- AutoResize, zone optimiser ----
-void RunAutoResize();
+// ---- zone optimiser ----
+// RunAutoResize is built: video/autoresize.h.
 void RunZoneOptimizer();
+void RunZoneOptimizerForSizeTest();  // on the AutoResize sample script
 
 }  // namespace tolvana

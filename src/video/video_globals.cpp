@@ -14,6 +14,7 @@ std::string profileTagValue;
 std::string encodingModeCode;
 std::string predictedCrf;
 std::string bestWidthText;
+float resizePercent = 0;
 
 std::string x264Options;
 std::string x264StatsText;

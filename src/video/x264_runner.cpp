@@ -30,7 +30,6 @@ struct PassLabels {
   const char* statistics;  // before the collected statistics
 };
 
-std::string X264Program() { return toolsDir + "encoder/x264.exe"; }
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 bool Checked(int control) { return gui::GetState(control) == 1; }
 void ShowStatus(const std::string& text) { gui::SetText(StatusBarMain, text); }
@@ -41,50 +40,18 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// Builds the options of a pass with its code and appends its output ("NUL"
-// discards it) and the script.
 void BuildPass(const std::string& code, bool discardOutput) {
-  encodingModeCode = code;
-  BuildX264CommandLine();
-  const std::string output = discardOutput ? std::string("NUL") : Quoted(workDir + "movie.264");
-  x264Options += " --output " + output + " " + Quoted(workDir + "movie.avs");
-}
-
-// One line: the quoted program, a blank and the arguments.
-void WriteBatchLine(const std::string& batchFile, const std::string& arguments) {
-  std::FILE* file = CreateFileAnew(workDir + batchFile);
-  if (!file) {
-    LogLine("Cannot write " + workDir + batchFile);
-    return;
-  }
-  WriteTextLine(file, Quoted(X264Program()) + " " + arguments);
-  std::fclose(file);
-}
-
-void PauseBeforeEncoding() {
-  if (Checked(GadgetPauseBeforeEncoding)) gui::MessageBox("Waiting...", "Click OK when ready", gui::MessageOk);
-}
-
-// Reads the arguments back from line 1 of the batch file (the text after the
-// quoted program path) and runs x264 with them.
-void RunFromBatch(const std::string& batchFile) {
-  SleepMilliseconds(5);
-  const std::vector<std::string> lines = ReadTextLines(workDir + batchFile);
-  const std::string line = lines.empty() ? std::string() : lines.front();
-  const std::size_t start = X264Program().size() + 2;
-  textLine = start < line.size() ? Trimmed(line.substr(start)) : std::string();
-  passStartTime = DateValueNow();
-  RunX264();
+  BuildX264Pass(code, discardOutput ? std::string("NUL") : Quoted(workDir + "movie.264"), "movie.avs");
 }
 
 // A single pass: build, write, log, pause, run, log the statistics.
 void RunPass(const std::string& code, const std::string& batchFile, const PassLabels& labels, bool pauseBox) {
   BuildPass(code, false);
-  WriteBatchLine(batchFile, x264Options);
-  LogLine(labels.command + X264Program() + x264Options);
+  WriteX264BatchLine(batchFile, x264Options);
+  LogLine(labels.command + X264ProgramPath() + x264Options);
   if (pauseBox) PauseBeforeEncoding();
   if (Checked(GadgetPrepareOnly)) return;
-  RunFromBatch(batchFile);
+  RunX264FromBatch(batchFile);
   LogLine(labels.statistics + x264StatsText);
 }
 
@@ -123,8 +90,8 @@ void RunThirdPass(std::string arguments) {
   // The rate control comes first in the line, so the first "pass 2" is the option.
   const std::size_t at = arguments.find("pass 2");
   if (at != std::string::npos) arguments.replace(at, 6, "pass 3");
-  WriteBatchLine("x264cmdq_pass3.bat", arguments);
-  LogLine("Command Line 3' Pass X264: " + X264Program() + " " + arguments);
+  WriteX264BatchLine("x264cmdq_pass3.bat", arguments);
+  LogLine("Command Line 3' Pass X264: " + X264ProgramPath() + " " + arguments);
   passStartTime = DateValueNow();
   textLine = arguments;
   RunX264();
@@ -136,24 +103,24 @@ void RunTwoPasses() {
   const std::string firstCode = quality ? "104" : Checked(GadgetHqFirstPass) ? "1002" : "1000";
   // Only the rate-factor pass of "Specify Quality" writes the movie in its first pass.
   BuildPass(firstCode, firstCode != "104");
-  WriteBatchLine("x264cmdq_pass1.bat", x264Options);
+  WriteX264BatchLine("x264cmdq_pass1.bat", x264Options);
   DeleteFile(workDir + ".stats");
-  LogLine("Command Line 1' Pass X264: " + X264Program() + x264Options);
+  LogLine("Command Line 1' Pass X264: " + X264ProgramPath() + x264Options);
 
   BuildPass("1001", false);
-  WriteBatchLine("x264cmdq_pass2.bat", x264Options);
-  if (!quality) LogLine("Command Line 2' Pass X264: " + X264Program() + x264Options);
+  WriteX264BatchLine("x264cmdq_pass2.bat", x264Options);
+  if (!quality) LogLine("Command Line 2' Pass X264: " + X264ProgramPath() + x264Options);
 
   PauseBeforeEncoding();
   if (Checked(GadgetPrepareOnly)) return;
 
-  RunFromBatch("x264cmdq_pass1.bat");
+  RunX264FromBatch("x264cmdq_pass1.bat");
   LogLine("Finished 1' Pass X264");
   if (quality) return;
 
   ShowStatus("Do the second pass");
   x264StatsText.clear();
-  RunFromBatch("x264cmdq_pass2.bat");
+  RunX264FromBatch("x264cmdq_pass2.bat");
   LogStatisticsWhenAny("X264 Final 2 Pass Encoding Stats: ");
 
   if (Checked(GadgetThirdPass)) RunThirdPass(textLine);
@@ -169,13 +136,45 @@ std::string SinglePassCode(const std::string& planCode, bool constantQualityAppl
 
 }  // namespace
 
+std::string X264ProgramPath() { return toolsDir + "encoder/x264.exe"; }
+
+void BuildX264Pass(const std::string& code, const std::string& output, const std::string& scriptFile) {
+  encodingModeCode = code;
+  BuildX264CommandLine();
+  x264Options += " --output " + output + " " + Quoted(workDir + scriptFile);
+}
+
+void WriteX264BatchLine(const std::string& batchFile, const std::string& arguments) {
+  std::FILE* file = CreateFileAnew(workDir + batchFile);
+  if (!file) {
+    LogLine("Cannot write " + workDir + batchFile);
+    return;
+  }
+  WriteTextLine(file, Quoted(X264ProgramPath()) + " " + arguments);
+  std::fclose(file);
+}
+
+void PauseBeforeEncoding() {
+  if (Checked(GadgetPauseBeforeEncoding)) gui::MessageBox("Waiting...", "Click OK when ready", gui::MessageOk);
+}
+
+void RunX264FromBatch(const std::string& batchFile) {
+  SleepMilliseconds(5);
+  const std::vector<std::string> lines = ReadTextLines(workDir + batchFile);
+  const std::string line = lines.empty() ? std::string() : lines.front();
+  const std::size_t start = X264ProgramPath().size() + 2;
+  textLine = start < line.size() ? Trimmed(line.substr(start)) : std::string();
+  passStartTime = DateValueNow();
+  RunX264();
+}
+
 void RunX264() {
   x264StatsText.clear();
   const bool showConsole = Checked(GadgetShowEncStats);
   const int flags = programIdle | (showConsole ? 0 : programReadOutput);
-  const int program = StartProgram(X264Program(), textLine, workDir, flags);
+  const int program = StartProgram(X264ProgramPath(), textLine, workDir, flags);
   if (program == 0) {
-    LogLine("Cannot start " + X264Program());
+    LogLine("Cannot start " + X264ProgramPath());
     return;
   }
   SetProcessIdlePriority("x264.exe");

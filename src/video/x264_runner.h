@@ -1,8 +1,30 @@
 #pragma once
 // The final x264 encode of a job: the passes of the profile's plan, each
 // written as a one-line batch file in the work folder, logged, read back and
-// run; and the run of x264 itself.
+// run; and the run of x264 itself. The AutoResize samples run their passes
+// with the same pieces.
+#include <string>
+
 namespace tolvana {
+
+// toolsDir + "encoder/x264.exe".
+std::string X264ProgramPath();
+
+// Sets encodingModeCode to `code`, builds x264Options and appends
+// " --output " + output (a quoted path, or NUL) + " " + the quoted workDir +
+// scriptFile.
+void BuildX264Pass(const std::string& code, const std::string& output, const std::string& scriptFile);
+
+// Writes workDir + batchFile anew: one line, the quoted program, a blank and
+// the arguments.
+void WriteX264BatchLine(const std::string& batchFile, const std::string& arguments);
+
+// The "Waiting..." box, when "Pause before encoding" is checked.
+void PauseBeforeEncoding();
+
+// Reads the arguments back from line 1 of workDir + batchFile (the text after
+// the quoted program path) into textLine and runs x264 with them.
+void RunX264FromBatch(const std::string& batchFile);
 
 // Runs toolsDir + "encoder/x264.exe" with the argument text in textLine in
 // workDir, at idle priority, and collects the lines of its console output

@@ -235,9 +235,13 @@ TEST_F(VideoScriptTest, ScriptSourceKeepsOnlyTheTail) {
                                         "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
                                         "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last"}));
   WriteAviSynthScript("resmovie.avs");
+  // The sample selection follows the restart.
   EXPECT_EQ(Script("resmovie.avs"), (Lines{"movie = Import(\"/media/films/edit.avs\")",
                                            "isRGB(movie) ? ConvertToYV12(movie,interlaced=true) : movie",
-                                           "isYUY2(movie) ? ConvertToYV12(movie,interlaced=true) : movie"}));
+                                           "isYUY2(movie) ? ConvertToYV12(movie,interlaced=true) : movie",
+                                           "function Comptest(clip c, float percent)", "{",
+                                           "frange=floor(14./(percent/100.))", "Return SelectRangeEvery(c, frange, 14)",
+                                           "}", "Comptest(last,5)"}));
   WriteAviSynthScript("hgmovie.avs");
   EXPECT_EQ(ReadWholeFile(workDir + "hgmovie.avs"), "");
 }
@@ -251,9 +255,42 @@ TEST_F(VideoScriptTest, SecondShorterScriptLeavesNoRemnant) {
   WriteAviSynthScript("resmovie.avs");
   const Lines second = Script("resmovie.avs");
   EXPECT_LT(ReadWholeFile(workDir + "resmovie.avs").size(), first - 4000);
-  EXPECT_EQ(second.back(), "SimpleResize(out_width,out_height)");
+  EXPECT_EQ(second.back(), "Comptest(last,5)");
   // AutoResize samples: 704 - 16 = 688.
   EXPECT_NE(std::find(second.begin(), second.end(), "out_width = 688"), second.end());
+}
+
+// The AutoResize sample keeps runs of 14 frames, as many as the percentage
+// asks for; the whole movie (100) needs no selection. Only resmovie.avs has one.
+TEST_F(VideoScriptTest, SampleSelectionOfTheAutoResizeScript) {
+  struct Case {
+    int custom;
+    std::string percent;
+    std::vector<std::string> call;
+  };
+  const Case cases[] = {
+      {0, "10", {"Comptest(last,5)"}},
+      {1, "10", {"Comptest(last,10)"}},
+      {1, "2.5", {"Comptest(last,2.5)"}},
+      {1, "100", {}},
+  };
+  for (const Case& c : cases) {
+    CommonCase();
+    gui::SetState(GadgetCustomCompCheck, c.custom);
+    gui::SetText(GadgetCompCheckPercent, c.percent);
+    WriteAviSynthScript("resmovie.avs");
+    const Lines script = Script("resmovie.avs");
+    const auto function = std::find(script.begin(), script.end(), "function Comptest(clip c, float percent)");
+    ASSERT_NE(function, script.end()) << c.percent;
+    Lines expected{"function Comptest(clip c, float percent)", "{", "frange=floor(14./(percent/100.))",
+                   "Return SelectRangeEvery(c, frange, 14)", "}"};
+    expected.insert(expected.end(), c.call.begin(), c.call.end());
+    EXPECT_EQ(Lines(function, script.end()), expected) << c.custom << " " << c.percent;
+    WriteAviSynthScript("movie.avs");
+    const Lines movie = Script("movie.avs");
+    EXPECT_EQ(std::find(movie.begin(), movie.end(), "function Comptest(clip c, float percent)"), movie.end())
+        << "movie.avs has no sample selection";
+  }
 }
 
 TEST_F(VideoScriptTest, ManualCropSetsTheCroppedSize) {
