@@ -14,6 +14,5 @@ void RunWmvEncode() { ReportStageUnavailable("RunWmvEncode"); }
 void RunVfwOnePass() { ReportStageUnavailable("RunVfwOnePass"); }
 void RunVfwTwoPass() { ReportStageUnavailable("RunVfwTwoPass"); }
 void RunHcencEncode() { ReportStageUnavailable("RunHcencEncode"); }
-void FindCrfBySample() { ReportStageUnavailable("FindCrfBySample"); }
 
 }  // namespace tolvana

@@ -15,7 +15,4 @@ void RunVfwOnePass();
 void RunVfwTwoPass();
 void RunHcencEncode();
 
-// The rate-factor search of the AutoResize samples ("Auto adjust CRF").
-void FindCrfBySample();
-
 }  // namespace tolvana

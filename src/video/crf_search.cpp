@@ -1,0 +1,109 @@
+#include "video/crf_search.h"
+
+#include <string>
+#include <vector>
+
+#include "app/gadgets.h"
+#include "app/globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "avisynth/size_rounding.h"
+#include "job/end_program.h"
+#include "job/job_services.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/ini/settings_values.h"
+#include "platform/process/process.h"
+#include "video/autoresize.h"
+#include "video/video_globals.h"
+#include "video/x264_runner.h"
+
+namespace tolvana {
+
+namespace {
+
+constexpr const char* searchBatch = "x264cmdq_ABR_autoresize.bat";
+constexpr float highestKeptFactor = 26.0f;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Runs the batch file itself with x264's error output going into crf.log.
+void RunSearchSample() {
+  MinimiseNextWindowIfTitleMatches("cmd.exe");
+  const int program = StartProgram(workDir + searchBatch, " 2>" + Quoted(workDir + "crf.log"), workDir, 0);
+  if (program == 0) {
+    LogLine("Cannot start " + workDir + searchBatch);
+    return;
+  }
+  SetProcessIdlePriority("x264.exe");
+  WaitProgram(program);
+  CloseProgram(program);
+}
+
+// Copies the lines that tell the encode's figures into the job log and takes
+// the rate factor.
+void ReadCrfLog() {
+  LogLine("CRF Iterate LOG");
+  for (const std::string& line : ReadTextLines(workDir + "crf.log")) {
+    if (line.find("info") != std::string::npos || line.find("kb/s") != std::string::npos) LogLine(line);
+    const std::string factor = RateFactorOfLine(line);
+    if (!factor.empty()) ratefactorFromLog = factor;
+  }
+  LogLine("End of first Sample LOG");
+}
+
+}  // namespace
+
+std::string RateFactorOfLine(const std::string& line) {
+  if (line.find("final ratefactor") == std::string::npos || line.size() < 31) return "";
+  return Trimmed(line.substr(30, 8));
+}
+
+std::string NarrowedTestWidth(const std::string& width, float factor) {
+  if (!(factor > highestKeptFactor)) return "";
+  const int narrowed = 16 * TruncateToInt(ReadDecimalNumber(width) / factor * 19.0f / 16.0f);
+  if (narrowed < 16) return "";
+  return FormatWholeNumber(narrowed);
+}
+
+void FindCrfBySample() {
+  gui::SetText(StatusBarMain, "Doing some iterating calculus...");
+  BuildX264Pass("997", Quoted(workDir + "resmovie.mp4"), "resmovie.avs");
+  LogLine("Testing ABR of:          " + videoBitrate);
+  WriteX264BatchLine(searchBatch, x264Options);
+  LogLine("CRF encoding X264:       " + X264ProgramPath() + x264Options);
+  PauseBeforeEncoding();
+  RunSearchSample();
+  encodedSizeBytes = FileSize(workDir + "resmovie.mp4");
+
+  // Every search reads its own sample: a factor of an earlier one does not count.
+  ratefactorFromLog.clear();
+  ReadCrfLog();
+  if (ratefactorFromLog.empty()) {
+    const std::string text = "No CRF FOUND - Skipping !!! Please download a newer build of x264";
+    LogLine(text);
+    gui::MessageBox("Attention", text, gui::MessageOk | gui::IconWarning);
+    EndProgram(1);
+  }
+  qualityQuantizer = ratefactorFromLog;
+
+  // Too high a factor for the budget: test a narrower picture. The narrowing
+  // stops before the width would fall below 16, which bounds the repetitions.
+  const std::string width = gui::GetText(GadgetOutputWidth);
+  if (width == "Automatic" || width == "AutoCrop Only") {
+    const std::string narrowed = NarrowedTestWidth(sourceWidthText, ReadDecimalNumber(qualityQuantizer));
+    if (!narrowed.empty()) {
+      sourceWidthText = narrowed;
+      RunAutoResize();
+    }
+  }
+  gui::SetText(GadgetCrfTestValue, qualityQuantizer);
+  predictedCrf = qualityQuantizer;
+}
+
+}  // namespace tolvana
