@@ -17,6 +17,7 @@ void RegisterCoreFunctions(FunctionRegistry& registry) {
     RegisterColorConversions(registry);
     RegisterPixelFilters(registry);
     RegisterBlurFilters(registry);
+    RegisterRemoveGrain(registry);
     RegisterResizers(registry);
     RegisterRuntimeFunctions(registry);
     RegisterAutocrop(registry);

@@ -22,6 +22,7 @@ void RegisterAudioClipFilters(FunctionRegistry& registry);    // AudioDub, KillA
 void RegisterColorConversions(FunctionRegistry& registry);    // ConvertTo*
 void RegisterPixelFilters(FunctionRegistry& registry);        // Greyscale, Limiter, Tweak, ReduceBy2
 void RegisterBlurFilters(FunctionRegistry& registry);         // Blur, Sharpen
+void RegisterRemoveGrain(FunctionRegistry& registry);
 void RegisterResizers(FunctionRegistry& registry);
 void RegisterRuntimeFunctions(FunctionRegistry& registry);    // WriteFile, FrameEvaluate, *Difference* ...
 void RegisterAutocrop(FunctionRegistry& registry);

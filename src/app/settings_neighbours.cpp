@@ -8,6 +8,7 @@ std::string d2vWidthText;
 std::string d2vHeightText;
 float previewFps = 0;
 std::string externalSubtitleList;
+std::string externalSubtitlePath;
 std::string chapterFile;
 std::string neroTwoPass1, neroTwoPass2;
 std::string soundOutOgg, soundOutOggBitrate;

@@ -33,6 +33,7 @@ extern float previewFps;
 
 // ---- subtitles and chapters ----
 extern std::string externalSubtitleList;
+extern std::string externalSubtitlePath;  // the subtitle file picked last
 extern std::string chapterFile;
 
 // ---- audio track options kept in the settings files ----

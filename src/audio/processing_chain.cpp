@@ -17,24 +17,23 @@ namespace {
 // Frame-rate conversions of track 1, as TimeStretch tempo percentages.
 struct TempoPreset {
   const char* text;
-  const char* line;
+  const char* arguments;
 };
 const TempoPreset tempoPresets[] = {
-    {"23.976 to 25", "TimeStretch(tempo = (100.0*25.0*1001.0)/24000.0)"},
-    {"25 to 23.976", "TimeStretch(tempo = (100.0*24000.0/1001.0)/25.0)"},
-    {"29.97 to 23.976", "TimeStretch(tempo = (100.0*24000.0/1001.0)/(30000.0/1001.0))"},
-    {"29.97 to 25", "TimeStretch(tempo = (100.0*25.0)/(30000.0/1001.0))"},
-    {"24 to 23.976", "TimeStretch(tempo = (100.0*24000.0/1001.0)/24.0)"},
+    {"23.976 to 25", "tempo = (100.0*25.0*1001.0)/24000.0"},
+    {"25 to 23.976", "tempo = (100.0*24000.0/1001.0)/25.0"},
+    {"29.97 to 23.976", "tempo = (100.0*24000.0/1001.0)/(30000.0/1001.0)"},
+    {"29.97 to 25", "tempo = (100.0*25.0)/(30000.0/1001.0)"},
+    {"24 to 23.976", "tempo = (100.0*24000.0/1001.0)/24.0"},
 };
 
-// A typed option goes into the script only as one line.
+}  // namespace
+
 bool TypedTextFits(const std::string& text, const char* what) {
   if (IsOneScriptLine(text)) return true;
   LogLine(std::string("Audio ") + what + " not used: it holds a line break or control character");
   return false;
 }
-
-}  // namespace
 
 void WriteAddVideoFunction() {
   WriteScriptLine("function addvideo(clip c) {");
@@ -63,16 +62,20 @@ void WriteTrimLines() {
   WriteScriptLine(trim);
 }
 
+std::string TempoArguments(int track, const std::string& tempo) {
+  if (track == 1)
+    for (const TempoPreset& preset : tempoPresets)
+      if (tempo == preset.text) return preset.arguments;
+  return "tempo=" + tempo;
+}
+
 std::string TempoLine(int track, const std::string& tempo, bool& hasLine) {
   hasLine = true;
   if (tempo == "NONE") {
     hasLine = track == 1;
     return "";
   }
-  if (track == 1)
-    for (const TempoPreset& preset : tempoPresets)
-      if (tempo == preset.text) return preset.line;
-  return "TimeStretch(tempo=" + tempo + ")";
+  return "TimeStretch(" + TempoArguments(track, tempo) + ")";
 }
 
 void WriteProcessingChain(const AudioTrackNames& names) {

@@ -2,7 +2,8 @@
 // The shared globals of the AviSynth scripting subsystem: the source picture
 // size and the crop found by the analysis, the rate and plug-in options the
 // source lines use, the sizes of the crop, aspect and resize arithmetic of
-// the last script written, and the trim end. The job thread writes them; the
+// the last script written, the trim end, the deinterlacing and colour texts
+// and the preview's Tweak values. The job thread writes them; the
 // preview, the encoders and the muxer read them. Nothing locks them.
 #include <cstdint>
 #include <string>
@@ -31,6 +32,17 @@ extern std::string croppedHeightText;
 // ---- source lines ----
 extern std::string assumeFpsRate;   // "24,1", "25,1", "30000,1001", "24000,1001" or ""
 extern std::string mpeg2CpuOption;  // "" or ",cpu=<deblock level>"
+
+// ---- deinterlacing and colour ----
+extern std::string tfmPostProcess;    // TFM post-processing argument: "" for "PP=6", else the field's text
+extern std::string colourMatrixCode;  // matrix digit of the MPEG-2 sequence, from the DGIndex project
+
+// ---- Tweak accepted in the preview ----
+extern std::string tweakEnabled;  // "s" when accepted, "" otherwise
+extern std::string tweakHue;
+extern std::string tweakSaturation;
+extern std::string tweakBrightness;
+extern std::string tweakContrast;
 
 // ---- aspect and output size of the last script written ----
 extern float ituResizeFactor;       // 1.0, 1.0256404 or 1.0253608

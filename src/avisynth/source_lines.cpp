@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "avisynth/avisynth_globals.h"
+#include "avisynth/script_template.h"
 
 namespace tolvana {
 
@@ -14,31 +15,10 @@ using P = ConversionPair;
 
 // Replaces each {name} of the template by the value it stands for.
 std::string FillTemplate(const std::string& text) {
-  static const struct {
-    const char* name;
-    const std::string* value;
-  } kFields[] = {{"{sourcePath}", &sourcePath},
-                 {"{workDir}", &workDir},
-                 {"{fpsText}", &fpsText},
-                 {"{mpeg2CpuOption}", &mpeg2CpuOption}};
-  std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    bool replaced = false;
-    if (text[i] == '{') {
-      for (const auto& field : kFields) {
-        const std::string name = field.name;
-        if (text.compare(i, name.size(), name) == 0) {
-          out += *field.value;
-          i += name.size();
-          replaced = true;
-          break;
-        }
-      }
-    }
-    if (!replaced) out += text[i++];
-  }
-  return out;
+  return FillScriptTemplate(text, {{"{sourcePath}", &sourcePath},
+                                   {"{workDir}", &workDir},
+                                   {"{fpsText}", &fpsText},
+                                   {"{mpeg2CpuOption}", &mpeg2CpuOption}});
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The video script: its frame (plug-ins, base.avs blocks, imports), the
-// source lines, and the crop, aspect and resize lines, in their fixed order.
+// source lines, the deinterlacing, the crop, aspect and resize lines, and
+// the tail of filters, subtitles, colour and sound, in their fixed order.
 #include "avisynth/write_avisynth_script.h"
 
 #include "app/gadgets.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/crop_aspect_resize.h"
+#include "avisynth/deinterlace_lines.h"
 #include "avisynth/sample_selection.h"
+#include "avisynth/script_tail.h"
 #include "avisynth/source_lines.h"
+#include "avisynth/video_script_audio.h"
 #include "avisynth/video_script_file.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -96,21 +100,36 @@ void WriteAviSynthScript(const std::string& scriptFileName) {
   WriteVideoScriptLines(GetOrderFunctionLines());
   CopyBaseAvsBlock("#filter1start", "#filter1end");
 
+  // The QMtrim level functions and imports are not written: the QMtrim
+  // passes are not available on this system.
+  WriteDeinterlaceLines();
+
   // Crop, aspect and resize.
   WriteCropLines();
   WriteAspectAndSizeLines(scriptFileName);
   CopyBaseAvsBlock("#resizestart", "#resizeend");
   WriteResizeLine();
   CopyBaseAvsBlock("#filter2start", "#filter2end");
+  WriteFilterLine();
 
   if (sourceType == SourceTypeAviSynthScript) RestartForScriptSource(scriptFileName);
 
-  // The AutoResize sample: a share of the movie.
+  // The AutoResize sample: a share of the movie. A script source has its
+  // sound read here too, though it is not dubbed in.
   if (scriptFileName == "resmovie.avs") {
     WriteVideoScriptLines(ComptestFunctionLines());
+    if (sourceType == SourceTypeAviSynthScript) WriteAudioScriptLines();
     WriteVideoScriptLines(ComptestCallLines(gui::GetState(GadgetCustomCompCheck) == 1,
                                             gui::GetText(GadgetCompCheckPercent)));
   }
+
+  // The tail: denoising, frame rate, subtitles, trim, colour, the user's
+  // last line and the sound of a WMV encode.
+  WriteDenoiseAndFrameRateLines();
+  WriteSubtitleAndTrimLines(scriptFileName);
+  WriteColorMatrixLine();
+  WriteColourTweakAndLastLines();
+  WriteClosingLines(scriptFileName);
 
   CloseVideoScript();
 }

@@ -126,8 +126,9 @@ class VideoScriptTest : public testing::ScriptFolderTest {
   Lines Script(const std::string& name) { return CrLfLines(workDir + name); }
 
   // The settings of the common case: automatic crop, width "Automatic" with
-  // AutoResize's 640 and the default resizer.
+  // AutoResize's 640 and the default resizer, no filter.
   void CommonCase() {
+    gui::SetText(GadgetFilter, "NONE");
     gui::SetText(GadgetOutputWidth, "Automatic");
     gui::SetText(GadgetResizer, "SimpleResize (neutral soft)");
     WriteWholeFile(workDir + "AutoCrop.log", "Crop(8,72,704,432)\r\n");
@@ -235,13 +236,14 @@ TEST_F(VideoScriptTest, ScriptSourceKeepsOnlyTheTail) {
                                         "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
                                         "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last"}));
   WriteAviSynthScript("resmovie.avs");
-  // The sample selection follows the restart.
+  // The sample selection follows the restart, the script's sound read (not dubbed) before the call.
   EXPECT_EQ(Script("resmovie.avs"), (Lines{"movie = Import(\"/media/films/edit.avs\")",
                                            "isRGB(movie) ? ConvertToYV12(movie,interlaced=true) : movie",
                                            "isYUY2(movie) ? ConvertToYV12(movie,interlaced=true) : movie",
                                            "function Comptest(clip c, float percent)", "{",
                                            "frange=floor(14./(percent/100.))", "Return SelectRangeEvery(c, frange, 14)",
-                                           "}", "Comptest(last,5)"}));
+                                           "}", "audio=DirectShowSource(\"/media/films/edit.avs\")",
+                                           "audio=Normalize(audio)", "", "Comptest(last,5)"}));
   WriteAviSynthScript("hgmovie.avs");
   EXPECT_EQ(ReadWholeFile(workDir + "hgmovie.avs"), "");
 }
@@ -332,7 +334,7 @@ TEST_F(VideoScriptTest, OriginalWidthWritesNoCropButTheCroppedAspect) {
   gui::SetText(GadgetResizer, "NONE");
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(Tail(Script("movie.avs")), (Lines{"last = movie", "fixed_aspect = 2.317695", "out_width = 720",
-                                              "#Aspect_Error = 0.433%", "out_height = 576"}));
+                                              "#Aspect_Error = 0.433%", "out_height = 576", "return last"}));
 }
 
 TEST_F(VideoScriptTest, MissingAutoCropLogGivesAnUncroppedClip) {
@@ -349,7 +351,8 @@ TEST_F(VideoScriptTest, AutoCropOnlyWithoutResizerWritesBothWidthsAndHeights) {
   WriteAviSynthScript("movie.avs");
   const Lines tail = Tail(Script("movie.avs"));
   EXPECT_EQ(tail, (Lines{"last=movie.Crop(8,72,704,432)", "fixed_aspect = 2.317695", "out_width = 704",
-                         "out_width = 720", "#Aspect_Error = 0.433%", "out_height = 312", "out_height = 576"}));
+                         "out_width = 720", "#Aspect_Error = 0.433%", "out_height = 312", "out_height = 576",
+                         "return last"}));
   EXPECT_FLOAT_EQ(outputWidth, 720.0f);
 }
 
@@ -386,7 +389,10 @@ TEST_F(VideoScriptTest, NoResizeLineAfterQmtrimOrWithTheAdaptiveFilter) {
   qmtrimFlag = "n";
   gui::SetText(GadgetFilter, "QMLF_Adaptive_LVL");
   WriteAviSynthScript("movie.avs");
-  EXPECT_EQ(Script("movie.avs").back(), "out_height = 280");
+  const Lines adaptive = Script("movie.avs");
+  ASSERT_GE(adaptive.size(), 2u);
+  EXPECT_EQ(adaptive[adaptive.size() - 2], "out_height = 280");
+  EXPECT_EQ(adaptive.back(), "QMLF_Adaptive_LVL()");
 }
 
 TEST_F(VideoScriptTest, MissingMediaInfoLeavesTheM2tsAspectToTheSizeRule) {

@@ -1,8 +1,11 @@
 // The core filters: hand-computed pixels for Crop, AddBorders, Trim and
 // SelectRangeEvery, frame maps of the selection and field filters, golden
-// checksums on the generated pattern, and properties of the zimg filters.
+// checksums on the generated pattern, RemoveGrain by its definition, and
+// properties of the zimg filters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "frameserver/filters/pixels.h"
@@ -241,6 +244,55 @@ TEST(PixelFilters, BlurAndSharpenUseTheDocumentedKernel) {
     FramePtr same = ScriptClip(*env, "TestPattern(16,8,\"RGB24\",2).Blur(0)")->GetFrame(1);
     EXPECT_EQ(Checksum(*same), Checksum(*MakePattern(16, 8, PixelType::RGB24, 2)->GetFrame(1)));
     EXPECT_THROW(env->EvaluateText("BlankClip().Sharpen(1.5)"), ScriptError);
+}
+
+// RemoveGrain by its definition: modes 1 to 4 clip a pixel to the n-th
+// lowest and highest of its eight neighbours, mode 5 by the opposing pair
+// that changes it least; the outermost rows and columns stay.
+TEST(PixelFilters, RemoveGrainClipsEachPixelByItsNeighbours) {
+    auto env = NewEnvironment();
+    FramePtr src = MakePattern(24, 16, PixelType::YV12, 3)->GetFrame(1);
+    auto expected = [&src](int mode, int plane, int x, int y) {
+        const int c = PixelAt(*src, plane, x, y);
+        std::vector<int> n;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx || dy) n.push_back(PixelAt(*src, plane, x + dx, y + dy));
+        if (mode < 5) {
+            std::sort(n.begin(), n.end());
+            return std::clamp(c, n[mode - 1], n[8 - mode]);
+        }
+        int best = c, change = 256;
+        for (int i = 0; i < 4; ++i) {
+            const int clipped = std::clamp(c, std::min(n[i], n[7 - i]), std::max(n[i], n[7 - i]));
+            if (std::abs(clipped - c) < change) change = std::abs(clipped - c), best = clipped;
+        }
+        return best;
+    };
+    for (int mode = 1; mode <= 5; ++mode) {
+        FramePtr out =
+            ScriptClip(*env, "TestPattern(24,16,\"YV12\",3).RemoveGrain(mode=" + std::to_string(mode) + ")")->GetFrame(1);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int w = plane ? 12 : 24, h = plane ? 8 : 16;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                    ASSERT_EQ(PixelAt(*out, plane, x, y), edge ? PixelAt(*src, plane, x, y) : expected(mode, plane, x, y))
+                        << "mode " << mode << " plane " << plane << " at " << x << "," << y;
+                }
+        }
+    }
+    // The chroma modes follow the luma mode unless given; 0 leaves a plane alone.
+    FramePtr lumaOnly = ScriptClip(*env, "TestPattern(24,16,\"YV12\",3).RemoveGrain(2, 0)")->GetFrame(1);
+    FramePtr defaults = ScriptClip(*env, "TestPattern(24,16,\"YV12\",3).RemoveGrain()")->GetFrame(1);
+    FramePtr mode2 = ScriptClip(*env, "TestPattern(24,16,\"YV12\",3).RemoveGrain(mode=2)")->GetFrame(1);
+    EXPECT_EQ(Checksum(*defaults), Checksum(*mode2));
+    EXPECT_NE(Checksum(*mode2), Checksum(*src)) << "the pattern has grain to remove";
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) ASSERT_EQ(PixelAt(*lumaOnly, 1, x, y), PixelAt(*src, 1, x, y));
+    EXPECT_EQ(PixelAt(*lumaOnly, 0, 5, 5), expected(2, 0, 5, 5));
+    EXPECT_THROW(env->EvaluateText("TestPattern(24,16,\"YUY2\",3).RemoveGrain(mode=2)"), ScriptError);
+    EXPECT_THROW(env->EvaluateText("TestPattern(24,16,\"YV12\",3).RemoveGrain(mode=17)"), ScriptError);
 }
 
 // Golden checksums of the filters that do not go through zimg, on the

@@ -1,0 +1,190 @@
+// Deinterlacing and colour-matrix lines of the video script.
+#include "avisynth/deinterlace_lines.h"
+
+#include <algorithm>
+
+#include "app/gadgets.h"
+#include "avisynth/avisynth_globals.h"
+#include "avisynth/script_template.h"
+#include "avisynth/video_script_file.h"
+#include "job/interlace_analysis.h"
+#include "job/mux_globals.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+
+namespace tolvana {
+
+namespace {
+
+constexpr int SourceTypeContainer = 4;
+
+bool IsOneOf(int value, std::initializer_list<int> values) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// MPEG-2 sources: a DGIndex project in the work folder, or the user's own (3).
+bool HasMpeg2Project(int type) { return IsOneOf(type, {0, 1, 2, 3, 6}); }
+
+struct ChoiceCode {
+  const char* choice;
+  const char* code;  // "" keeps deinterlaceCode
+};
+const ChoiceCode kDeinterlacerChoices[] = {
+    {"AUTO", ""},        {"NONE", "0"},    {"Safe", ""},         {"Progressive", "0"},
+    {"Interlaced", "1"}, {"Decimating", "2"}, {"Film", "5"},     {"Partly Film", "3"},
+    {"Decimating Anime", "6"}, {"Partly Interlaced", "4"}, {"Leave Interlaced", "0"},
+};
+
+const ChoiceCode kFieldOrderChoices[] = {{"AUTO", ""}, {"BFF", "0"}, {"TFF", "1"}, {"HYBRID", "-1"}};
+
+const char* CodeOf(const std::string& choice, const ChoiceCode* first, const ChoiceCode* last) {
+  for (const ChoiceCode* c = first; c != last; ++c)
+    if (choice == c->choice) return c->code;
+  return "";
+}
+
+// The field order a row is for; Known is any order but "-1" (hybrid or undetermined).
+enum class Order { Any, Known, Tff, Bff, Hybrid };
+enum class Source { Any, Project, Container };
+enum class Hq { Any, Off, On };
+
+struct DeinterlaceRow {
+  std::vector<std::string> codes;
+  Order order;
+  Source source;
+  Hq hq;
+  std::vector<const char*> lines;  // templates: {fieldOrder}, {workDir}, {tfmPostProcess}
+};
+
+// EEDI2 interpolation of one field, the edge-directed source of TDeint.
+constexpr const char* kEedi2 = "edeintted = movie.SeparateFields().SelectEven().EEDI2(field=-1)";
+constexpr const char* kEedi2Tff = "edeintted = movie.AssumeTFF().SeparateFields().SelectEven().EEDI2(field=-1)";
+constexpr const char* kEedi2Bff = "edeintted = movie.AssumeBFF().SeparateFields().SelectEven().EEDI2(field=-1)";
+
+// The first row that fits the code, field order, source and "HQ Deint" applies.
+const std::vector<DeinterlaceRow>& DeinterlaceRows() {
+  static const std::vector<DeinterlaceRow> rows = {
+      {{"1"}, Order::Known, Source::Any, Hq::Off, {"movie = LeakKernelDeint(movie,order={fieldOrder},sharp=true)"}},
+      {{"1"}, Order::Known, Source::Any, Hq::On, {"movie = Tdeint(movie,order={fieldOrder})"}},
+      {{"1"}, Order::Hybrid, Source::Any, Hq::Any, {kEedi2, "movie = TDeint(movie,edeint=edeintted)"}},
+      {{"2", "5"}, Order::Any, Source::Project, Hq::Any,
+       {"movie = tfm(movie,d2v=\"{workDir}movie.d2v\",{tfmPostProcess}).tdecimate()"}},
+      {{"2", "5"}, Order::Any, Source::Container, Hq::Any, {"movie = tdecimate(movie)"}},
+      {{"3"}, Order::Any, Source::Project, Hq::Off, {"movie = tfm(movie,d2v=\"{workDir}movie.d2v\").tdecimate(hybrid=3)"}},
+      {{"3"}, Order::Any, Source::Container, Hq::Off, {"movie = tfm(movie).tdecimate(hybrid=3)"}},
+      {{"3"}, Order::Tff, Source::Any, Hq::On,
+       {kEedi2Tff, "tdeintted = TDeint(movie,edeint=edeintted,order=1)",
+        "movie = tfm(movie,order=1,clip2=tdeintted).tdecimate(hybrid=3)"}},
+      {{"3"}, Order::Bff, Source::Any, Hq::On,
+       {kEedi2Bff, "tdeintted = TDeint(movie,edeint=edeintted,order=0)",
+        "movie = tfm(movie,order=0,clip2=tdeintted).tdecimate(hybrid=3)"}},
+      {{"3"}, Order::Hybrid, Source::Any, Hq::On,
+       {kEedi2, "tdeintted = TDeint(movie,edeint=edeintted)",
+        "movie = tfm(movie,order=-1,clip2=tdeintted).tdecimate(hybrid=3)"}},
+      {{"4"}, Order::Tff, Source::Any, Hq::Off, {"movie = TDeint(movie,order=1,full=false)"}},
+      {{"4"}, Order::Tff, Source::Any, Hq::On, {kEedi2Tff, "movie = TDeint(movie,order=1,full=false,edeint=edeintted)"}},
+      {{"4"}, Order::Bff, Source::Any, Hq::Off, {"movie = TDeint(movie,order=0,full=false)"}},
+      {{"4"}, Order::Bff, Source::Any, Hq::On, {kEedi2Bff, "movie = TDeint(movie,order=0,full=false,edeint=edeintted)"}},
+      {{"4"}, Order::Hybrid, Source::Any, Hq::Off, {"movie = TDeint(movie,full=false)"}},
+      {{"4"}, Order::Hybrid, Source::Any, Hq::On, {kEedi2, "movie = TDeint(movie,full=false,edeint=edeintted)"}},
+      {{"6"}, Order::Any, Source::Project, Hq::Any,
+       {"movie = tfm(movie,d2v=\"{workDir}movie.d2v\",mode=5,PP=5).tdecimate(mode=1,hybrid=1)"}},
+      {{"6"}, Order::Any, Source::Container, Hq::Any, {"movie = tfm(movie,mode=5,PP=5).tdecimate(mode=1,hybrid=1)"}},
+  };
+  return rows;
+}
+
+bool OrderFits(Order order, const std::string& text) {
+  switch (order) {
+    case Order::Any: return true;
+    case Order::Known: return text != "-1";
+    case Order::Tff: return text == "1";
+    case Order::Bff: return text == "0";
+    case Order::Hybrid: return text == "-1";
+  }
+  return false;
+}
+
+bool RowFits(const DeinterlaceRow& row, bool hq, bool containerSource) {
+  return std::find(row.codes.begin(), row.codes.end(), deinterlaceCode) != row.codes.end() &&
+         OrderFits(row.order, fieldOrder) &&
+         (row.source == Source::Any || (row.source == Source::Container) == containerSource) &&
+         (row.hq == Hq::Any || (row.hq == Hq::On) == hq);
+}
+
+// Steps before the lines: the matrix digit of the project, the codes of the
+// two choices (a WMV encode takes "Partly Film" as "Film"), the TFM argument.
+void SetDeinterlaceTexts(const std::string& deinterlacer) {
+  if (HasMpeg2Project(sourceType))
+    colourMatrixCode =
+        ColourMatrixDigit(ReadTextLines(sourceType == 3 ? sourcePath : workDir + "movie.d2v"), colourMatrixCode);
+
+  const std::string code = DeinterlaceCodeOfChoice(deinterlacer);
+  if (!code.empty()) deinterlaceCode = code;
+  const std::string order = FieldOrderOfChoice(gui::GetText(GadgetFieldOrder));
+  if (!order.empty()) fieldOrder = order;
+  if (fieldOrder.empty()) fieldOrder = "-1";
+  if (gui::GetText(GadgetContainer) == "WMV" && deinterlaceCode == "3") deinterlaceCode = "5";
+
+  const std::string pp = gui::GetText(GadgetTfmPp);
+  tfmPostProcess = pp == "PP=6" ? "" : pp;
+}
+
+}  // namespace
+
+bool IsDeinterlacerKeyword(const std::string& choice) {
+  return std::any_of(std::begin(kDeinterlacerChoices), std::end(kDeinterlacerChoices),
+                     [&choice](const ChoiceCode& c) { return choice == c.choice; });
+}
+
+std::string DeinterlaceCodeOfChoice(const std::string& choice) {
+  return CodeOf(choice, std::begin(kDeinterlacerChoices), std::end(kDeinterlacerChoices));
+}
+
+std::string FieldOrderOfChoice(const std::string& choice) {
+  return CodeOf(choice, std::begin(kFieldOrderChoices), std::end(kFieldOrderChoices));
+}
+
+std::string ColourMatrixDigit(const std::vector<std::string>& projectLines, const std::string& current) {
+  std::string digit = current;
+  for (const std::string& line : projectLines)
+    if (line.find("900 ") != std::string::npos || line.find("800 ") != std::string::npos ||
+        line.find("d00") != std::string::npos)
+      digit = line.size() > 4 ? line.substr(4, 1) : "";
+  return digit;
+}
+
+std::vector<std::string> DeinterlaceLines(bool hqDeinterlace, bool containerSource) {
+  for (const DeinterlaceRow& row : DeinterlaceRows()) {
+    if (!RowFits(row, hqDeinterlace, containerSource)) continue;
+    std::vector<std::string> lines;
+    for (const char* line : row.lines)
+      lines.push_back(FillScriptTemplate(
+          line, {{"{fieldOrder}", &fieldOrder}, {"{workDir}", &workDir}, {"{tfmPostProcess}", &tfmPostProcess}}));
+    return lines;
+  }
+  return {};
+}
+
+std::string ColorMatrixLine(const std::string& digit, bool leaveInterlaced) {
+  const std::string suffix = leaveInterlaced ? ",interlaced=true" : "";
+  if (digit == "1") return "ColorMatrix(mode=\"Rec.709->Rec.601\"" + suffix + ")";
+  if (digit == "7") return "ColorMatrix(mode=\"SMPTE 240M->Rec.601\"" + suffix + ")";
+  return "";
+}
+
+void WriteDeinterlaceLines() {
+  const std::string deinterlacer = gui::GetText(GadgetDeinterlacer);
+  SetDeinterlaceTexts(deinterlacer);
+  if (IsOneOf(sourceType, {0, 1, 2, 3, 4, 6}))
+    WriteVideoScriptLines(DeinterlaceLines(gui::GetState(GadgetHqDeinterlace) == 1, sourceType == SourceTypeContainer));
+  if (!IsDeinterlacerKeyword(deinterlacer)) WriteVideoScriptLine(deinterlacer);
+}
+
+void WriteColorMatrixLine() {
+  if (gui::GetState(GadgetNoColormatrix) != 0 || !HasMpeg2Project(sourceType)) return;
+  const std::string line = ColorMatrixLine(colourMatrixCode, gui::GetText(GadgetDeinterlacer) == "Leave Interlaced");
+  if (!line.empty()) WriteVideoScriptLine(line);
+}
+
+}  // namespace tolvana

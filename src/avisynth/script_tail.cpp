@@ -1,0 +1,152 @@
+// The tail of the video script.
+#include "avisynth/script_tail.h"
+
+#include "app/gadgets.h"
+#include "app/path_text.h"
+#include "app/settings_neighbours.h"
+#include "avisynth/avisynth_globals.h"
+#include "avisynth/video_script_audio.h"
+#include "avisynth/video_script_file.h"
+#include "job/job_services.h"
+#include "platform/gui/gui.h"
+
+namespace tolvana {
+
+namespace {
+
+bool Contains(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+
+bool Checked(int gadget) { return gui::GetState(gadget) == 1; }
+
+struct DegrainRow {
+  const char* choice;
+  std::vector<const char*> lines;
+};
+
+// Motion-compensated denoising over one, two or three frames each way.
+const DegrainRow kDegrainRows[] = {
+    {"MVDegrain1",
+     {"backward_vec2 = last.MVAnalyse(isb = true, delta = 2, pel = 2, overlap=4, sharp=2, idx = 1)",
+      "forward_vec2 = last.MVAnalyse(isb = false, delta = 2, pel = 2, overlap=4, sharp=2, idx = 1)",
+      "last.MVDegrain1(backward_vec2,forward_vec2,thSAD=400,idx=1)"}},
+    {"MVDegrain2",
+     {"backward_vec2 = last.MVAnalyse(isb = true, delta = 2, pel = 2, overlap=4, sharp=1, idx = 1)",
+      "backward_vec1 = last.MVAnalyse(isb = true, delta = 1, pel = 2, overlap=4, sharp=1, idx = 1)",
+      "forward_vec1 = last.MVAnalyse(isb = false, delta = 1, pel = 2, overlap=4, sharp=1, idx = 1)",
+      "forward_vec2 = last.MVAnalyse(isb = false, delta = 2, pel = 2, overlap=4, sharp=1, idx = 1)",
+      "last.MVDegrain2(backward_vec1,forward_vec1,backward_vec2,forward_vec2,thSAD=400,idx=1)"}},
+    {"MVDegrain3",
+     {"backward_vec3 = last.MVAnalyse(isb = true, delta = 3, pel = 2, overlap=2, sharp=1, idx = 1)",
+      "backward_vec2 = last.MVAnalyse(isb = true, delta = 2, pel = 2, overlap=2, sharp=1, idx = 1)",
+      "backward_vec1 = last.MVAnalyse(isb = true, delta = 1, pel = 2, overlap=2, sharp=1, idx = 1)",
+      "forward_vec1 = last.MVAnalyse(isb = false, delta = 1, pel = 2, overlap=2, sharp=1, idx = 1)",
+      "forward_vec2 = last.MVAnalyse(isb = false, delta = 2, pel = 2, overlap=2, sharp=1, idx = 1)",
+      "forward_vec3 = last.MVAnalyse(isb = false, delta = 3, pel = 2, overlap=2, sharp=1, idx = 1)",
+      "last.MVDegrain3(backward_vec1,forward_vec1,backward_vec2,forward_vec2,backward_vec3,forward_vec3,thSAD=300,"
+      "idx=1)"}},
+};
+
+const std::vector<const char*> kMvDenoiseLines = {
+    "backward_vec2 = last.MVAnalyse(isb = true, lambda = 1000, delta = 2, pel = 2, idx = 1)",
+    "backward_vec1 = last.MVAnalyse(isb = true, lambda = 1000, delta = 1, pel = 2, idx = 1)",
+    "forward_vec1 = last.MVAnalyse(isb = false, lambda = 1000, delta = 1, pel = 2, idx = 1)",
+    "forward_vec2 = last.MVAnalyse(isb = false, lambda = 1000, delta = 2, pel = 2, idx = 1)",
+    "last.MVDenoise(backward_vec2,backward_vec1,forward_vec1,forward_vec2,tht=10,thSAD=300)"};
+
+// The extensions of external subtitles that VSFilter's TextSub renders.
+const char* const kTextSubExtensions[] = {"srt", "ssa", "ass", "sub", "smi", "psb", "usf", "ssf"};
+
+void Append(std::vector<std::string>& lines, const std::vector<const char*>& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+}
+
+}  // namespace
+
+std::vector<std::string> FilterLines(const std::string& filter) {
+  if (filter == "NONE") return {};
+  return {Contains(filter, "QML") ? filter + "()" : filter};
+}
+
+std::vector<std::string> DenoiseLines(const DenoiseChoice& choice) {
+  std::vector<std::string> lines;
+  if (choice.greyscale) lines.push_back("Greyscale()");
+  if (choice.limiter) lines.push_back("Limiter()");
+  if (choice.mvDenoise) Append(lines, kMvDenoiseLines);
+  for (const DegrainRow& row : kDegrainRows)
+    if (choice.mvDegrain == row.choice) Append(lines, row.lines);
+  return lines;
+}
+
+std::vector<std::string> FrameRateChangeLines(const std::string& mode, const std::string& value) {
+  if (mode == "NONE" || value == "NONE") return {};
+  if (!Contains(mode, "MVFlow")) return {mode + "(" + value + ")"};
+  if (!Contains(mode, "MVFlowFps")) return {};
+  std::vector<std::string> lines = {"backward_vec = last.MVAnalyse(isb = true, truemotion=true, pel=2, idx=1)",
+                                    "forward_vec = last.MVAnalyse(isb = false, truemotion=true, pel=2, idx=1)"};
+  if (!Contains(mode, "MVFlowFps2")) {
+    lines.push_back("last.MVFlowFps(backward_vec, forward_vec, num=" + value + ", den=100, ml=100, idx=1)");
+    return lines;
+  }
+  Append(lines, {"cropped = last.crop(4,4,-4,-4) # by half of block Size 8",
+                 "backward_vec2 = last.MVAnalyse(isb = true, truemotion=true, pel=2, idx=2)",
+                 "forward_vec2 = last.MVAnalyse(isb = false, truemotion=true, pel=2, idx=2)"});
+  lines.push_back("last.MVFlowFps2(backward_vec,forward_vec,backward_vec2,forward_vec2,num=" + value +
+                  ",idx=100,idx2=2)");
+  return lines;
+}
+
+std::vector<std::string> SubtitleLines(const std::string& trackChoice, const std::string& outputName,
+                                       const std::string& externalPath) {
+  std::vector<std::string> lines;
+  if (trackChoice != "NONE") lines.push_back("VobSub(\"" + workDir + outputName + ".idx\")");
+  if (externalPath.empty()) return lines;
+  const std::string extension = ExtensionOfPath(externalPath);
+  if (extension == "idx") lines.push_back("VobSub(\"" + externalPath + "\")");
+  for (const char* text : kTextSubExtensions)
+    if (extension == text) lines.push_back("TextSub(\"" + externalPath + "\")");
+  return lines;
+}
+
+void WriteFilterLine() { WriteVideoScriptLines(FilterLines(gui::GetText(GadgetFilter))); }
+
+void WriteDenoiseAndFrameRateLines() {
+  WriteVideoScriptLines(DenoiseLines({Checked(GadgetAvsGreyscale), Checked(GadgetLimiter), Checked(GadgetMvDenoise),
+                                      gui::GetText(GadgetMvDegrain)}));
+  WriteVideoScriptLines(FrameRateChangeLines(gui::GetText(GadgetChangeFpsMode), gui::GetText(GadgetChangeFpsValue)));
+}
+
+void WriteSubtitleAndTrimLines(const std::string& scriptFileName) {
+  if ((scriptFileName == "movie.avs" || scriptFileName == "hgmovie.avs") && Checked(GadgetBurnSubtitle)) {
+    std::string external = externalSubtitlePath;
+    if (!IsSafePathText(external)) {
+      // A double quote or line break in the name would end the file name in the script.
+      LogLine("External subtitle not burnt in: its name holds a double quote or control character: " + external);
+      external.clear();
+    }
+    WriteVideoScriptLines(
+        SubtitleLines(gui::GetText(GadgetSubtitleTrack1), gui::GetText(GadgetOutputName), external));
+  }
+  if (!trimEndFrame.empty()) WriteVideoScriptLine("Trim(0," + trimEndFrame + ")");
+}
+
+void WriteColourTweakAndLastLines() {
+  const std::string conversion = gui::GetText(GadgetColorConversion);
+  if (conversion != "NONE") WriteVideoScriptLine(conversion);
+  if (tweakEnabled == "s")
+    WriteVideoScriptLine("Tweak(hue=" + tweakHue + ",sat=" + tweakSaturation + ",bright=" + tweakBrightness +
+                         ",cont=" + tweakContrast + ")");
+  if (Checked(GadgetUseLastAvsLine)) WriteVideoScriptLine(gui::GetText(GadgetLastAvsLine));
+}
+
+void WriteClosingLines(const std::string& scriptFileName) {
+  // The WMV encoder reads picture and sound from the one script.
+  if (gui::GetText(GadgetAudioCodec1) == "WMV" && scriptFileName != "resmovie.avs") {
+    WriteAudioScriptLines();
+    WriteVideoScriptLine("AudioDub(audio,last)");
+  }
+  if (scriptFileName == "movie.avs" && gui::GetText(GadgetFilter) == "NONE" && gui::GetText(GadgetResizer) == "NONE" &&
+      !Checked(GadgetUseQmtrim))
+    WriteVideoScriptLine("return last");
+}
+
+}  // namespace tolvana

@@ -1,0 +1,81 @@
+#include "avisynth/video_script_audio.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/gadgets.h"
+#include "app/globals.h"
+#include "app/path_text.h"
+#include "audio/audio_globals.h"
+#include "audio/processing_chain.h"
+#include "audio/track_source_selection.h"
+#include "avisynth/video_script_file.h"
+#include "job/job_services.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "video/number_texts.h"
+
+namespace tolvana {
+
+namespace {
+
+// The converted audio files the script reads, by extension as written in lower case.
+const char* const kAudioExtensions[] = {"ac3", "mpa", "mp2", "dts", "wav", "lpcm", "pcm", "flac", "mp3", "ogg"};
+
+bool IsAudioFileName(const std::string& name) {
+  const std::string extension = ExtensionOfPath(name);
+  return std::any_of(std::begin(kAudioExtensions), std::end(kAudioExtensions),
+                     [&extension](const char* e) { return extension == e; });
+}
+
+std::string DirectShowLine(const std::string& path) { return "audio=DirectShowSource(\"" + path + "\")"; }
+
+// The source line of one audio file of the work folder and the delay its name carries.
+void WriteAudioFileLines(const std::string& name, bool directShowAudio) {
+  const std::string path = workDir + name;
+  WriteVideoScriptLine(directShowAudio ? DirectShowLine(path)
+                                       : "audio=" + SourceLineForExtension(ExtensionOfPath(name), path,
+                                                                           "DirectShowSource(\"" + path + "\")"));
+  audioDelayMs1 = DelayFromFileName(name);
+  if (name.find("ms.") == std::string::npos || gui::GetState(GadgetDelayHandling) != 1) return;
+  LogLine("Applying DelayAudio of " + std::to_string(audioDelayMs1) + " to audio file: " + name);
+  WriteVideoScriptLine("audio=DelayAudio(audio," + DecimalText(audioDelayMs1 / 1000.0, 4) + ")");
+}
+
+// Without a converted file the sound is read from the source, or from its lossless pre-render.
+std::string SourceAudioLine() {
+  const bool ffmpegSource = gui::GetState(GadgetUseFfmpegSource) == 1;
+  const bool lossless = gui::GetState(GadgetPreProcessLossless) == 1;
+  if (lossless && !ffmpegSource) return DirectShowLine(workDir + "lossless.avi");
+  return DirectShowLine(sourcePath);
+}
+
+}  // namespace
+
+void WriteAudioScriptLines() {
+  const bool directShowAudio = gui::GetState(GadgetDirectShowAudioOnly) == 1;
+  bool taken = false;
+  for (const DirectoryEntry& entry : ListDirectory(workDir, "*.*")) {
+    if (entry.isDirectory || !IsAudioFileName(entry.name)) continue;
+    if (!IsSafePathText(entry.name)) {
+      LogLine("Audio file not used: its name holds a double quote or control character: " + entry.name);
+      continue;
+    }
+    taken = true;
+    WriteAudioFileLines(entry.name, directShowAudio);
+  }
+  if (!taken) WriteVideoScriptLine(SourceAudioLine());
+
+  if (normalizeAudio1 == "1" && gui::GetState(GadgetUseFfmpegSource) != 1) WriteVideoScriptLine("audio=Normalize(audio)");
+  if (audioFrequency1 != "AUTO" && TypedTextFits(audioFrequency1, "frequency"))
+    WriteVideoScriptLine("audio=SSRC(audio," + audioFrequency1 + ")");
+  if (audioTempo1 == "NONE")
+    WriteVideoScriptLine("");
+  else if (TypedTextFits(audioTempo1, "tempo"))
+    WriteVideoScriptLine("audio=TimeStretch(audio," + TempoArguments(1, audioTempo1) + ")");
+  if (audioPitch1 != "NONE" && TypedTextFits(audioPitch1, "pitch"))
+    WriteVideoScriptLine("audio=TimeStretch(audio,pitch=" + audioPitch1 + ")");
+  if (!extraAudioLine1.empty() && TypedTextFits(extraAudioLine1, "custom line")) WriteVideoScriptLine(extraAudioLine1);
+}
+
+}  // namespace tolvana
