@@ -12,6 +12,7 @@ void RegisterCoreFunctions(FunctionRegistry& registry) {
     RegisterCropFilters(registry);
     RegisterEditFilters(registry);
     RegisterFieldFilters(registry);
+    RegisterKernelDeint(registry);
     RegisterRateFilters(registry);
     RegisterAudioClipFilters(registry);
     RegisterColorConversions(registry);

@@ -2,7 +2,8 @@
 // exe/encoder/x264.exe on a generated 4:3 source with black bars, the
 // fallback from filter to filter on a source nothing opens, the m2ts aspect
 // from MediaInfo, and the movie.avs written afterwards opened by the
-// frameserver's renderer.
+// frameserver's renderer, with deinterlacing, the filter tail and the sound
+// of a WMV encode.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "avisynth/autocrop_analysis.h"
 #include "avisynth/script_test_fixture.h"
 #include "avisynth/write_avisynth_script.h"
@@ -172,6 +174,58 @@ TEST_F(AnalysisRunTest, MeasuresLetterboxedSourceAndItsScriptRendersTheCroppedSi
     EXPECT_NE(header.find(" W640 "), std::string::npos) << header;
     EXPECT_NE(header.find(" H360 "), std::string::npos) << header;
   }
+}
+
+// The lines of a deinterlaced, filtered, re-timed, trimmed and recoloured
+// job with the sound of a WMV encode run in our frameserver as written.
+TEST_F(AnalysisRunTest, DeinterlacedScriptWithItsTailAndSoundPlaysThrough) {
+  sourceType = 4;
+  sourceFilter = 2;
+  sourcePath = MakeLetterboxedSource("film.avi");
+  AnalyseSourceAndAutocrop();
+  const testing::RunResult sound = tolvana::testing::Run(
+      {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=2", workDir + "audio1.wav"});
+  ASSERT_EQ(sound.code, 0) << sound.err;
+  sourceAspect = "4:3";
+  bestWidthText = "640";
+  gui::SetText(GadgetOutputWidth, "Automatic");
+  gui::SetText(GadgetResizer, "Spline36Resize (neutral sharp)");
+  gui::SetText(GadgetDeinterlacer, "Interlaced");
+  gui::SetText(GadgetFieldOrder, "TFF");
+  ASSERT_EQ(gui::GetText(GadgetFilter), "RemoveGrain(mode=2)") << "the default filter";
+  gui::SetState(GadgetAvsGreyscale, 1);
+  gui::SetState(GadgetLimiter, 1);
+  gui::SetText(GadgetChangeFpsMode, "AssumeFPS");
+  gui::SetText(GadgetChangeFpsValue, "24000,1001");
+  trimEndFrame = "19";
+  gui::SetText(GadgetColorConversion, "ConvertToYV12(interlaced=true)");
+  tweakEnabled = "s";
+  tweakHue = "0.0";
+  tweakSaturation = "1.0";
+  tweakBrightness = "4.0";
+  tweakContrast = "1.0";
+  gui::SetState(GadgetUseLastAvsLine, 1);
+  gui::SetText(GadgetLastAvsLine, "Sharpen(0.3)");
+  gui::SetText(GadgetAudioCodec1, "WMV");
+  WriteAviSynthScript("movie.avs");
+  const std::string script = ReadWholeFile(workDir + "movie.avs");
+  ASSERT_NE(script.find("movie = LeakKernelDeint(movie,order=1,sharp=true)\r\n"), std::string::npos) << script;
+  ASSERT_NE(script.find("AudioDub(audio,last)\r\n"), std::string::npos) << script;
+
+  const testing::RunResult video = tolvana::testing::Run(
+      {DistPath("bin/avsrender"), "-f", "y4m", "-o", workDir + "movie.y4m", workDir + "movie.avs"});
+  ASSERT_EQ(video.code, 0) << video.err << script;
+  const std::string y4m = ReadWholeFile(workDir + "movie.y4m");
+  const std::string header = y4m.substr(0, y4m.find('\n'));
+  EXPECT_NE(header.find(" W640 H360 F24000:1001 "), std::string::npos) << header << "\n" << script;
+  std::size_t frames = 0;
+  for (std::size_t at = y4m.find("FRAME"); at != std::string::npos; at = y4m.find("FRAME", at + 5)) ++frames;
+  EXPECT_EQ(frames, 20u);
+
+  const testing::RunResult audio = tolvana::testing::Run(
+      {DistPath("bin/avsrender"), "-f", "wav", "-o", workDir + "movie.wav", workDir + "movie.avs"});
+  ASSERT_EQ(audio.code, 0) << audio.err << script;
+  EXPECT_GT(std::filesystem::file_size(workDir + "movie.wav"), 44u * 1024);
 }
 
 TEST_F(AnalysisRunTest, ManualCropResizeLeavesTheCropAlone) {

@@ -1,7 +1,7 @@
 // The core filters: hand-computed pixels for Crop, AddBorders, Trim and
 // SelectRangeEvery, frame maps of the selection and field filters, golden
-// checksums on the generated pattern, RemoveGrain by its definition, and
-// properties of the zimg filters.
+// checksums on the generated pattern, RemoveGrain and LeakKernelDeint by
+// their definitions, and properties of the zimg filters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -293,6 +293,47 @@ TEST(PixelFilters, RemoveGrainClipsEachPixelByItsNeighbours) {
     EXPECT_EQ(PixelAt(*lumaOnly, 0, 5, 5), expected(2, 0, 5, 5));
     EXPECT_THROW(env->EvaluateText("TestPattern(24,16,\"YUY2\",3).RemoveGrain(mode=2)"), ScriptError);
     EXPECT_THROW(env->EvaluateText("TestPattern(24,16,\"YV12\",3).RemoveGrain(mode=17)"), ScriptError);
+}
+
+// LeakKernelDeint keeps the field of `order`, and the other field where the
+// picture stands still; a moving pixel is rebuilt from the rows around it.
+TEST(FieldFilters, LeakKernelDeintKeepsOneFieldAndRebuildsTheMovingOther) {
+    auto env = NewEnvironment();
+    const std::string pattern = "TestPattern(16,12,\"YV12\",4)";
+    ClipPtr src = MakePattern(16, 12, PixelType::YV12, 4);
+    FramePtr cur = src->GetFrame(2), prev = src->GetFrame(1);
+    auto row = [](int r, int rows) {
+        while (r < 0) r += 2;
+        while (r >= rows) r -= 2;
+        return r;
+    };
+    for (int order : {0, 1}) {
+        // Threshold 0 counts every pixel as moving: the soft kernel over this
+        // frame's kept rows and the previous frame's rebuilt rows.
+        FramePtr out = ScriptClip(*env, pattern + ".LeakKernelDeint(order=" + std::to_string(order) + ",threshold=0)")
+                           ->GetFrame(2);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) {
+                if (y % 2 == 1 - order) {
+                    ASSERT_EQ(PixelAt(*out, 0, x, y), PixelAt(*cur, 0, x, y)) << "kept row " << y;
+                    continue;
+                }
+                const double want = 0.5 * (PixelAt(*cur, 0, x, row(y - 1, 12)) + PixelAt(*cur, 0, x, row(y + 1, 12))) +
+                                    0.25 * PixelAt(*prev, 0, x, y) -
+                                    0.125 * (PixelAt(*prev, 0, x, row(y - 2, 12)) + PixelAt(*prev, 0, x, row(y + 2, 12)));
+                ASSERT_NEAR(PixelAt(*out, 0, x, y), std::clamp(want, 0.0, 255.0), 0.51)
+                    << "order " << order << " rebuilt " << x << "," << y;
+            }
+    }
+    // A still picture keeps both fields after the first frame, which has no previous one.
+    ClipPtr still = ScriptClip(*env, pattern + ".Trim(1,-1).Loop(4).LeakKernelDeint(order=1,sharp=true)");
+    EXPECT_EQ(Checksum(*still->GetFrame(3)), Checksum(*src->GetFrame(1)));
+    EXPECT_NE(Checksum(*still->GetFrame(0)), Checksum(*src->GetFrame(1)));
+    EXPECT_THROW(env->EvaluateText(pattern + ".LeakKernelDeint(order=-1)"), ScriptError);
+    EXPECT_THROW(env->EvaluateText(pattern + ".LeakKernelDeint()"), ScriptError);
+    EXPECT_EQ(Checksum(*ScriptClip(*env, pattern + ".LeakKernelDeint(1)")->GetFrame(2)),
+              Checksum(*ScriptClip(*env, pattern + ".LeakKernelDeint(order=1,threshold=10)")->GetFrame(2)));
+    EXPECT_THROW(env->EvaluateText("TestPattern(16,12,\"RGB32\",4).LeakKernelDeint(order=1)"), ScriptError);
 }
 
 // Golden checksums of the filters that do not go through zimg, on the
