@@ -6,7 +6,6 @@
 namespace tolvana {
 
 void RunFfmpegFormatEncode() { ReportStageUnavailable("RunFfmpegFormatEncode"); }
-void RunFfmpegFallbackEncode() { ReportStageUnavailable("RunFfmpegFallbackEncode"); }
 void RunXvidPasses() { ReportStageUnavailable("RunXvidPasses"); }
 void RunDivxPasses() { ReportStageUnavailable("RunDivxPasses"); }
 void RunDivx264Passes() { ReportStageUnavailable("RunDivx264Passes"); }

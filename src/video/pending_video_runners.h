@@ -6,7 +6,6 @@
 namespace tolvana {
 
 void RunFfmpegFormatEncode();
-void RunFfmpegFallbackEncode();
 void RunXvidPasses();
 void RunDivxPasses();
 void RunDivx264Passes();

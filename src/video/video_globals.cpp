@@ -20,6 +20,9 @@ std::string x264Options;
 std::string x264StatsText;
 std::string textLine;
 
+std::string ffmpegPictureOptions;
+std::string ffmpegAudioOptions;
+
 std::string encodedVideoFile;
 float encodedTotalBytes = 0;
 std::int64_t encodedSizeBytes = 0;

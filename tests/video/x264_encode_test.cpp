@@ -369,7 +369,8 @@ TEST_F(VideoStageTest, X264EncodeThatLooksRight) {
   ASSERT_GE(size, 100000) << "the source is too plain for this test";
   EXPECT_EQ(encodedSizeBytes, size);
   EXPECT_TRUE(Logged("Only Movie Size:         " + std::to_string(size) + " bytes\r\n"));
-  EXPECT_EQ(unavailableStage, "") << "no fallback";
+  EXPECT_EQ(unavailableStage, "");
+  EXPECT_FALSE(Logged("Switched to FFmpeg for Video Encoding!")) << "no fallback";
 }
 
 TEST_F(VideoStageTest, AnEmptyResultIsEncodedAgain) {
@@ -379,14 +380,16 @@ TEST_F(VideoStageTest, AnEmptyResultIsEncodedAgain) {
   std::fclose(empty);
   EncodeVideoStage();
   EXPECT_TRUE(Logged("Only Movie Size:         0 bytes\r\n"));
-  EXPECT_EQ(unavailableStage, "RunFfmpegFallbackEncode") << "the re-encode ran, and the job fails for now";
+  EXPECT_TRUE(Logged("Switched to FFmpeg for Video Encoding!\r\n")) << "the re-encode ran";
+  EXPECT_TRUE(Logged("FFmpeg Encoding FAILED: no FFmpeg command line for codec X264 with this profile\r\n"))
+      << "the profile's mode has no re-encode either";
 }
 
 TEST_F(VideoStageTest, AMissingResultIsEncodedAgain) {
   WriteLines("x264profile.xml", ProfileLines({{"EncodingMode", "2"}}));
   EncodeVideoStage();
   EXPECT_FALSE(Logged("Only Movie Size:"));
-  EXPECT_EQ(unavailableStage, "RunFfmpegFallbackEncode");
+  EXPECT_TRUE(Logged("Switched to FFmpeg for Video Encoding!\r\n"));
 }
 
 TEST_F(VideoStageTest, PrepareOnlyNeverEncodesAgain) {
@@ -399,6 +402,7 @@ TEST_F(VideoStageTest, PrepareOnlyNeverEncodesAgain) {
   EncodeVideoStage();
   EXPECT_TRUE(Logged("Only Movie Size:         3 bytes\r\n"));
   EXPECT_EQ(unavailableStage, "");
+  EXPECT_FALSE(Logged("Switched to FFmpeg for Video Encoding!"));
 }
 
 TEST_F(VideoStageTest, FfmpegFormatEncodeEndsTheStage) {
@@ -407,20 +411,22 @@ TEST_F(VideoStageTest, FfmpegFormatEncodeEndsTheStage) {
   EXPECT_EQ(unavailableStage, "RunFfmpegFormatEncode");
   EXPECT_FALSE(Logged("Starting  X264"));
   EXPECT_FALSE(Logged("Only Movie Size:"));
-  EXPECT_FALSE(Logged("RunFfmpegFallbackEncode"));
+  EXPECT_FALSE(Logged("Switched to FFmpeg for Video Encoding!"));
 }
 
 TEST_F(VideoStageTest, OtherCodecsAreNotAvailableYet) {
   const std::pair<const char*, const char*> cases[] = {
       {"XviD", "RunXvidPasses"},     {"DivX", "RunDivxPasses"},       {"DivXH264", "RunDivx264Passes"},
       {"WMV", "RunWmvEncode"},       {"VFW 1Pass", "RunVfwOnePass"},  {"VFW 2Pass", "RunVfwTwoPass"},
-      {"HCenc", "RunHcencEncode"},   {"Other", "RunFfmpegFallbackEncode"}};
+      {"HCenc", "RunHcencEncode"},   {"Other", ""}};
   for (const auto& [codec, runner] : cases) {
     SCOPED_TRACE(codec);
     unavailableStage.clear();
+    DeleteFile(dir_ + "movie.log");
     gui::SetText(GadgetEncoder, codec);
     EncodeVideoStage();
     EXPECT_EQ(unavailableStage, runner);
+    EXPECT_TRUE(Logged("Switched to FFmpeg for Video Encoding!\r\n")) << "no result: the re-encode runs";
   }
 }
 

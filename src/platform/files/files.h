@@ -72,5 +72,8 @@ bool ReadTextLine(std::FILE* file, std::string& line);
 std::vector<std::string> ReadTextLines(const std::string& path);
 // Writes `text` followed by CR LF.
 bool WriteTextLine(std::FILE* file, const std::string& text);
+// Creates `path` anew holding `lines`, each followed by CR LF. False when it
+// cannot be created or written whole.
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 
 }  // namespace tolvana

@@ -59,4 +59,12 @@ bool WriteTextLine(std::FILE* file, const std::string& text) {
   return std::fwrite("\r\n", 1, 2, file) == 2;
 }
 
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::FILE* file = CreateFileAnew(path);
+  if (file == nullptr) return false;
+  bool written = true;
+  for (const std::string& line : lines) written = WriteTextLine(file, line) && written;
+  return std::fclose(file) == 0 && written;
+}
+
 }  // namespace tolvana

@@ -1,0 +1,226 @@
+#include "video/ffmpeg_fallback_encode.h"
+
+#include <string>
+
+#include "app/gadgets.h"
+#include "app/globals.h"
+#include "job/job_globals.h"
+#include "job/job_services.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/ini/settings_values.h"
+#include "video/ffmpeg_batch.h"
+#include "video/ffmpeg_picture_options.h"
+#include "video/ffmpeg_source_probe.h"
+#include "video/number_texts.h"
+#include "video/profile_tags.h"
+#include "video/video_bitrate.h"
+#include "video/video_globals.h"
+#include "video/video_stage.h"
+
+namespace tolvana {
+
+namespace {
+
+// The codec families that ffmpeg encodes again, and the profile tag that
+// holds their rate mode.
+struct CodecFamily {
+  const char* codec;  // GadgetEncoder text
+  void (*readTag)(const std::string& tag);
+  const char* tag;
+  bool needsContainer;  // only the AVI, MKV and MP4 containers have lines
+};
+
+constexpr CodecFamily codecFamilies[] = {
+    {"XviD", ReadXvidProfileTag, "EncodingMode", true},
+    {"X264", ReadX264ProfileTag, "EncodingMode", false},
+    {"WMV", ReadWmvProfileTag, "v_mode", false},
+};
+
+// One command line: its template, and {n} and {out} of that line.
+struct FallbackLine {
+  const char* text;
+  const char* pass;
+  const char* output;
+};
+
+constexpr const char* singleBatch = "ffmpeg_single.bat";
+constexpr const char* twoPassBatch = "ffmpeg_2pass.bat";
+
+constexpr const char* xvidBitrate =
+    "\"{tools}BeSweet/ffmpeg.exe\" -an -threads {cpus} -i \"{source}\" -vcodec libxvid -bf 2 -b {b}{pic} -r {fps} "
+    "-y \"{work}movie.avi\"";
+constexpr const char* xvidQuantizer =
+    "\"{tools}BeSweet/ffmpeg.exe\" -an -threads {cpus} -i \"{source}\" -vcodec libxvid -bf 2 -qscale 2.5 {pic} "
+    "-r {fps} -y \"{work}movie.avi\"";
+constexpr const char* xvidAviPass =
+    "\"{tools}BeSweet/ffmpeg.exe\" -pass {n} -an -r {fps} -threads {cpus} -i \"{source}\" -vcodec libxvid -bf 2 "
+    "-b {b}{pic} -y \"{work}movie.avi\"";
+constexpr const char* xvidPass =
+    "\"{tools}BeSweet/ffmpeg.exe\" -an -r {fps} -pass {n} -threads {cpus} -i \"{source}\" -vcodec libxvid -bf 2 "
+    "-b {b}{pic} -y \"{work}{out}\"";
+constexpr const char* xvidMp4Bitrate =
+    "\"{tools}BeSweet/ffmpeg.exe\" -an -threads {cpus} -i \"{source}\" -vcodec libxvid -bf 2 -b {b}{pic} -an "
+    "-r {fps} -y \"{work}movie.mp4\"";
+constexpr const char* xvidMp4Quantizer =
+    "\"{tools}BeSweet/ffmpeg.exe\" -an -threads {cpus} -i \"{source}\" -vcodec libxvid -bf 2 -qscale 2.5 {pic} "
+    "-an -r {fps} -y \"{work}movie.mp4\"";
+constexpr const char* x264Bitrate =
+    "\"{tools}BeSweet/ffmpeg.exe\" -an -threads {cpus} -i \"{source}\" -vcodec libx264 -bf 3 -b {b}{pic} -an "
+    "-directpred 2 -refs 1 -r {fps} -y \"{work}movie.mp4\"";
+constexpr const char* x264Quantizer =
+    "\"{tools}BeSweet/ffmpeg.exe\" -an -threads {cpus} -i \"{source}\" -vcodec libx264 -bf 3 -qscale 19 {pic} -an "
+    "-directpred 2 -refs 2 -r {fps} -y \"{work}movie.mp4\"";
+constexpr const char* x264Pass =
+    "\"{tools}BeSweet/ffmpeg.exe\" -an -pass {n} -r {fps} -threads {cpus} -i \"{source}\" -vcodec libx264 -bf 3 "
+    "-b {b}{pic} -an -deblockalpha -1 -deblockbeta -1 -directpred 2 -refs 3 -subq 8 -mixed_refs -dct8x8 -o "
+    "-y \"{work}movie.mp4\"";
+constexpr const char* wmvOnePass =
+    "\"{tools}BeSweet/ffmpeg.exe\" -i \"{source}\" -vcodec wmv1 -b {bw}{pic} -acodec wmav2 -ac 2 -ab 128000 "
+    "-ar 48000 -r {fps} -y \"{work}movie.wmv\"";
+constexpr const char* wmvPass =
+    "\"{tools}BeSweet/ffmpeg.exe\" -i \"{source}\" -vcodec wmv1 -b {bw}{pic} -acodec wmav2 -ac 2 -ab 128000 "
+    "-ar 48000 -r {fps} -passlogfile wmv_2pass -pass {n} -y \"{work}movie.wmv\"";
+
+// The batch file of a codec, container ("" for any) and rate mode.
+struct FallbackRow {
+  const char* codec;
+  const char* container;
+  const char* modes[2];  // the mode texts that choose the row (nullptr: none more)
+  const char* batchFile;
+  const char* output;    // the file ffmpeg writes
+  FallbackLine lines[2];  // the second line's text is nullptr for one pass
+};
+
+constexpr FallbackRow fallbackRows[] = {
+    {"XviD", "AVI", {"0"}, singleBatch, "movie.avi", {{xvidBitrate, "", ""}}},
+    {"XviD", "AVI", {"1"}, singleBatch, "movie.avi", {{xvidQuantizer, "", ""}}},
+    {"XviD", "AVI", {"4"}, twoPassBatch, "movie.avi", {{xvidAviPass, "1", ""}, {xvidAviPass, "2", ""}}},
+    {"XviD", "MKV", {"0"}, singleBatch, "movie.avi", {{xvidBitrate, "", ""}}},
+    {"XviD", "MKV", {"1"}, singleBatch, "movie.avi", {{xvidQuantizer, "", ""}}},
+    {"XviD", "MKV", {"4"}, twoPassBatch, "movie.avi",
+     {{xvidPass, "1", "movie.avi"}, {xvidPass, "2", "movie.avi"}}},
+    {"XviD", "MP4", {"0"}, singleBatch, "movie.mp4", {{xvidMp4Bitrate, "", ""}}},
+    {"XviD", "MP4", {"1"}, singleBatch, "movie.mp4", {{xvidMp4Quantizer, "", ""}}},
+    {"XviD", "MP4", {"4"}, twoPassBatch, "movie.mp4",
+     {{xvidPass, "1", "movie.mp4"}, {xvidPass, "2", "movie.mp4"}}},
+    {"X264", "", {"0"}, singleBatch, "movie.mp4", {{x264Bitrate, "", ""}}},
+    {"X264", "", {"1", "9"}, singleBatch, "movie.mp4", {{x264Quantizer, "", ""}}},
+    {"X264", "", {"4"}, twoPassBatch, "movie.mp4", {{x264Pass, "1", ""}, {x264Pass, "2", ""}}},
+    {"WMV", "", {"0", "2"}, singleBatch, "movie.wmv", {{wmvOnePass, "", ""}}},
+    {"WMV", "", {"3"}, twoPassBatch, "movie.wmv", {{wmvPass, "1", ""}, {wmvPass, "2", ""}}},
+};
+
+// The name the muxer takes for ffmpeg's file, by container and codec.
+struct MuxerName {
+  const char* container;
+  const char* codec;
+  const char* from;
+  const char* to;
+};
+
+constexpr MuxerName muxerNames[] = {
+    {"MKV", "XviD", "movie.avi", "movie.mkv"},
+    {"MKV", "X264", "movie.mp4", "movie.264"},
+    {"MP4", "XviD", "movie.mp4", "movie.m4v"},
+    {"MP4", "X264", "movie.mp4", "movie.264"},
+};
+
+// Source types whose file ffmpeg reads itself.
+constexpr int readableSourceTypes[] = {0, 2, 4, 6, 7, 9};
+
+bool ReadableSource() {
+  for (int type : readableSourceTypes)
+    if (sourceType == type) return true;
+  return false;
+}
+
+bool RowMatches(const FallbackRow& row, const std::string& codec, const std::string& container,
+                const std::string& mode) {
+  if (codec != row.codec || (*row.container && container != row.container)) return false;
+  for (const char* rowMode : row.modes)
+    if (rowMode && mode == rowMode) return true;
+  return false;
+}
+
+// The row of the codec, container and the profile's rate mode; nullptr when
+// none (the tag is read only for a codec, and container, that has rows).
+const FallbackRow* ChooseRow(const std::string& codec, const std::string& container) {
+  for (const CodecFamily& family : codecFamilies) {
+    if (codec != family.codec) continue;
+    if (family.needsContainer && container != "AVI" && container != "MKV" && container != "MP4") return nullptr;
+    family.readTag(family.tag);
+    for (const FallbackRow& row : fallbackRows)
+      if (RowMatches(row, codec, container, profileTagValue)) return &row;
+  }
+  return nullptr;
+}
+
+void WriteBatchFile(const FallbackRow& row) {
+  const float bitsPerSecond = static_cast<float>(ReadWholeNumber(videoBitrate)) * 1000.0f;
+  TemplateValues values = CommonFfmpegValues();
+  values.push_back({"b", WholeNumberText(bitsPerSecond)});
+  values.push_back({"bw", WholeNumberText(bitsPerSecond - 128000.0f)});
+  std::vector<std::string> lines;
+  for (const FallbackLine& line : row.lines) {
+    if (!line.text) continue;
+    TemplateValues lineValues = values;
+    lineValues.push_back({"n", line.pass});
+    lineValues.push_back({"out", line.output});
+    lines.push_back(FillCommandTemplate(line.text, lineValues));
+  }
+  if (!WriteTextLines(workDir + row.batchFile, lines)) LogLine("Cannot write " + workDir + row.batchFile);
+}
+
+void LogAndRun(const std::string& batchFile) {
+  if (!FileExists(workDir + batchFile)) return;
+  for (const std::string& line : ReadTextLines(workDir + batchFile)) LogLine("FFmpeg.exe String: " + line);
+  RunBatchAndWait(batchFile);
+}
+
+// Gives ffmpeg's file the name the muxer takes; returns the movie's name then.
+// The broken file of that name makes way, but only for a new file: a run that
+// wrote nothing leaves the work folder as it was.
+std::string NameForMuxer(const std::string& codec, const std::string& container, const std::string& output) {
+  for (const MuxerName& name : muxerNames) {
+    if (container != name.container || codec != name.codec) continue;
+    if (FileExists(workDir + name.from)) {
+      DeleteFile(workDir + name.to);
+      RenameFile(workDir + name.from, workDir + name.to);
+    }
+    return name.to;
+  }
+  return output;
+}
+
+}  // namespace
+
+void RunFfmpegFallbackEncode() {
+  ComputeVideoBitrate(BitrateVariant::FfmpegFallback);
+  ProbeFfmpegSource();
+  BuildFfmpegPictureOptions(FfmpegEncodeVariant::Fallback);
+  if (!ReadableSource()) return;
+
+  gui::SetText(StatusBarMain, "BREAK ! FILE NOT SUPPORTED ! LAST TRY WITH FFMPEG !!!");
+  LogLine("BREAK ! FILE NOT SUPPORTED ! LAST TRY WITH FFMPEG!");
+  LogLine("Switched to FFmpeg for Video Encoding!");
+
+  const std::string codec = gui::GetText(GadgetEncoder);
+  const std::string container = gui::GetText(GadgetContainer);
+  const FallbackRow* row = ChooseRow(codec, container);
+  if (row) WriteBatchFile(*row);
+  LogAndRun(singleBatch);
+  LogAndRun(twoPassBatch);
+
+  const std::string movie = NameForMuxer(codec, container, row ? row->output : "");
+  // The re-encode is judged by the file it leaves, as the encode before it was.
+  const long long size = row ? static_cast<long long>(FileSize(workDir + movie)) : -1;
+  if (!row)
+    LogLine("FFmpeg Encoding FAILED: no FFmpeg command line for codec " + codec + " with this profile");
+  else if (EncodedVideoLooksBroken(size))
+    LogLine("FFmpeg Encoding FAILED: " + movie + " is missing or looks broken (" + std::to_string(size) + " bytes)");
+  else
+    LogLine("Fished FFmpeg Encoding!");
+}
+
+}  // namespace tolvana

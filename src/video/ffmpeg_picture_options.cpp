@@ -1,0 +1,127 @@
+#include "video/ffmpeg_picture_options.h"
+
+#include <string>
+
+#include "app/gadgets.h"
+#include "avisynth/avisynth_globals.h"
+#include "avisynth/size_rounding.h"
+#include "job/job_globals.h"
+#include "job/job_services.h"
+#include "job/mux_globals.h"
+#include "platform/gui/gui.h"
+#include "platform/ini/settings_values.h"
+#include "video/video_globals.h"
+#include "video/video_neighbours.h"
+
+namespace tolvana {
+
+namespace {
+
+constexpr int SourceTypeAviSynthScript = 9;
+// The picture of the "Automatic" width: 87 per cent of the source, in steps of 16.
+const float automaticShare = 0.87f;
+constexpr int sizeStep = 16;
+
+bool Checked(int control) { return gui::GetState(control) == 1; }
+
+bool IsWholeNumberText(const std::string& text) {
+  const std::size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+// A size or crop text as it goes onto the command line. The texts are written
+// as they stand; one that is not a whole number could add arguments or a
+// redirection to the line, so its whole-number value goes in its place.
+std::string PixelText(const std::string& text) {
+  if (text.empty() || IsWholeNumberText(text)) return text;
+  const std::string value = std::to_string(ReadWholeNumber(text));
+  LogLine("FFmpeg picture switch: \"" + text + "\" is no whole number of pixels, " + value + " is taken");
+  return value;
+}
+
+// The display aspect the heights are made from. An aspect that is no number
+// above 0 would divide by zero; the picture's own shape stands in for it then.
+float PictureAspect() {
+  const float aspect = ReadDecimalNumber(sourceAspect);
+  if (aspect > 0) return aspect;
+  const float width = static_cast<float>(ReadWholeNumber(sourceWidthText));
+  const float height = static_cast<float>(ReadWholeNumber(sourceHeightText));
+  return width > 0 && height > 0 ? width / height : 0;
+}
+
+// The height of a picture `width` wide at the source's aspect, in steps of 16 down.
+std::string HeightForWidth(const std::string& width) {
+  return std::to_string(TruncateToInt(static_cast<float>(ReadWholeNumber(width)) / PictureAspect() / sizeStep) *
+                        sizeStep);
+}
+
+std::string SizeSwitch(const std::string& width, const std::string& height) {
+  return " -s " + width + "x" + height + " ";
+}
+
+// The switches of the four crop sides; the bottom value ends the text.
+std::string CropSwitches(const std::string& left, const std::string& top, const std::string& right,
+                         const std::string& bottom) {
+  return " -cropleft " + left + " -croptop " + top + " -cropright " + right + " -cropbottom " + bottom;
+}
+
+// The width choice of GadgetOutputWidth: at most one of its four rules applies.
+void ApplyWidthChoice(std::string& options, bool customNeedsResizer) {
+  const std::string choice = gui::GetText(GadgetOutputWidth);
+  if (choice == "AutoCrop Only") {
+    options += SizeSwitch(PixelText(sourceWidthText), HeightForWidth(sourceWidthText));
+  } else if (choice == "Original") {
+    options = SizeSwitch(PixelText(sourceWidthText), PixelText(sourceHeightText));
+  } else if (choice == "Automatic") {
+    const float sourceWidth = static_cast<float>(ReadWholeNumber(sourceWidthText));
+    options += SizeSwitch(
+        std::to_string(RoundUpOrDownToMultiple(ReadDecimalNumber(sourceWidthText) * automaticShare, sizeStep, 1)),
+        std::to_string(RoundUpOrDownToMultiple(sourceWidth / PictureAspect() * automaticShare, sizeStep, 1)));
+  } else if (!customNeedsResizer || gui::GetText(GadgetResizer) != "NONE") {
+    options += SizeSwitch(PixelText(choice), HeightForWidth(choice));
+  }
+}
+
+bool Deinterlaced() {
+  for (const char* code : {"1", "2", "3", "4", "5"})
+    if (deinterlaceCode == code) return true;
+  return false;
+}
+
+}  // namespace
+
+void BuildFfmpegPictureOptions(FfmpegEncodeVariant variant) {
+  const bool fallback = variant == FfmpegEncodeVariant::Fallback;
+  const bool script = sourceType == SourceTypeAviSynthScript;
+  const bool manualCropResize = Checked(GadgetManualCropResize);
+  const bool manualCrop = Checked(GadgetManualCrop);
+  std::string options;
+
+  if (!autocropLeftText.empty()) {
+    const int width = ReadWholeNumber(sourceWidthText), height = ReadWholeNumber(sourceHeightText);
+    const int right = width - ReadWholeNumber(croppedWidthText) - ReadWholeNumber(autocropLeftText);
+    const int bottom = height - ReadWholeNumber(croppedHeightText) - ReadWholeNumber(autocropTopText);
+    options += CropSwitches(PixelText(autocropLeftText), PixelText(autocropTopText), std::to_string(right),
+                            std::to_string(bottom)) +
+               " ";
+  }
+  if (fallback && script) options.clear();
+  if (!manualCropResize && !manualCrop) ApplyWidthChoice(options, fallback);
+  if (!fallback && script) options.clear();
+
+  const auto typedCrop = [] {
+    return CropSwitches(PixelText(gui::GetText(GadgetCropLeft)), PixelText(gui::GetText(GadgetCropTop)),
+                        PixelText(gui::GetText(GadgetCropRight)), PixelText(gui::GetText(GadgetCropBottom)));
+  };
+  if (manualCropResize) {
+    options = typedCrop() +
+              SizeSwitch(PixelText(gui::GetText(GadgetManualWidth)), PixelText(gui::GetText(GadgetManualHeight)));
+  } else if (manualCrop) {
+    options = typedCrop();
+    ApplyWidthChoice(options, true);
+  }
+  if (Deinterlaced()) options += " -deinterlace ";
+  ffmpegPictureOptions = options;
+}
+
+}  // namespace tolvana

@@ -1,0 +1,15 @@
+#include "video/ffmpeg_source_probe.h"
+
+#include "job/intake_source_properties.h"
+#include "job/mediainfo_full_report.h"
+#include "job/mediainfo_report.h"
+#include "video/video_neighbours.h"
+
+namespace tolvana {
+
+void ProbeFfmpegSource() {
+  ApplyPictureValues(ReadFullReport(RunMediaInfoFullReport("ffmpeglenght.bat")));
+  sourceAspect = ConvertAspectForFfmpeg(sourceAspect);
+}
+
+}  // namespace tolvana

@@ -1,0 +1,65 @@
+#include "video/ffmpeg_test_window.h"
+
+#include <cstdlib>
+
+#include "app/gadgets.h"
+#include "app/globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "frameserver/io/io_test_support.h"
+#include "job/job_globals.h"
+#include "job/mux_globals.h"
+#include "job/pending_stages.h"
+#include "platform/gui/gui.h"
+#include "video/video_globals.h"
+
+namespace tolvana::testing {
+
+namespace {
+
+constexpr int textControls[] = {GadgetResizer,     GadgetCropLeft,    GadgetCropTop,    GadgetCropRight,
+                                GadgetCropBottom,  GadgetManualWidth, GadgetManualHeight};
+constexpr int checkBoxes[] = {GadgetManualCropResize, GadgetManualCrop};
+
+}  // namespace
+
+void FfmpegTest::SetUp() {
+  VideoTest::SetUp();
+  const char* dist = std::getenv("TOLVANA_DIST");
+  ASSERT_NE(dist, nullptr);
+  dist_ = std::string(dist) + "/";
+  toolsDir = dist_ + "exe/";
+  // The batch files run through the runners of the program folder.
+  setenv("TOLVANA_APPDIR", dist, 1);
+  setenv("NUMBER_OF_PROCESSORS", "2", 1);
+  unavailableStage.clear();
+  int y = 500;
+  for (const int control : textControls) gui::CreateString(control, WindowMain, 500, y++, 100, 20, "");
+  for (const int control : checkBoxes) gui::CreateCheckBox(control, WindowMain, 600, y++, 100, 20, "");
+  gui::CreateCombo(GadgetAudioTrack1, WindowMain, 700, 0, 100, 20);
+  for (const char* item : {"NONE", "Track 1", "Track 2"}) gui::AddItem(GadgetAudioTrack1, -1, item);
+  gui::SetState(GadgetAudioTrack1, 1);
+  gui::SetText(GadgetResizer, "Spline36Resize");
+  gui::SetText(GadgetOutputWidth, "Automatic");
+  sourceType = 4;
+  sourceAspect = "4:3";
+  sourceWidthText = "320";
+  sourceHeightText = "240";
+  fpsText = "25.000";
+  frameCountText = "50";
+  durationSeconds = 2;
+  deinterlaceCode = "0";
+  autocropLeftText.clear();
+  autocropTopText.clear();
+  ffmpegPictureOptions.clear();
+  ffmpegAudioOptions.clear();
+}
+
+void FfmpegTest::MakeSource() {
+  source_ = dir_ + "source.mkv";
+  Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
+          "sine=frequency=440:sample_rate=48000", "-frames:v", "50", "-pix_fmt", "yuv420p", "-c:v", "ffv1", "-c:a",
+          "pcm_s16le", "-ac", "2", "-shortest", source_});
+  sourcePath = source_;
+}
+
+}  // namespace tolvana::testing
