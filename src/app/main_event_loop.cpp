@@ -303,18 +303,22 @@ void EnableHiddenHcenc() {
                      "Added HCEnc Support");
 }
 
+bool HandleMainWindowEvent(const gui::Event& event) {
+  windowEvent = event.kind;
+  // A window that is gone can send nothing more: that ends the program as a close does.
+  if (event.kind == gui::EventNone && !gui::IsWindow(WindowMain)) windowEvent = gui::EventCloseWindow;
+  if (windowEvent == gui::EventCloseWindow) return false;
+  if (event.kind == gui::EventMenu && event.menuId == ShortcutHiddenVfw) EnableHiddenVfw();
+  if (event.kind == gui::EventMenu && event.menuId == ShortcutHiddenHcenc) EnableHiddenHcenc();
+  if (event.kind == gui::EventDrop && !event.files.empty()) TakeDroppedSource(event.files);
+  if (event.kind == gui::EventGadget) DispatchControlEvent(event);
+  return true;
+}
+
 int RunMainEventLoop() {
   for (;;) {
     RegisterShortcuts();
-    const gui::Event event = gui::WaitEvent(WindowMain);
-    windowEvent = event.kind;
-    // A window that is gone can send nothing more: that ends the program as a close does.
-    if (event.kind == gui::EventNone && !gui::IsWindow(WindowMain)) windowEvent = gui::EventCloseWindow;
-    if (windowEvent == gui::EventCloseWindow) break;
-    if (event.kind == gui::EventMenu && event.menuId == ShortcutHiddenVfw) EnableHiddenVfw();
-    if (event.kind == gui::EventMenu && event.menuId == ShortcutHiddenHcenc) EnableHiddenHcenc();
-    if (event.kind == gui::EventDrop && !event.files.empty()) TakeDroppedSource(event.files);
-    if (event.kind == gui::EventGadget) DispatchControlEvent(event);
+    if (!HandleMainWindowEvent(gui::WaitEvent(WindowMain))) break;
   }
   // Closing the window ends the program at once, whatever thread runs; the
   // outside programs of a running job run on.

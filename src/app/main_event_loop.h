@@ -7,12 +7,19 @@
 #include <span>
 #include <string>
 
+#include "platform/gui/gui.h"
+
 namespace tolvana {
 
 // Runs until WindowMain is closed (or is gone). With no thread of ours still
 // running it shuts the toolkit down and returns the exit code 0; otherwise
 // the program ends at once with exit code 0, whatever those threads do.
 int RunMainEventLoop();
+
+// One turn of the loop: handles one event of WindowMain (a shortcut, a
+// dropped file, a control's reaction from the dispatch table); false when the
+// event closes the window (or the window is gone), which ends the loop.
+bool HandleMainWindowEvent(const gui::Event& event);
 
 // Which events of a control run its reaction.
 enum class DispatchOn {

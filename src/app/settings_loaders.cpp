@@ -12,6 +12,7 @@
 #include "app/settings_keys.h"
 #include "app/settings_neighbours.h"
 #include "app/text_fields.h"
+#include "job/intake_track_items.h"
 #include "platform/ini/settings_values.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -175,15 +176,24 @@ void FillAudioList(int combo, const std::string& track, std::string& externalAud
   }
 }
 
+// "All Audio Tracks" is carried out on the track items before it: a list
+// that the analysis of the job's source made (its last item that choice) is
+// kept with that item chosen, rather than replaced by the choice alone.
+bool KeepsAnalysedTracks(const std::string& audio1) {
+  const int count = gui::CountItems(GadgetAudioTrack1);
+  return audio1 == AllAudioTracksItem && count > 1 && gui::GetItemText(GadgetAudioTrack1, count - 1) == audio1;
+}
+
 void ApplyJobSource(const SettingsValues& s) {
   ApplySourceAndOutputFields(s);
-  for (int combo : {GadgetAudioTrack1, GadgetAudioTrack2, GadgetSubtitleTrack1, GadgetSubtitleTrack2})
-    gui::ClearItems(combo);
   const std::string audio1 = SafeTrackText(KeyText(s, "Audio Track 1"));
   const std::string audio2 = SafeTrackText(KeyText(s, "Audio Track 2"));
-  gui::AddItem(GadgetAudioTrack1, -1, audio1);
+  const bool keepTracks = KeepsAnalysedTracks(audio1);
+  for (int combo : {GadgetAudioTrack1, GadgetAudioTrack2, GadgetSubtitleTrack1, GadgetSubtitleTrack2})
+    if (combo != GadgetAudioTrack1 || !keepTracks) gui::ClearItems(combo);
+  if (keepTracks) gui::SetState(GadgetAudioTrack1, gui::CountItems(GadgetAudioTrack1) - 1);
+  else gui::SetState(GadgetAudioTrack1, gui::AddItem(GadgetAudioTrack1, -1, audio1));
   gui::AddItem(GadgetAudioTrack2, -1, audio2);
-  gui::SetState(GadgetAudioTrack1, 0);
   gui::SetState(GadgetAudioTrack2, 0);
   for (int combo : {GadgetSubtitleTrack1, GadgetSubtitleTrack2}) {
     gui::AddItem(combo, -1, "NONE");

@@ -112,16 +112,18 @@ bool WriteBatch(const std::string& line, bool withLine) {
   return std::fclose(batch) == 0 && ok;
 }
 
-void ConvertLooseFile(const std::string& name) {
+// Converts one loose file into its numbered result; the result's name when
+// it was made, "" otherwise.
+std::string ConvertLooseFile(const std::string& name) {
   if (!IsSafePathText(name)) {
     LogLine("Audio file " + name + " not converted: its name cannot stand in a script");
-    return;
+    return "";
   }
   CloseAudioScript();
   audioScriptFile = CreateFileAnew(workDir + kScriptName);
   if (!audioScriptFile) {
     LogLine("Audio file " + name + " not converted: cannot create " + workDir + kScriptName);
-    return;
+    return "";
   }
   WriteScriptLine("LoadPlugin(\"" + filterDir + "NicAudio.dll\")");
   WriteScriptLine("LoadPlugin(\"" + filterDir + "SoundOut.dll\")");
@@ -152,9 +154,10 @@ void ConvertLooseFile(const std::string& name) {
 
   EncodeNumberedAudioFile(name, number);
   const std::string result = NumberedResultName(codec, name, number);
-  if (!result.empty() && FileSize(workDir + result) <= 0)
-    LogLine("Audio file " + name + " failed: no " + result + " in the work folder");
+  const bool made = !result.empty() && FileSize(workDir + result) > 0;
+  if (!result.empty() && !made) LogLine("Audio file " + name + " failed: no " + result + " in the work folder");
   DeleteFile(workDir + name);
+  return made ? result : "";
 }
 
 }  // namespace
@@ -235,7 +238,15 @@ void ConvertExtractedAudioFiles() {
   for (const DirectoryEntry& entry : ListDirectory(workDir, "*.*"))
     if (!entry.isDirectory && IsLooseAudioExtension(ExtensionOfPath(entry.name))) looseFiles.push_back(entry.name);
   if (looseFiles.empty()) LogLine("No audio file in the work folder to convert");
-  for (const std::string& name : looseFiles) ConvertLooseFile(name);
+  // The first two results are the job's audio tracks 1 and 2 for the muxer
+  // and the audio sizes; a track without a result names no file.
+  std::vector<std::string> results;
+  for (const std::string& name : looseFiles) {
+    const std::string result = ConvertLooseFile(name);
+    if (!result.empty()) results.push_back(result);
+  }
+  audioOutput1 = results.size() > 0 ? results[0] : "";
+  audioOutput2 = results.size() > 1 ? results[1] : "";
 
   audioFileCounter = 0;
   for (const DirectoryEntry& entry : ListDirectory(workDir, "audio*"))

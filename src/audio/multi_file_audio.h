@@ -7,7 +7,8 @@
 namespace tolvana {
 
 // The whole stage, on the job thread. Afterwards audio1SizeBytes has gained
-// the sizes of the "audio*" files of the work folder.
+// the sizes of the "audio*" files of the work folder, and audioOutput1 and
+// audioOutput2 name the first and second result ("" for none).
 void ConvertExtractedAudioFiles();
 
 // Encodes one loose file (its name in the work folder) into result number

@@ -2,6 +2,7 @@
 // The encoding job: one whole encode, from the output name to the muxed file
 // and the end action, on a thread of its own. One job at a time.
 #include <span>
+#include <string>
 
 namespace tolvana {
 
@@ -35,6 +36,11 @@ std::span<const JobStage> JobStageTable();
 // State of the running job, read by the rows of the table.
 extern bool muxRefused;          // MP4 with AC3 audio: the work folder was kept, no mux
 extern bool audioOnlyExitTaken;  // the audio-only job has ended after its audio track
+
+// Ends the running job as failed, as a stage that is not available does: the
+// remaining stages are skipped, and the log and the status bar say
+// "Job FAILED: " + what. The first failure of a job is the one told.
+void FailRunningJob(const std::string& what);
 
 // The parts of the job's end, in their order.
 void FinishJob(bool failed);

@@ -6,6 +6,7 @@
 
 #include "app/gadgets.h"
 #include "app/globals.h"
+#include "job/encoding_job.h"
 #include "job/job_globals.h"
 #include "job/job_services.h"
 #include "job/mux_command_lines.h"
@@ -46,6 +47,19 @@ void LogMuxedSize(const std::string& path) {
   LogLine("Final Muxed size:        " + WholeNumberText(float(FileSize(path))) + " bytes");
 }
 
+// A muxer that left no movie, or a movie that could not be moved, fails the
+// job; the movie left behind stays in the work folder.
+bool MuxedMovieThere(const std::string& path) {
+  if (FileSize(path) > 0) return true;
+  FailRunningJob("the muxer left no movie " + path);
+  return false;
+}
+
+void MoveMovie(const std::string& workFile, const std::string& finalName) {
+  if (!MoveToOutputFolder(workFile, finalName))
+    FailRunningJob("the movie " + workFile + " could not be moved into " + outputDir);
+}
+
 std::string Stem(const std::string& name) { return name.substr(0, name.rfind('.')); }
 std::string DotExtension(const std::string& name) {
   const std::size_t dot = name.rfind('.');
@@ -63,7 +77,7 @@ void MuxWithMkvmerge(const std::string& workFile, const std::string& finalName, 
   if (sliceCount <= 1) {
     RunAndWait(program, MkvMergeParameters(workDir + workFile, duration, video, pieces), "");
     LogMuxedSize(workDir + workFile);
-    MoveToOutputFolder(workDir + workFile, finalName);
+    if (MuxedMovieThere(workDir + workFile)) MoveMovie(workDir + workFile, finalName);
   } else {
     // mkvmerge numbers the parts "<name>-001.mkv", ...; a taken name gets the dated one.
     const std::string target = FreeOutputName(finalName, Stem(finalName) + "-001" + DotExtension(finalName));
@@ -82,7 +96,7 @@ void MuxWithMp4Box(const std::string& workFile, const std::string& videoFile, co
     RunAndWait(program, " " + Mp4BoxParameters(video, workDir + workFile, pieces), workDir);
     LogMuxedSize(workDir + workFile);
     if (workFile == name + "_full.mp4") outputFileName += "_full.mp4";
-    MoveToOutputFolder(workDir + workFile, name + ".mp4");
+    if (MuxedMovieThere(workDir + workFile)) MoveMovie(workDir + workFile, name + ".mp4");
   } else {
     // MP4Box numbers the parts "<name>_001.mp4", ...
     const std::string target = FreeOutputName(workFile, Stem(workFile) + "_001.mp4");
@@ -127,7 +141,9 @@ void MuxWithTsMuxer() {
   const std::string target = outputDir + FreeOutputName(name + ".m2ts");
   const std::string parameters = " \"" + workDir + "m2ts.meta\" \"" + target + "\"";
   LogAndWrite("\"" + matroskaDir + "tsMuxeR.exe\"" + parameters, false);
-  if (!PrepareOnly()) RunAndWaitAtIdlePriority(matroskaDir + "tsMuxeR.exe", parameters, workDir, ShowMinimise);
+  if (PrepareOnly()) return;
+  RunAndWaitAtIdlePriority(matroskaDir + "tsMuxeR.exe", parameters, workDir, ShowMinimise);
+  if (sliceCount <= 1) MuxedMovieThere(target);
 }
 
 }  // namespace

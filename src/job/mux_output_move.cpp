@@ -10,9 +10,9 @@ namespace {
 std::string DatedName(const std::string& finalName) { return std::to_string(DateValueNow()) + "_" + finalName; }
 }  // namespace
 
-void MoveToOutputFolder(const std::string& workFile, const std::string& finalName) {
-  if (FileExists(outputDir + finalName)) RenameFile(workFile, outputDir + DatedName(finalName));
-  if (!FileExists(outputDir + finalName)) RenameFile(workFile, outputDir + finalName);
+bool MoveToOutputFolder(const std::string& workFile, const std::string& finalName) {
+  if (FileExists(outputDir + finalName) && RenameFile(workFile, outputDir + DatedName(finalName))) return true;
+  return !FileExists(outputDir + finalName) && RenameFile(workFile, outputDir + finalName);
 }
 
 std::string FreeOutputName(const std::string& finalName, const std::string& firstPartName) {

@@ -6,8 +6,9 @@ namespace tolvana {
 
 // Moves workFile to outputDir + finalName, or to outputDir + "<date>_" +
 // finalName when that name is taken (<date>: seconds since 1970-01-01 local
-// time). Never replaces a file; a failed rename leaves workFile where it is.
-void MoveToOutputFolder(const std::string& workFile, const std::string& finalName);
+// time). Never replaces a file; a failed rename leaves workFile where it is
+// and returns false.
+bool MoveToOutputFolder(const std::string& workFile, const std::string& finalName);
 
 // The name under which a muxer that writes straight into the output folder
 // is to write: finalName while neither it nor firstPartName (the name of a

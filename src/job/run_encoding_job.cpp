@@ -32,6 +32,9 @@ constexpr int JobReserved = 1;
 constexpr int JobRunning = 2;
 std::atomic<int> jobSlot{JobFree};
 
+// What made the running job fail, other than a stage that is not available ("" = nothing).
+std::string jobFailure;
+
 bool On(int checkBox) { return gui::GetState(checkBox) == 1; }
 
 // Takes the job for this thread: the reservation of its starter, or a free job.
@@ -44,11 +47,12 @@ bool TakeJob() {
 
 void ReleaseJob() { jobSlot = JobFree; }
 
-bool StageFailed() { return !unavailableStage.empty(); }
+bool StageFailed() { return !unavailableStage.empty() || !jobFailure.empty(); }
 
 // Start steps 1 to 6: the output name, the profile copy, the work folder, the log.
 void StartJob() {
   unavailableStage.clear();
+  jobFailure.clear();
   muxRefused = false;
   audioOnlyExitTaken = false;
   workFolderKept = false;
@@ -87,11 +91,18 @@ bool RunStages() {
   return true;
 }
 
-std::string FailureText() { return "Job FAILED: " + unavailableStage + " is not available yet"; }
+std::string FailureText() {
+  if (!unavailableStage.empty()) return "Job FAILED: " + unavailableStage + " is not available yet";
+  return "Job FAILED: " + jobFailure;
+}
 
 }  // namespace
 
 bool EncodingJobRunning() { return jobSlot != JobFree; }
+
+void FailRunningJob(const std::string& what) {
+  if (jobFailure.empty()) jobFailure = what;
+}
 
 int StartEncodingJobThread() {
   int expected = JobFree;
@@ -116,7 +127,11 @@ void FinishJob(bool failed) {
     const std::string kept = KeptWorkFolderPath();
     if (!KeepWorkFolder(kept)) LogLine("Unable to move " + workDir + " to " + kept);
   }
-  if (On(GadgetDeleteTemp) && !On(GadgetPrepareOnly)) jobStageCalls.cleanUpAfterJob();
+  // The work folder of a failed job stays for inspection.
+  if (On(GadgetDeleteTemp) && !On(GadgetPrepareOnly)) {
+    if (failed) LogLine("The work folder " + workDir + " is kept: the job failed");
+    else jobStageCalls.cleanUpAfterJob();
+  }
   jobEndTime = DateValueNow();
 }
 

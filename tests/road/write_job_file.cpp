@@ -1,14 +1,19 @@
 // Writes a job file as a user of the main window would have it written:
 // the program starts without a window and with the main window's defaults,
 // the source and the output folder are chosen through their requesters (so
-// the source is analysed and its tracks are listed), a size in MB is typed,
-// and the queue's job writer writes the file, which is then moved to where
-// it was asked for. The program runs in a scratch copy of the program folder
+// the source is analysed and its tracks are listed), a size in MB is typed
+// (or a size preset chosen), each further choice is made at its control as
+// the user makes it (see road/window_choices.h), and the queue's job writer
+// writes the file, which is then moved to where it was asked for. The program runs in a scratch copy of the program folder
 // (its files linked, its profiles copied, no settings files), so that no
 // tolvana.ini or queue file of the real folder is read, asked about or
 // written.
 //
-//   road_job_file <program folder> <source> <output folder> <size MB> <job file>
+//   road_job_file <program folder> <source> <output folder> <size MB> <job file> [<key>=<value> ...]
+//
+// A key is the name of a settings key whose control makes the choice, e.g.
+// "Container=MP4", "Audio Codec 1=Lame", "Width=480"; the choices are made
+// in the order given, after the size.
 //
 // Prints nothing on success; exits non-zero with the reason on failure.
 #include <stdlib.h>
@@ -19,6 +24,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/control_reactions.h"
 #include "app/gadgets.h"
@@ -28,6 +34,7 @@
 #include "app/source_output_selection.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "road/window_choices.h"
 
 namespace {
 
@@ -73,7 +80,7 @@ std::string MakeScratchProgramFolder(const std::string& programFolder) {
 
 // Starts the program in the scratch folder and has it write the job file.
 int WriteJobFile(const std::string& scratch, const std::string& source, const std::string& output,
-                 const std::string& size, const std::string& jobFile) {
+                 const std::string& size, const std::vector<std::string>& choices, const std::string& jobFile) {
   using namespace tolvana;
   if (chdir(scratch.c_str()) != 0) return Fail("no scratch program folder " + scratch);
 
@@ -87,8 +94,15 @@ int WriteJobFile(const std::string& scratch, const std::string& source, const st
   if (sourcePath != source) return Fail("the source was not taken: " + sourcePath);
   gui::QueueRequesterAnswer(output);
   ChooseOutputFolder();
-  gui::SetText(GadgetSizePreset, size);
+  const std::string sizeTaken = testing::MakeWindowChoice("Size", size);
+  if (!sizeTaken.empty()) return Fail(sizeTaken);
   UpdateSizeControls();
+  for (const std::string& choice : choices) {
+    const std::size_t equals = choice.find('=');
+    if (equals == std::string::npos) return Fail("a choice is <key>=<value>, not " + choice);
+    const std::string taken = testing::MakeWindowChoice(choice.substr(0, equals), choice.substr(equals + 1));
+    if (!taken.empty()) return Fail(taken);
+  }
 
   if (!WriteQueueJobFile(1)) return Fail("the job file could not be written");
   const std::string written = appDir + "queue1.ini";
@@ -105,20 +119,23 @@ int WriteJobFile(const std::string& scratch, const std::string& source, const st
 int main(int argc, char** argv) {
   using tolvana::FileExists;
   using tolvana::IsDirectory;
-  if (argc != 6) return Fail("usage: road_job_file <program folder> <source> <output folder> <size MB> <job file>");
+  if (argc < 6)
+    return Fail(
+        "usage: road_job_file <program folder> <source> <output folder> <size MB> <job file> [<key>=<value> ...]");
   // The program changes into its scratch folder: every path is taken whole.
   const std::string programFolder = argv[1];
   const std::string source = Absolute(argv[2]);
   const std::string output = WithSlash(Absolute(argv[3]));
   const std::string size = argv[4];
   const std::string jobFile = Absolute(argv[5]);
+  const std::vector<std::string> choices(argv + 6, argv + argc);
   if (!FileExists(source)) return Fail("no source " + source);
   if (!IsDirectory(output)) return Fail("no output folder " + output);
   if (FileExists(jobFile)) return Fail("the job file " + jobFile + " exists already");
   if (!IsDirectory(programFolder)) return Fail("no program folder " + programFolder);
   const std::string scratch = MakeScratchProgramFolder(programFolder);
   if (scratch.empty()) return Fail("no scratch copy of the program folder could be made");
-  const int status = WriteJobFile(scratch, source, output, size, jobFile);
+  const int status = WriteJobFile(scratch, source, output, size, choices, jobFile);
   std::error_code error;
   std::filesystem::remove_all(scratch, error);
   return status;

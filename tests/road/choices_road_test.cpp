@@ -1,0 +1,110 @@
+// Whole jobs for the choices of the main window: each case makes a source,
+// has road_job_file write the job with its choices made at the window's
+// controls, runs the program on it headless with "start kill" and reads the
+// movie back. Together the cases take every container of the X264 codec,
+// every source kind, zero, one and two audio tracks, every pass plan, every
+// audio encoder of the tools tree, a typed size and a size preset, and
+// typed and "Original" widths.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "road/road_fixture.h"
+
+namespace tolvana {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::ReadFile;
+
+struct RoadCase {
+  const char* what;
+  const char* source;  // its extension chooses the source's container
+  int tracks;          // audio tracks of the source
+  const char* size;    // typed MB, or a size preset
+  std::vector<std::string> choices;
+  const char* movie;   // the movie's file in the output folder
+  const char* audio;   // the codecs of its audio streams ("" none)
+  double targetMb;     // 0: a constant-quality encode has no target size
+  double overPercent;  // how far above the target the movie may be
+  int width;
+  int height;
+};
+
+std::ostream& operator<<(std::ostream& out, const RoadCase& c) { return out << c.what; }
+
+class ChoicesRoadTest : public ::testing::TestWithParam<RoadCase>, protected testing::RoadFixture {
+ protected:
+  void SetUp() override { SetUpFolder(); }
+};
+
+TEST_P(ChoicesRoadTest, MakesTheMovieOfTheChoices) {
+  const RoadCase& c = GetParam();
+  const std::string source = Folder() + "/" + c.source;
+  testing::MakeSource(source, c.tracks);
+  const testing::RunOutput written = WriteJob(source, c.size, c.choices);
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+
+  const testing::RunOutput run = RunJob();
+  ASSERT_FALSE(run.timed_out) << run.err;
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string log = ReadFile(Out() + "/" + stdfs::path(c.source).stem().string() + ".log");
+  ASSERT_FALSE(log.empty()) << "no job log";
+  const std::vector<std::string> lines = testing::Lines(log);
+  EXPECT_NE(lines.back().find("FINISHED JOBS"), std::string::npos) << lines.back();
+  EXPECT_EQ(log.find("Job FAILED"), std::string::npos) << log;
+  EXPECT_NE(log.find("Encoding finished:"), std::string::npos) << log;
+
+  const std::string movie = Out() + "/" + c.movie;
+  ASSERT_TRUE(stdfs::exists(movie)) << log;
+  std::string types = "video";
+  for (std::size_t i = 0; i < testing::Words(c.audio).size(); ++i) types += " audio";
+  EXPECT_EQ(testing::StreamTypes(movie), types) << "one video track and the audio tracks, nothing else";
+  EXPECT_EQ(testing::VideoEntry(movie, "codec_name"), "h264");
+  EXPECT_EQ(testing::AudioCodecs(movie), c.audio);
+  EXPECT_NEAR(testing::DurationSeconds(movie), 9.96, 0.3);
+  if (c.targetMb > 0) {
+    const testing::SizeWindow window = testing::SizeWindowOf(c.targetMb, c.overPercent);
+    const double size = static_cast<double>(stdfs::file_size(movie));
+    EXPECT_GE(size, window.low) << "the movie is smaller than the accepted window";
+    EXPECT_LE(size, window.high) << "the movie is larger than the accepted window";
+  }
+  EXPECT_EQ(testing::VideoEntry(movie, "width"), std::to_string(c.width));
+  EXPECT_EQ(testing::VideoEntry(movie, "height"), std::to_string(c.height));
+}
+
+// The accepted window is 1 % over the target. The bitrate of an M2TS movie
+// keeps 6 % back for the transport stream's packets, which at this movie's
+// low rate (about 800 kbit/s, 10 s) cost about 11 %: the whole movie lands
+// up to 5 % above the target.
+constexpr double m2tsOverPercent = 6;
+
+// A typed width resizes the cropped 16:9 picture to that width and the
+// height that keeps its shape, a multiple of 16; "Original" keeps the
+// source's whole picture, bars and all, unresized.
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, ChoicesRoadTest,
+    ::testing::Values(
+        RoadCase{"MKV from the second of an MKV source's two tracks: two passes, AC3, width 480",
+                 "movie.mkv", 2, "1",
+                 {"Audio Track 1=Stream #0:2", "Audio Codec 1=AC3", "Width=480"},
+                 "movie.mkv", "ac3", 1, 1, 480, 272},
+        RoadCase{"MP4 from an MP4 source: one pass, Coding Tech. AAC, width Original", "movie.mp4", 1, "1",
+                 {"Container=MP4", "Encoding Profiles=1_Pass_Bitrate.xml", "Audio Codec 1=Coding Tech. AAC",
+                  "Width=Original"},
+                 "movie.mp4", "aac", 1, 1, 640, 480},
+        RoadCase{"M2TS from an AVI source: three passes, Lame, width 512", "movie.avi", 1, "1",
+                 {"Container=M2TS", "Audio Codec 1=Lame", "Do the Third Pass=1", "Width=512"}, "movie.m2ts", "mp3",
+                 1, m2tsOverPercent, 512, 288},
+        RoadCase{"MKV from an FLV source the size of the source: 2/3 passes, Ogg Vorbis, width 480", "movie.flv", 1,
+                 "Same as Source", {"Encoding Profiles=2_Pass_Fast.xml", "Audio Codec 1=Ogg Vorbis", "Width=480"},
+                 "movie.mkv", "vorbis", 1, 1, 480, 272},
+        RoadCase{"MKV from a MOV source without sound: constant quality, width 480", "movie.mov", 0, "1",
+                 {"Quality Encoding=1", "Quality Value=60", "Width=480"}, "movie.mkv", "", 0, 0, 480, 272},
+        RoadCase{"MKV of all the tracks of an MP4 source with two: Nero AAC, width 480", "movie.mp4", 2, "1",
+                 {"Audio Track 1=All Audio Tracks", "Width=480"}, "movie.mkv", "aac aac", 1, 1, 480, 272}));
+
+}  // namespace
+}  // namespace tolvana
