@@ -5,7 +5,6 @@
 
 namespace tolvana {
 
-void RunFfmpegFormatEncode() { ReportStageUnavailable("RunFfmpegFormatEncode"); }
 void RunXvidPasses() { ReportStageUnavailable("RunXvidPasses"); }
 void RunDivxPasses() { ReportStageUnavailable("RunDivxPasses"); }
 void RunDivx264Passes() { ReportStageUnavailable("RunDivx264Passes"); }

@@ -1,11 +1,10 @@
 #pragma once
-// The encoders of the video stage other than x264, and the ffmpeg encodes.
+// The encoders of the video stage other than x264.
 // Until each is built, pending_video_runners.cpp stands in for it: the
 // stand-in logs that the procedure is not available yet and records it as
 // the job's unavailable stage, so that the job ends as failed.
 namespace tolvana {
 
-void RunFfmpegFormatEncode();
 void RunXvidPasses();
 void RunDivxPasses();
 void RunDivx264Passes();

@@ -9,6 +9,7 @@
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "video/ffmpeg_fallback_encode.h"
+#include "video/ffmpeg_format_encode.h"
 #include "video/pending_video_runners.h"
 #include "video/video_bitrate.h"
 #include "video/video_globals.h"

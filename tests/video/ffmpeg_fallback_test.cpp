@@ -50,13 +50,6 @@ protected:
     gui::SetText(GadgetEncoder, codec);
   }
   std::vector<std::string> Lines(const std::string& name) const { return ReadTextLines(workDir + name); }
-  // A line as the test expects it: T, W and S stand for the tools folder, the
-  // work folder and the source.
-  std::string Expected(const std::string& line) const {
-    return testing::Substituted(
-        testing::Substituted(testing::Substituted(line, "T/", toolsDir), "W/", workDir), "\"S\"",
-        "\"" + sourcePath + "\"");
-  }
 };
 
 // ---- the source probe ----

@@ -62,4 +62,9 @@ void FfmpegTest::MakeSource() {
   sourcePath = source_;
 }
 
+std::string FfmpegTest::Expected(const std::string& line) const {
+  return Substituted(Substituted(Substituted(line, "T/", toolsDir), "W/", workDir), "\"S\"",
+                     "\"" + sourcePath + "\"");
+}
+
 }  // namespace tolvana::testing

@@ -16,6 +16,9 @@ protected:
   // Two seconds (50 frames at 25 fps) of 320x240 picture with a stereo tone,
   // FFV1 and PCM in Matroska; taken as the job's source (sourceType 4).
   void MakeSource();
+  // A batch line as a test writes it: T/, W/ and "S" stand for the tools
+  // folder, the work folder and the quoted source.
+  std::string Expected(const std::string& line) const;
 
   std::string dist_;    // the program folder, ending with "/"
   std::string source_;  // "" until MakeSource

@@ -408,7 +408,8 @@ TEST_F(VideoStageTest, PrepareOnlyNeverEncodesAgain) {
 TEST_F(VideoStageTest, FfmpegFormatEncodeEndsTheStage) {
   gui::SetText(GadgetFfmpegEncoding, "flv");
   EncodeVideoStage();
-  EXPECT_EQ(unavailableStage, "RunFfmpegFormatEncode");
+  EXPECT_EQ(unavailableStage, "");
+  EXPECT_TRUE(FileExists(dir_ + "ffmpeg_flv.bat")) << "the format encode ran";
   EXPECT_FALSE(Logged("Starting  X264"));
   EXPECT_FALSE(Logged("Only Movie Size:"));
   EXPECT_FALSE(Logged("Switched to FFmpeg for Video Encoding!"));

@@ -1,6 +1,7 @@
 #include "option_rules.h"
 
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,8 @@ enum class Action {
     Drop,          // no meaning; dropped
     Map,           // -map [N,M]: file 0, stream N
     Threads,       // -threads takes its value only when it is a number
+    Rate,          // passed on as written; also tells a -target its norm
+    Target,        // -target without a norm takes the norm of the output's rate
 };
 
 struct OptionRule {
@@ -36,7 +39,7 @@ constexpr std::array kRules = {
     OptionRule{"-f", 1, false, Action::Keep, ""},
     OptionRule{"-an", 0, true, Action::Keep, ""},
     OptionRule{"-vn", 0, true, Action::Keep, ""},
-    OptionRule{"-r", 1, true, Action::Keep, ""},
+    OptionRule{"-r", 1, true, Action::Rate, ""},
     OptionRule{"-s", 1, true, Action::Keep, ""},
     OptionRule{"-pass", 1, true, Action::Keep, ""},
     OptionRule{"-passlogfile", 1, true, Action::Keep, ""},
@@ -54,7 +57,7 @@ constexpr std::array kRules = {
     OptionRule{"-mbcmp", 1, true, Action::Keep, ""},
     OptionRule{"-partitions", 1, true, Action::Keep, ""},
     OptionRule{"-strict", 1, true, Action::Keep, ""},
-    OptionRule{"-target", 1, true, Action::Keep, ""},
+    OptionRule{"-target", 1, true, Action::Target, ""},
     OptionRule{"-b", 1, true, Action::Rename, "-b:v"},
     OptionRule{"-qscale", 1, true, Action::Rename, "-q:v"},
     OptionRule{"-directpred", 1, true, Action::Rename, "-direct-pred"},
@@ -160,6 +163,24 @@ std::string MappedCodec(const std::string& name) {
     return name;
 }
 
+// The norm prefix of a -target from a frame rate: "pal-" for 25, "ntsc-" for
+// 29.97 and 23.976, as the old builds took it from the rate; "" for others.
+std::string NormOfRate(const std::string& rate) {
+    char* end = nullptr;
+    double value = std::strtod(rate.c_str(), &end);
+    if (end != nullptr && *end == '/') value /= std::strtod(end + 1, nullptr);
+    const auto near = [value](double norm) { return value > norm - 0.005 && value < norm + 0.005; };
+    if (near(25)) return "pal-";
+    if (near(30000.0 / 1001) || near(24000.0 / 1001)) return "ntsc-";
+    return "";
+}
+
+bool HasNorm(const std::string& target) {
+    for (const char* prefix : {"pal-", "ntsc-", "film-"})
+        if (target.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 // "[N,M]" of the old -map: file 0, stream N ("" when it is not of that form).
 std::string MappedStream(const std::string& value) {
     if (value.size() < 3 || value.front() != '[' || value.back() != ']') return "";
@@ -235,11 +256,24 @@ public:
                 args_.push_back(value);
             }
             break;
+        case Action::Rate:
+            rate_ = value;
+            args_.emplace_back(rule.name);
+            args_.push_back(value);
+            break;
+        case Action::Target:
+            args_.emplace_back(rule.name);
+            target_at_ = args_.size();
+            args_.push_back(value);
+            break;
         }
         return true;
     }
 
     std::vector<std::string> Finish() {
+        // The old builds found the norm of a bare -target from the rate;
+        // 5.1 does not look at a -r that follows it.
+        if (target_at_ && !HasNorm(args_[*target_at_])) args_[*target_at_] = NormOfRate(rate_) + args_[*target_at_];
         std::vector<std::string> out;
         for (size_t i = 0; i < args_.size(); ++i) {
             if (filter_at_ && i == *filter_at_) {
@@ -280,6 +314,8 @@ private:
     std::vector<std::string> args_;
     std::optional<size_t> filter_at_;
     std::optional<size_t> deblock_at_;
+    std::optional<size_t> target_at_;
+    std::string rate_;
     // The crop size of "-cropleft" and its kin; the sides not given are 0.
     std::string& CropSide(std::string_view option) {
         if (option == "-cropleft") return left_;

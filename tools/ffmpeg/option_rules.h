@@ -20,6 +20,8 @@
 //   -vstrict=N, -vstrict N              -strict:v N
 //   -o                                  dropped (no meaning in any build)
 //   -map [N,M]                          -map 0:N (file 0, stream N)
+//   -target T ... -r 25                 -target pal-T (29.97, 23.976: ntsc-T), the
+//                                       norm the old builds found from the rate
 //   -threads with no number after it    dropped (the next switch stays)
 //   an output option before an -i       moved behind the last input
 //   several inputs and no -map          -map 0 -map 1 ... (every input's streams)

@@ -199,6 +199,14 @@ TEST_F(FfmpegCommandLines, FormatEncodes) {
     }
 }
 
+// Matroska's time base tells ffmpeg no norm: the rate on the line does.
+TEST_F(FfmpegCommandLines, DvOfAMatroskaSourceTakesItsNormFromTheRate) {
+    Make({"source.mkv", "25", "4:3", 1, {"-c:v", "mpeg4", "-c:a", "libmp3lame"}, 12});
+    testing::RunResult run = Shim("-i {work}source.mkv -target dv -r 25 -acodec pcm_s16le -ac 2 -ar 48000  {work}movie.dv");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(testing::StreamsOf(dir + "movie.dv"), (Streams{"dvvideo,video,720,576", "pcm_s16le,audio"}));
+}
+
 TEST_F(FfmpegCommandLines, RawYuvTakesThePictureSwitchesBeforeTheFileName) {
     Make({"source.avi", "25", "4:3", 0, {"-c:v", "mpeg4"}, 6});
     testing::RunResult run = Shim("-i {work}source.avi  -cropleft 0 -croptop 40 -cropright 0 -cropbottom 40 {work}movie.yuv");

@@ -65,6 +65,13 @@ TEST(OptionRules, OldCommandLinesAndTheirNewForm) {
         {"script input", "-vn -acodec copy -i mkvmaudio.avs -f wav -", "-f nut -i pipe:0 -vn -acodec copy -f wav -"},
         {"input format stays before its input", "-f wav -i in out", "-f wav -i in out"},
         {"other options stay where they are", "-hide_banner -i in -foo bar out", "-hide_banner -i in -foo bar out"},
+        {"PAL target from the rate", "-i in -target dv -r 25 -acodec pcm_s16le o.dv",
+         "-i in -target pal-dv -r 25 -acodec pcm_s16le o.dv"},
+        {"NTSC target from the rate", "-i in -target dv -r 29.970 o.dv", "-i in -target ntsc-dv -r 29.970 o.dv"},
+        {"NTSC target from a film rate", "-i in -r 24000/1001 -target vcd o.mpg",
+         "-i in -r 24000/1001 -target ntsc-vcd o.mpg"},
+        {"target norm as written", "-i in -target film-dv -r 25 o.dv", "-i in -target film-dv -r 25 o.dv"},
+        {"target of another rate", "-i in -target dv -r 30 o.dv", "-i in -target dv -r 30 o.dv"},
         {"a known option without its value", "-i in out -b", "-i in out -b"},
         {"nothing", "", ""},
     };
