@@ -4,9 +4,10 @@
 // movie back. Together the cases take every container of the X264 codec,
 // every source kind, zero, one and two audio tracks, every pass plan, every
 // audio encoder of the tools tree, a typed size and a size preset, and
-// typed and "Original" widths.
+// typed, "Original" and "Automatic" widths.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,9 +28,9 @@ struct RoadCase {
   std::vector<std::string> choices;
   const char* movie;   // the movie's file in the output folder
   const char* audio;   // the codecs of its audio streams ("" none)
-  double targetMb;     // 0: a constant-quality encode has no target size
+  double targetMb;     // 0: a constant-quality encode has no target size; -1: the source's size
   double overPercent;  // how far above the target the movie may be
-  int width;
+  int width;           // 0: "Automatic", whatever width the sample encodes choose
   int height;
 };
 
@@ -65,14 +66,21 @@ TEST_P(ChoicesRoadTest, MakesTheMovieOfTheChoices) {
   EXPECT_EQ(testing::VideoEntry(movie, "codec_name"), "h264");
   EXPECT_EQ(testing::AudioCodecs(movie), c.audio);
   EXPECT_NEAR(testing::DurationSeconds(movie), 9.96, 0.3);
-  if (c.targetMb > 0) {
-    const testing::SizeWindow window = testing::SizeWindowOf(c.targetMb, c.overPercent);
+  // "Same as Source" is the source's size in whole MB.
+  const double targetMb =
+      c.targetMb < 0 ? std::round(static_cast<double>(stdfs::file_size(source)) / 1024 / 1024) : c.targetMb;
+  if (targetMb > 0) {
+    const testing::SizeWindow window = testing::SizeWindowOf(targetMb, c.overPercent);
     const double size = static_cast<double>(stdfs::file_size(movie));
     EXPECT_GE(size, window.low) << "the movie is smaller than the accepted window";
     EXPECT_LE(size, window.high) << "the movie is larger than the accepted window";
   }
-  EXPECT_EQ(testing::VideoEntry(movie, "width"), std::to_string(c.width));
-  EXPECT_EQ(testing::VideoEntry(movie, "height"), std::to_string(c.height));
+  if (c.width > 0) {
+    EXPECT_EQ(testing::VideoEntry(movie, "width"), std::to_string(c.width));
+    EXPECT_EQ(testing::VideoEntry(movie, "height"), std::to_string(c.height));
+  } else {
+    testing::ExpectCroppedAndResized(movie);
+  }
 }
 
 // The accepted window is 1 % over the target. The bitrate of an M2TS movie
@@ -100,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                  1, m2tsOverPercent, 512, 288},
         RoadCase{"MKV from an FLV source the size of the source: 2/3 passes, Ogg Vorbis, width 480", "movie.flv", 1,
                  "Same as Source", {"Encoding Profiles=2_Pass_Fast.xml", "Audio Codec 1=Ogg Vorbis", "Width=480"},
-                 "movie.mkv", "vorbis", 1, 1, 480, 272},
+                 "movie.mkv", "vorbis", -1, 1, 480, 272},
         RoadCase{"MKV from a MOV source without sound: constant quality, width 480", "movie.mov", 0, "1",
                  {"Quality Encoding=1", "Quality Value=60", "Width=480"}, "movie.mkv", "", 0, 0, 480, 272},
-        RoadCase{"MKV of all the tracks of an MP4 source with two: Nero AAC, width 480", "movie.mp4", 2, "1",
-                 {"Audio Track 1=All Audio Tracks", "Width=480"}, "movie.mkv", "aac aac", 1, 1, 480, 272}));
+        RoadCase{"MKV of all the tracks of an MP4 source with two: Nero AAC, width Automatic", "movie.mp4", 2, "1",
+                 {"Audio Track 1=All Audio Tracks"}, "movie.mkv", "aac aac", 1, 1, 0, 0}));
 
 }  // namespace
 }  // namespace tolvana

@@ -75,6 +75,16 @@ std::string AudioCodecs(const std::string& path) { return JoinedEntries(path, "c
 
 std::string VideoEntry(const std::string& path, const std::string& entry) { return JoinedEntries(path, entry, "v"); }
 
+void ExpectCroppedAndResized(const std::string& movie) {
+  const int width = std::atoi(VideoEntry(movie, "width").c_str());
+  const int height = std::atoi(VideoEntry(movie, "height").c_str());
+  ASSERT_GT(height, 0);
+  EXPECT_EQ(width % 16, 0) << width;
+  EXPECT_LE(width, 640);
+  EXPECT_LT(height, 480) << "the black bars were not cropped";
+  EXPECT_NEAR(static_cast<double>(width) / height, 16.0 / 9.0, 16.0 / 9.0 * 0.03) << width << "x" << height;
+}
+
 double DurationSeconds(const std::string& path) {
   const RunOutput probe = RunProgram(
       {"/usr/bin/ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", path});

@@ -33,6 +33,10 @@ std::string AudioCodecs(const std::string& path);
 // One entry of the video streams of a file ("width", "codec_name", ...),
 // separated by blanks.
 std::string VideoEntry(const std::string& path, const std::string& entry);
+// The bars of MakeSource's picture are cropped away and the 16:9 picture is
+// resized to a width of the resize rules: a multiple of 16, no wider than
+// the source, its shape kept.
+void ExpectCroppedAndResized(const std::string& movie);
 // The length of a file's container in seconds (0 when unknown).
 double DurationSeconds(const std::string& path);
 

@@ -7,8 +7,6 @@
 // finished job.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,15 +83,7 @@ TEST_F(RoadTest, DefaultJobMakesTheMovieOfTheTypedSize) {
   EXPECT_GE(size, window.low) << "the movie is smaller than the accepted window";
   EXPECT_LE(size, window.high) << "the movie is larger than the accepted window";
 
-  // The bars are cropped away and the 16:9 picture is resized to a width of
-  // the resize rules: a multiple of 16, no wider than the source.
-  const int width = std::atoi(Probe(movie, "width").c_str());
-  const int height = std::atoi(Probe(movie, "height").c_str());
-  ASSERT_GT(height, 0);
-  EXPECT_EQ(width % 16, 0) << width;
-  EXPECT_LE(width, 640);
-  EXPECT_LT(height, 480) << "the black bars were not cropped";
-  EXPECT_NEAR(static_cast<double>(width) / height, 16.0 / 9.0, 16.0 / 9.0 * 0.03) << width << "x" << height;
+  testing::ExpectCroppedAndResized(movie);
 }
 
 }  // namespace
