@@ -462,6 +462,27 @@ TEST_F(EncodingJobTest, AStageThatIsNotAvailableEndsTheJobAsFailed) {
   EXPECT_FALSE(gui::IsControlDisabled(GadgetStartEncoding));
 }
 
+// A stage that finds its work failed, as the muxer that left no movie does:
+// the job ends as failed, and its work folder stays for inspection.
+TEST_F(EncodingJobTest, AFailedStageEndsTheJobAsFailedAndKeepsTheWorkFolder) {
+  stageActions["EncodeVideoStage"] = [] { FailRunningJob("the encoder left no movie.264"); };
+  On(GadgetDeleteTemp);
+  RunJob();
+  EXPECT_TRUE(Logged("Job FAILED: the encoder left no movie.264\r\n"));
+  EXPECT_TRUE(Logged("Encoding failed:         "));
+  EXPECT_TRUE(Logged("The work folder " + outputDir + "temp/ is kept: the job failed\r\n"));
+  EXPECT_FALSE(Called("MuxFinalOutput"));
+  EXPECT_FALSE(Called("CleanUpAfterJob"));
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Job FAILED: the encoder left no movie.264");
+
+  // The next job starts without the failure.
+  stageActions.erase("EncodeVideoStage");
+  stageCalls.clear();
+  RunJob();
+  EXPECT_TRUE(Called("MuxFinalOutput"));
+  EXPECT_TRUE(Called("CleanUpAfterJob"));
+}
+
 TEST_F(EncodingJobTest, OneJobAtATime) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
