@@ -12,8 +12,6 @@
 #include "avisynth/deinterlace_lines.h"
 #include "avisynth/script_test_fixture.h"
 #include "avisynth/write_avisynth_script.h"
-#include "job/interlace_analysis.h"
-#include "job/mux_globals.h"
 
 namespace tolvana {
 namespace {
@@ -108,9 +106,6 @@ class DeinterlaceScriptTest : public testing::ScriptFolderTest {
     ScriptFolderTest::SetUp();
     gui::SetText(GadgetFilter, "NONE");
     gui::SetText(GadgetResizer, "NONE");
-    deinterlaceCode = "";
-    fieldOrder = "";
-    colourMatrixCode = "";
   }
 
   // The lines between the getOrder function and the crop line.

@@ -116,8 +116,6 @@ class ScriptTailTest : public testing::ScriptFolderTest {
     gui::SetText(GadgetFilter, "NONE");
     gui::SetText(GadgetResizer, "NONE");
     gui::SetText(GadgetOutputName, "film");
-    externalSubtitlePath.clear();
-    tweakEnabled.clear();
   }
 
   // The lines after the crop, aspect and size lines (with a resizer, its line first).

@@ -18,6 +18,8 @@
 #include "app/settings_neighbours.h"
 #include "app/tool_folders.h"
 #include "avisynth/avisynth_globals.h"
+#include "job/interlace_analysis.h"
+#include "job/mux_globals.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana::testing {
@@ -100,6 +102,12 @@ class ScriptFolderTest : public ::testing::Test {
     outputHeight = 0;
     ituResizeFactor = 1.0f;
     qmtrimFlag = "n";
+    deinterlaceCode.clear();
+    fieldOrder.clear();
+    tfmPostProcess.clear();
+    colourMatrixCode.clear();
+    tweakEnabled.clear();
+    externalSubtitlePath.clear();
   }
 
   const std::string& Folder() const { return folder_; }

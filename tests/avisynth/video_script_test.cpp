@@ -154,6 +154,9 @@ TEST_F(VideoScriptTest, CommonCaseWithPluginsImportsAndBaseBlocks) {
                  "#filter2start\r\n#filter2end\r\n");
   sourceType = 0;
   CommonCase();
+  // A progressive result of the interlace analysis, and Rec.709 material.
+  deinterlaceCode = "0";
+  WriteWholeFile(workDir + "movie.d2v", "DGIndexProjectFile16\r\n900 1 0 2048 0 1 1 f2\r\n");
   WriteAviSynthScript("movie.avs");
   const Lines expected = {
       "LoadPlugin(\"" + exe + "filter/a.dll\")",
@@ -178,6 +181,7 @@ TEST_F(VideoScriptTest, CommonCaseWithPluginsImportsAndBaseBlocks) {
       "#resizestart here",
       "SimpleResize(out_width,out_height)",
       "#filter2start",
+      "ColorMatrix(mode=\"Rec.709->Rec.601\")",
   };
   EXPECT_EQ(Script("movie.avs"), expected);
   EXPECT_FLOAT_EQ(outputWidth, 640.0f);
