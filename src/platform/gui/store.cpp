@@ -474,10 +474,8 @@ void SetControlPicture(int control, int picture) {
 int GetControlPicture(int control) { return Read(control, -1, [](const ControlData& c) { return c.picture; }); }
 
 void EnableDrop(int control, bool enable) {
-  Update(control, [&](ControlData& c) {
-    c.dropTarget = enable;
-    return false;
-  });
+  // The widget takes drops only once it is synced with the change.
+  Update(control, [&](ControlData& c) { return std::exchange(c.dropTarget, enable) != enable; });
 }
 
 }  // namespace tolvana::gui

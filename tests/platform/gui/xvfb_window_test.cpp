@@ -3,7 +3,6 @@
 // asked for by another thread is answered on the screen.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "platform/gui/gui.h"
+#include "platform/gui/own_xvfb.h"
 
 namespace tolvana::gui {
 namespace {
@@ -82,62 +82,18 @@ Event NextEvent() {
   }
 }
 
-// A virtual X server of our own, on a display number of this process (Xvfb
-// reports on a pipe once it is ready, or ends when the number is taken; then
-// the next number is tried), so tests running side by side never collide.
+// The virtual X server of this test process.
 pid_t xvfb = -1;
-
-bool StartXvfbOn(int display) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  xvfb = fork();
-  if (xvfb == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes with the test, however the test ends
-    close(fds[0]);
-    const std::string number = ":" + std::to_string(display), fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", number.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string reported;
-  char ch;
-  while (read(fds[0], &ch, 1) == 1 && ch != '\n') reported += ch;
-  close(fds[0]);
-  if (xvfb > 0 && reported == std::to_string(display)) {
-    setenv("DISPLAY", (":" + reported).c_str(), 1);
-    return true;
-  }
-  if (xvfb > 0) {
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
-  }
-  xvfb = -1;
-  return false;
-}
-
-bool StartXvfb() {
-  for (int attempt = 0; attempt < 20; ++attempt)
-    if (StartXvfbOn(200 + (getpid() * 31 + attempt * 977) % 30000)) return true;
-  return false;
-}
-
-void StopXvfb() {
-  if (xvfb <= 0) return;
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
-  xvfb = -1;
-}
 
 class XvfbWindow : public ::testing::Test {
  protected:
   // A failure here must fail every case, not skip it: the cases check `ready`.
   static void SetUpTestSuite() {
-    ready = StartXvfb() && InitGui(BackendChoice::Fltk) == Backend::Fltk && BuildWindow();
+    ready = (xvfb = testing::StartXvfb()) > 0 && InitGui(BackendChoice::Fltk) == Backend::Fltk && BuildWindow();
   }
   static void TearDownTestSuite() {
     ShutdownGui();
-    StopXvfb();
+    testing::StopXvfb(xvfb);
   }
   void SetUp() override { ASSERT_TRUE(ready) << "no X server, or the window could not be opened"; }
 

@@ -1,0 +1,88 @@
+#include "window_road/program_under_test.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace tolvana::window_road {
+
+namespace {
+
+std::string NameOf(const std::string& variable) { return variable.substr(0, variable.find('=')); }
+
+// The test's environment with `set` put in and the names of `unset` taken out.
+std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& set, const std::vector<std::string>& unset) {
+  std::vector<std::string> names;
+  for (const std::string& variable : set) names.push_back(NameOf(variable));
+  names.insert(names.end(), unset.begin(), unset.end());
+  std::vector<std::string> changed;
+  for (char** variable = environ; *variable; ++variable) {
+    const std::string text = *variable;
+    bool replaced = false;
+    for (const std::string& name : names) replaced = replaced || NameOf(text) == name;
+    if (!replaced) changed.push_back(text);
+  }
+  changed.insert(changed.end(), set.begin(), set.end());
+  return changed;
+}
+
+}  // namespace
+
+RunningProgram::~RunningProgram() {
+  if (pid_ <= 0 || !Running()) return;
+  kill(-pid_, SIGTERM);
+  int exitCode = 0;
+  if (!WaitForExit(std::chrono::seconds(10), exitCode)) {
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+}
+
+bool RunningProgram::Start(const std::string& folder, const std::string& name, const std::vector<std::string>& set,
+                           const std::vector<std::string>& unset, const std::string& outputFile) {
+  const int output = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (output < 0) return false;
+  // Everything the child needs is made before the fork: the test has threads.
+  const std::string program = "./" + name;
+  std::vector<std::string> environment = ChangedEnvironment(set, unset);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_ = fork();
+  if (pid_ == 0) {
+    setpgid(0, 0);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    const int input = open("/dev/null", O_RDONLY);
+    dup2(input, 0);
+    dup2(output, 1);
+    dup2(output, 2);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  close(output);
+  if (pid_ > 0) setpgid(pid_, pid_);  // either side may come first
+  return pid_ > 0;
+}
+
+bool RunningProgram::Running() {
+  if (pid_ <= 0 || ended_) return false;
+  if (waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+  return !ended_;
+}
+
+bool RunningProgram::WaitForExit(std::chrono::seconds timeout, int& exitCode) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (Running()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  return ended_;
+}
+
+}  // namespace tolvana::window_road

@@ -1,0 +1,34 @@
+#pragma once
+// The program as a user starts it, from its program folder, while the test
+// goes on beside it.
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace tolvana::window_road {
+
+class RunningProgram {
+ public:
+  RunningProgram() = default;
+  ~RunningProgram();  // a program still running is ended, with what it started
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Starts `folder`/`name` in `folder`, in a process group of its own, with
+  // the test's environment changed by `set` ("NAME=value") and without the
+  // variables named in `unset`; its output and errors go to `outputFile`.
+  bool Start(const std::string& folder, const std::string& name, const std::vector<std::string>& set,
+             const std::vector<std::string>& unset, const std::string& outputFile);
+  bool Running();
+  // Waits for the end; false when it still ran after `timeout`.
+  bool WaitForExit(std::chrono::seconds timeout, int& exitCode);
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace tolvana::window_road

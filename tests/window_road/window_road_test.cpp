@@ -1,0 +1,313 @@
+// The main road of a job in the real main window, on a virtual X server of
+// the test's own, done as a user does it: the program is started from a
+// program folder of the test's own, its tip is answered, a generated movie is
+// dropped on the source field from a drag source of the XDND protocol, the
+// output folder is chosen in the folder requester, a size is typed and
+// "Start Encoding" is pressed. The movie must come out of the typed size with
+// its video and audio, and the window must have followed the job: the status
+// bar (read by its pixels) through the job's steps to its last text, the log
+// tab (read through the clipboard) holding the job's log. Closing the window
+// then ends the program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frameserver/io/io_test_support.h"
+#include "road/road_fixture.h"
+#include "platform/gui/own_xvfb.h"
+#include "window_road/program_under_test.h"
+#include "window_road/status_bar_reference.h"
+#include "window_road/user_input.h"
+#include "window_road/x_display.h"
+#include "window_road/xdnd_drop.h"
+
+namespace tolvana::window_road {
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::Lines;
+
+constexpr const char* MainTitle = "Tolvana ";
+constexpr int MainWidth = 804, MainHeight = 489;
+constexpr const char* TipTitle = "Tips!";
+constexpr const char* OutputRequesterTitle = "Choose directory to output";
+
+// Points inside the main window's controls, in window coordinates.
+struct Point {
+  int x, y;
+};
+constexpr Point SourceField{200, 53};
+constexpr Point OutputFolderField{200, 95};
+constexpr Point ChooseOutputButton{511, 95};
+constexpr Point SizeTyping{560, 341};  // the typing part of the size combo
+constexpr Point StartEncodingButton{554, 411};
+constexpr Point FirstTab{40, 12};
+constexpr Point LogText{400, 200};
+constexpr int TabCount = 5;
+
+// Texts the status bar shows while a job runs, and the one it ends with.
+const std::vector<std::string> JobStepTexts = {
+    "Let's get it Started!", "Cleaning temporary directory", "Computing and analyzing movie parameters",
+    "Wait for Audio Encoding...", "Let's Encode", "Let's mux!"};
+constexpr const char* LastJobText = "Saving Log";
+
+constexpr int TypedSizeMb = 1;
+
+// Whether every line of `part` stands in `whole`, in the same order.
+bool HoldsInOrder(const std::vector<std::string>& whole, const std::vector<std::string>& part) {
+  std::size_t at = 0;
+  for (const std::string& line : part) {
+    while (at < whole.size() && whole[at] != line) ++at;
+    if (at == whole.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The screen is larger than the main window, which the program centres, so
+// that the status bar reference fits above it.
+class WindowRoad : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb = testing::StartXvfb("1280x1024x24");
+    if (xvfb > 0) x = std::make_unique<XDisplay>();
+  }
+  static void TearDownTestSuite() {
+    reference.reset();
+    x.reset();
+    testing::StopXvfb(xvfb);
+  }
+
+  void SetUp() override {
+    ASSERT_GT(xvfb, 0) << "Xvfb did not start";
+    ASSERT_TRUE(x && x->ok()) << "the test's X server could not be opened";
+    ASSERT_NO_FATAL_FAILURE(road_.SetUpFolder());
+    folder_ = road_.Folder();
+    app_ = folder_ + "/app";
+    for (const char* name : {"home", "config"}) stdfs::create_directory(folder_ + "/" + name);
+  }
+
+  void TearDown() override {
+    // The window closed as a user closes it ends the program.
+    if (!program_.Running()) return;
+    for (const TopWindow& window : x->Windows(MainTitle)) x->AskToClose(window.id);
+    int exitCode = -1;
+    EXPECT_TRUE(program_.WaitForExit(30s, exitCode)) << "closing the window did not end the program";
+    EXPECT_EQ(exitCode, 0) << Output();
+  }
+
+  std::string Output() const { return "program output:\n" + testing::ReadFile(folder_ + "/program.txt"); }
+
+  // Starts the program with a display and a home of the test's own, waits
+  // for its window and answers the tip it shows at start-up.
+  void StartProgram() {
+    ASSERT_TRUE(program_.Start(app_, "tolvana",
+                               {std::string("DISPLAY=") + std::getenv("DISPLAY"), "HOME=" + folder_ + "/home",
+                                "XDG_CACHE_HOME=" + folder_ + "/cache", "XDG_CONFIG_HOME=" + folder_ + "/config"},
+                               {"TOLVANA_HEADLESS"}, folder_ + "/program.txt"));
+    ASSERT_TRUE(x->WaitForWindow(MainTitle, 60s, main_)) << "the main window never showed\n" << Output();
+    ASSERT_EQ(main_.w, MainWidth);
+    ASSERT_EQ(main_.h, MainHeight);
+    TopWindow tip;
+    ASSERT_TRUE(x->WaitForWindow(TipTitle, 30s, tip)) << "no tip at start-up\n" << Output();
+    ASSERT_TRUE(MovePointer(tip.x + tip.w / 2, tip.y + tip.h / 3));
+    ASSERT_TRUE(PressKeys("Return"));
+    ASSERT_TRUE(x->WaitForNoWindow(TipTitle, 30s)) << "the tip was not answered";
+  }
+
+  bool ClickAt(Point p) { return Click(main_.x + p.x, main_.y + p.y); }
+  // The pointer off every window, where it raises no tooltip.
+  bool PointerAway() { return MovePointer(1270, 1010); }
+
+  // The text of a field, selected and copied as a user copies it; "" with
+  // `failure` set when nothing could be copied within `timeout` (an empty
+  // field copies nothing).
+  std::string CopiedFieldText(Point p, std::string& failure, std::chrono::milliseconds timeout) {
+    std::string text;
+    if (!x->CopiedText([&] { ClickAt(p) && PressKeys("ctrl+a ctrl+c"); }, text, failure, timeout)) text.clear();
+    PointerAway();
+    return text;
+  }
+  std::string FieldText(Point p) {
+    std::string failure;
+    const std::string text = CopiedFieldText(p, failure, 10s);
+    EXPECT_TRUE(failure.empty()) << failure;
+    return text;
+  }
+
+  // Opens the output folder requester and cancels it. Once it has shown,
+  // start-up is over: the event loop deals with what the user does.
+  void OpenAndCancelOutputRequester() {
+    ASSERT_TRUE(ClickAt(ChooseOutputButton));
+    TopWindow requester;
+    ASSERT_TRUE(x->WaitForWindow(OutputRequesterTitle, 120s, requester)) << "no folder requester\n" << Output();
+    ASSERT_TRUE(PressKeys("Escape"));
+    ASSERT_TRUE(x->WaitForNoWindow(OutputRequesterTitle, 30s)) << "the folder requester was not cancelled";
+  }
+
+  // Drops `path` on the source field and waits until the field shows it.
+  void DropSource(const std::string& path) {
+    std::string shown, failure;
+    ASSERT_TRUE(DropUriList(*x, main_.x + SourceField.x, main_.y + SourceField.y, FileUriList(path), failure))
+        << failure;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while ((shown = CopiedFieldText(SourceField, failure, 1s)) != path && std::chrono::steady_clock::now() < deadline) {
+    }
+    ASSERT_EQ(shown, path) << "the source field did not take the drop";
+  }
+
+  // Replaces the text of a typing field by `text`.
+  void TypeInto(Point p, const std::string& text) {
+    ASSERT_TRUE(ClickAt(p));
+    ASSERT_TRUE(PressKeys("ctrl+a BackSpace"));
+    ASSERT_TRUE(Type(text));
+  }
+
+  // The text of the log tab, copied from it; the first tab is shown again after.
+  std::string LogTabText() {
+    std::string keys = "";
+    for (int tab = 1; tab < TabCount; ++tab) keys += std::string(keys.empty() ? "" : " ") + "Right";
+    std::string text, failure;
+    EXPECT_TRUE(x->CopiedText(
+        [&] { ClickAt(FirstTab) && PressKeys(keys) && ClickAt(LogText) && PressKeys("ctrl+a ctrl+c"); }, text,
+        failure))
+        << failure;
+    ClickAt(FirstTab);
+    PointerAway();
+    return text;
+  }
+
+  StatusBarReference& Reference() {
+    if (!reference) reference = std::make_unique<StatusBarReference>(*x, MainWidth);
+    return *reference;
+  }
+
+  static inline pid_t xvfb = -1;
+  static inline std::unique_ptr<XDisplay> x;
+  static inline std::unique_ptr<StatusBarReference> reference;
+
+  testing::RoadFixture road_;
+  std::string folder_, app_;
+  RunningProgram program_;
+  TopWindow main_;
+};
+
+TEST_F(WindowRoad, AJobStartedInTheWindowMakesTheMovieWhileTheWindowFollowsIt) {
+  const std::string source = folder_ + "/movie.avi";
+  testing::MakeSource(source, 1);
+  ASSERT_TRUE(Reference().ok()) << "the status bar reference could not be drawn";
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
+  ASSERT_NO_FATAL_FAILURE(DropSource(source));
+
+  // The requester opens once the dropped source has been analysed; it starts
+  // in the source's folder. The output folder's name typed there, a first
+  // Return opens it and a second one takes it.
+  ASSERT_TRUE(ClickAt(ChooseOutputButton));
+  TopWindow requester;
+  ASSERT_TRUE(x->WaitForWindow(OutputRequesterTitle, 120s, requester)) << "no folder requester\n" << Output();
+  ASSERT_TRUE(PressKeys("End"));
+  ASSERT_TRUE(Type("out"));
+  ASSERT_TRUE(PressKeys("Return Return"));
+  ASSERT_TRUE(x->WaitForNoWindow(OutputRequesterTitle, 30s)) << "the folder requester did not take the folder";
+
+  EXPECT_EQ(FieldText(SourceField), source);
+  EXPECT_EQ(FieldText(OutputFolderField), folder_ + "/out/");
+  TypeInto(SizeTyping, std::to_string(TypedSizeMb));
+
+  const Pixels before = StatusBarOf(*x, main_);
+  ASSERT_TRUE(ClickAt(StartEncodingButton));
+  ASSERT_TRUE(PointerAway());
+
+  // Until the job log closes, the status bar is looked at as often as it
+  // can be, and the log tab once while the job runs.
+  const std::string logPath = folder_ + "/out/movie.log";
+  std::vector<Pixels> shown = {before};
+  std::string logTabWhileRunning, log;
+  const auto deadline = std::chrono::steady_clock::now() + 600s;
+  for (;;) {
+    Pixels strip = StatusBarOf(*x, main_);
+    if (strip != shown.back()) shown.push_back(std::move(strip));
+    log = testing::ReadFile(logPath);
+    if (Contains(log, "FINISHED JOBS") || Contains(log, "Job FAILED")) break;
+    if (logTabWhileRunning.empty() && Contains(log, "START JOBS")) logTabWhileRunning = LogTabText();
+    ASSERT_TRUE(program_.Running()) << "the program ended during the job\n" << Output();
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job did not end\n" << log;
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_FALSE(Contains(log, "Job FAILED")) << log;
+
+  // The movie, of the typed size, its picture cropped and resized to the
+  // width the default "Automatic" chose.
+  const std::string movie = folder_ + "/out/movie.mkv";
+  ASSERT_TRUE(stdfs::exists(movie)) << log;
+  EXPECT_EQ(testing::StreamTypes(movie), "video audio");
+  EXPECT_EQ(testing::VideoEntry(movie, "codec_name"), "h264");
+  EXPECT_EQ(testing::AudioCodecs(movie), "aac");
+  const testing::SizeWindow window = testing::SizeWindowOf(TypedSizeMb);
+  EXPECT_GE(static_cast<double>(stdfs::file_size(movie)), window.low);
+  EXPECT_LE(static_cast<double>(stdfs::file_size(movie)), window.high);
+  testing::ExpectCroppedAndResized(movie);
+
+  // The status bar ends with the job's last text and showed its steps before.
+  const Pixels& last = Reference().Strip(LastJobText);
+  bool lastShown = false;
+  const auto lastDeadline = std::chrono::steady_clock::now() + 30s;
+  while (!(lastShown = StatusBarOf(*x, main_) == last) && std::chrono::steady_clock::now() < lastDeadline)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(lastShown) << "the status bar does not say \"" << LastJobText << "\" after the job";
+  EXPECT_NE(before, last);
+  // The job's steps it showed, in the order it showed them, come in the job's order.
+  std::vector<std::string> steps;
+  for (const Pixels& strip : shown)
+    for (const std::string& text : JobStepTexts)
+      if (strip == Reference().Strip(text)) steps.push_back(text);
+  EXPECT_FALSE(steps.empty()) << "the status bar showed none of the job's steps in " << shown.size()
+                              << " different looks";
+  EXPECT_TRUE(HoldsInOrder(JobStepTexts, steps)) << "the status bar showed the job's steps out of order";
+
+  // The log tab holds the job's log as it grew, and all of it at the end.
+  const std::vector<std::string> logLines = Lines(testing::ReadFile(logPath));
+  ASSERT_FALSE(logLines.empty());
+  EXPECT_TRUE(Contains(logLines.back(), "FINISHED JOBS")) << logLines.back();
+  const std::vector<std::string> whileRunning = Lines(logTabWhileRunning);
+  EXPECT_FALSE(whileRunning.empty()) << "the log tab was empty while the job ran";
+  EXPECT_TRUE(HoldsInOrder(logLines, whileRunning)) << "the log tab showed what the log does not hold:\n"
+                                                    << logTabWhileRunning;
+  const std::vector<std::string> atTheEnd = Lines(LogTabText());
+  EXPECT_TRUE(HoldsInOrder(atTheEnd, logLines)) << "the log tab does not hold the job's log";
+}
+
+TEST_F(WindowRoad, OnlyTheSourceFieldTakesADropAndAnEscapedNameArrivesWhole) {
+  const std::string source = folder_ + "/my movie 100%.avi";
+  testing::MakeSource(source, 1);
+  stdfs::create_directory(folder_ + "/other");
+  const std::string other = folder_ + "/other/movie.avi";
+  testing::MakeSource(other, 1);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
+  ASSERT_NO_FATAL_FAILURE(DropSource(source));
+
+  // A file dropped on the output folder field is not taken as the source.
+  // Once the requester opened after it has shown, the program has dealt
+  // with that drop.
+  std::string failure;
+  ASSERT_TRUE(DropUriList(*x, main_.x + OutputFolderField.x, main_.y + OutputFolderField.y, FileUriList(other),
+                          failure))
+      << failure;
+  ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
+  EXPECT_EQ(FieldText(SourceField), source);
+  EXPECT_EQ(FieldText(OutputFolderField), folder_ + "/") << "the folder of the dropped source";
+}
+
+}  // namespace
+}  // namespace tolvana::window_road
