@@ -2,9 +2,10 @@
 // has road_job_file write the job with its choices made at the window's
 // controls, runs the program on it headless with "start kill" and reads the
 // movie back. Together the cases take every container of the X264 codec,
-// every source kind, zero, one and two audio tracks, every pass plan, every
-// audio encoder of the tools tree, a typed size and a size preset, and
-// typed, "Original" and "Automatic" widths.
+// every source kind, zero, one and two audio tracks, every pass plan and
+// constant-quality mode, every audio encoder of the tools tree and the
+// copy, a typed size and a size preset, and typed, "Original" and
+// "Automatic" widths.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "movie.mkv", "vorbis", -1, 1, 480, 272},
         RoadCase{"MKV from a MOV source without sound: constant quality, width 480", "movie.mov", 0, "1",
                  {"Quality Encoding=1", "Quality Value=60", "Width=480"}, "movie.mkv", "", 0, 0, 480, 272},
+        RoadCase{"MKV from an AVI source: the constant rate factor profile, Lame, width 480", "movie.avi", 1, "1",
+                 {"Encoding Profiles=Constant_Quality.xml", "Audio Codec 1=Lame", "Width=480"}, "movie.mkv", "mp3", 0,
+                 0, 480, 272},
+        RoadCase{"MKV from an MKV source: the constant quantizer profile, its AC3 copied, width 480", "movie.mkv", 1,
+                 "1", {"Encoding Profiles=1_Pass_Quantizer.xml", "Audio Codec 1=Copy Original", "Width=480"},
+                 "movie.mkv", "ac3", 0, 0, 480, 272},
         RoadCase{"MKV of all the tracks of an MP4 source with two: Nero AAC, width Automatic", "movie.mp4", 2, "1",
                  {"Audio Track 1=All Audio Tracks"}, "movie.mkv", "aac aac", 1, 1, 0, 0}));
 
