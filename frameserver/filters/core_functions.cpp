@@ -14,6 +14,7 @@ void RegisterCoreFunctions(FunctionRegistry& registry) {
     RegisterFieldFilters(registry);
     RegisterKernelDeint(registry);
     RegisterRateFilters(registry);
+    RegisterDecimate(registry);
     RegisterAudioClipFilters(registry);
     RegisterColorConversions(registry);
     RegisterPixelFilters(registry);

@@ -1,7 +1,7 @@
 // The core filters: hand-computed pixels for Crop, AddBorders, Trim and
 // SelectRangeEvery, frame maps of the selection and field filters, golden
-// checksums on the generated pattern, RemoveGrain and LeakKernelDeint by
-// their definitions, and properties of the zimg filters.
+// checksums on the generated pattern, RemoveGrain, LeakKernelDeint and
+// tdecimate by their definitions, and properties of the zimg filters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -334,6 +334,25 @@ TEST(FieldFilters, LeakKernelDeintKeepsOneFieldAndRebuildsTheMovingOther) {
     EXPECT_EQ(Checksum(*ScriptClip(*env, pattern + ".LeakKernelDeint(1)")->GetFrame(2)),
               Checksum(*ScriptClip(*env, pattern + ".LeakKernelDeint(order=1,threshold=10)")->GetFrame(2)));
     EXPECT_THROW(env->EvaluateText("TestPattern(16,12,\"RGB32\",4).LeakKernelDeint(order=1)"), ScriptError);
+}
+
+// tdecimate takes out the duplicate of each cycle of five, wherever it stands.
+TEST(RateFilters, TdecimateDropsTheDuplicateOfEveryCycle) {
+    auto env = NewEnvironment();
+    ClipPtr src = MakePattern(16, 8, PixelType::YV12, 20);
+    ASSERT_NE(Checksum(*src->GetFrame(0)), Checksum(*src->GetFrame(1))) << "the frames differ";
+    for (const char* offsets : {"0,0,1,2,3", "0,1,2,3,3", "0,1,1,2,3"}) {
+        ClipPtr out = ScriptClip(*env, std::string("TestPattern(16,8,\"YV12\",20).SelectEvery(4,") + offsets +
+                                           ").tdecimate()");
+        const VideoInfo& vi = out->GetVideoInfo();
+        EXPECT_EQ(vi.num_frames, 20) << offsets;
+        EXPECT_EQ(vi.fps_numerator, 25u);
+        EXPECT_EQ(vi.fps_denominator, 1u);
+        for (int n = 0; n < 20; ++n)
+            ASSERT_EQ(Checksum(*out->GetFrame(n)), Checksum(*src->GetFrame(n))) << offsets << " frame " << n;
+    }
+    EXPECT_EQ(ScriptClip(*env, "TestPattern(16,8,\"YV12\",12).tdecimate()")->GetVideoInfo().num_frames, 9);
+    EXPECT_THROW(env->EvaluateText("TestPattern(16,8,\"YV12\",20).tdecimate(hybrid=3)"), ScriptError);
 }
 
 // Golden checksums of the filters that do not go through zimg, on the
