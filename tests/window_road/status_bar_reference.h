@@ -26,6 +26,7 @@ class StatusBarReference {
   StatusBarReference& operator=(const StatusBarReference&) = delete;
 
   bool ok() const { return ok_; }
+  const TopWindow& window() const { return window_; }
   // The strip of a status bar of `width` showing `text`.
   const Pixels& Strip(const std::string& text);
 

@@ -114,9 +114,11 @@ class WindowRoad : public ::testing::Test {
                                {std::string("DISPLAY=") + std::getenv("DISPLAY"), "HOME=" + folder_ + "/home",
                                 "XDG_CACHE_HOME=" + folder_ + "/cache", "XDG_CONFIG_HOME=" + folder_ + "/config"},
                                {"TOLVANA_HEADLESS"}, folder_ + "/program.txt"));
-    ASSERT_TRUE(x->WaitForWindow(MainTitle, 60s, main_)) << "the main window never showed\n" << Output();
-    ASSERT_EQ(main_.w, MainWidth);
-    ASSERT_EQ(main_.h, MainHeight);
+    // Message boxes may be titled "Tolvana ..." too: the main window is told by its size.
+    ASSERT_TRUE(x->WaitForWindow(MainTitle, 60s, main_,
+                                 [](const TopWindow& w) { return w.w == MainWidth && w.h == MainHeight; }))
+        << "the main window never showed\n"
+        << Output();
     TopWindow tip;
     ASSERT_TRUE(x->WaitForWindow(TipTitle, 30s, tip)) << "no tip at start-up\n" << Output();
     ASSERT_TRUE(MovePointer(tip.x + tip.w / 2, tip.y + tip.h / 3));
@@ -241,6 +243,10 @@ TEST_F(WindowRoad, AJobStartedInTheWindowMakesTheMovieWhileTheWindowFollowsIt) {
     if (Contains(log, "FINISHED JOBS") || Contains(log, "Job FAILED")) break;
     if (logTabWhileRunning.empty() && Contains(log, "START JOBS")) logTabWhileRunning = LogTabText();
     ASSERT_TRUE(program_.Running()) << "the program ended during the job\n" << Output();
+    for (const TopWindow& window : x->Windows(""))
+      ASSERT_TRUE(window.id == main_.id || window.id == Reference().window().id || window.title.empty())
+          << "a message box showed during the job: " << window.title << "\n"
+          << log;
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job did not end\n" << log;
     std::this_thread::sleep_for(20ms);
   }

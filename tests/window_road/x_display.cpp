@@ -79,13 +79,16 @@ std::vector<TopWindow> XDisplay::Windows(const std::string& prefix) {
   return found;
 }
 
-bool XDisplay::WaitForWindow(const std::string& prefix, std::chrono::seconds timeout, TopWindow& found) {
+bool XDisplay::WaitForWindow(const std::string& prefix, std::chrono::seconds timeout, TopWindow& found,
+                             const std::function<bool(const TopWindow&)>& fits) {
   return Eventually(
       [&] {
-        const std::vector<TopWindow> windows = Windows(prefix);
-        if (windows.empty()) return false;
-        found = windows.front();
-        return true;
+        for (const TopWindow& window : Windows(prefix))
+          if (!fits || fits(window)) {
+            found = window;
+            return true;
+          }
+        return false;
       },
       timeout);
 }

@@ -32,8 +32,10 @@ class XDisplay {
 
   // The mapped top-level windows whose title starts with `prefix`.
   std::vector<TopWindow> Windows(const std::string& prefix);
-  // Waits for such a window; false when none showed within `timeout`.
-  bool WaitForWindow(const std::string& prefix, std::chrono::seconds timeout, TopWindow& found);
+  // Waits for such a window that `fits` (any, when it is empty); false when
+  // none showed within `timeout`.
+  bool WaitForWindow(const std::string& prefix, std::chrono::seconds timeout, TopWindow& found,
+                     const std::function<bool(const TopWindow&)>& fits = {});
   // Waits until no such window is mapped.
   bool WaitForNoWindow(const std::string& prefix, std::chrono::seconds timeout);
 
