@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -156,6 +157,19 @@ class WindowRoad : public ::testing::Test {
     ASSERT_TRUE(x->WaitForNoWindow(OutputRequesterTitle, 30s)) << "the folder requester was not cancelled";
   }
 
+  // The requester opens once the dropped source has been analysed; it starts
+  // in the source's folder. The output folder's name typed there, a first
+  // Return opens it and a second one takes it.
+  void ChooseOutputFolderOut() {
+    ASSERT_TRUE(ClickAt(ChooseOutputButton));
+    TopWindow requester;
+    ASSERT_TRUE(x->WaitForWindow(OutputRequesterTitle, 120s, requester)) << "no folder requester\n" << Output();
+    ASSERT_TRUE(PressKeys("End"));
+    ASSERT_TRUE(Type("out"));
+    ASSERT_TRUE(PressKeys("Return Return"));
+    ASSERT_TRUE(x->WaitForNoWindow(OutputRequesterTitle, 30s)) << "the folder requester did not take the folder";
+  }
+
   // Drops `path` on the source field and waits until the field shows it.
   void DropSource(const std::string& path) {
     std::string shown, failure;
@@ -188,6 +202,48 @@ class WindowRoad : public ::testing::Test {
     return text;
   }
 
+  // From pressing "Start Encoding" until the job's log closes, the status
+  // bar is looked at as often as it can be and the log tab once while the
+  // job runs; a message box would hold the job, and is told at once.
+  struct JobWatch {
+    std::vector<Pixels> looks;  // each as the status bar changed to it, the first before the start
+    std::string log;            // the job's log once it closed
+    std::string logTabWhileRunning;
+  };
+  void StartAndWatchTheJob(JobWatch& watch) {
+    const std::string logPath = folder_ + "/out/movie.log";
+    watch.looks = {StatusBarOf(*x, main_)};
+    ASSERT_TRUE(ClickAt(StartEncodingButton));
+    ASSERT_TRUE(PointerAway());
+    const auto deadline = std::chrono::steady_clock::now() + 600s;
+    for (;;) {
+      Pixels look = StatusBarOf(*x, main_);
+      if (look != watch.looks.back()) watch.looks.push_back(std::move(look));
+      watch.log = testing::ReadFile(logPath);
+      if (Contains(watch.log, "FINISHED JOBS")) return;
+      if (watch.logTabWhileRunning.empty() && Contains(watch.log, "START JOBS"))
+        watch.logTabWhileRunning = LogTabText();
+      ASSERT_TRUE(program_.Running()) << "the program ended during the job\n" << Output();
+      for (const TopWindow& window : x->Windows(""))
+        ASSERT_TRUE(window.id == main_.id || window.id == Reference().window().id || window.title.empty())
+            << "a message box showed during the job: " << window.title << "\n"
+            << watch.log;
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job did not end\n" << watch.log;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  // Whether the main window's status bar shows `text` within a while.
+  bool StatusBarComesToShow(const std::string& text) {
+    const Pixels& expected = Reference().Strip(text);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (;;) {
+      if (StatusBarOf(*x, main_) == expected) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
   StatusBarReference& Reference() {
     if (!reference) reference = std::make_unique<StatusBarReference>(*x, MainWidth);
     return *reference;
@@ -211,45 +267,15 @@ TEST_F(WindowRoad, AJobStartedInTheWindowMakesTheMovieWhileTheWindowFollowsIt) {
   ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
   ASSERT_NO_FATAL_FAILURE(DropSource(source));
 
-  // The requester opens once the dropped source has been analysed; it starts
-  // in the source's folder. The output folder's name typed there, a first
-  // Return opens it and a second one takes it.
-  ASSERT_TRUE(ClickAt(ChooseOutputButton));
-  TopWindow requester;
-  ASSERT_TRUE(x->WaitForWindow(OutputRequesterTitle, 120s, requester)) << "no folder requester\n" << Output();
-  ASSERT_TRUE(PressKeys("End"));
-  ASSERT_TRUE(Type("out"));
-  ASSERT_TRUE(PressKeys("Return Return"));
-  ASSERT_TRUE(x->WaitForNoWindow(OutputRequesterTitle, 30s)) << "the folder requester did not take the folder";
+  ASSERT_NO_FATAL_FAILURE(ChooseOutputFolderOut());
 
   EXPECT_EQ(FieldText(SourceField), source);
   EXPECT_EQ(FieldText(OutputFolderField), folder_ + "/out/");
   TypeInto(SizeTyping, std::to_string(TypedSizeMb));
 
-  const Pixels before = StatusBarOf(*x, main_);
-  ASSERT_TRUE(ClickAt(StartEncodingButton));
-  ASSERT_TRUE(PointerAway());
-
-  // Until the job log closes, the status bar is looked at as often as it
-  // can be, and the log tab once while the job runs.
-  const std::string logPath = folder_ + "/out/movie.log";
-  std::vector<Pixels> shown = {before};
-  std::string logTabWhileRunning, log;
-  const auto deadline = std::chrono::steady_clock::now() + 600s;
-  for (;;) {
-    Pixels strip = StatusBarOf(*x, main_);
-    if (strip != shown.back()) shown.push_back(std::move(strip));
-    log = testing::ReadFile(logPath);
-    if (Contains(log, "FINISHED JOBS") || Contains(log, "Job FAILED")) break;
-    if (logTabWhileRunning.empty() && Contains(log, "START JOBS")) logTabWhileRunning = LogTabText();
-    ASSERT_TRUE(program_.Running()) << "the program ended during the job\n" << Output();
-    for (const TopWindow& window : x->Windows(""))
-      ASSERT_TRUE(window.id == main_.id || window.id == Reference().window().id || window.title.empty())
-          << "a message box showed during the job: " << window.title << "\n"
-          << log;
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job did not end\n" << log;
-    std::this_thread::sleep_for(20ms);
-  }
+  JobWatch watch;
+  ASSERT_NO_FATAL_FAILURE(StartAndWatchTheJob(watch));
+  const std::string& log = watch.log;
   ASSERT_FALSE(Contains(log, "Job FAILED")) << log;
 
   // The movie, of the typed size, its picture cropped and resized to the
@@ -265,32 +291,54 @@ TEST_F(WindowRoad, AJobStartedInTheWindowMakesTheMovieWhileTheWindowFollowsIt) {
   testing::ExpectCroppedAndResized(movie);
 
   // The status bar ends with the job's last text and showed its steps before.
-  const Pixels& last = Reference().Strip(LastJobText);
-  bool lastShown = false;
-  const auto lastDeadline = std::chrono::steady_clock::now() + 30s;
-  while (!(lastShown = StatusBarOf(*x, main_) == last) && std::chrono::steady_clock::now() < lastDeadline)
-    std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(lastShown) << "the status bar does not say \"" << LastJobText << "\" after the job";
-  EXPECT_NE(before, last);
+  EXPECT_TRUE(StatusBarComesToShow(LastJobText)) << "the status bar does not say \"" << LastJobText
+                                                 << "\" after the job";
+  EXPECT_NE(watch.looks.front(), Reference().Strip(LastJobText));
   // The job's steps it showed, in the order it showed them, come in the job's order.
   std::vector<std::string> steps;
-  for (const Pixels& strip : shown)
+  for (const Pixels& look : watch.looks)
     for (const std::string& text : JobStepTexts)
-      if (strip == Reference().Strip(text)) steps.push_back(text);
-  EXPECT_FALSE(steps.empty()) << "the status bar showed none of the job's steps in " << shown.size()
+      if (look == Reference().Strip(text)) steps.push_back(text);
+  EXPECT_FALSE(steps.empty()) << "the status bar showed none of the job's steps in " << watch.looks.size()
                               << " different looks";
   EXPECT_TRUE(HoldsInOrder(JobStepTexts, steps)) << "the status bar showed the job's steps out of order";
 
   // The log tab holds the job's log as it grew, and all of it at the end.
-  const std::vector<std::string> logLines = Lines(testing::ReadFile(logPath));
+  const std::vector<std::string> logLines = Lines(log);
   ASSERT_FALSE(logLines.empty());
   EXPECT_TRUE(Contains(logLines.back(), "FINISHED JOBS")) << logLines.back();
-  const std::vector<std::string> whileRunning = Lines(logTabWhileRunning);
+  const std::vector<std::string> whileRunning = Lines(watch.logTabWhileRunning);
   EXPECT_FALSE(whileRunning.empty()) << "the log tab was empty while the job ran";
   EXPECT_TRUE(HoldsInOrder(logLines, whileRunning)) << "the log tab showed what the log does not hold:\n"
-                                                    << logTabWhileRunning;
+                                                    << watch.logTabWhileRunning;
   const std::vector<std::string> atTheEnd = Lines(LogTabText());
   EXPECT_TRUE(HoldsInOrder(atTheEnd, logLines)) << "the log tab does not hold the job's log";
+}
+
+TEST_F(WindowRoad, AJobThatFailsSaysSoInTheStatusBar) {
+  // The source is analysed while it is good, then replaced by bytes no
+  // program can read.
+  const std::string source = folder_ + "/movie.avi";
+  testing::MakeSource(source, 1);
+  ASSERT_TRUE(Reference().ok()) << "the status bar reference could not be drawn";
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
+  ASSERT_NO_FATAL_FAILURE(DropSource(source));
+  ASSERT_NO_FATAL_FAILURE(ChooseOutputFolderOut());
+  {
+    std::ofstream broken(source, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < 20000; ++i) broken << static_cast<char>((i * 7919) % 251);
+  }
+  TypeInto(SizeTyping, std::to_string(TypedSizeMb));
+
+  JobWatch watch;
+  ASSERT_NO_FATAL_FAILURE(StartAndWatchTheJob(watch));
+  std::string failure;
+  for (const std::string& line : Lines(watch.log))
+    if (const std::size_t at = line.find("Job FAILED: "); at != std::string::npos) failure = line.substr(at);
+  ASSERT_FALSE(failure.empty()) << "the job did not fail\n" << watch.log;
+  EXPECT_TRUE(StatusBarComesToShow(failure)) << "the status bar does not say \"" << failure << "\"";
+  EXPECT_FALSE(stdfs::exists(folder_ + "/out/movie.mkv"));
 }
 
 TEST_F(WindowRoad, OnlyTheSourceFieldTakesADropAndAnEscapedNameArrivesWhole) {
