@@ -7,7 +7,8 @@
 // its video and audio, and the window must have followed the job: the status
 // bar (read by its pixels) through the job's steps to its last text, the log
 // tab (read through the clipboard) holding the job's log. Closing the window
-// then ends the program.
+// then ends the program. A job that fails ends with its failure in the status
+// bar; a file dropped elsewhere than on the source field is not taken.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,8 +21,8 @@
 #include <vector>
 
 #include "frameserver/io/io_test_support.h"
-#include "road/road_fixture.h"
 #include "platform/gui/own_xvfb.h"
+#include "road/road_fixture.h"
 #include "window_road/program_under_test.h"
 #include "window_road/status_bar_reference.h"
 #include "window_road/user_input.h"
@@ -147,12 +148,18 @@ class WindowRoad : public ::testing::Test {
     return text;
   }
 
-  // Opens the output folder requester and cancels it. Once it has shown,
-  // start-up is over: the event loop deals with what the user does.
-  void OpenAndCancelOutputRequester() {
+  // Clicks the output folder's button and waits for its requester, which
+  // opens once the event loop has dealt with all that came before.
+  void OpenOutputRequester() {
     ASSERT_TRUE(ClickAt(ChooseOutputButton));
     TopWindow requester;
     ASSERT_TRUE(x->WaitForWindow(OutputRequesterTitle, 120s, requester)) << "no folder requester\n" << Output();
+  }
+
+  // Opens the output folder requester and cancels it. Once it has shown,
+  // start-up is over: the event loop deals with what the user does.
+  void OpenAndCancelOutputRequester() {
+    ASSERT_NO_FATAL_FAILURE(OpenOutputRequester());
     ASSERT_TRUE(PressKeys("Escape"));
     ASSERT_TRUE(x->WaitForNoWindow(OutputRequesterTitle, 30s)) << "the folder requester was not cancelled";
   }
@@ -161,9 +168,7 @@ class WindowRoad : public ::testing::Test {
   // in the source's folder. The output folder's name typed there, a first
   // Return opens it and a second one takes it.
   void ChooseOutputFolderOut() {
-    ASSERT_TRUE(ClickAt(ChooseOutputButton));
-    TopWindow requester;
-    ASSERT_TRUE(x->WaitForWindow(OutputRequesterTitle, 120s, requester)) << "no folder requester\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(OpenOutputRequester());
     ASSERT_TRUE(PressKeys("End"));
     ASSERT_TRUE(Type("out"));
     ASSERT_TRUE(PressKeys("Return Return"));
@@ -190,8 +195,9 @@ class WindowRoad : public ::testing::Test {
 
   // The text of the log tab, copied from it; the first tab is shown again after.
   std::string LogTabText() {
-    std::string keys = "";
-    for (int tab = 1; tab < TabCount; ++tab) keys += std::string(keys.empty() ? "" : " ") + "Right";
+    // The tab row, once clicked, goes on to the last tab with the arrow key.
+    std::string keys = "Right";
+    for (int tab = 2; tab < TabCount; ++tab) keys += " Right";
     std::string text, failure;
     EXPECT_TRUE(x->CopiedText(
         [&] { ClickAt(FirstTab) && PressKeys(keys) && ClickAt(LogText) && PressKeys("ctrl+a ctrl+c"); }, text,
@@ -200,6 +206,18 @@ class WindowRoad : public ::testing::Test {
     ClickAt(FirstTab);
     PointerAway();
     return text;
+  }
+
+  // The start of a job's road: a source made at `path` is dropped on the
+  // source field of the program just started, and the output folder "out"
+  // beside it is chosen.
+  void OpenTheSourceIntoOut(const std::string& path) {
+    testing::MakeSource(path, 1);
+    ASSERT_TRUE(Reference().ok()) << "the status bar reference could not be drawn";
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
+    ASSERT_NO_FATAL_FAILURE(DropSource(path));
+    ASSERT_NO_FATAL_FAILURE(ChooseOutputFolderOut());
   }
 
   // From pressing "Start Encoding" until the job's log closes, the status
@@ -261,14 +279,7 @@ class WindowRoad : public ::testing::Test {
 
 TEST_F(WindowRoad, AJobStartedInTheWindowMakesTheMovieWhileTheWindowFollowsIt) {
   const std::string source = folder_ + "/movie.avi";
-  testing::MakeSource(source, 1);
-  ASSERT_TRUE(Reference().ok()) << "the status bar reference could not be drawn";
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
-  ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
-  ASSERT_NO_FATAL_FAILURE(DropSource(source));
-
-  ASSERT_NO_FATAL_FAILURE(ChooseOutputFolderOut());
-
+  ASSERT_NO_FATAL_FAILURE(OpenTheSourceIntoOut(source));
   EXPECT_EQ(FieldText(SourceField), source);
   EXPECT_EQ(FieldText(OutputFolderField), folder_ + "/out/");
   TypeInto(SizeTyping, std::to_string(TypedSizeMb));
@@ -319,12 +330,7 @@ TEST_F(WindowRoad, AJobThatFailsSaysSoInTheStatusBar) {
   // The source is analysed while it is good, then replaced by bytes no
   // program can read.
   const std::string source = folder_ + "/movie.avi";
-  testing::MakeSource(source, 1);
-  ASSERT_TRUE(Reference().ok()) << "the status bar reference could not be drawn";
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
-  ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
-  ASSERT_NO_FATAL_FAILURE(DropSource(source));
-  ASSERT_NO_FATAL_FAILURE(ChooseOutputFolderOut());
+  ASSERT_NO_FATAL_FAILURE(OpenTheSourceIntoOut(source));
   {
     std::ofstream broken(source, std::ios::binary | std::ios::trunc);
     for (int i = 0; i < 20000; ++i) broken << static_cast<char>((i * 7919) % 251);
