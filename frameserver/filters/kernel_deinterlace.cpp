@@ -90,7 +90,8 @@ void RegisterKernelDeint(FunctionRegistry& r) {
         if (!vi.has_video() || !vi.is_planar()) a.fail("the clip must be planar YUV (ConvertToYV12 first)");
         KernelOptions options;
         options.order = a.get_int(1, -1);
-        if (options.order != 0 && options.order != 1) a.fail("order must be 0 (bottom field first) or 1 (top field first)");
+        if (options.order != 0 && options.order != 1)
+            a.fail("order must be 0 (bottom field first) or 1 (top field first)");
         options.threshold = a.get_int(2, 10);
         if (options.threshold < 0 || options.threshold > 255) a.fail("threshold must lie between 0 and 255");
         options.sharp = a.get_bool(3, false);

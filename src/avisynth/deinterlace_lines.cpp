@@ -30,9 +30,17 @@ struct ChoiceCode {
   const char* code;  // "" keeps deinterlaceCode
 };
 const ChoiceCode kDeinterlacerChoices[] = {
-    {"AUTO", ""},        {"NONE", "0"},    {"Safe", ""},         {"Progressive", "0"},
-    {"Interlaced", "1"}, {"Decimating", "2"}, {"Film", "5"},     {"Partly Film", "3"},
-    {"Decimating Anime", "6"}, {"Partly Interlaced", "4"}, {"Leave Interlaced", "0"},
+    {"AUTO", ""},
+    {"NONE", "0"},
+    {"Safe", ""},
+    {"Progressive", "0"},
+    {"Interlaced", "1"},
+    {"Decimating", "2"},
+    {"Film", "5"},
+    {"Partly Film", "3"},
+    {"Decimating Anime", "6"},
+    {"Partly Interlaced", "4"},
+    {"Leave Interlaced", "0"},
 };
 
 const ChoiceCode kFieldOrderChoices[] = {{"AUTO", ""}, {"BFF", "0"}, {"TFF", "1"}, {"HYBRID", "-1"}};
@@ -70,7 +78,8 @@ const std::vector<DeinterlaceRow>& DeinterlaceRows() {
       {{"2", "5"}, Order::Any, Source::Project, Hq::Any,
        {"movie = tfm(movie,d2v=\"{workDir}movie.d2v\",{tfmPostProcess}).tdecimate()"}},
       {{"2", "5"}, Order::Any, Source::Container, Hq::Any, {"movie = tdecimate(movie)"}},
-      {{"3"}, Order::Any, Source::Project, Hq::Off, {"movie = tfm(movie,d2v=\"{workDir}movie.d2v\").tdecimate(hybrid=3)"}},
+      {{"3"}, Order::Any, Source::Project, Hq::Off,
+       {"movie = tfm(movie,d2v=\"{workDir}movie.d2v\").tdecimate(hybrid=3)"}},
       {{"3"}, Order::Any, Source::Container, Hq::Off, {"movie = tfm(movie).tdecimate(hybrid=3)"}},
       {{"3"}, Order::Tff, Source::Any, Hq::On,
        {kEedi2Tff, "tdeintted = TDeint(movie,edeint=edeintted,order=1)",
@@ -82,9 +91,11 @@ const std::vector<DeinterlaceRow>& DeinterlaceRows() {
        {kEedi2, "tdeintted = TDeint(movie,edeint=edeintted)",
         "movie = tfm(movie,order=-1,clip2=tdeintted).tdecimate(hybrid=3)"}},
       {{"4"}, Order::Tff, Source::Any, Hq::Off, {"movie = TDeint(movie,order=1,full=false)"}},
-      {{"4"}, Order::Tff, Source::Any, Hq::On, {kEedi2Tff, "movie = TDeint(movie,order=1,full=false,edeint=edeintted)"}},
+      {{"4"}, Order::Tff, Source::Any, Hq::On,
+       {kEedi2Tff, "movie = TDeint(movie,order=1,full=false,edeint=edeintted)"}},
       {{"4"}, Order::Bff, Source::Any, Hq::Off, {"movie = TDeint(movie,order=0,full=false)"}},
-      {{"4"}, Order::Bff, Source::Any, Hq::On, {kEedi2Bff, "movie = TDeint(movie,order=0,full=false,edeint=edeintted)"}},
+      {{"4"}, Order::Bff, Source::Any, Hq::On,
+       {kEedi2Bff, "movie = TDeint(movie,order=0,full=false,edeint=edeintted)"}},
       {{"4"}, Order::Hybrid, Source::Any, Hq::Off, {"movie = TDeint(movie,full=false)"}},
       {{"4"}, Order::Hybrid, Source::Any, Hq::On, {kEedi2, "movie = TDeint(movie,full=false,edeint=edeintted)"}},
       {{"6"}, Order::Any, Source::Project, Hq::Any,

@@ -66,7 +66,8 @@ void WriteAudioScriptLines() {
   }
   if (!taken) WriteVideoScriptLine(SourceAudioLine());
 
-  if (normalizeAudio1 == "1" && gui::GetState(GadgetUseFfmpegSource) != 1) WriteVideoScriptLine("audio=Normalize(audio)");
+  if (normalizeAudio1 == "1" && gui::GetState(GadgetUseFfmpegSource) != 1)
+    WriteVideoScriptLine("audio=Normalize(audio)");
   if (audioFrequency1 != "AUTO" && TypedTextFits(audioFrequency1, "frequency"))
     WriteVideoScriptLine("audio=SSRC(audio," + audioFrequency1 + ")");
   if (audioTempo1 == "NONE")

@@ -124,7 +124,7 @@ void WriteAviSynthScript(const std::string& scriptFileName) {
   }
 
   // The tail: denoising, frame rate, subtitles, trim, colour, the user's
-  // last line and the sound of a WMV encode.
+  // last line and the sound of a WMV encode (without the QMtrim lines).
   WriteDenoiseAndFrameRateLines();
   WriteSubtitleAndTrimLines(scriptFileName);
   WriteColorMatrixLine();
