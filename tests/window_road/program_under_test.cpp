@@ -33,13 +33,17 @@ std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& set,
 }  // namespace
 
 RunningProgram::~RunningProgram() {
-  if (pid_ <= 0 || !Running()) return;
-  kill(-pid_, SIGTERM);
-  int exitCode = 0;
-  if (!WaitForExit(std::chrono::seconds(10), exitCode)) {
-    kill(-pid_, SIGKILL);
-    waitpid(pid_, &status_, 0);
+  if (pid_ <= 0) return;
+  if (Running()) {
+    kill(-pid_, SIGTERM);
+    int exitCode = 0;
+    if (!WaitForExit(std::chrono::seconds(10), exitCode)) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+    }
   }
+  // What it started may run on after it ended (a job's outside programs).
+  kill(-pid_, SIGKILL);
 }
 
 bool RunningProgram::Start(const std::string& folder, const std::string& name, const std::vector<std::string>& set,

@@ -12,7 +12,7 @@ namespace tolvana::window_road {
 class RunningProgram {
  public:
   RunningProgram() = default;
-  ~RunningProgram();  // a program still running is ended, with what it started
+  ~RunningProgram();  // ends the program if it still runs, and what it started
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 

@@ -7,8 +7,9 @@
 // its video and audio, and the window must have followed the job: the status
 // bar (read by its pixels) through the job's steps to its last text, the log
 // tab (read through the clipboard) holding the job's log. Closing the window
-// then ends the program. A job that fails ends with its failure in the status
-// bar; a file dropped elsewhere than on the source field is not taken.
+// then ends the program, as it does during a job. A job that fails ends with
+// its failure in the status bar; a file dropped elsewhere than on the source
+// field is not taken.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -345,6 +346,23 @@ TEST_F(WindowRoad, AJobThatFailsSaysSoInTheStatusBar) {
   ASSERT_FALSE(failure.empty()) << "the job did not fail\n" << watch.log;
   EXPECT_TRUE(StatusBarComesToShow(failure)) << "the status bar does not say \"" << failure << "\"";
   EXPECT_FALSE(stdfs::exists(folder_ + "/out/movie.mkv"));
+}
+
+TEST_F(WindowRoad, ClosingTheWindowDuringAJobEndsTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheSourceIntoOut(folder_ + "/movie.avi"));
+  TypeInto(SizeTyping, std::to_string(TypedSizeMb));
+  ASSERT_TRUE(ClickAt(StartEncodingButton));
+  const std::string logPath = folder_ + "/out/movie.log";
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (!Contains(testing::ReadFile(logPath), "START JOBS")) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job did not start\n" << Output();
+    std::this_thread::sleep_for(20ms);
+  }
+  x->AskToClose(main_.id);
+  int exitCode = -1;
+  ASSERT_TRUE(program_.WaitForExit(30s, exitCode)) << "closing the window during the job did not end the program";
+  EXPECT_EQ(exitCode, 0) << Output();
+  EXPECT_FALSE(Contains(testing::ReadFile(logPath), "FINISHED JOBS")) << "the job had ended before the window closed";
 }
 
 TEST_F(WindowRoad, OnlyTheSourceFieldTakesADropAndAnEscapedNameArrivesWhole) {
