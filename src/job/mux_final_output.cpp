@@ -40,7 +40,8 @@ void LogAndWrite(const std::string& command, bool lineEnd) {
 // Starts the muxer in a normal window and waits for its end.
 void RunAndWait(const std::string& program, const std::string& parameters, const std::string& workingFolder) {
   const int started = StartProgram(program, parameters, workingFolder, programWait);
-  if (started != 0) CloseProgram(started);
+  if (started == 0) LogLine("Cannot start " + program);
+  else CloseProgram(started);
 }
 
 void LogMuxedSize(const std::string& path) {

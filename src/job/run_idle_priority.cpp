@@ -25,7 +25,10 @@ void RunAndWaitAtIdlePriority(const std::string& programPath, const std::string&
                               const std::string& workingDirectory, int showWindow) {
   startupShowWindow = showWindow;
   idleProgram = StartProgram(programPath, parameters, workingDirectory, programIdle | ShowModeFlags(showWindow));
-  if (idleProgram == 0) return;
+  if (idleProgram == 0) {
+    LogLine("Cannot start " + programPath);
+    return;
+  }
   WaitProgram(idleProgram);
   CloseProgram(idleProgram);
 }

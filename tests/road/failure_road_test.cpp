@@ -1,12 +1,14 @@
-// A whole job that fails: the job is written for a good source, which is
-// then replaced by bytes no program can read. The job must end as failed in
-// its log, keep its work folder although "Delete temporary files" is on, and
-// leave the file of the movie's name that was in the output folder before.
+// Whole jobs that fail: one on a source that is replaced, once its job is
+// written, by bytes no program can read, one without its muxer. Each must
+// end as failed in its log and say what failed, keep its work folder
+// although "Delete temporary files" is on, and leave the file of the
+// movie's name that was in the output folder before.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "road/road_fixture.h"
 
@@ -16,17 +18,28 @@ namespace {
 namespace stdfs = std::filesystem;
 using testing::ReadFile;
 
-class FailureRoadTest : public ::testing::Test, protected testing::RoadFixture {
- protected:
-  void SetUp() override { SetUpFolder(); }
+struct FailureCase {
+  const char* what;
+  bool breakSource;
+  const char* missingTool;  // under exe/, "" none
+  // What the log must say, with "<app>" and "<out>" for the program and output folders.
+  std::vector<std::string> logged;
 };
 
-TEST_F(FailureRoadTest, BrokenSourceFailsTheJobAndLosesNothing) {
+std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.what; }
+
+class FailureRoadTest : public ::testing::TestWithParam<FailureCase>, protected testing::RoadFixture {
+ protected:
+  void SetUp() override { SetUpFolder(GetParam().missingTool); }
+};
+
+TEST_P(FailureRoadTest, FailsTheJobAndLosesNothing) {
+  const FailureCase& c = GetParam();
   const std::string source = Folder() + "/movie.avi";
   testing::MakeSource(source, 1);
   const testing::RunOutput written = WriteJob(source, "1", {"Width=480", "Delete temporary files=1"});
   ASSERT_EQ(written.exit_code, 0) << written.err;
-  {
+  if (c.breakSource) {
     std::ofstream broken(source, std::ios::binary | std::ios::trunc);
     for (int i = 0; i < 20000; ++i) broken << static_cast<char>((i * 7919) % 251);
   }
@@ -39,9 +52,11 @@ TEST_F(FailureRoadTest, BrokenSourceFailsTheJobAndLosesNothing) {
 
   const std::string log = ReadFile(Out() + "/movie.log");
   ASSERT_FALSE(log.empty()) << "no job log";
-  // Where the road ends depends on which stage first finds nothing to work
-  // on; the log tells which.
   EXPECT_NE(log.find("Job FAILED: "), std::string::npos) << log;
+  for (const std::string& text : c.logged)
+    EXPECT_NE(log.find(testing::Substituted(testing::Substituted(text, "<app>", App()), "<out>", Out())),
+              std::string::npos)
+        << text << "\n" << log;
   EXPECT_NE(log.find("Encoding failed:"), std::string::npos) << log;
   EXPECT_EQ(log.find("Encoding finished:"), std::string::npos) << log;
   EXPECT_NE(log.find("The work folder " + Out() + "/temp/ is kept: the job failed"), std::string::npos) << log;
@@ -52,6 +67,17 @@ TEST_F(FailureRoadTest, BrokenSourceFailsTheJobAndLosesNothing) {
                 entry.path().filename() == "temp")
         << "the failed job left " << entry.path();
 }
+
+// Where the road of the broken source ends depends on which stage first
+// finds nothing to work on; its log tells which.
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureRoadTest,
+    ::testing::Values(FailureCase{"a broken source", true, "", {}},
+                      FailureCase{"no muxer",
+                                  false,
+                                  "matroska/mkvmerge.exe",
+                                  {"Cannot start <app>/exe/matroska/mkvmerge.exe",
+                                   "Job FAILED: the muxer left no movie <out>/temp/movie.mkv"}}));
 
 }  // namespace
 }  // namespace tolvana

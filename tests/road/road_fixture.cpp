@@ -115,7 +115,26 @@ void MakeSource(const std::string& path, int tracks) {
   Ffmpeg(args);
 }
 
-void RoadFixture::SetUpFolder() {
+namespace {
+
+// `from` laid out in `to` by links, but for `left` (a path under `from`):
+// the folders on the way to it are made anew, and it is left out.
+void LinkTreeWithout(const stdfs::path& from, const stdfs::path& to, const stdfs::path& left) {
+  stdfs::create_directory(to);
+  const stdfs::path first = *left.begin();
+  const stdfs::path rest = left.lexically_relative(first);
+  for (const stdfs::directory_entry& entry : stdfs::directory_iterator(from)) {
+    const stdfs::path name = entry.path().filename();
+    if (name != first)
+      stdfs::create_symlink(entry.path(), to / name);
+    else if (rest != ".")
+      LinkTreeWithout(entry.path(), to / name, rest);
+  }
+}
+
+}  // namespace
+
+void RoadFixture::SetUpFolder(const std::string& missingTool) {
   ASSERT_FALSE(folder_.path().empty());
   const char* dist = std::getenv("TOLVANA_DIST");
   ASSERT_NE(dist, nullptr);
@@ -128,6 +147,8 @@ void RoadFixture::SetUpFolder() {
     if (name.ends_with(".ini") || name.ends_with("profile.xml")) continue;
     if (name == "profiles")
       stdfs::copy(entry.path(), app_ + "/" + name, stdfs::copy_options::recursive);
+    else if (name == "exe" && !missingTool.empty())
+      LinkTreeWithout(entry.path(), app_ + "/" + name, missingTool);
     else
       stdfs::create_symlink(entry.path(), app_ + "/" + name);
   }

@@ -53,9 +53,12 @@ void MakeSource(const std::string& path, int tracks);
 class RoadFixture {
  public:
   // Makes the folder with its program folder "app" (the profiles copied, the
-  // other laid-out files linked, no settings files), "out" and "cache".
-  void SetUpFolder();
+  // other laid-out files linked, no settings files), "out" and "cache". A
+  // missing tool (a path under exe/, e.g. "matroska/mkvmerge.exe") is left
+  // out of the program folder's tools tree.
+  void SetUpFolder(const std::string& missingTool = "");
   const std::string& Folder() const { return folder_.path(); }
+  const std::string& App() const { return app_; }
   std::string Out() const { return folder_ / "out"; }
 
   // road_job_file with the size and the choices ("<key>=<value>").
