@@ -122,11 +122,14 @@ class WindowRoad : public ::testing::Test {
                                  [](const TopWindow& w) { return w.w == MainWidth && w.h == MainHeight; }))
         << "the main window never showed\n"
         << Output();
+    // Return presses the tip's OK, once the box takes keys.
     TopWindow tip;
-    ASSERT_TRUE(x->WaitForWindow(TipTitle, 30s, tip)) << "no tip at start-up\n" << Output();
+    ASSERT_TRUE(x->WaitForWindow(TipTitle, 60s, tip)) << "no tip at start-up\n" << Output();
     ASSERT_TRUE(MovePointer(tip.x + tip.w / 2, tip.y + tip.h / 3));
-    ASSERT_TRUE(PressKeys("Return"));
-    ASSERT_TRUE(x->WaitForNoWindow(TipTitle, 30s)) << "the tip was not answered";
+    bool answered = false;
+    for (int attempt = 0; attempt < 20 && !answered; ++attempt)
+      answered = PressKeys("Return") && x->WaitForNoWindow(TipTitle, 3s);
+    ASSERT_TRUE(answered) << "the tip was not answered";
   }
 
   bool ClickAt(Point p) { return Click(main_.x + p.x, main_.y + p.y); }
