@@ -1,6 +1,5 @@
 #include "window_road/x_display.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 
@@ -29,7 +28,6 @@ XDisplay::XDisplay() {
   if (!display_) return;
   root_ = DefaultRootWindow(display_);
   helper_ = XCreateSimpleWindow(display_, root_, -10, -10, 1, 1, 0, 0, 0);
-  XSelectInput(display_, helper_, PropertyChangeMask);
   XSync(display_, False);
 }
 
