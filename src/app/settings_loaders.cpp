@@ -177,18 +177,20 @@ void FillAudioList(int combo, const std::string& track, std::string& externalAud
 }
 
 // "All Audio Tracks" is carried out on the track items before it: a list
-// that the analysis of the job's source made (its last item that choice) is
-// kept with that item chosen, rather than replaced by the choice alone.
-bool KeepsAnalysedTracks(const std::string& audio1) {
+// that the analysis of the job's own source made (its last item that
+// choice) is kept with that item chosen, rather than replaced by the choice
+// alone.
+bool KeepsAnalysedTracks(const SettingsValues& s, const std::string& audio1) {
   const int count = gui::CountItems(GadgetAudioTrack1);
-  return audio1 == AllAudioTracksItem && count > 1 && gui::GetItemText(GadgetAudioTrack1, count - 1) == audio1;
+  return audio1 == AllAudioTracksItem && sourcePath == KeyText(s, "Input File") && count > 1 &&
+         gui::GetItemText(GadgetAudioTrack1, count - 1) == audio1;
 }
 
 void ApplyJobSource(const SettingsValues& s) {
-  ApplySourceAndOutputFields(s);
   const std::string audio1 = SafeTrackText(KeyText(s, "Audio Track 1"));
   const std::string audio2 = SafeTrackText(KeyText(s, "Audio Track 2"));
-  const bool keepTracks = KeepsAnalysedTracks(audio1);
+  const bool keepTracks = KeepsAnalysedTracks(s, audio1);
+  ApplySourceAndOutputFields(s);
   for (int combo : {GadgetAudioTrack1, GadgetAudioTrack2, GadgetSubtitleTrack1, GadgetSubtitleTrack2})
     if (combo != GadgetAudioTrack1 || !keepTracks) gui::ClearItems(combo);
   if (keepTracks) gui::SetState(GadgetAudioTrack1, gui::CountItems(GadgetAudioTrack1) - 1);
