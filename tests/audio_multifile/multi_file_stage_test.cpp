@@ -278,6 +278,9 @@ TEST_F(MultiFileStageTest, CopyOriginalRenamesAndTheResultsAreNotConvertedAgain)
   EXPECT_NE(LogText().find("Renamed file x.dts to audio2.dts 5000 file size"), std::string::npos) << LogText();
   EXPECT_FALSE(std::filesystem::exists(matroskaDir + "VirtualDubMod/played.1")) << "nothing is played";
   EXPECT_EQ(audio1SizeBytes, 1.0f + 3000 + 5000 + 7);
+  // The first two results are the tracks the muxer takes.
+  EXPECT_EQ(audioOutput1, "audio1.ac3");
+  EXPECT_EQ(audioOutput2, "audio2.dts");
 }
 
 TEST_F(MultiFileStageTest, CodingTechAacRunsItsBatchAndWrapsTheResult) {
@@ -340,8 +343,10 @@ TEST_F(MultiFileStageTest, CustomBatchConvertsNothingAndSaysSo) {
   gui::SetText(GadgetAudioCodec1, "Custom BAT");
   MakeWorkFile("x.ac3", 100);
   std::ofstream(workDir + "mkvmaudio.bat") << "\"" << matroskaDir << "VirtualDubMod/VirtualDubMod.exe\" x /x\r\n";
+  audioOutput1 = "audio1.mp4";  // left from an earlier job
   ConvertExtractedAudioFiles();
   EXPECT_NE(LogText().find("Custom BAT has no encode for audio file x.ac3: not converted"), std::string::npos);
+  EXPECT_EQ(audioOutput1, "") << "no result names no file";
   EXPECT_FALSE(std::filesystem::exists(matroskaDir + "VirtualDubMod/played.1")) << "an old batch is not run";
 }
 
