@@ -5,12 +5,12 @@
 
 #include "app/gadgets.h"
 #include "avisynth/avisynth_globals.h"
-#include "avisynth/script_template.h"
 #include "avisynth/video_script_file.h"
 #include "job/interlace_analysis.h"
 #include "job/mux_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "platform/ini/text_template.h"
 
 namespace tolvana {
 
@@ -170,8 +170,8 @@ std::vector<std::string> DeinterlaceLines(bool hqDeinterlace, bool containerSour
     if (!RowFits(row, hqDeinterlace, containerSource)) continue;
     std::vector<std::string> lines;
     for (const char* line : row.lines)
-      lines.push_back(FillScriptTemplate(
-          line, {{"{fieldOrder}", &fieldOrder}, {"{workDir}", &workDir}, {"{tfmPostProcess}", &tfmPostProcess}}));
+      lines.push_back(
+          FillTemplate(line, {{"fieldOrder", fieldOrder}, {"workDir", workDir}, {"tfmPostProcess", tfmPostProcess}}));
     return lines;
   }
   return {};

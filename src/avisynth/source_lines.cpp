@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "avisynth/avisynth_globals.h"
-#include "avisynth/script_template.h"
+#include "platform/ini/text_template.h"
 
 namespace tolvana {
 
@@ -14,11 +14,11 @@ constexpr int AnyFilter = -1;
 using P = ConversionPair;
 
 // Replaces each {name} of the template by the value it stands for.
-std::string FillTemplate(const std::string& text) {
-  return FillScriptTemplate(text, {{"{sourcePath}", &sourcePath},
-                                   {"{workDir}", &workDir},
-                                   {"{fpsText}", &fpsText},
-                                   {"{mpeg2CpuOption}", &mpeg2CpuOption}});
+std::string FillSourceTemplate(const std::string& text) {
+  return FillTemplate(text, {{"sourcePath", sourcePath},
+                             {"workDir", workDir},
+                             {"fpsText", fpsText},
+                             {"mpeg2CpuOption", mpeg2CpuOption}});
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ std::vector<std::string> SourceLines(const std::vector<SourceLineRow>& rows, int
   for (const SourceLineRow& row : rows) {
     const bool typeMatches = std::find(row.sourceTypes.begin(), row.sourceTypes.end(), type) != row.sourceTypes.end();
     if (!typeMatches || (row.sourceFilter != AnyFilter && row.sourceFilter != filter)) continue;
-    lines.push_back(FillTemplate(row.opening));
+    lines.push_back(FillSourceTemplate(row.opening));
     if (row.pair == P::Interlaced) {
       lines.push_back("movie = isRGB(movie) ? ConvertToYV12(movie,interlaced=true) : movie");
       lines.push_back("movie = isYUY2(movie) ? ConvertToYV12(movie,interlaced=true) : movie");

@@ -6,13 +6,9 @@
 #include <utility>
 #include <vector>
 
-namespace tolvana {
+#include "platform/ini/text_template.h"
 
-// A template of a command line: each "{name}" of `values` stands for its
-// value, every other character is written as it stands. The template is read
-// once from left to right, so a value that holds braces is not filled again.
-using TemplateValues = std::vector<std::pair<std::string, std::string>>;
-std::string FillCommandTemplate(const std::string& text, const TemplateValues& values);
+namespace tolvana {
 
 // The values every ffmpeg line of the video stage takes: {tools}, {work},
 // {source}, {cpus} (NUMBER_OF_PROCESSORS, "" when not set), {fps} and {pic}

@@ -167,7 +167,7 @@ void WriteBatchFile(const FallbackRow& row) {
     TemplateValues lineValues = values;
     lineValues.push_back({"n", line.pass});
     lineValues.push_back({"out", line.output});
-    lines.push_back(FillCommandTemplate(line.text, lineValues));
+    lines.push_back(FillTemplate(line.text, lineValues));
   }
   if (!WriteTextLines(workDir + row.batchFile, lines)) LogLine("Cannot write " + workDir + row.batchFile);
 }

@@ -200,7 +200,7 @@ void SetAudioOptions(AudioSet set) {
   }
   for (const AudioSwitches& switches : audioSwitches)
     if (switches.set == set)
-      ffmpegAudioOptions = FillCommandTemplate(switches.text, {{"a", std::to_string(AudioKilobits() * 1000)}});
+      ffmpegAudioOptions = FillTemplate(switches.text, {{"a", std::to_string(AudioKilobits() * 1000)}});
 }
 
 // The rates of the DV norms, and the whole rate of PAL.
@@ -237,7 +237,7 @@ void EncodeVideoFormat(const VideoFormat& format) {
     TemplateValues lineValues = values;
     lineValues.push_back({"n", line.pass});
     lineValues.push_back({"aud", line.audio ? ffmpegAudioOptions : ""});
-    lines.push_back(FillCommandTemplate(line.text, lineValues));
+    lines.push_back(FillTemplate(line.text, lineValues));
   }
   if (!WriteTextLines(workDir + format.batchFile, lines)) LogLine("Cannot write " + workDir + format.batchFile);
   RunAndMove(format.batchFile, format.file, format.extension, format.logged);
@@ -250,7 +250,7 @@ void ExtractAudio(const AudioFormat& format) {
                                {"ac", format.channels},
                                {"ab", WholeNumberText(static_cast<float>(AudioKilobits()) * 1000.0f)},
                                {"file", format.file}});
-  if (!WriteTextLines(workDir + format.batchFile, {FillCommandTemplate(extractionLine, values)}))
+  if (!WriteTextLines(workDir + format.batchFile, {FillTemplate(extractionLine, values)}))
     LogLine("Cannot write " + workDir + format.batchFile);
   RunAndMove(format.batchFile, format.file, format.extension, true);
 }
