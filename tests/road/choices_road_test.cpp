@@ -29,6 +29,7 @@ struct RoadCase {
   std::vector<std::string> choices;
   const char* movie;   // the movie's file in the output folder
   const char* audio;   // the codecs of its audio streams ("" none)
+  const char* audioRates;  // their sample rates ("" not looked at)
   double targetMb;     // 0: a constant-quality encode has no target size; -1: the source's size
   double overPercent;  // how far above the target the movie may be
   int width;           // 0: "Automatic", whatever width the sample encodes choose
@@ -66,6 +67,8 @@ TEST_P(ChoicesRoadTest, MakesTheMovieOfTheChoices) {
   EXPECT_EQ(testing::StreamTypes(movie), types) << "one video track and the audio tracks, nothing else";
   EXPECT_EQ(testing::VideoEntry(movie, "codec_name"), "h264");
   EXPECT_EQ(testing::AudioCodecs(movie), c.audio);
+  // The chosen track: the source's two tracks differ in their rates.
+  if (*c.audioRates) EXPECT_EQ(testing::AudioEntry(movie, "sample_rate"), c.audioRates);
   EXPECT_NEAR(testing::DurationSeconds(movie), 9.96, 0.3);
   // "Same as Source" is the source's size in whole MB.
   const double targetMb =
@@ -99,27 +102,27 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"MKV from the second of an MKV source's two tracks: two passes, AC3, width 480",
                  "movie.mkv", 2, "1",
                  {"Audio Track 1=Stream #0:2", "Audio Codec 1=AC3", "Width=480"},
-                 "movie.mkv", "ac3", 1, 1, 480, 272},
+                 "movie.mkv", "ac3", "44100", 1, 1, 480, 272},
         RoadCase{"MP4 from an MP4 source: one pass, Coding Tech. AAC, width Original", "movie.mp4", 1, "1",
                  {"Container=MP4", "Encoding Profiles=1_Pass_Bitrate.xml", "Audio Codec 1=Coding Tech. AAC",
                   "Width=Original"},
-                 "movie.mp4", "aac", 1, 1, 640, 480},
+                 "movie.mp4", "aac", "", 1, 1, 640, 480},
         RoadCase{"M2TS from an AVI source: three passes, Lame, width 512", "movie.avi", 1, "1",
                  {"Container=M2TS", "Audio Codec 1=Lame", "Do the Third Pass=1", "Width=512"}, "movie.m2ts", "mp3",
-                 1, m2tsOverPercent, 512, 288},
+                 "", 1, m2tsOverPercent, 512, 288},
         RoadCase{"MKV from an FLV source the size of the source: 2/3 passes, Ogg Vorbis, width 480", "movie.flv", 1,
                  "Same as Source", {"Encoding Profiles=2_Pass_Fast.xml", "Audio Codec 1=Ogg Vorbis", "Width=480"},
-                 "movie.mkv", "vorbis", -1, 1, 480, 272},
+                 "movie.mkv", "vorbis", "", -1, 1, 480, 272},
         RoadCase{"MKV from a MOV source without sound: constant quality, width 480", "movie.mov", 0, "1",
-                 {"Quality Encoding=1", "Quality Value=60", "Width=480"}, "movie.mkv", "", 0, 0, 480, 272},
+                 {"Quality Encoding=1", "Quality Value=60", "Width=480"}, "movie.mkv", "", "", 0, 0, 480, 272},
         RoadCase{"MKV from an AVI source: the constant rate factor profile, Lame, width 480", "movie.avi", 1, "1",
-                 {"Encoding Profiles=Constant_Quality.xml", "Audio Codec 1=Lame", "Width=480"}, "movie.mkv", "mp3", 0,
+                 {"Encoding Profiles=Constant_Quality.xml", "Audio Codec 1=Lame", "Width=480"}, "movie.mkv", "mp3", "", 0,
                  0, 480, 272},
         RoadCase{"MKV from an MKV source: the constant quantizer profile, its AC3 copied, width 480", "movie.mkv", 1,
                  "1", {"Encoding Profiles=1_Pass_Quantizer.xml", "Audio Codec 1=Copy Original", "Width=480"},
-                 "movie.mkv", "ac3", 0, 0, 480, 272},
+                 "movie.mkv", "ac3", "", 0, 0, 480, 272},
         RoadCase{"MKV of all the tracks of an MP4 source with two: Nero AAC, width Automatic", "movie.mp4", 2, "1",
-                 {"Audio Track 1=All Audio Tracks"}, "movie.mkv", "aac aac", 1, 1, 0, 0}));
+                 {"Audio Track 1=All Audio Tracks"}, "movie.mkv", "aac aac", "48000 44100", 1, 1, 0, 0}));
 
 }  // namespace
 }  // namespace tolvana

@@ -71,7 +71,9 @@ std::string JoinedEntries(const std::string& path, const std::string& entry, con
 
 std::string StreamTypes(const std::string& path) { return JoinedEntries(path, "codec_type", ""); }
 
-std::string AudioCodecs(const std::string& path) { return JoinedEntries(path, "codec_name", "a"); }
+std::string AudioCodecs(const std::string& path) { return AudioEntry(path, "codec_name"); }
+
+std::string AudioEntry(const std::string& path, const std::string& entry) { return JoinedEntries(path, entry, "a"); }
 
 std::string VideoEntry(const std::string& path, const std::string& entry) { return JoinedEntries(path, entry, "v"); }
 
@@ -99,8 +101,9 @@ void MakeSource(const std::string& path, int tracks) {
   std::string filter = "[0:v]pad=640:480:0:60:black,format=yuv420p[v]";
   for (int track = 1; track <= tracks; ++track) {
     const std::string n = std::to_string(track);
+    const bool rate44100 = extension == ".flv" || track == 2;
     args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(220 * (track + 1)) +
-                                                      ":sample_rate=" + (extension == ".flv" ? "44100" : "48000")});
+                                                      ":sample_rate=" + (rate44100 ? "44100" : "48000")});
     filter += ";[" + n + ":a]pan=stereo|c0=c0|c1=c0[a" + n + "]";
   }
   args.insert(args.end(), {"-filter_complex", filter, "-map", "[v]"});

@@ -30,9 +30,10 @@ std::string UnavailableStage(const std::string& log);
 std::string StreamTypes(const std::string& path);
 // The codec names of every audio stream of a file, in order, separated by blanks.
 std::string AudioCodecs(const std::string& path);
-// One entry of the video streams of a file ("width", "codec_name", ...),
-// separated by blanks.
+// One entry of the video (or audio) streams of a file ("width",
+// "codec_name", ...), separated by blanks.
 std::string VideoEntry(const std::string& path, const std::string& entry);
+std::string AudioEntry(const std::string& path, const std::string& entry);
 // The bars of MakeSource's picture are cropped away and the 16:9 picture is
 // resized to a width of the resize rules: a multiple of 16, no wider than
 // the source, its shape kept.
@@ -41,7 +42,8 @@ void ExpectCroppedAndResized(const std::string& movie);
 double DurationSeconds(const std::string& path);
 
 // A source: a soft 640x360 moving picture padded with black bars to 640x480,
-// 249 frames at 25 fps (9.96 s), with `tracks` stereo tones. The container
+// 249 frames at 25 fps (9.96 s), with `tracks` stereo tones (the first at
+// 48000 Hz, the second at 44100 Hz, FLV's at 44100 Hz). The container
 // follows the file's extension; the codecs suit it (avi: MPEG-4 and PCM, mkv:
 // H.264 and AC3, mp4 and mov: H.264 and AAC, flv: FLV1 and MP3). 249 frames:
 // the program takes a movie's length as its whole seconds plus one, so a
