@@ -45,11 +45,7 @@ TEST_F(RoadTest, DefaultJobMakesTheMovieOfTheTypedSize) {
   EXPECT_EQ(SettingsValue(settings, "Set encoding mode"), "X264");
   EXPECT_NE(SettingsValue(settings, "Audio Track 1"), "NONE") << "the source's tone is not listed as a track";
   // Without a profile the job would read whatever working copy there is.
-  const std::string noProfile =
-      SettingsValue(settings, "Encoding Profiles").empty()
-          ? "the main window lists no x264 profile (LoadProfileList is a stand-in), so the job runs without a "
-            "codec profile"
-          : "";
+  EXPECT_FALSE(SettingsValue(settings, "Encoding Profiles").empty()) << "the main window lists no x264 profile";
 
   const testing::RunOutput run = RunJob();
   ASSERT_FALSE(run.timed_out) << run.err;
@@ -57,14 +53,11 @@ TEST_F(RoadTest, DefaultJobMakesTheMovieOfTheTypedSize) {
 
   const std::string log = ReadFile(Out() + "/movie.log");
   ASSERT_FALSE(log.empty()) << "no job log";
-  const std::string stage = UnavailableStage(log);
-  // The ffmpeg fallback is asked for only when x264 left no plausible movie:
-  // that is a broken encode, not a stage still to come.
-  ASSERT_NE(stage, "RunFfmpegFallbackEncode") << "the x264 encode failed:\n" << log;
-  if (!stage.empty())
-    GTEST_SKIP() << "the road stops at " << stage << ", which is not available yet"
-                 << (noProfile.empty() ? "" : "; and " + noProfile);
-  if (!noProfile.empty()) GTEST_SKIP() << noProfile;
+  // Every stage of the default road is there, and x264 made the movie itself:
+  // the ffmpeg re-encode steps in only for a broken encode.
+  EXPECT_EQ(UnavailableStage(log), "") << log;
+  EXPECT_EQ(log.find("Switched to FFmpeg for Video Encoding!"), std::string::npos) << "the x264 encode failed:\n"
+                                                                                     << log;
 
   const std::vector<std::string> lines = Lines(log);
   ASSERT_FALSE(lines.empty());
