@@ -47,6 +47,7 @@ void WriteHiddenBatchLauncher(const std::string& batchFileName);
 
 // Windows message-box style bits and system icon ids as the callers pass them.
 constexpr int MessageStyleUserIcon = 0x80;
+constexpr int MessageStyleDefaultSecond = 0x100;  // the second button is the default
 constexpr int SystemIconError = 32513;
 constexpr int SystemIconQuestion = 32514;
 constexpr int SystemIconWarning = 32515;

@@ -25,7 +25,8 @@ int ShowMessageBoxWithIcon(int /*ownerWindow*/, const std::string& caption, cons
                            int icon) {
   // The toolkit's boxes are modal to the whole program; the owner changes nothing.
   const int iconFlags = (style & MessageStyleUserIcon) ? IconFlagsOf(icon) : (style & IconBits);
-  return gui::MessageBox(caption, text, (style & ButtonBits) | iconFlags);
+  const int defaultButton = (style & MessageStyleDefaultSecond) ? gui::MessageDefaultSecond : 0;
+  return gui::MessageBox(caption, text, (style & ButtonBits) | iconFlags | defaultButton);
 }
 
 }  // namespace tolvana

@@ -75,8 +75,11 @@ void OfferRedo(float testedPercent) {
                   sample + WholeNumberText(static_cast<double>(encodedSizeBytes)) + " byte", prediction, bitrate, "",
                   "Redo Autoresize ?"});
 
-  messageAnswer = ShowMessageBoxWithIcon(0, "Multiple AutoResize Mode", text,
-                                         gui::MessageYesNo | MessageStyleUserIcon, SystemIconQuestion);
+  // No is the default, so that a run without anybody to answer (headless)
+  // does not sample again and again.
+  messageAnswer =
+      ShowMessageBoxWithIcon(0, "Multiple AutoResize Mode", text,
+                             gui::MessageYesNo | MessageStyleUserIcon | MessageStyleDefaultSecond, SystemIconQuestion);
   if (messageAnswer != gui::ResultYes) return;
   DeleteFile(workDir + "resmovie.avs");
   // x264 samples leave encodedVideoFile alone; an empty name would name the work folder.

@@ -251,6 +251,16 @@ TEST_F(AutoResizeTest, RedoAnsweredYesTwiceThenNo) {
   EXPECT_TRUE(Logged("Predicted file size:     " + std::to_string(encodedSizeBytes * 20) + " bytes")) << Log();
 }
 
+// Without anybody to answer, the report is shown once and the suggestion stands.
+TEST_F(AutoResizeTest, UnansweredRedoQuestionSamplesOnce) {
+  UseProfile("2_Pass_Balanced.xml");
+  gui::SetState(GadgetMultipleAutoresize, 1);
+  RunAutoResize();
+  EXPECT_EQ(ReportBoxes(), 1);
+  EXPECT_EQ(messageAnswer, gui::ResultNo);
+  EXPECT_TRUE(stdfs::exists(workDir + "resmovie.mp4"));
+}
+
 // "Auto adjust CRF" with a rate-factor profile: the sample at the target
 // bitrate gives the rate factor, and no constant-quality sample follows.
 TEST_F(AutoResizeTest, RateFactorSearchTakesTheFactorOfTheBitrateSample) {

@@ -121,7 +121,10 @@ int MessageBox(const std::string& title, const std::string& text, int flags) {
         s.messageAnswers.pop_front();
         return answer;
       }
-      return (flags & 0x0F) == MessageYesNo ? ResultYes : ResultOk;
+      const int buttons = flags & 0x0F;
+      if (flags & MessageDefaultSecond)
+        return buttons == MessageYesNo ? ResultNo : buttons == MessageOkCancel ? ResultCancel : ResultOk;
+      return buttons == MessageYesNo ? ResultYes : ResultOk;
     }
   }
   return FltkMessageBox(title, text, flags);

@@ -292,6 +292,9 @@ constexpr int IconError = 0x10;
 constexpr int IconQuestion = 0x20;
 constexpr int IconWarning = 0x30;                // exclamation
 constexpr int IconInfo = 0x40;
+// The second button is the default: a headless run (where nobody can answer)
+// takes it instead of the first.
+constexpr int MessageDefaultSecond = 0x100;
 // Results.
 constexpr int ResultOk = 1;
 constexpr int ResultCancel = 2;

@@ -103,6 +103,11 @@ TEST_F(MessageBoxWithIconTest, ShowsCaptionAndTextAndReturnsThePressedButton) {
 TEST_F(MessageBoxWithIconTest, WithoutAnAnswerTheFirstButtonCounts) {
   EXPECT_EQ(ShowMessageBoxWithIcon(5, "Title", "Text", gui::MessageYesNo, SystemIconQuestion), 6);
   EXPECT_EQ(ShowMessageBoxWithIcon(0, "Title", "Text", gui::MessageOk, 0), 1);
+  // ... unless the style makes the second button the default.
+  EXPECT_EQ(ShowMessageBoxWithIcon(0, "Title", "Text",
+                                   gui::MessageYesNo | MessageStyleUserIcon | MessageStyleDefaultSecond,
+                                   SystemIconQuestion),
+            7);
 }
 
 }  // namespace

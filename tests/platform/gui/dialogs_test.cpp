@@ -20,7 +20,8 @@ struct BoxCase {
 
 class HeadlessMessageBox : public testing::HeadlessGui, public ::testing::WithParamInterface<BoxCase> {};
 
-// The first button is the default: OK, OK (of OK and Cancel), Yes.
+// The first button is the default: OK, OK (of OK and Cancel), Yes; or the
+// second when the box says so.
 TEST_P(HeadlessMessageBox, AnswersItsFirstButtonAndPrintsOnStandardError) {
   ::testing::internal::CaptureStderr();
   const int result = MessageBox("Tolvana - Hidden Options", "Added VFW Support", GetParam().flags);
@@ -36,7 +37,12 @@ INSTANTIATE_TEST_SUITE_P(Table, HeadlessMessageBox,
                                            BoxCase{"ok_info", MessageOk | IconInfo, ResultOk},
                                            BoxCase{"ok_cancel", MessageOkCancel | IconWarning, ResultOk},
                                            BoxCase{"yes_no", MessageYesNo | IconQuestion, ResultYes},
-                                           BoxCase{"error", MessageOk | IconError, ResultOk}),
+                                           BoxCase{"error", MessageOk | IconError, ResultOk},
+                                           // A box that names its second button the default gets that.
+                                           BoxCase{"yes_no_second", MessageYesNo | MessageDefaultSecond, ResultNo},
+                                           BoxCase{"ok_cancel_second", MessageOkCancel | MessageDefaultSecond,
+                                                   ResultCancel},
+                                           BoxCase{"ok_second", MessageOk | MessageDefaultSecond, ResultOk}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 class HeadlessDialogs : public testing::HeadlessGui {};
