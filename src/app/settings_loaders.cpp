@@ -169,7 +169,10 @@ void FillAudioList(int combo, const std::string& track, std::string& externalAud
     gui::AddItem(combo, -1, track);
     gui::SetState(combo, 1);
   }
-  if (track.find('/') != std::string::npos || track.find("movie.dga") != std::string::npos) {
+  // A path names an audio file; an ffmpeg track may hold a "/" of its own
+  // ("mp4a / 0x6134706D") and is no file.
+  const bool path = track.find('/') != std::string::npos && !FfmpegAudioItemStreamIndex(track);
+  if (path || track.find("movie.dga") != std::string::npos) {
     gui::AddItem(combo, -1, track);
     gui::SetState(combo, 1);
     externalAudio = track;

@@ -12,6 +12,7 @@
 #include "audio/track_encoders.h"
 #include "audio/track_stage_calls.h"
 #include "job/job_services.h"
+#include "job/source_classification.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/number_texts.h"
@@ -19,12 +20,6 @@
 namespace tolvana {
 
 namespace {
-
-bool IsContainerExtension(const std::string& extension) {
-  for (const char* e : {"avi", "mkv", "flv", "mp4"})
-    if (extension == e) return true;
-  return false;
-}
 
 bool AnySoundOutFileOutput() {
   for (const std::string* option : {&soundOutFlac, &soundOutMp2, &soundOutOgg, &soundOutWavExt, &soundOutWave64})
@@ -97,7 +92,7 @@ void ConvertAudioTrack(int track) {
     CloseAudioScript();
     return;
   }
-  if (IsContainerExtension(sourceExtension) && gui::GetText(names.codecChoice) == "Copy Original") {
+  if (IsProbedContainerExtension(sourceExtension) && gui::GetText(names.codecChoice) == "Copy Original") {
     CopyOriginalTrack(names);
     CloseAudioScript();
     return;

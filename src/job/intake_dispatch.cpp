@@ -48,7 +48,7 @@ Steps ChosenTrackSteps(const DispatchInputs& in) {
   }
   if (type == SourceContainer) {
     const std::string& ext = in.extension;
-    if (ext == "avi" || ext == "mkv" || ext == "flv" || ext == "mp4" || ext == "ogm" || ext == "dga")
+    if (IsProbedContainerExtension(ext) || ext == "ogm" || ext == "dga")
       Add(steps, IntakeStepKind::ConvertExtractedAudioFiles);
   }
   return steps;

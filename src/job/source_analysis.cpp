@@ -18,6 +18,7 @@
 #include "job/mediainfo_report.h"
 #include "job/source_analysis_branches.h"
 #include "job/source_analysis_tools.h"
+#include "job/source_classification.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 
@@ -186,7 +187,7 @@ void AnalyseSource() {
   std::string status;  // what the status bar tells at the end, "" for the last step's text
 
   // 4.
-  if (IsOneOf(ext, {"avi", "mkv", "mp4", "flv"})) media = ProbeContainer();
+  if (IsProbedContainerExtension(ext)) media = ProbeContainer();
   // 5.
   if (ext == "ifo") AnalyseDvdFolder();
   if (gui::GetText(GadgetDvdDrive) != "NONE") AnalyseDvdDrive();

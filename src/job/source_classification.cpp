@@ -12,6 +12,10 @@ bool IsContainerExtension(const std::string& extension) {
   return IsOneOf(extension, {"avi", "mkv", "ogm", "wmv", "mp4", "mov", "flv"});
 }
 
+bool IsProbedContainerExtension(const std::string& extension) {
+  return IsOneOf(extension, {"avi", "mkv", "mp4", "mov", "flv"});
+}
+
 bool IsAudioOnlyExtension(const std::string& extension) {
   return IsOneOf(extension, {"ac3", "wav", "dts", "aac", "mp4a", "mp3", "ogg", "pcm", "mpa", "lpcm", "mp2", "m2a",
                            "wma", "flac"});

@@ -79,13 +79,21 @@ TEST_F(AudioTrackTest, MissingNeroEncoderSwitchesToCodingTechAac) {
   EXPECT_EQ(gui::GetState(GadgetAudioBitrateSlider1), 7);
 }
 
+// The containers whose tracks ffmpeg lists copy the chosen track out; a WMV
+// is read whole by the script.
 TEST_F(AudioTrackTest, CopyOriginalFromAContainerEndsAfterTheStreamCopy) {
   sourceType = 4;
-  sourceExtension = "mkv";
   gui::SetText(GadgetAudioCodec1, "Copy Original");
+  for (const char* extension : {"mkv", "mov"}) {
+    SCOPED_TRACE(extension);
+    sourceExtension = extension;
+    ConvertAudioTrack(1);
+    EXPECT_EQ(ScriptLines().size(), 4u) << "only the plug-in lines";
+    EXPECT_EQ(LogText().find("Encoded 1' Audio Track"), std::string::npos);
+  }
+  sourceExtension = "wmv";
   ConvertAudioTrack(1);
-  EXPECT_EQ(ScriptLines().size(), 4u) << "only the plug-in lines";
-  EXPECT_EQ(LogText().find("Encoded 1' Audio Track"), std::string::npos);
+  EXPECT_GT(ScriptLines().size(), 4u) << "the source section follows the plug-in lines";
 }
 
 // An encode that leaves no result is a failure, logged as one.

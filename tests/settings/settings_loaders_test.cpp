@@ -143,6 +143,16 @@ TEST_F(SettingsLoadersTest, JobAudioTracksFillTheirLists) {
   EXPECT_EQ(outputDir, Folder() + "/");
 }
 
+// The stream ffmpeg copies out is the one the item names, not the first.
+TEST_F(SettingsLoadersTest, JobFfmpegTrackWithASlashIsNoAudioFile) {
+  const std::string item = "Stream #0:2[0x3]: Audio: libfaad (LC) (mp4a / 0x6134706D)";
+  WriteSettings("queue5.ini", {"Audio Track 1 = " + item, "Input File = " + Path("m.mov")});
+  LoadJobSettings("queue5.ini");
+  EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{item, item}));
+  EXPECT_EQ(gui::GetState(GadgetAudioTrack1), 1);
+  EXPECT_EQ(externalAudio1, "");
+}
+
 TEST_F(SettingsLoadersTest, JobWithoutTracksHasNoneEverywhere) {
   WriteSettings("queue2.ini", {});
   LoadJobSettings("queue2.ini");

@@ -122,6 +122,17 @@ TEST_P(Classify, TypeFilterAndSource) {
 INSTANTIATE_TEST_SUITE_P(Rules, Classify, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ClassCase>& info) { return std::string(info.param.name); });
 
+// Of the container kind, the ones whose tracks ffmpeg lists and copies out;
+// OGM and WMV are read whole. The extension comes lower-cased.
+TEST(ContainerExtensions, ProbedContainersAreTheOnesWithListedTracks) {
+  for (const char* e : {"avi", "mkv", "mp4", "mov", "flv"}) {
+    EXPECT_TRUE(IsContainerExtension(e)) << e;
+    EXPECT_TRUE(IsProbedContainerExtension(e)) << e;
+  }
+  for (const char* e : {"ogm", "wmv", "dvr-ms", "m2ts", "mp4a", "MOV", ""})
+    EXPECT_FALSE(IsProbedContainerExtension(e)) << e;
+}
+
 struct ActionCase {
   const char* extension;
   int vc1Demuxed;

@@ -57,7 +57,8 @@ const DispatchCase kCases[] = {
     {"container_dga_through_ffmpeg", 4, "dga", "/src/00001.m2ts", "NONE", "", false,
      {{K::ConvertExtractedAudioFiles, ""}}},
     {"container_wmv_no_conversion", 4, "wmv", "/src/movie.wmv", "NONE", "", false, {}},
-    {"container_mov_no_conversion", 4, "mov", "/src/movie.mov", "NONE", "", false, {}},
+    {"container_mov", 4, "mov", "/src/movie.mov", "Stream #0:1[0x2]: Audio: libfaad (LC) (mp4a / 0x6134706D)", "",
+     false, {{K::ConvertExtractedAudioFiles, ""}}},
     {"audio_only_nothing", 5, "ac3", "/src/movie.ac3", "movie.ac3", "", false, {}},
     {"dvr_ms_nothing", 7, "dvr-ms", "/src/rec.dvr-ms", "rec.dvr-ms", "", false, {}},
     // Table B: "All Audio Tracks".

@@ -44,6 +44,8 @@ const std::vector<std::string> kNone = {"NONE"};
 const std::vector<std::string> kSubs = {"NONE", "RIP ALL SUBS"};
 const char* const kMp3Avi = "Stream #0:1: Audio: mp3 (U[0][0][0] / 0x0055)";
 const char* const kMp3Avi2 = "Stream #0:2: Audio: mp3 (U[0][0][0] / 0x0055)";
+const char* const kAacMov = "Stream #0:1[0x2]: Audio: libfaad (LC) (mp4a / 0x6134706D)";
+const char* const kAacMov2 = "Stream #0:2[0x3]: Audio: libfaad (LC) (mp4a / 0x6134706D)";
 
 const MediaCase kMedia[] = {
     {"avi_25_4x3_one_track", {"movie.avi", "25", "4:3", 1, kMpeg4Mp3}, "frames", "25.000",
@@ -58,9 +60,13 @@ const MediaCase kMedia[] = {
     {"mp4_29_16x9_one_track", {"movie.mp4", "30000/1001", "16:9", 1, kH264Aac}, "24", "29.970",
      {"NONE", "Stream #0:1[0x2](und): Audio: libfaad (LC) (mp4a / 0x6134706D)", "All Audio Tracks"},
      "Stream #0:1[0x2](und): Audio: libfaad (LC) (mp4a / 0x6134706D)", kNone, kSubs, 4, 1},
-    // No probe runs for MOV: the lists hold no stream and the counts stay.
-    {"mov_25_4x3_one_track", {"movie.mov", "25", "4:3", 1, {"-c:v", "mpeg4", "-c:a", "aac"}}, kUnset, kUnset,
-     kNoneAll, "All Audio Tracks", kNone, kSubs, 4, 1},
+    // MOV is probed as MP4 is; its items carry no language.
+    {"mov_25_4x3_one_track", {"movie.mov", "25", "4:3", 1, {"-c:v", "mpeg4", "-c:a", "aac"}}, "frames", "25.000",
+     {"NONE", kAacMov, "All Audio Tracks"}, kAacMov, kNone, kSubs, 4, 1},
+    {"mov_29_16x9_two_tracks", {"movie.mov", "30000/1001", "16:9", 2, kH264Aac}, "24", "29.970",
+     {"NONE", kAacMov, kAacMov2, "All Audio Tracks"}, kAacMov, kNone, kSubs, 4, 1},
+    {"mov_25_4x3_no_sound", {"movie.mov", "25", "4:3", 0, {"-c:v", "mpeg4"}}, "frames", "25.000", kNoneAll,
+     "All Audio Tracks", kNone, kSubs, 4, 1},
     // FLV puts the sound first: its item carries stream 0.
     {"flv_25_4x3_one_track", {"movie.flv", "25", "4:3", 1, {"-c:v", "flv", "-c:a", "libmp3lame", "-ar", "44100"}},
      "frames", "25.000", {"NONE", "Stream #0:0: Audio: mp3", "All Audio Tracks"}, "Stream #0:0: Audio: mp3", kNone,
