@@ -59,6 +59,8 @@ TEST_P(ChoicesRoadTest, MakesTheMovieOfTheChoices) {
   EXPECT_NE(lines.back().find("FINISHED JOBS"), std::string::npos) << lines.back();
   EXPECT_EQ(log.find("Job FAILED"), std::string::npos) << log;
   EXPECT_NE(log.find("Encoding finished:"), std::string::npos) << log;
+  // x264 made the movie itself: the ffmpeg re-encode steps in only for a broken encode.
+  EXPECT_EQ(log.find("Switched to FFmpeg for Video Encoding!"), std::string::npos) << log;
 
   const std::string movie = Out() + "/" + c.movie;
   ASSERT_TRUE(stdfs::exists(movie)) << log;
