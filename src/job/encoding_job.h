@@ -41,6 +41,8 @@ extern bool audioOnlyExitTaken;  // the audio-only job has ended after its audio
 // remaining stages are skipped, and the log and the status bar say
 // "Job FAILED: " + what. The first failure of a job is the one told.
 void FailRunningJob(const std::string& what);
+// What made the running job fail, other than a stage that is not available ("" = nothing).
+std::string RunningJobFailure();
 
 // The parts of the job's end, in their order.
 void FinishJob(bool failed);

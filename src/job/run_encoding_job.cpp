@@ -104,6 +104,8 @@ void FailRunningJob(const std::string& what) {
   if (jobFailure.empty()) jobFailure = what;
 }
 
+std::string RunningJobFailure() { return jobFailure; }
+
 int StartEncodingJobThread() {
   int expected = JobFree;
   if (!jobSlot.compare_exchange_strong(expected, JobReserved)) return 0;

@@ -125,6 +125,7 @@ void RunAutoResize() {
 
   WriteAviSynthScript("resmovie.avs");
   if (Checked(GadgetUseHgavs)) RunZoneOptimizerForSizeTest();
+  if (!unavailableStage.empty()) return;
 
   const std::string codec = gui::GetText(GadgetEncoder);
   for (const SampleEncoder& encoder : sampleEncoders)

@@ -84,6 +84,9 @@ void OfferRedo(float testedPercent) {
   DeleteFile(workDir + "resmovie.avs");
   // x264 samples leave encodedVideoFile alone; an empty name would name the work folder.
   if (!encodedVideoFile.empty()) DeleteFile(workDir + encodedVideoFile);
+  // The measured samples go too, so that a failed new sample is not measured as the old one.
+  DeleteFile(workDir + "resmovie.mp4");
+  DeleteFile(workDir + "resmovie.avi");
   ComputeTargetSize();
   RunAutoResize();
 }

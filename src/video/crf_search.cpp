@@ -34,6 +34,9 @@ std::string Trimmed(const std::string& text) {
 
 // Runs the batch file itself with x264's error output going into crf.log.
 void RunSearchSample() {
+  // What an earlier search left must not pass for this sample's figures.
+  DeleteFile(workDir + "crf.log");
+  DeleteFile(workDir + "resmovie.mp4");
   MinimiseNextWindowIfTitleMatches("cmd.exe");
   const int program = StartProgram(workDir + searchBatch, " 2>" + Quoted(workDir + "crf.log"), workDir, 0);
   if (program == 0) {

@@ -4,6 +4,7 @@
 
 #include "app/gadgets.h"
 #include "app/globals.h"
+#include "job/encoding_job.h"
 #include "job/job_globals.h"
 #include "job/job_services.h"
 #include "platform/files/files.h"
@@ -180,7 +181,8 @@ void LogAndRun(const std::string& batchFile) {
 
 // Gives ffmpeg's file the name the muxer takes; returns the movie's name then.
 // The broken file of that name makes way, but only for a new file: a run that
-// wrote nothing leaves the work folder as it was.
+// wrote nothing leaves the work folder as it was (ffmpeg's file of an earlier
+// step is removed before the run, see RemoveEarlierOutput).
 std::string NameForMuxer(const std::string& codec, const std::string& container, const std::string& output) {
   for (const MuxerName& name : muxerNames) {
     if (container != name.container || codec != name.codec) continue;
@@ -191,6 +193,12 @@ std::string NameForMuxer(const std::string& codec, const std::string& container,
     return name.to;
   }
   return output;
+}
+
+// ffmpeg's file before the run: only a file this run writes may take the muxer's name.
+void RemoveEarlierOutput(const std::string& codec, const std::string& container) {
+  for (const MuxerName& name : muxerNames)
+    if (container == name.container && codec == name.codec && name.from != name.to) DeleteFile(workDir + name.from);
 }
 
 }  // namespace
@@ -209,18 +217,24 @@ void RunFfmpegFallbackEncode() {
   const std::string container = gui::GetText(GadgetContainer);
   const FallbackRow* row = ChooseRow(codec, container);
   if (row) WriteBatchFile(*row);
+  RemoveEarlierOutput(codec, container);
   LogAndRun(singleBatch);
   LogAndRun(twoPassBatch);
 
   const std::string movie = NameForMuxer(codec, container, row ? row->output : "");
   // The re-encode is judged by the file it leaves, as the encode before it was.
   const long long size = row ? static_cast<long long>(FileSize(workDir + movie)) : -1;
-  if (!row)
+  // Without a usable result there is no movie to mux: the job fails here.
+  if (!row) {
     LogLine("FFmpeg Encoding FAILED: no FFmpeg command line for codec " + codec + " with this profile");
-  else if (EncodedVideoLooksBroken(size))
+    FailRunningJob("the video encode failed and FFmpeg has no command line for codec " + codec +
+                   " with this profile");
+  } else if (EncodedVideoLooksBroken(size)) {
     LogLine("FFmpeg Encoding FAILED: " + movie + " is missing or looks broken (" + std::to_string(size) + " bytes)");
-  else
+    FailRunningJob("the video encode failed and the FFmpeg re-encode left no usable " + movie);
+  } else {
     LogLine("Fished FFmpeg Encoding!");
+  }
 }
 
 }  // namespace tolvana

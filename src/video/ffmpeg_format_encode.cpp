@@ -6,6 +6,7 @@
 
 #include "app/gadgets.h"
 #include "app/globals.h"
+#include "job/encoding_job.h"
 #include "job/job_globals.h"
 #include "job/job_services.h"
 #include "platform/files/files.h"
@@ -215,10 +216,15 @@ void NormaliseFps() {
 void RunAndMove(const std::string& batchFile, const std::string& file, const std::string& extension, bool logged) {
   RunBatchAndWait(batchFile);
   const std::string target = outputDir + gui::GetText(GadgetOutputName) + extension;
-  if (!FileExists(workDir + file))
+  // Either way the job fails, so that its work folder, and a result that
+  // could not be moved, are kept.
+  if (!FileExists(workDir + file)) {
     LogLine("FFmpeg Encoding FAILED: FFmpeg left no " + file);
-  else if (!RenameFile(workDir + file, target))
+    FailRunningJob("FFmpeg left no " + file);
+  } else if (!RenameFile(workDir + file, target)) {
     LogLine("FFmpeg Encoding: " + target + " exists; the result stays in the work folder as " + file);
+    FailRunningJob(target + " exists; the result stays in the work folder as " + workDir + file);
+  }
   if (!logged) return;
   for (const std::string& line : ReadTextLines(workDir + batchFile)) LogLine(line);
 }

@@ -5,6 +5,7 @@
 #include "app/gadgets.h"
 #include "app/globals.h"
 #include "job/job_services.h"
+#include "job/pending_stages.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
@@ -78,6 +79,8 @@ void EncodeVideoStage() {
     LogLine("Only Movie Size:         " + std::to_string(size) + " bytes");
   }
   if (gui::GetState(GadgetPrepareOnly) == 1) return;
+  // An encoder that is not available has failed the job already.
+  if (!unavailableStage.empty()) return;
   if (EncodedVideoLooksBroken(size)) RunFfmpegFallbackEncode();
 }
 

@@ -282,6 +282,16 @@ TEST_F(AutoResizeTest, RateFactorSearchTakesTheFactorOfTheBitrateSample) {
   EXPECT_EQ(encodedSizeBytes, FileSize(workDir + "resmovie.mp4"));
 }
 
+// Without the zone optimiser the sample script is not there: no sample runs.
+TEST_F(AutoResizeTest, NoSampleWithoutTheZoneOptimiser) {
+  UseProfile("2_Pass_Balanced.xml");
+  gui::SetState(GadgetUseHgavs, 1);
+  RunAutoResize();
+  EXPECT_EQ(unavailableStage, "RunZoneOptimizerForSizeTest");
+  EXPECT_FALSE(stdfs::exists(workDir + "resmovie.mp4"));
+  EXPECT_FALSE(Logged("Starting X264 AutoResize"));
+}
+
 // Codecs whose samples cannot be encoded here stop the procedure and name
 // themselves as the missing stage.
 TEST_F(AutoResizeTest, OtherCodecsReportTheirSamplesAsMissing) {

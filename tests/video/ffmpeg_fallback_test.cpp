@@ -4,10 +4,13 @@
 // also from the video stage.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/gadgets.h"
 #include "app/globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "frameserver/io/io_test_support.h"
+#include "job/encoding_job.h"
 #include "job/job_globals.h"
 #include "job/pending_stages.h"
 #include "platform/files/files.h"
@@ -185,6 +188,8 @@ TEST_F(FfmpegFallbackTest, BatchFileOfEachCodecContainerAndMode) {
     EXPECT_TRUE(Logged("FFmpeg Encoding FAILED: movie.")) << "ffmpeg did not start";
     EXPECT_TRUE(Logged(" is missing or looks broken (-1 bytes)\r\n"));
     EXPECT_FALSE(Logged("Fished FFmpeg Encoding!"));
+    EXPECT_NE(RunningJobFailure().find("the FFmpeg re-encode left no usable movie."), std::string::npos)
+        << RunningJobFailure();
   }
 }
 
@@ -271,6 +276,21 @@ TEST_F(FfmpegFallbackTest, NoCommandLineKeepsTheBrokenResult) {
   EXPECT_EQ(FileSize(dir_ + "movie.264"), 8);
   EXPECT_TRUE(Logged("FFmpeg Encoding FAILED: no FFmpeg command line for codec X264 with this profile\r\n"));
   EXPECT_FALSE(Logged("Fished FFmpeg Encoding!"));
+  // No movie to mux: the job fails here.
+  EXPECT_EQ(RunningJobFailure(), "the video encode failed and FFmpeg has no command line for codec X264 with this profile");
+}
+
+// A file of ffmpeg's name that an earlier step left does not pass for the
+// re-encode's result when ffmpeg writes nothing.
+TEST_F(FfmpegFallbackTest, AnEarlierFileOfFfmpegsNameIsNotTakenForItsResult) {
+  MakeSource();
+  std::filesystem::remove(sourcePath);
+  WriteLines("movie.mp4", {std::string(200000, 'x')});
+  UseMode("X264", "0");
+  RunFfmpegFallbackEncode();
+  EXPECT_FALSE(FileExists(dir_ + "movie.264"));
+  EXPECT_FALSE(Logged("Fished FFmpeg Encoding!"));
+  EXPECT_EQ(RunningJobFailure(), "the video encode failed and the FFmpeg re-encode left no usable movie.264");
 }
 
 // The video stage: an x264 encode that fails on its script is made again by ffmpeg.
@@ -285,6 +305,7 @@ TEST_F(FfmpegFallbackTest, VideoStageReEncodesAFailedX264Encode) {
   EXPECT_EQ(testing::Probe(dir_ + "movie.264", "codec_name"), "h264");
   EXPECT_EQ(testing::Probe(dir_ + "movie.264", "nb_read_frames"), "50");
   EXPECT_TRUE(Logged("Fished FFmpeg Encoding!\r\n"));
+  EXPECT_EQ(RunningJobFailure(), "");
 }
 
 }  // namespace

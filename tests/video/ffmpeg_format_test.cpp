@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "frameserver/io/io_test_support.h"
+#include "job/encoding_job.h"
 #include "job/job_globals.h"
 #include "job/job_services.h"
 #include "platform/files/files.h"
@@ -275,6 +276,9 @@ TEST_F(FfmpegFormatTest, AnOutputOfThatNameIsNotReplaced) {
   EXPECT_EQ(FileSize(workDir + "movie.yuv"), 288 * 224 * 3 / 2 * 50) << "the result stays in the work folder";
   EXPECT_TRUE(Logged("FFmpeg Encoding: " + outputDir + "film.yuv exists; the result stays in the work folder as "
                                                         "movie.yuv\r\n"));
+  // The job fails, so that the work folder with the result is kept.
+  EXPECT_EQ(RunningJobFailure(),
+            outputDir + "film.yuv exists; the result stays in the work folder as " + workDir + "movie.yuv");
 }
 
 }  // namespace

@@ -427,7 +427,9 @@ TEST_F(VideoStageTest, OtherCodecsAreNotAvailableYet) {
     gui::SetText(GadgetEncoder, codec);
     EncodeVideoStage();
     EXPECT_EQ(unavailableStage, runner);
-    EXPECT_TRUE(Logged("Switched to FFmpeg for Video Encoding!\r\n")) << "no result: the re-encode runs";
+    // A missing encoder has failed the job: no re-encode of its missing result.
+    // A codec without an encoder of its own left no result: the re-encode runs.
+    EXPECT_EQ(Logged("Switched to FFmpeg for Video Encoding!\r\n"), std::string(runner).empty());
   }
 }
 
