@@ -89,14 +89,6 @@ void TakeCustomBatchResult(const AudioTrackNames& names) {
   }
 }
 
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::FILE* file = CreateFileAnew(path);
-  if (!file) return false;
-  bool ok = true;
-  for (const std::string& line : lines) ok = WriteTextLine(file, line) && ok;
-  return std::fclose(file) == 0 && ok;
-}
-
 }  // namespace
 
 std::int64_t FileDateValue(const std::string& path) {
@@ -219,7 +211,7 @@ void RunCctAacBatch(const AudioTrackNames& names) {
   const std::vector<std::string> lines =
       CctBatchLines(names.track, beSweetDir, matroskaDir, workDir, names.scriptName, base,
                     gui::GetText(names.bitrateValue), CctProfile(names.track), CctChannelOption(names.track));
-  if (!WriteLines(workDir + names.cctBatch, lines)) {
+  if (!WriteTextLines(workDir + names.cctBatch, lines)) {
     LogLine("Coding Tech. AAC: cannot write " + workDir + names.cctBatch);
     return;
   }
@@ -234,7 +226,7 @@ void EncodeWmaOfAudioOnlySource() {
   const std::string script = workDir + AudioTrack(1).scriptName;
   const std::string parameters =
       " -i \"" + script + "\" -o \"" + workDir + "audio.wma\" -pf \"" + workDir + "audio.prx\"";
-  WriteLines(workDir + "sound_wma.bat", {"\"" + toolsDir + "encoder/UncompAVIToWMV.exe\"" + parameters});
+  WriteTextLines(workDir + "sound_wma.bat", {"\"" + toolsDir + "encoder/UncompAVIToWMV.exe\"" + parameters});
   WriteWmaAudioProfile(gui::GetText(GadgetChannelMode1), gui::GetText(GadgetAudioBitrateValue1));
   RunAndWaitAtIdlePriority(toolsDir + "encoder/UncompAVIToWMV.exe", parameters, workDir, ShowMinimise);
   if (FileSize(workDir + "audio.wma") < 0)

@@ -8,6 +8,7 @@
 #include "avisynth/source_lines.h"
 #include "job/intake_source_properties.h"
 #include "job/job_services.h"
+#include "job/mediainfo_full_report.h"
 #include "job/mediainfo_report.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -36,14 +37,6 @@ std::string Field(const std::string& line, char separator, int n) {
   return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::FILE* file = CreateFileAnew(path);
-  if (!file) return false;
-  for (const std::string& line : lines) WriteTextLine(file, line);
-  std::fclose(file);
-  return true;
-}
-
 bool FrameReportUsable() { return FileSize(workDir + "frame.txt") >= MinimumFrameReportBytes; }
 
 std::string X264Path() { return toolsDir + "encoder/x264.exe"; }
@@ -52,11 +45,11 @@ std::string X264Path() { return toolsDir + "encoder/x264.exe"; }
 // plays both through x264 at once and reads what they left.
 void RunAnalysisAttempt() {
   const AnalysisScripts scripts = AnalysisScriptLines();
-  WriteLines(workDir + "time.avs", scripts.timeLines);
-  if (sourceType != SourceTypeAviSynthScript) WriteLines(workDir + "time1.avs", scripts.cropLines);
+  WriteTextLines(workDir + "time.avs", scripts.timeLines);
+  if (sourceType != SourceTypeAviSynthScript) WriteTextLines(workDir + "time1.avs", scripts.cropLines);
 
   // The two command lines are kept as a record; the runs are started directly.
-  WriteLines(workDir + "movielenght.bat", {"\"" + X264Path() + "\" " + AnalysisEncodeArguments("time.avs"),
+  WriteTextLines(workDir + "movielenght.bat", {"\"" + X264Path() + "\" " + AnalysisEncodeArguments("time.avs"),
                                            "\"" + X264Path() + "\" " + AnalysisEncodeArguments("time1.avs")});
   int runs[2] = {0, 0};
   const char* names[2] = {"time.avs", "time1.avs"};
@@ -90,17 +83,7 @@ void RunAnalysisAttempt() {
 
 // The last resort: MediaInfo's full report of the source, redirected to frame.txt.
 void ReadPropertiesFromMediaInfoReport() {
-  WriteLines(workDir + "movielenght.bat", {"\"" + toolsDir + "encoder/MediaInfo.exe\" -full \"" + sourcePath +
-                                           "\" >\"" + workDir + "frame.txt\""});
-  WriteHiddenBatchLauncher("movielenght.bat");
-  const int run = StartProgram(workDir + HiddenLauncherName("movielenght.bat"), "", workDir, programHide);
-  if (run != 0) {
-    WaitProgram(run);
-    CloseProgram(run);
-  }
-  std::string report;
-  for (const std::string& line : ReadTextLines(workDir + "frame.txt")) report += line + "\n";
-  ApplyPictureValues(ReadFullReport(report));
+  ApplyPictureValues(ReadFullReport(RunMediaInfoFullReport("movielenght.bat")));
   durationSeconds = DurationSecondsOf(frameCountText, fpsText);
   LogLine("Aspect ratio:            " + sourceAspect);
 }

@@ -78,14 +78,6 @@ void AppendCommonBody(std::vector<std::string>& lines, bool combingScript) {
 // The whole-number value of the frame count text ("" and non-numbers give 0).
 long FrameCount() { return std::strtol(frameCountText.c_str(), nullptr, 10); }
 
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::FILE* file = CreateFileAnew(path);
-  if (!file) return false;
-  for (const std::string& line : lines) WriteTextLine(file, line);
-  std::fclose(file);
-  return true;
-}
-
 // The lines of a log; a missing log is created empty.
 std::vector<std::string> ReadLog(const std::string& path) {
   if (std::FILE* file = OpenFileReadWrite(path)) std::fclose(file);
@@ -352,8 +344,8 @@ void AnalyseInterlacing() {
   fieldOrder = "unk";
   ResetInterlaceCounters();
 
-  WriteLines(workDir + "createautodeintmovie.avs", InterlaceCombingScriptLines());
-  WriteLines(workDir + "autodeint_ff_movie.avs", InterlaceFieldOrderScriptLines());
+  WriteTextLines(workDir + "createautodeintmovie.avs", InterlaceCombingScriptLines());
+  WriteTextLines(workDir + "autodeint_ff_movie.avs", InterlaceFieldOrderScriptLines());
 
   const struct {
     const char* script;
@@ -429,8 +421,8 @@ void RunInterlaceTest(int /*threadValue*/) {
   CreateDirectory(outputDir + "temp");
   workDir = outputDir + "temp/";
 
-  WriteLines(workDir + "createautodeintmovie.avs", InterlaceTestCombingScriptLines());
-  WriteLines(workDir + "autodeint_ff_movie.avs", InterlaceTestFieldOrderScriptLines());
+  WriteTextLines(workDir + "createautodeintmovie.avs", InterlaceTestCombingScriptLines());
+  WriteTextLines(workDir + "autodeint_ff_movie.avs", InterlaceTestFieldOrderScriptLines());
   RunOneAndWait("createautodeintmovie.avs", "createautodeintmovie.mp4");
   RunOneAndWait("autodeint_ff_movie.avs", "autodeint_ff_movie.mp4");
 
@@ -439,7 +431,7 @@ void RunInterlaceTest(int /*threadValue*/) {
   CountInterlaceSections(ReadLog(workDir + "interlaced.log"));
   const std::string report = InterlaceTestReport(order);
   gui::MessageBox("AutoDeint", "Process complete. \r" + report + "\r");
-  WriteLines(workDir + "Deinterlacer_Analysis.log", {report});
+  WriteTextLines(workDir + "Deinterlacer_Analysis.log", {report});
   workDir = "";
 }
 
