@@ -70,7 +70,9 @@ TEST_P(ChoicesRoadTest, MakesTheMovieOfTheChoices) {
   EXPECT_EQ(testing::VideoEntry(movie, "codec_name"), "h264");
   EXPECT_EQ(testing::AudioCodecs(movie), c.audio);
   // The chosen track: the source's two tracks differ in their rates.
-  if (*c.audioRates) EXPECT_EQ(testing::AudioEntry(movie, "sample_rate"), c.audioRates);
+  if (*c.audioRates) {
+    EXPECT_EQ(testing::AudioEntry(movie, "sample_rate"), c.audioRates);
+  }
   EXPECT_NEAR(testing::DurationSeconds(movie), 9.96, 0.3);
   // "Same as Source" is the source's size in whole MB.
   const double targetMb =
