@@ -8,6 +8,7 @@
 #include "job/job_globals.h"
 #include "job/job_services.h"
 #include "job/pending_stages.h"
+#include "job/source_analysis_tools.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/autoresize.h"
@@ -22,20 +23,14 @@ namespace tolvana {
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 bool Checked(int control) { return gui::GetState(control) == 1; }
-bool OneOf(const std::string& value, std::initializer_list<const char*> values) {
-  for (const char* candidate : values)
-    if (value == candidate) return true;
-  return false;
-}
 
 // ---- x264 ----
 
 // One x264 sample pass of resmovie.avs into resmovie.mp4: built, written as
 // its batch file, logged, and run from the batch file after the pause box.
 void RunX264Sample(const std::string& code, const std::string& batchFile, const std::string& label) {
-  BuildX264Pass(code, Quoted(workDir + "resmovie.mp4"), "resmovie.avs");
+  BuildX264Pass(code, QuotedText(workDir + "resmovie.mp4"), "resmovie.avs");
   WriteX264BatchLine(batchFile, x264Options);
   LogLine(label + X264ProgramPath() + x264Options);
   PauseBeforeEncoding();
@@ -48,7 +43,7 @@ void RunX264TwoPassSample() {
   BuildX264Pass("1000", "NUL", "resmovie.avs");
   WriteX264BatchLine("x264cmdq_pass1_autoresize.bat", x264Options);
   LogLine("Command Line 1' Pass X264: " + X264ProgramPath() + x264Options);
-  BuildX264Pass("1001", Quoted(workDir + "resmovie.mp4"), "resmovie.avs");
+  BuildX264Pass("1001", QuotedText(workDir + "resmovie.mp4"), "resmovie.avs");
   WriteX264BatchLine("x264cmdq_pass2_autoresize.bat", x264Options);
   LogLine("Command Line 2' Pass X264: " + X264ProgramPath() + x264Options);
   PauseBeforeEncoding();
@@ -68,9 +63,9 @@ void RunX264Samples() {
   if (Checked(GadgetUseCrfForAutoresize)) {
     // A constant-quality sample at the CRF/CQ field's rate factor, unless the
     // rate-factor search measures its own sample.
-    if (OneOf(mode, {"1", "9"}) && Checked(GadgetAutoAdjustCrf))
+    if (IsOneOf(mode, {"1", "9"}) && Checked(GadgetAutoAdjustCrf))
       FindCrfBySample();
-    else if (OneOf(mode, {"0", "1", "4", "8", "9"}))
+    else if (IsOneOf(mode, {"0", "1", "4", "8", "9"}))
       RunX264Sample("105", crfSampleBatch, crfSampleLabel);
   } else if (mode == "0") {
     RunX264Sample("999", crfSampleBatch, crfSampleLabel);
@@ -78,7 +73,7 @@ void RunX264Samples() {
     RunX264Sample("100", "x264cmdq_QP_autoresize.bat", "QP encoding X264:        ");
   } else if (mode == "9") {
     RunX264Sample("101", crfSampleBatch, crfSampleLabel);
-  } else if (OneOf(mode, {"4", "8"})) {
+  } else if (IsOneOf(mode, {"4", "8"})) {
     RunX264TwoPassSample();
   }
   encodedSizeBytes = FileSize(workDir + "resmovie.mp4");

@@ -8,7 +8,9 @@
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/size_rounding.h"
 #include "job/end_program.h"
+#include "job/intake_track_items.h"
 #include "job/job_services.h"
+#include "job/source_analysis_tools.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
@@ -24,21 +26,13 @@ namespace {
 constexpr const char* searchBatch = "x264cmdq_ABR_autoresize.bat";
 constexpr float highestKeptFactor = 26.0f;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Runs the batch file itself with x264's error output going into crf.log.
 void RunSearchSample() {
   // What an earlier search left must not pass for this sample's figures.
   DeleteFile(workDir + "crf.log");
   DeleteFile(workDir + "resmovie.mp4");
   MinimiseNextWindowIfTitleMatches("cmd.exe");
-  const int program = StartProgram(workDir + searchBatch, " 2>" + Quoted(workDir + "crf.log"), workDir, 0);
+  const int program = StartProgram(workDir + searchBatch, " 2>" + QuotedText(workDir + "crf.log"), workDir, 0);
   if (program == 0) {
     LogLine("Cannot start " + workDir + searchBatch);
     return;
@@ -64,7 +58,7 @@ void ReadCrfLog() {
 
 std::string RateFactorOfLine(const std::string& line) {
   if (line.find("final ratefactor") == std::string::npos || line.size() < 31) return "";
-  return Trimmed(line.substr(30, 8));
+  return TrimBlanksOf(line.substr(30, 8));
 }
 
 std::string NarrowedTestWidth(const std::string& width, float factor) {
@@ -76,7 +70,7 @@ std::string NarrowedTestWidth(const std::string& width, float factor) {
 
 void FindCrfBySample() {
   gui::SetText(StatusBarMain, "Doing some iterating calculus...");
-  BuildX264Pass("997", Quoted(workDir + "resmovie.mp4"), "resmovie.avs");
+  BuildX264Pass("997", QuotedText(workDir + "resmovie.mp4"), "resmovie.avs");
   LogLine("Testing ABR of:          " + videoBitrate);
   WriteX264BatchLine(searchBatch, x264Options);
   LogLine("CRF encoding X264:       " + X264ProgramPath() + x264Options);

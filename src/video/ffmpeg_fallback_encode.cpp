@@ -128,13 +128,7 @@ constexpr MuxerName muxerNames[] = {
 };
 
 // Source types whose file ffmpeg reads itself.
-constexpr int readableSourceTypes[] = {0, 2, 4, 6, 7, 9};
-
-bool ReadableSource() {
-  for (int type : readableSourceTypes)
-    if (sourceType == type) return true;
-  return false;
-}
+bool ReadableSource() { return SourceTypeIsOneOf({0, 2, 4, 6, 7, 9}); }
 
 bool RowMatches(const FallbackRow& row, const std::string& codec, const std::string& container,
                 const std::string& mode) {

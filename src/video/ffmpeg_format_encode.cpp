@@ -183,13 +183,7 @@ constexpr AudioFormat audioFormats[] = {
 };
 
 // Source types whose file ffmpeg reads itself.
-constexpr int readableSourceTypes[] = {0, 2, 4, 5, 6, 7, 9};
-
-bool ReadableSource() {
-  for (int type : readableSourceTypes)
-    if (sourceType == type) return true;
-  return false;
-}
+bool ReadableSource() { return SourceTypeIsOneOf({0, 2, 4, 5, 6, 7, 9}); }
 
 std::int64_t AudioKilobits() { return ReadWholeNumber(gui::GetText(GadgetAudioBitrateValue1)); }
 

@@ -8,8 +8,10 @@
 #include "app/gadgets.h"
 #include "app/globals.h"
 #include "job/date_values.h"
+#include "job/intake_track_items.h"
 #include "job/job_globals.h"
 #include "job/job_services.h"
+#include "job/source_analysis_tools.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
@@ -30,18 +32,11 @@ struct PassLabels {
   const char* statistics;  // before the collected statistics
 };
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 bool Checked(int control) { return gui::GetState(control) == 1; }
 void ShowStatus(const std::string& text) { gui::SetText(StatusBarMain, text); }
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 void BuildPass(const std::string& code, bool discardOutput) {
-  BuildX264Pass(code, discardOutput ? std::string("NUL") : Quoted(workDir + "movie.264"), "movie.avs");
+  BuildX264Pass(code, discardOutput ? std::string("NUL") : QuotedText(workDir + "movie.264"), "movie.avs");
 }
 
 // A single pass: build, write, log, pause, run, log the statistics.
@@ -141,7 +136,7 @@ std::string X264ProgramPath() { return toolsDir + "encoder/x264.exe"; }
 void BuildX264Pass(const std::string& code, const std::string& output, const std::string& scriptFile) {
   encodingModeCode = code;
   BuildX264CommandLine();
-  x264Options += " --output " + output + " " + Quoted(workDir + scriptFile);
+  x264Options += " --output " + output + " " + QuotedText(workDir + scriptFile);
 }
 
 void WriteX264BatchLine(const std::string& batchFile, const std::string& arguments) {
@@ -150,7 +145,7 @@ void WriteX264BatchLine(const std::string& batchFile, const std::string& argumen
     LogLine("Cannot write " + workDir + batchFile);
     return;
   }
-  WriteTextLine(file, Quoted(X264ProgramPath()) + " " + arguments);
+  WriteTextLine(file, QuotedText(X264ProgramPath()) + " " + arguments);
   std::fclose(file);
 }
 
@@ -163,7 +158,7 @@ void RunX264FromBatch(const std::string& batchFile) {
   const std::vector<std::string> lines = ReadTextLines(workDir + batchFile);
   const std::string line = lines.empty() ? std::string() : lines.front();
   const std::size_t start = X264ProgramPath().size() + 2;
-  textLine = start < line.size() ? Trimmed(line.substr(start)) : std::string();
+  textLine = start < line.size() ? TrimBlanksOf(line.substr(start)) : std::string();
   passStartTime = DateValueNow();
   RunX264();
 }
