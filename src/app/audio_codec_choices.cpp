@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana {

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "app/globals.h"
+#include "app/state/globals.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana {

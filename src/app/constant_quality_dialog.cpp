@@ -1,7 +1,7 @@
 #include "app/constant_quality_dialog.h"
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana {

@@ -1,10 +1,23 @@
 #include "app/container_codec_choice.h"
 
 #include "app/audio_codec_choices.h"
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "app/pending_procedures.h"
-#include "app/settings_neighbours.h"
+#include "app/profile_editor.h"
+#include "job/services/not_on_this_system.h"
+#include "video/profile_tags.h"
+#include "video/profile_list.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "avisynth/avisynth_globals.h"
+#include "audio/audio_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/mux/mux_globals.h"
+#include "video/pending_video_runners.h"
+#include "app/profile_editor.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 
@@ -62,7 +75,7 @@ void ReportVfwUnavailable(int passes, const char* title) {
   if (vfwPassesConfigured == passes) return;
   vfwPassesConfigured = passes;
   hcencDialogShown = 0;
-  gui::MessageBox(title, "VFW codecs are not available on this system: no codec settings were exported.",
+  gui::MessageBox(title, std::string(VfwNotOnThisSystemText) + ": no codec settings were exported.",
                   gui::MessageOk | gui::IconWarning);
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+// UpdateForContainer, which the source analysis starts too.
+#include "job/services/window_reactions.h"
+
 namespace tolvana {
 
-// Rebuilds GadgetEncoder, GadgetAudioCodec1 and GadgetAudioCodec2 for the
-// container shown, then refreshes the audio choices of both tracks.
-void UpdateForContainer();
 // Applies the codec shown: logos, profile list, default CRF/CQ value, the
 // VFW and HCenc configuration steps, the profile refresh.
 void UpdateForEncoder();

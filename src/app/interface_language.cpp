@@ -1,7 +1,7 @@
 #include "app/interface_language.h"
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/ini.h"

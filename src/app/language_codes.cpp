@@ -1,6 +1,6 @@
 #include "app/language_codes.h"
 
-#include "app/globals.h"
+#include "app/state/globals.h"
 
 namespace tolvana {
 

@@ -4,19 +4,32 @@
 #include "app/constant_quality_dialog.h"
 #include "app/container_codec_choice.h"
 #include "app/control_reactions.h"
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "app/path_text.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
 #include "app/pending_procedures.h"
+#include "app/profile_editor.h"
+#include "job/intake/intake_pending_stages.h"
 #include "app/settings_loaders.h"
-#include "app/settings_neighbours.h"
+#include "video/profile_tags.h"
+#include "video/profile_list.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "avisynth/avisynth_globals.h"
+#include "audio/audio_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/mux/mux_globals.h"
+#include "video/pending_video_runners.h"
+#include "app/profile_editor.h"
 #include "app/settings_writers.h"
 #include "app/small_actions.h"
 #include "app/source_output_selection.h"
 #include "job/encoding_job.h"
-#include "job/end_program.h"
-#include "job/interlace_analysis.h"
-#include "job/job_threads.h"
+#include "job/services/end_program.h"
+#include "job/interlace/interlace_analysis.h"
+#include "job/services/job_threads.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
@@ -140,8 +153,8 @@ void OpenItalianThread() { OpenWithDefaultProgram(ItalianThreadAddress, ""); }
 
 using DO = DispatchOn;
 
-// Rows with no reaction yet name, in their comment, the procedure they call
-// once it is built.
+// A reaction that is not built yet is its stand-in (src/not_built/), which
+// says so in the status bar.
 constexpr DispatchRow dispatchTable[] = {
     {GadgetEncoder, DO::ItemChosen, UpdateForEncoder},
     {GadgetChooseSource, DO::AnyEvent, ChooseSourceFile},
@@ -154,7 +167,7 @@ constexpr DispatchRow dispatchTable[] = {
     {GadgetAnamorphic, DO::AnyEvent, ReactAnamorphic},
     {GadgetManualWidth, DO::AnyEvent, CheckManualSizeDivisibility},
     {GadgetManualHeight, DO::AnyEvent, CheckManualSizeDivisibility},
-    {GadgetCheckDvdDrive, DO::AnyEvent, nullptr},  // AnalyseDvdDrive
+    {GadgetCheckDvdDrive, DO::AnyEvent, AnalyseDvdDrive},
     {GadgetChooseOutput, DO::AnyEvent, ChooseOutputFolder},
     {GadgetStartEncoding, DO::AnyEvent, ReactStartEncoding},
     {GadgetAudioCodec1, DO::ItemChosen, RefreshFirstTrackAudioChoices},
@@ -169,47 +182,47 @@ constexpr DispatchRow dispatchTable[] = {
     {GadgetSizePreset, DO::ItemChosen, UpdateSizeControls},
     {GadgetFileCount, DO::AnyEvent, UpdateSizeControls},
     {GadgetSaveSettings, DO::AnyEvent, SaveDefaultSettings},
-    {GadgetAddToQueue, DO::AnyEvent, nullptr},    // AddJobToQueue; Start Encoding off, Start Queue on
-    {GadgetStartQueue, DO::AnyEvent, nullptr},    // both queue buttons off; RunQueue thread to batchThread
-    {GadgetClearJobs, DO::AnyEvent, nullptr},     // ClearJobList; both queue buttons on
+    {GadgetAddToQueue, DO::AnyEvent, AddJobToQueue},  // then Start Encoding off, Start Queue on
+    {GadgetStartQueue, DO::AnyEvent, RunQueue},     // both queue buttons off; the thread to batchThread
+    {GadgetClearJobs, DO::AnyEvent, ClearJobList},  // then both queue buttons on
     {GadgetOutputWidth, DO::AnyEvent, ReactOutputWidth},
     {GadgetResizer, DO::AnyEvent, ReactResizer},
     {GadgetCustomOptions, DO::AnyEvent, ShowCommandLinePreview},
     {GadgetUseEditedProfile, DO::AnyEvent, SaveProfileEdits},
     {GadgetContainer, DO::ItemChosen, ReactContainer},
     {GadgetBurnSubtitle, DO::AnyEvent, ToggleBurnSubtitle},
-    {GadgetDvdPgc, DO::ItemChosen, nullptr},          // ListPgcTracks
+    {GadgetDvdPgc, DO::ItemChosen, ListPgcTracks},
     {GadgetUseLastAvsLine, DO::AnyEvent, ToggleLastAvsLine},
     {GadgetAutoAdjustCrf, DO::AnyEvent, ToggleAutoAdjustCrf},
     {GadgetMatrix, DO::AnyEvent, ShowCommandLinePreview},
     {GadgetUseProjectX, DO::AnyEvent, UpdateDelayForProjectX},
     {GadgetDonate, DO::AnyEvent, OpenDonationPage},
     {GadgetClearLog, DO::AnyEvent, ClearLogWindow},
-    {GadgetDeleteJob, DO::AnyEvent, nullptr},         // DeleteQueuedJob
-    {GadgetAudioOptions1, DO::AnyEvent, nullptr},     // RunFirstTrackAudioOptions
-    {GadgetAudioOptions2, DO::AnyEvent, nullptr},     // RunSecondTrackAudioOptions
+    {GadgetDeleteJob, DO::AnyEvent, DeleteQueuedJob},
+    {GadgetAudioOptions1, DO::AnyEvent, RunFirstTrackAudioOptions},
+    {GadgetAudioOptions2, DO::AnyEvent, RunSecondTrackAudioOptions},
     {GadgetSaveLog, DO::AnyEvent, SaveLogToFile},
     {GadgetAudioBitrateSlider1, DO::AnyEvent, RefreshFirstTrackAudioChoices},
     {GadgetAudioBitrateSlider2, DO::AnyEvent, RefreshSecondTrackAudioChoices},
     {GadgetSpecifyQuality, DO::AnyEvent, ToggleSpecifyQuality},
-    {GadgetExternalSubtitle, DO::AnyEvent, nullptr},  // ChooseExternalSubtitle
+    {GadgetExternalSubtitle, DO::AnyEvent, ChooseExternalSubtitle},
     {GadgetLoadPreset, DO::AnyEvent, ReactLoadPreset},
     {GadgetSavePreset, DO::AnyEvent, ReactSavePreset},
     {GadgetWikiLink, DO::AnyEvent, OpenWikiPage},
     {GadgetForumLinkEnglish, DO::AnyEvent, OpenEnglishThread},
     {GadgetForumLinkItalian, DO::AnyEvent, OpenItalianThread},
-    {GadgetEditJob, DO::AnyEvent, nullptr},    // EditQueuedJob
-    {GadgetResaveJob, DO::AnyEvent, nullptr},  // ResaveQueuedJob
+    {GadgetEditJob, DO::AnyEvent, EditQueuedJob},
+    {GadgetResaveJob, DO::AnyEvent, ResaveQueuedJob},
     {GadgetMuxHeight, DO::AnyEvent, UpdateMuxAspectControl},
     {GadgetMuxWidth, DO::AnyEvent, UpdateMuxAspectControl},
     {GadgetFfmpegEncoding, DO::ItemChosen, ReactFfmpegEncoding},
     {GadgetTestDeint, DO::AnyEvent, ReactTestDeint},
-    {GadgetPreview, DO::AnyEvent, nullptr},    // PreviewWindowThread thread to helperThread
+    {GadgetPreview, DO::AnyEvent, PreviewWindowThread},  // the thread to helperThread
     {GadgetUseQmtrim, DO::AnyEvent, ReactQmtrimHgavs},
     {GadgetUseHgavs, DO::AnyEvent, ReactQmtrimHgavs},
     {GadgetEditLvl, DO::AnyEvent, ReactEditLvl},
     {GadgetFullCompressionTest, DO::AnyEvent, ToggleFullCompressionTest},
-    {GadgetChapter, DO::AnyEvent, nullptr},              // RunChapterEditor thread to helperThread
+    {GadgetChapter, DO::AnyEvent, RunChapterEditor},  // the thread to helperThread
     {GadgetAllProfiles, DO::AnyEvent, ReactAllProfiles},
     {GadgetExternalAudio, DO::AnyEvent, ResetExternalAudio},
     {GadgetCqTune, DO::AnyEvent, ReactCqTune},

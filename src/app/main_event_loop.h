@@ -28,8 +28,7 @@ enum class DispatchOn {
 };
 
 // One row of the dispatch table. The reaction reads `eventType` where it
-// needs more than the row says. A row without a reaction belongs to a
-// procedure that is not built yet; its events are taken and ignored.
+// needs more than the row says.
 struct DispatchRow {
   int control;
   DispatchOn on;

@@ -2,7 +2,7 @@
 // panel covers the window's top left 790 x 465 and its pages start below the
 // tab row. Rows inside a frame are 22 pixels apart, starting 16 pixels below
 // the frame's top.
-#include "app/gadgets.h"
+#include "app/state/gadgets.h"
 #include "app/main_window_controls.h"
 
 namespace tolvana {

@@ -1,15 +1,28 @@
 #pragma once
-// Procedures that start-up calls and that other parts of the program provide,
-// not in yet: the queue rebuild. Until it is,
-// pending/pending_procedures.cpp stands in for it: it says on standard
-// error that it is not available yet and does nothing else.
+// Procedures of the window that are not built yet: the queue, the DVD title
+// list, the audio options, the external subtitle, the preview and the
+// chapter editor. Until each is built, its line among the stand-ins of
+// src/not_built/ says so on standard error and in the status bar.
 // The source analysis (AnalyseSource) is built.
-#include "job/source_analysis.h"
-// The chosen profile (ApplySelectedProfile) is built.
-#include "video/profile_editor.h"
+#include "job/intake/source_analysis.h"
 
 namespace tolvana {
 
+// ---- the queue ----
 void RebuildQueue();
+void AddJobToQueue();
+void RunQueue();
+void ClearJobList();
+void DeleteQueuedJob();
+void EditQueuedJob();
+void ResaveQueuedJob();
+// ---- the DVD title list ----
+void ListPgcTracks();
+// ---- audio options, external subtitle, preview, chapters ----
+void RunFirstTrackAudioOptions();
+void RunSecondTrackAudioOptions();
+void ChooseExternalSubtitle();
+void PreviewWindowThread();
+void RunChapterEditor();
 
 }  // namespace tolvana

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/gadgets.h"
+#include "app/state/gadgets.h"
 #include "app/logo_pictures_data.h"
 #include "platform/gui/gui.h"
 

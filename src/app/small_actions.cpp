@@ -1,7 +1,7 @@
 #include "app/small_actions.h"
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "app/replace_file.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"

@@ -3,12 +3,14 @@
 // space of the output drive.
 #include <string>
 
+// ChooseExternalAudioFiles, which the source analysis starts too.
+#include "job/services/window_reactions.h"
+
 namespace tolvana {
 
 void ChooseSourceFile();
 // Folder requester; a cancelled requester keeps the output folder as it was.
 void ChooseOutputFolder();
-void ChooseExternalAudioFiles();
 void ResetExternalAudio();
 // Reads the free bytes of the folder's drive into freeDiskBytes; a failed read
 // leaves it as it was.

@@ -2,8 +2,8 @@
 
 #include <dlfcn.h>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "app/globals.h"
+#include "app/state/globals.h"
 #include "app/pending_procedures.h"
+#include "app/profile_editor.h"
 #include "app/settings_loaders.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "app/globals.h"
+#include "app/state/globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 

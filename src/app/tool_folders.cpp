@@ -1,6 +1,6 @@
 #include "app/tool_folders.h"
 
-#include "app/globals.h"
+#include "app/state/globals.h"
 #include "platform/system/system.h"
 
 namespace tolvana {

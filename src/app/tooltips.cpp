@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/gadgets.h"
+#include "app/state/gadgets.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana {

@@ -12,4 +12,11 @@ std::string audioBitrateValue;
 std::string renamedAudioFile;
 std::FILE* audioScriptFile = nullptr;
 
+std::string neroTwoPass1, neroTwoPass2;
+std::string soundOutOgg, soundOutOggBitrate;
+std::string soundOutFlac, soundOutFlacCompression;
+std::string soundOutWavExt;
+std::string soundOutMp2, soundOutMp2Bitrate;
+std::string soundOutWave64;
+
 }  // namespace tolvana

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "job/intake_globals.h"
-#include "job/job_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/services/job_globals.h"
 
 namespace tolvana {
 
@@ -24,5 +24,14 @@ extern std::string renamedAudioFile;   // the new name of a "Copy Original" inpu
 // The audio script being written, open from its creation until the output
 // section closes it (nullptr otherwise). Writers append CR LF lines to it.
 extern std::FILE* audioScriptFile;
+
+// The track options kept in the settings files: Nero's two passes and the
+// SoundOut outputs of the first track.
+extern std::string neroTwoPass1, neroTwoPass2;
+extern std::string soundOutOgg, soundOutOggBitrate;
+extern std::string soundOutFlac, soundOutFlacCompression;
+extern std::string soundOutWavExt;
+extern std::string soundOutMp2, soundOutMp2Bitrate;
+extern std::string soundOutWave64;
 
 }  // namespace tolvana

@@ -1,8 +1,17 @@
 #include "audio/audio_track_pipeline.h"
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "app/settings_neighbours.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "video/profile_tags.h"
+#include "video/profile_list.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/mux/mux_globals.h"
+#include "video/pending_video_runners.h"
 #include "audio/audio_globals.h"
 #include "audio/audio_script_lines.h"
 #include "audio/audio_track_table.h"
@@ -11,8 +20,8 @@
 #include "audio/track_source_selection.h"
 #include "audio/track_encoders.h"
 #include "audio/track_stage_calls.h"
-#include "job/job_services.h"
-#include "job/source_classification.h"
+#include "job/services/job_services.h"
+#include "job/intake/source_classification.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/number_texts.h"
@@ -87,8 +96,9 @@ void ConvertAudioTrack(int track) {
     // Track 1 renamed the shared file.
     if (gui::GetText(GadgetAudioCodec1) == "Copy Original") audioInput2 = audioOutput1;
   }
-  if (gui::GetState(GadgetDelayHandling) == 0) RunDelayCut(names);
-  if (gui::GetText(names.codecChoice) != "Copy Original" && ProbeAndDecodeWithEac3to(names)) {
+  if (gui::GetState(GadgetDelayHandling) == 0 && TrackNeedsDelayCut(names)) RunDelayCut(names);
+  if (gui::GetText(names.codecChoice) != "Copy Original" && TrackNeedsEac3to(names) &&
+      ProbeAndDecodeWithEac3to(names)) {
     CloseAudioScript();
     return;
   }

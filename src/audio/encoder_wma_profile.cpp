@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/state/globals.h"
 #include "audio/encoder_section.h"
 #include "audio/track_encoders.h"
 #include "platform/files/files.h"

@@ -1,6 +1,6 @@
 #include "audio/multi_file_audio_lines.h"
 
-#include "app/path_text.h"
+#include "app/state/path_text.h"
 #include "audio/encoder_section.h"
 #include "audio/track_source_selection.h"
 

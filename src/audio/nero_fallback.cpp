@@ -1,5 +1,5 @@
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "audio/track_stage_calls.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"

@@ -1,6 +1,6 @@
 #include "audio/stream_copy_words.h"
 
-#include "job/intake_track_items.h"
+#include "job/intake/intake_track_items.h"
 
 namespace tolvana {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The stages of a track's conversion that the repair and decoding tools and
 // the encoders carry out, as the conversion calls them. Until a stage is
-// built, pending_track_stages.cpp holds a stand-in that logs that the stage
-// is not available (through ReportStageUnavailable, so the job ends as
-// failed) whenever the track needs it; the track then leaves no result.
+// built, its line among the stand-ins of src/not_built/ reports it, so the
+// job ends as failed whenever the track needs it; the track then leaves no
+// result.
 #include <string>
 
 #include "audio/audio_track_table.h"
@@ -14,10 +14,13 @@ namespace tolvana {
 // Missing Nero encoder: the codec becomes "Coding Tech. AAC" and the value
 // field the slider position times 16.
 void ApplyNeroFallback(const AudioTrackNames& names);
-// DelayCut on the input (with "Use DelayCut").
+// DelayCut on the input (with "Use DelayCut"), for an input or a chosen
+// track of a kind DelayCut repairs (TrackNeedsDelayCut).
+bool TrackNeedsDelayCut(const AudioTrackNames& names);
 void RunDelayCut(const AudioTrackNames& names);
-// eac3to probe and decode; true when the track ends there (its input
-// becomes the result unconverted).
+// eac3to probe and decode of an input eac3to decodes (TrackNeedsEac3to);
+// true when the track ends there (its input becomes the result unconverted).
+bool TrackNeedsEac3to(const AudioTrackNames& names);
 bool ProbeAndDecodeWithEac3to(const AudioTrackNames& names);
 // "Copy Original" from a container: the stream copy becomes the result.
 void CopyOriginalTrack(const AudioTrackNames& names);

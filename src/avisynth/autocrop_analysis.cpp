@@ -3,13 +3,13 @@
 
 #include <cstdio>
 
-#include "app/gadgets.h"
+#include "app/state/gadgets.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/source_lines.h"
-#include "job/intake_source_properties.h"
-#include "job/job_services.h"
-#include "job/mediainfo_full_report.h"
-#include "job/mediainfo_report.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/services/job_services.h"
+#include "job/intake/mediainfo_full_report.h"
+#include "job/intake/mediainfo_report.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"

@@ -24,4 +24,6 @@ float displayAspect = 1.0f;
 float outputWidth = 0;
 std::int32_t outputHeight = 0;
 
+float previewFps = 0;
+
 }  // namespace tolvana

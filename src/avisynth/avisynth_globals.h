@@ -11,9 +11,9 @@
 // sourcePath, the folders and sourceFilter belong to the shell; sourceType
 // and fpsText to the job; frameCountText, sourceAspect and durationSeconds
 // to the intake; bestWidthText to the video encoding.
-#include "app/globals.h"
-#include "job/intake_globals.h"
-#include "job/job_globals.h"
+#include "app/state/globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/services/job_globals.h"
 #include "video/video_globals.h"
 
 namespace tolvana {
@@ -49,5 +49,8 @@ extern float ituResizeFactor;       // 1.0, 1.0256404 or 1.0253608
 extern float displayAspect;         // display aspect of the cropped picture
 extern float outputWidth;           // output width in pixels (out_width)
 extern std::int32_t outputHeight;   // output height in pixels (out_height), a multiple of 8 or 16
+
+// The frame rate the preview shows (kept in the settings files).
+extern float previewFps;
 
 }  // namespace tolvana

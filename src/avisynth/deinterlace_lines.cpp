@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "app/gadgets.h"
+#include "app/state/gadgets.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/video_script_file.h"
-#include "job/interlace_analysis.h"
-#include "job/mux_globals.h"
+#include "job/interlace/interlace_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/text_template.h"

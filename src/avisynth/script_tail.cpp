@@ -1,13 +1,22 @@
 // The tail of the video script.
 #include "avisynth/script_tail.h"
 
-#include "app/gadgets.h"
-#include "app/path_text.h"
-#include "app/settings_neighbours.h"
+#include "app/state/gadgets.h"
+#include "app/state/path_text.h"
+#include "video/profile_tags.h"
+#include "video/profile_list.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "audio/audio_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/mux/mux_globals.h"
+#include "video/pending_video_runners.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/video_script_audio.h"
 #include "avisynth/video_script_file.h"
-#include "job/job_services.h"
+#include "job/services/job_services.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana {

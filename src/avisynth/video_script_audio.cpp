@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "app/path_text.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
 #include "audio/audio_globals.h"
 #include "audio/processing_chain.h"
 #include "audio/track_source_selection.h"
 #include "avisynth/video_script_file.h"
-#include "job/job_services.h"
+#include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/number_texts.h"

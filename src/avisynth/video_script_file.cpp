@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/globals.h"
+#include "app/state/globals.h"
 #include "platform/files/files.h"
 
 namespace tolvana {

@@ -3,7 +3,7 @@
 // the tail of filters, subtitles, colour and sound, in their fixed order.
 #include "avisynth/write_avisynth_script.h"
 
-#include "app/gadgets.h"
+#include "app/state/gadgets.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/crop_aspect_resize.h"
 #include "avisynth/deinterlace_lines.h"

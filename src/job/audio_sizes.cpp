@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "app/path_text.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
 #include "audio/audio_track_pipeline.h"
-#include "job/intake_track_items.h"
-#include "job/job_globals.h"
+#include "job/intake/intake_track_items.h"
+#include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/video_neighbours.h"

@@ -4,6 +4,9 @@
 #include <span>
 #include <string>
 
+// How a stage fails the running job.
+#include "job/services/job_failure.h"
+
 namespace tolvana {
 
 // The thread procedure of a job; `value` is ignored. A job started while
@@ -37,12 +40,6 @@ std::span<const JobStage> JobStageTable();
 extern bool muxRefused;          // MP4 with AC3 audio: the work folder was kept, no mux
 extern bool audioOnlyExitTaken;  // the audio-only job has ended after its audio track
 
-// Ends the running job as failed, as a stage that is not available does: the
-// remaining stages are skipped, and the log and the status bar say
-// "Job FAILED: " + what. The first failure of a job is the one told.
-void FailRunningJob(const std::string& what);
-// What made the running job fail, other than a stage that is not available ("" = nothing).
-std::string RunningJobFailure();
 
 // The parts of the job's end, in their order.
 void FinishJob(bool failed);

@@ -2,14 +2,14 @@
 // condition holds; the row's procedure belongs to the stage's own subsystem.
 #include <strings.h>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "app/path_text.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
 #include "job/encoding_job.h"
-#include "job/job_globals.h"
-#include "job/job_services.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
 #include "job/job_stage_calls.h"
-#include "job/pending_stages.h"
+#include "job/job_stages.h"
 #include "job/work_folder.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"

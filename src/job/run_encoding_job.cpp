@@ -4,19 +4,19 @@
 // job goes straight to its finish.
 #include <atomic>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "job/date_values.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/services/date_values.h"
 #include "job/encoding_job.h"
 #include "job/end_actions.h"
-#include "job/end_program.h"
-#include "job/job_globals.h"
-#include "job/job_services.h"
+#include "job/services/end_program.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
 #include "job/job_stage_calls.h"
-#include "job/job_threads.h"
-#include "job/output_name.h"
-#include "job/pending_stages.h"
-#include "job/profile_working_copy.h"
+#include "job/services/job_threads.h"
+#include "job/services/output_name.h"
+#include "job/job_stages.h"
+#include "job/services/profile_working_copy.h"
 #include "job/work_folder.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -32,9 +32,6 @@ constexpr int JobReserved = 1;
 constexpr int JobRunning = 2;
 std::atomic<int> jobSlot{JobFree};
 
-// What made the running job fail, other than a stage that is not available ("" = nothing).
-std::string jobFailure;
-
 bool On(int checkBox) { return gui::GetState(checkBox) == 1; }
 
 // Takes the job for this thread: the reservation of its starter, or a free job.
@@ -47,12 +44,11 @@ bool TakeJob() {
 
 void ReleaseJob() { jobSlot = JobFree; }
 
-bool StageFailed() { return !unavailableStage.empty() || !jobFailure.empty(); }
+bool StageFailed() { return RunningJobFailed(); }
 
 // Start steps 1 to 6: the output name, the profile copy, the work folder, the log.
 void StartJob() {
-  unavailableStage.clear();
-  jobFailure.clear();
+  ClearJobFailure();
   muxRefused = false;
   audioOnlyExitTaken = false;
   workFolderKept = false;
@@ -91,20 +87,9 @@ bool RunStages() {
   return true;
 }
 
-std::string FailureText() {
-  if (!unavailableStage.empty()) return "Job FAILED: " + unavailableStage + " is not available yet";
-  return "Job FAILED: " + jobFailure;
-}
-
 }  // namespace
 
 bool EncodingJobRunning() { return jobSlot != JobFree; }
-
-void FailRunningJob(const std::string& what) {
-  if (jobFailure.empty()) jobFailure = what;
-}
-
-std::string RunningJobFailure() { return jobFailure; }
 
 int StartEncodingJobThread() {
   int expected = JobFree;
@@ -163,9 +148,9 @@ void RunEncodingJob(int /*value*/) {
     if (commandLineAfter == "kill") EndProgram(0);
     return;
   }
-  if (!completed) LogLine(FailureText());
+  if (!completed) LogLine(RunningJobFailureText());
   FinishJob(!completed);
-  if (!completed) gui::SetText(StatusBarMain, FailureText());
+  if (!completed) gui::SetText(StatusBarMain, RunningJobFailureText());
   RunEndAction();
   ResetAfterJob();
   // The job thread ends here by returning; nothing else is stopped.

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "job/date_values.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/services/date_values.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 

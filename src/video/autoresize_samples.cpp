@@ -2,18 +2,20 @@
 // sample encode of the job's codec, up to the measured sample size.
 #include <string>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "avisynth/write_avisynth_script.h"
-#include "job/job_globals.h"
-#include "job/job_services.h"
-#include "job/pending_stages.h"
-#include "job/source_analysis_tools.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
+#include "job/services/job_failure.h"
+#include "job/services/stages_not_built.h"
+#include "job/intake/source_analysis_tools.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/autoresize.h"
 #include "video/crf_search.h"
 #include "video/number_texts.h"
+#include "video/pending_video_runners.h"
 #include "video/profile_tags.h"
 #include "video/video_bitrate.h"
 #include "video/video_globals.h"
@@ -78,15 +80,6 @@ void RunX264Samples() {
   }
   encodedSizeBytes = FileSize(workDir + "resmovie.mp4");
 }
-
-// ---- the other codecs ----
-// Their command-line builders and encoders are not available on this system
-// yet; each reports its samples as the stage that is missing.
-void RunXvidSamples() { ReportStageUnavailable("XviD AutoResize samples"); }
-void RunDivxSamples() { ReportStageUnavailable("DivX AutoResize samples"); }
-void RunDivx264Samples() { ReportStageUnavailable("DivX264 AutoResize samples"); }
-void RunWmvSamples() { ReportStageUnavailable("WMV AutoResize samples"); }
-void RunVfwSamples() { ReportStageUnavailable("VFW AutoResize samples"); }
 
 struct SampleEncoder {
   const char* codec;  // GadgetEncoder text

@@ -4,11 +4,11 @@
 // result and offers to sample again.
 #include <string>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "avisynth/size_rounding.h"
-#include "job/job_globals.h"
-#include "job/job_services.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/size_rounding.h"
-#include "job/end_program.h"
-#include "job/intake_track_items.h"
-#include "job/job_services.h"
-#include "job/source_analysis_tools.h"
+#include "job/services/end_program.h"
+#include "job/intake/intake_track_items.h"
+#include "job/services/job_services.h"
+#include "job/intake/source_analysis_tools.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"

@@ -1,7 +1,7 @@
 #include "video/ffmpeg_batch.h"
 
-#include "app/globals.h"
-#include "job/job_globals.h"
+#include "app/state/globals.h"
+#include "job/services/job_globals.h"
 #include "platform/process/process.h"
 #include "platform/system/system.h"
 #include "video/video_globals.h"

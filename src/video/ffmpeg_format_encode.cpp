@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "job/encoding_job.h"
-#include "job/job_globals.h"
-#include "job/job_services.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/services/job_failure.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "app/gadgets.h"
+#include "app/state/gadgets.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/size_rounding.h"
-#include "job/job_globals.h"
-#include "job/job_services.h"
-#include "job/mux_globals.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
+#include "job/mux/mux_globals.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
 #include "video/video_globals.h"

@@ -1,8 +1,8 @@
 #include "video/ffmpeg_source_probe.h"
 
-#include "job/intake_source_properties.h"
-#include "job/mediainfo_full_report.h"
-#include "job/mediainfo_report.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/mediainfo_full_report.h"
+#include "job/intake/mediainfo_report.h"
 #include "video/video_neighbours.h"
 
 namespace tolvana {

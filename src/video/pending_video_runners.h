@@ -1,8 +1,8 @@
 #pragma once
-// The encoders of the video stage other than x264.
-// Until each is built, pending_video_runners.cpp stands in for it: the
-// stand-in logs that the procedure is not available yet and records it as
-// the job's unavailable stage, so that the job ends as failed.
+// The encoders of the video stage other than x264, their AutoResize samples,
+// and the HCenc settings window. Until each is built, its line among the
+// stand-ins of src/not_built/ reports it, and a job that needs it fails; the
+// VFW codecs cannot exist on this system (src/not_built/not_on_this_system.cpp).
 namespace tolvana {
 
 void RunXvidPasses();
@@ -12,5 +12,15 @@ void RunWmvEncode();
 void RunVfwOnePass();
 void RunVfwTwoPass();
 void RunHcencEncode();
+
+// The AutoResize samples of the codecs other than x264 (HCenc has none).
+void RunXvidSamples();
+void RunDivxSamples();
+void RunDivx264Samples();
+void RunWmvSamples();
+void RunVfwSamples();
+
+// The HCenc settings window.
+void RunHcencSettingsDialog();
 
 }  // namespace tolvana

@@ -1,8 +1,8 @@
 #include "video/profile_list.h"
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "job/profile_working_copy.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/services/profile_working_copy.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/globals.h"
-#include "job/profile_working_copy.h"
+#include "app/state/globals.h"
+#include "job/services/profile_working_copy.h"
 #include "platform/files/files.h"
 #include "video/video_globals.h"
 

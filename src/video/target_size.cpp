@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"

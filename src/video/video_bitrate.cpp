@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/gadgets.h"
-#include "job/job_globals.h"
-#include "job/job_services.h"
+#include "app/state/gadgets.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
 #include "video/number_texts.h"

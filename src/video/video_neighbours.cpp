@@ -1,4 +1,4 @@
-// Stand-ins for globals that other subsystems provide (see video_neighbours.h).
+// The globals of the job that the video encoding reads (see video_neighbours.h).
 #include "video/video_neighbours.h"
 
 namespace tolvana {

@@ -2,15 +2,25 @@
 // Globals of the job and scripting subsystems that the video encoding reads:
 // the sizes of the converted audio and the ripped subtitles, the frame count
 // of the source, and the picture sizes of the crop and resize
-// arithmetic. Until those subsystems bring them, video_neighbours.cpp holds
-// them (starting empty or 0); each goes to its own subsystem's header then.
+// arithmetic. The audio and subtitle sizes and the frame count are defined in
+// video_neighbours.cpp (starting 0 or empty); the rest come from the headers
+// of their own subsystems, included here.
 #include <cstdint>
 #include <string>
 
-// The source picture size and the trim end are kept among the window's neighbours.
-#include "app/settings_neighbours.h"
+// The target size, the profiles, the source properties and the results of
+// the intake, the mux and the audio.
+#include "video/profile_tags.h"
+#include "video/profile_list.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "audio/audio_globals.h"
+#include "job/mux/mux_globals.h"
+#include "video/pending_video_runners.h"
 // The aspect and the duration of the source come with the intake.
-#include "job/intake_globals.h"
+#include "job/intake/intake_globals.h"
 // The crop, aspect and resize sizes come with the scripting subsystem.
 #include "avisynth/avisynth_globals.h"
 

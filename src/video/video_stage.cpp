@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "job/job_services.h"
-#include "job/pending_stages.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/services/job_services.h"
+#include "job/services/job_failure.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"

@@ -1,7 +1,7 @@
 #include "video/x264_command_line.h"
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
 #include "video/encoding_mode_codes.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/state/globals.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana::testing {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/build_main_window.h"
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "app/interface_language.h"
 #include "app/language_codes.h"
 #include "app/main_window_controls.h"

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "app/run_application.h"
 #include "app/startup_checks.h"
 #include "app/tips.h"
 #include "app_test_support.h"
 #include "job/encoding_job.h"
-#include "job/job_threads.h"
+#include "job/services/job_threads.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gadgets.h"
+#include "app/state/gadgets.h"
 #include "app/main_window_controls.h"
 #include "app/run_application.h"
 #include "app_test_support.h"

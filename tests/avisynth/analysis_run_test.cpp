@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/state/globals.h"
 #include "avisynth/autocrop_analysis.h"
 #include "avisynth/script_test_fixture.h"
 #include "avisynth/write_avisynth_script.h"

@@ -8,7 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_neighbours.h"
+#include "video/profile_tags.h"
+#include "video/profile_list.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/mux/mux_globals.h"
+#include "video/pending_video_runners.h"
+#include "app/profile_editor.h"
 #include "audio/audio_globals.h"
 #include "avisynth/script_tail.h"
 #include "avisynth/script_test_fixture.h"

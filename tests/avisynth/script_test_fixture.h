@@ -13,13 +13,22 @@
 #include <vector>
 
 #include "app/build_main_window.h"
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "app/settings_neighbours.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "video/profile_tags.h"
+#include "video/profile_list.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "audio/audio_globals.h"
+#include "job/intake/intake_globals.h"
+#include "video/pending_video_runners.h"
+#include "app/profile_editor.h"
 #include "app/tool_folders.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/interlace_analysis.h"
-#include "job/mux_globals.h"
+#include "job/interlace/interlace_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana::testing {

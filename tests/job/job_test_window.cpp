@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/gadgets.h"
+#include "app/state/gadgets.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
 

@@ -3,18 +3,19 @@
 // hidden options and the window's close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
 #include <set>
 #include <thread>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "app/main_event_loop.h"
 #include "job/encoding_job.h"
 #include "job/job_test_window.h"
-#include "job/job_threads.h"
+#include "job/services/job_threads.h"
 #include "job/stage_recorder.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -125,6 +126,44 @@ TEST_F(MainEventLoopTest, DropStartSecondStartAndClose) {
 std::atomic<bool> queueMayEnd{false};
 void QueueRunnerThatWaits(int) {
   while (!queueMayEnd) SleepMilliseconds(2);
+}
+
+// The controls whose reaction is not built yet: each press says so in the
+// status bar, and nothing else happens.
+TEST_F(MainEventLoopTest, AReactionThatIsNotBuiltSaysSoInTheStatusBar) {
+  struct Case {
+    int control;
+    DispatchOn on;
+    const char* procedure;
+  };
+  const Case cases[] = {
+      {GadgetCheckDvdDrive, DispatchOn::AnyEvent, "AnalyseDvdDrive"},
+      {GadgetAddToQueue, DispatchOn::AnyEvent, "AddJobToQueue"},
+      {GadgetStartQueue, DispatchOn::AnyEvent, "RunQueue"},
+      {GadgetClearJobs, DispatchOn::AnyEvent, "ClearJobList"},
+      {GadgetDvdPgc, DispatchOn::ItemChosen, "ListPgcTracks"},
+      {GadgetDeleteJob, DispatchOn::AnyEvent, "DeleteQueuedJob"},
+      {GadgetAudioOptions1, DispatchOn::AnyEvent, "RunFirstTrackAudioOptions"},
+      {GadgetAudioOptions2, DispatchOn::AnyEvent, "RunSecondTrackAudioOptions"},
+      {GadgetExternalSubtitle, DispatchOn::AnyEvent, "ChooseExternalSubtitle"},
+      {GadgetEditJob, DispatchOn::AnyEvent, "EditQueuedJob"},
+      {GadgetResaveJob, DispatchOn::AnyEvent, "ResaveQueuedJob"},
+      {GadgetPreview, DispatchOn::AnyEvent, "PreviewWindowThread"},
+      {GadgetChapter, DispatchOn::AnyEvent, "RunChapterEditor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    gui::SetText(StatusBarMain, "");
+    const auto table = MainWindowDispatchTable();
+    const auto row = std::find_if(table.begin(), table.end(), [&](const DispatchRow& r) { return r.control == c.control; });
+    ASSERT_NE(row, table.end());
+    EXPECT_EQ(row->on, c.on);
+    ASSERT_NE(row->reaction, nullptr);
+    row->reaction();
+    EXPECT_EQ(gui::GetText(StatusBarMain), std::string(c.procedure) + " is not available yet");
+  }
+  EXPECT_TRUE(stageCalls.empty());
+  EXPECT_EQ(RunningThreadCount(), 0);
 }
 
 TEST_F(MainEventLoopTest, StartEncodingIsRefusedWhileTheQueueRuns) {

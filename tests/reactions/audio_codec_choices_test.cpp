@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/audio_codec_choices.h"
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/constant_quality_dialog.h"
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
 

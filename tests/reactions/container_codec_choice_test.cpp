@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/container_codec_choice.h"
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "app/small_actions.h"
 #include "app/source_output_selection.h"
 #include "platform/gui/gui.h"

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "job/audio_sizes.h"
-#include "job/job_globals.h"
+#include "job/services/job_globals.h"
 #include "job/job_test_window.h"
 #include "platform/gui/gui.h"
 #include "video/video_neighbours.h"

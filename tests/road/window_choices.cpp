@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/gadgets.h"
+#include "app/state/gadgets.h"
 #include "app/main_event_loop.h"
 #include "app/settings_keys.h"
 #include "platform/gui/gui.h"

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "app/control_reactions.h"
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "app/run_application.h"
 #include "app/settings_writers.h"
 #include "app/source_output_selection.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "app/settings_writers.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"

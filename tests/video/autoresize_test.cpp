@@ -14,8 +14,8 @@
 
 #include "avisynth/script_test_fixture.h"
 #include "frameserver/io/io_test_support.h"
-#include "job/job_services.h"
-#include "job/pending_stages.h"
+#include "job/services/job_services.h"
+#include "job/job_stages.h"
 #include "platform/files/files.h"
 #include "platform/ini/settings_values.h"
 #include "video/autoresize.h"

@@ -6,13 +6,13 @@
 
 #include <filesystem>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "frameserver/io/io_test_support.h"
 #include "job/encoding_job.h"
-#include "job/job_globals.h"
-#include "job/pending_stages.h"
+#include "job/services/job_globals.h"
+#include "job/job_stages.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/ffmpeg_fallback_encode.h"

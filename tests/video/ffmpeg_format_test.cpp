@@ -3,13 +3,13 @@
 // source through exe/BeSweet/ffmpeg.exe moved into the output folder.
 #include <gtest/gtest.h>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "frameserver/io/io_test_support.h"
 #include "job/encoding_job.h"
-#include "job/job_globals.h"
-#include "job/job_services.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/ffmpeg_format_encode.h"

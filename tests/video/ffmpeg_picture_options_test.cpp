@@ -2,11 +2,11 @@
 // variants, from the source's size and aspect and the window's choices.
 #include <gtest/gtest.h>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/job_globals.h"
-#include "job/mux_globals.h"
+#include "job/services/job_globals.h"
+#include "job/mux/mux_globals.h"
 #include "platform/gui/gui.h"
 #include "video/ffmpeg_picture_options.h"
 #include "video/ffmpeg_test_window.h"

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "frameserver/io/io_test_support.h"
-#include "job/job_globals.h"
-#include "job/mux_globals.h"
-#include "job/pending_stages.h"
+#include "job/services/job_globals.h"
+#include "job/mux/mux_globals.h"
+#include "job/job_stages.h"
 #include "platform/gui/gui.h"
 #include "video/video_globals.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/globals.h"
+#include "app/state/globals.h"
 #include "platform/files/files.h"
 #include "video/profile_tags.h"
 #include "video/video_globals.h"

@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/gui/gui.h"
 #include "video/target_size.h"
 #include "video/video_globals.h"

@@ -2,9 +2,9 @@
 // quality spin conversions, with single-precision rounding.
 #include <gtest/gtest.h>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "job/job_globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/services/job_globals.h"
 #include "platform/gui/gui.h"
 #include "video/video_bitrate.h"
 #include "video/video_globals.h"

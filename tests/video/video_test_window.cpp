@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "job/job_globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/services/job_globals.h"
 #include "job/job_test_window.h"
 #include "platform/gui/gui.h"
 #include "video/video_globals.h"

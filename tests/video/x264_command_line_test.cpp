@@ -5,8 +5,8 @@
 #include <map>
 #include <optional>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/gui/gui.h"
 #include "video/encoding_mode_codes.h"
 #include "video/video_globals.h"

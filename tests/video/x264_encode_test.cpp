@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "frameserver/io/io_test_support.h"
-#include "job/pending_stages.h"
+#include "job/job_stages.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/video_globals.h"

@@ -6,7 +6,7 @@
 
 #include "../settings/main_window_fixture.h"
 #include "app/container_codec_choice.h"
-#include "video/profile_editor.h"
+#include "app/profile_editor.h"
 #include "video/profile_list.h"
 #include "video/video_globals.h"
 

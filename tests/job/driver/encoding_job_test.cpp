@@ -10,15 +10,16 @@
 #include <future>
 #include <regex>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "job/encoding_job.h"
-#include "job/job_globals.h"
+#include "job/services/job_globals.h"
 #include "job/job_stage_calls.h"
 #include "job/job_test_window.h"
-#include "job/job_threads.h"
-#include "job/pending_stages.h"
-#include "job/profile_working_copy.h"
+#include "job/services/job_threads.h"
+#include "job/job_stages.h"
+#include "video/pending_video_runners.h"
+#include "job/services/profile_working_copy.h"
 #include "job/stage_recorder.h"
 #include "job/work_folder.h"
 #include "platform/files/files.h"
@@ -446,7 +447,7 @@ TEST_F(EncodingJobTest, TheEndActionReachesThePowerLayer) {
 }
 
 // What the stand-in of a stage that is not built yet does.
-void EncodeVideoStageNotBuilt() { ReportStageUnavailable("EncodeVideoStage"); }
+void EncodeVideoStageNotBuilt() { ReportNotBuilt(NotBuiltIn::Job, "EncodeVideoStage"); }
 
 TEST_F(EncodingJobTest, AStageThatIsNotAvailableEndsTheJobAsFailed) {
   jobStageCalls.encodeVideoStage = EncodeVideoStageNotBuilt;
@@ -460,6 +461,19 @@ TEST_F(EncodingJobTest, AStageThatIsNotAvailableEndsTheJobAsFailed) {
   EXPECT_TRUE(Called("AppendScriptsToLog"));
   EXPECT_EQ(gui::GetText(StatusBarMain), "Job FAILED: EncodeVideoStage is not available yet");
   EXPECT_FALSE(gui::IsControlDisabled(GadgetStartEncoding));
+}
+
+// A capability this system cannot have fails the job with its own reason.
+void EncodeVideoStageWithVfw() { RunVfwOnePass(); }
+
+TEST_F(EncodingJobTest, ACodecThatCannotExistHereEndsTheJobWithItsReason) {
+  jobStageCalls.encodeVideoStage = EncodeVideoStageWithVfw;
+  RunJob();
+  EXPECT_TRUE(Logged("RunVfwOnePass: VFW codecs are not available on this system\r\n"));
+  EXPECT_TRUE(Logged("Job FAILED: RunVfwOnePass: VFW codecs are not available on this system\r\n"));
+  EXPECT_FALSE(Logged("Encoding finished"));
+  EXPECT_FALSE(Called("MuxFinalOutput"));
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Job FAILED: RunVfwOnePass: VFW codecs are not available on this system");
 }
 
 // A stage that finds its work failed, as the muxer that left no movie does:

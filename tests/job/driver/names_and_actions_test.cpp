@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "job/date_values.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/services/date_values.h"
 #include "job/end_actions.h"
 #include "job/job_test_window.h"
-#include "job/output_name.h"
+#include "job/services/output_name.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
 

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "job/date_values.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/services/date_values.h"
 #include "job/job_test_window.h"
 #include "job/work_folder.h"
 #include "platform/files/files.h"

@@ -8,8 +8,8 @@
 
 #include "generated_media.h"
 #include "intake_window.h"
-#include "job/intake_track_items.h"
-#include "job/source_classification.h"
+#include "job/intake/intake_track_items.h"
+#include "job/intake/source_classification.h"
 
 namespace tolvana {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "job/source_classification.h"
+#include "job/intake/source_classification.h"
 
 namespace tolvana {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "job/intake_dispatch.h"
-#include "job/intake_track_items.h"
+#include "job/intake/intake_dispatch.h"
+#include "job/intake/intake_track_items.h"
 
 namespace tolvana {
 namespace {

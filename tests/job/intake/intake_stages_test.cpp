@@ -9,10 +9,10 @@
 
 #include "generated_media.h"
 #include "intake_window.h"
-#include "job/intake_dispatch.h"
-#include "job/intake_index_project.h"
-#include "job/intake_source_properties.h"
-#include "job/source_classification.h"
+#include "job/intake/intake_dispatch.h"
+#include "job/intake/intake_index_project.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_classification.h"
 
 namespace tolvana {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "generated_media.h"
 #include "intake_window.h"
-#include "job/source_classification.h"
+#include "job/intake/source_classification.h"
 
 namespace tolvana {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "job/intake_stream_survey.h"
-#include "job/intake_track_items.h"
-#include "job/mediainfo_report.h"
+#include "job/intake/intake_stream_survey.h"
+#include "job/intake/intake_track_items.h"
+#include "job/intake/mediainfo_report.h"
 
 namespace tolvana {
 namespace {

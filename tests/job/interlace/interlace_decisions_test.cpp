@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "job/intake/intake_window.h"
-#include "job/interlace_analysis.h"
-#include "job/job_services.h"
-#include "job/mux_globals.h"
+#include "job/interlace/interlace_analysis.h"
+#include "job/services/job_services.h"
+#include "job/mux/mux_globals.h"
 #include "platform/files/files.h"
 
 namespace tolvana {

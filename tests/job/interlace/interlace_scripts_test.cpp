@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "avisynth/avisynth_globals.h"
-#include "job/interlace_analysis.h"
+#include "job/interlace/interlace_analysis.h"
 
 namespace tolvana {
 namespace {

@@ -8,9 +8,9 @@
 #include "avisynth/avisynth_globals.h"
 #include "generated_media.h"
 #include "job/intake/intake_window.h"
-#include "job/interlace_analysis.h"
-#include "job/mux_globals.h"
-#include "job/source_analysis.h"
+#include "job/interlace/interlace_analysis.h"
+#include "job/mux/mux_globals.h"
+#include "job/intake/source_analysis.h"
 #include "platform/files/files.h"
 
 namespace tolvana {

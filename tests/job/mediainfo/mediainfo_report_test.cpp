@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "job/mediainfo_report.h"
+#include "job/intake/mediainfo_report.h"
 
 namespace tolvana {
 namespace {

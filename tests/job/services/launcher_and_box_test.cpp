@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "app/globals.h"
-#include "job/job_services.h"
+#include "app/state/globals.h"
+#include "job/services/job_services.h"
 #include "job/job_test_window.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"

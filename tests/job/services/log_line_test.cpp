@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/gadgets.h"
-#include "app/globals.h"
-#include "job/job_globals.h"
-#include "job/job_services.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
 #include "job/job_test_window.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "generated_media.h"
-#include "job/mediainfo_report.h"
+#include "job/intake/mediainfo_report.h"
 #include "platform/files/temp_folder.h"
 
 namespace tolvana {

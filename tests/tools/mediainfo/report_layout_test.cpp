@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "job/mediainfo_report.h"
+#include "job/intake/mediainfo_report.h"
 #include "report_layout.h"
 
 namespace tolvana {

@@ -1,0 +1,32 @@
+// Which tracks the repair and decoding tools take, by their file kind.
+#include "app/state/path_text.h"
+#include "audio/audio_script_lines.h"
+#include "audio/track_stage_calls.h"
+#include "platform/gui/gui.h"
+
+namespace tolvana {
+
+namespace {
+
+bool IsDelayCutExtension(const std::string& extension) {
+  for (const char* e : {"ac3", "dts", "mp2", "mpa", "mp3", "wav", "lpcm", "pcm"})
+    if (extension == e) return true;
+  return false;
+}
+
+bool IsEac3toExtension(const std::string& extension) {
+  for (const char* e : {"dts", "ac3", "pcm", "thd"})
+    if (LowerCaseText(extension) == e) return true;
+  return false;
+}
+
+}  // namespace
+
+bool TrackNeedsDelayCut(const AudioTrackNames& names) {
+  return IsDelayCutExtension(ExtensionOfPath(*names.input)) ||
+         IsDelayCutExtension(ExtensionOfPath(gui::GetText(names.trackChoice)));
+}
+
+bool TrackNeedsEac3to(const AudioTrackNames& names) { return IsEac3toExtension(ExtensionOfPath(*names.input)); }
+
+}  // namespace tolvana

@@ -1,0 +1,159 @@
+#include "job/intake/intake_dispatch.h"
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_pending_stages.h"
+#include "job/intake/intake_track_items.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_failure.h"
+#include "job/intake/source_analysis.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/intake/source_classification.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+
+namespace tolvana {
+
+namespace {
+
+using Steps = std::vector<IntakeStep>;
+
+void Add(Steps& steps, IntakeStepKind kind, std::string text = {}) { steps.push_back({kind, std::move(text)}); }
+
+// Table A: a chosen audio track (or none).
+Steps ChosenTrackSteps(const DispatchInputs& in) {
+  Steps steps;
+  const int type = in.sourceType;
+  if (type == SourceDvdFolder || type == SourceDvdDrive) Add(steps, IntakeStepKind::PrepareDvdTitle);
+  if (type == SourceMpegProgram) Add(steps, IntakeStepKind::IndexMpegSource);
+  if (type == SourceTransportStream) {
+    if (!in.useProjectX) {
+      Add(steps, IntakeStepKind::IndexMpegSource);
+    } else {
+      Add(steps, IntakeStepKind::DemuxWithProjectX);
+      Add(steps, IntakeStepKind::ConvertExtractedAudioFiles);
+      const std::string name = FileOfPath(in.sourcePath);
+      Add(steps, IntakeStepKind::RunDgindexOnDemuxed, name.substr(0, name.size() >= 3 ? name.size() - 3 : 0));
+    }
+  }
+  if (type == SourceElementaryVideo) Add(steps, IntakeStepKind::IndexElementaryVideo);
+  if (type == SourceD2vProject || type == SourceElementaryVideo || type == SourceAviSynthScript)
+    Add(steps, IntakeStepKind::ImportExternalAudio);
+  if ((type == SourceAvcM2ts || type == SourceDgaProject || type == SourceVc1Demuxed) &&
+      in.audioTrack1 != TrackNoneItem) {
+    Add(steps, IntakeStepKind::SetAudioInput1, in.externalAudio1.empty() ? in.audioTrack1 : FileOfPath(in.audioTrack1));
+    Add(steps, IntakeStepKind::ConvertExtractedAudioFiles);
+  }
+  if (type == SourceContainer) {
+    const std::string& ext = in.extension;
+    if (IsProbedContainerExtension(ext) || ext == "ogm" || ext == "dga")
+      Add(steps, IntakeStepKind::ConvertExtractedAudioFiles);
+  }
+  return steps;
+}
+
+// Table B: "All Audio Tracks".
+Steps AllTracksSteps(const DispatchInputs& in) {
+  Steps steps;
+  const int type = in.sourceType;
+  const bool ifo = in.extension == "ifo";
+  if (type == SourceDvdFolder && ifo)
+    Add(steps, IntakeStepKind::RunDgindex, FolderOfPath(in.sourcePath) + TitleSetOfIfo(in.sourcePath) + "_1.vob");
+  if (type == SourceDvdDrive || (type == SourceDvdFolder && !ifo))
+    Add(steps, IntakeStepKind::RunDgindex, in.workDir + "dvd/video_ts/" + TitleSetOfIfo(in.dvdIfoPath) + "_1.vob");
+  if (type == SourceMpegProgram) Add(steps, IntakeStepKind::RunDgindex, in.sourcePath);
+  if (type == SourceElementaryVideo) Add(steps, IntakeStepKind::IndexElementaryVideo);
+  if (type == SourceTransportStream) {
+    if (in.useProjectX) {
+      Add(steps, IntakeStepKind::DemuxWithProjectX);
+      Add(steps, IntakeStepKind::RunDgindexOnDemuxed, "");
+    } else {
+      Add(steps, IntakeStepKind::RunDgindex, in.sourcePath);
+    }
+  }
+  Add(steps, IntakeStepKind::ConvertExtractedAudioFiles);
+  return steps;
+}
+
+// The last file of workDir matching prefix + "*.m2v", else prefix + "*.m2p";
+// dgindexInputName keeps its value when neither is there.
+void FindDemuxedVideo(const std::string& prefix) {
+  for (const char* extension : {"*.m2v", "*.m2p"}) {
+    bool found = false;
+    for (const DirectoryEntry& entry : ListDirectory(workDir, prefix + extension)) {
+      if (entry.isDirectory) continue;
+      dgindexInputName = entry.name;
+      found = true;
+    }
+    if (found) return;
+  }
+}
+
+void RunDgindexProgram(const std::string& parameters) {
+  RunToolAndWait(toolsDir + "dgindex/dgindex.exe", parameters, "");
+}
+
+}  // namespace
+
+std::string TitleSetOfIfo(const std::string& ifoPath) {
+  const size_t start = ifoPath.size() >= 12 ? ifoPath.size() - 12 : 0;
+  return ifoPath.substr(start, 6);
+}
+
+std::string DispatchDgindexParameters(const std::string& input, const std::string& workFolder) {
+  return "-FO=0 -OM=2 -YR=2 -AIF=[" + input + "] -OF=[" + workFolder + "movie] -exit -minimize";
+}
+
+std::vector<IntakeStep> IntakeDispatchSteps(const DispatchInputs& inputs) {
+  return inputs.audioTrack1 == AllAudioTracksItem ? AllTracksSteps(inputs) : ChosenTrackSteps(inputs);
+}
+
+IntakeStageCalls ProgramIntakeStageCalls() {
+  return {
+      .prepareDvdTitle = PrepareDvdTitle,
+      .indexMpegSource = IndexMpegSource,
+      .indexElementaryVideo = IndexElementaryVideo,
+      .demuxWithProjectX = DemuxWithProjectX,
+      .importExternalAudio = ImportExternalAudio,
+      .convertExtractedAudioFiles = ConvertExtractedAudioFiles,
+      .runDgindex = RunDgindexProgram,
+  };
+}
+
+IntakeStageCalls intakeStageCalls = ProgramIntakeStageCalls();
+
+void RunIntakeDispatch() {
+  DispatchInputs inputs;
+  inputs.sourceType = sourceType;
+  inputs.extension = sourceExtension;
+  inputs.sourcePath = sourcePath;
+  inputs.workDir = workDir;
+  inputs.dvdIfoPath = dvdIfoPath;
+  inputs.audioTrack1 = gui::GetText(GadgetAudioTrack1);
+  inputs.externalAudio1 = externalAudio1;
+  inputs.useProjectX = gui::GetState(GadgetUseProjectX) == 1;
+  for (const IntakeStep& step : IntakeDispatchSteps(inputs)) {
+    switch (step.kind) {
+      case IntakeStepKind::PrepareDvdTitle: intakeStageCalls.prepareDvdTitle(); break;
+      case IntakeStepKind::IndexMpegSource: intakeStageCalls.indexMpegSource(); break;
+      case IntakeStepKind::IndexElementaryVideo: intakeStageCalls.indexElementaryVideo(); break;
+      case IntakeStepKind::DemuxWithProjectX: intakeStageCalls.demuxWithProjectX(); break;
+      case IntakeStepKind::ImportExternalAudio: intakeStageCalls.importExternalAudio(); break;
+      case IntakeStepKind::ConvertExtractedAudioFiles: intakeStageCalls.convertExtractedAudioFiles(); break;
+      case IntakeStepKind::SetAudioInput1: audioInput1 = step.text; break;
+      case IntakeStepKind::RunDgindex:
+        intakeStageCalls.runDgindex(DispatchDgindexParameters(step.text, workDir));
+        break;
+      case IntakeStepKind::RunDgindexOnDemuxed:
+        FindDemuxedVideo(step.text);
+        intakeStageCalls.runDgindex(DispatchDgindexParameters(workDir + dgindexInputName, workDir));
+        break;
+    }
+    // A stage that is not available ends the job; nothing after it runs.
+    if (!unavailableStage.empty()) return;
+  }
+}
+
+}  // namespace tolvana

@@ -1,0 +1,15 @@
+#include "job/intake/intake_globals.h"
+
+namespace tolvana {
+
+// frameCountText is still defined among the video encoding's neighbours.
+std::string sourceAspect;
+std::string audioInput1;
+std::string dgindexInputName;
+std::string dvdIfoPath;
+std::int32_t durationSeconds = 0;
+
+std::string d2vWidthText;
+std::string d2vHeightText;
+
+}  // namespace tolvana

@@ -1,0 +1,93 @@
+#include "job/intake/intake_index_project.h"
+
+#include <cstdio>
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "video/profile_tags.h"
+#include "video/profile_list.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
+#include "job/intake/source_analysis.h"
+#include "avisynth/avisynth_globals.h"
+#include "audio/audio_globals.h"
+#include "job/mux/mux_globals.h"
+#include "video/pending_video_runners.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
+#include "job/intake/mediainfo_report.h"
+#include "job/intake/source_classification.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/ini/settings_values.h"
+
+namespace tolvana {
+
+namespace {
+
+bool Has(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
+
+// Characters `first` to `last` (1-based, inclusive) of `text`, as far as it reaches.
+std::string Characters(const std::string& text, size_t first, size_t last) {
+  if (last < first || first > text.size()) return {};
+  return text.substr(first - 1, last - first + 1);
+}
+
+void ApplyD2v(const D2vValues& values) {
+  if (values.aspect) sourceAspect = *values.aspect;
+  if (values.width) d2vWidthText = *values.width;
+  if (values.height) d2vHeightText = *values.height;
+}
+
+}  // namespace
+
+D2vValues ReadD2vProject(const std::vector<std::string>& lines, bool withFilm) {
+  D2vValues values;
+  for (const std::string& line : lines) {
+    if (const size_t key = line.find("Aspect_Ratio="); key != std::string::npos) values.aspect = line.substr(key + 13);
+    if (Has(line, "Picture_Size=")) {
+      const size_t x = line.find('x');
+      values.width = Characters(line.substr(0, x), 14, 17);
+      if (x == std::string::npos) {
+        values.height = std::string();
+      } else {
+        const std::string rest = line.substr(x + 1);
+        values.height = rest.substr(0, rest.find('x'));
+      }
+    }
+    if (withFilm && Has(line, "FINISHED") && Has(line, "FILM")) {
+      const size_t percent = line.find('%');
+      const size_t p = percent == std::string::npos ? 0 : percent + 1;
+      values.filmPercent = ReadDecimalNumber(p >= 2 ? Characters(line, 11, p - 2) : std::string());
+    }
+  }
+  return values;
+}
+
+void ReadIndexProject() {
+  const bool lossless = gui::GetState(GadgetPreProcessLossless) == 1;
+  if (sourceType == SourceD2vProject) ApplyD2v(ReadD2vProject(ReadTextLines(sourcePath), false));
+  if (sourceType == SourceContainer) {
+    ReadSourcePropertiesWithMediaInfo();
+    sourceAspect = NormaliseSourceAspect(sourceAspect);
+  }
+  if (sourceType == SourceDvrMs) sourceAspect = "1:1";
+  const bool mpeg = sourceType == SourceMpegProgram || sourceType == SourceDvdFolder ||
+                    sourceType == SourceTransportStream || sourceType == SourceElementaryVideo;
+  if (mpeg && !lossless) {
+    const D2vValues values = ReadD2vProject(ReadTextLines(workDir + "movie.d2v"), true);
+    ApplyD2v(values);
+    if (values.filmPercent && *values.filmPercent >= FilmThresholdPercent) {
+      filmFlag = 1;
+      char text[64];
+      std::snprintf(text, sizeof text, "%.6f", static_cast<double>(*values.filmPercent));
+      LogLine(std::string("D2V Film Detected:       ") + text + "% FILM found");
+    }
+  }
+  if (sourceType == SourceAvcM2ts || sourceType == SourceDgaProject)
+    LogLine("DGA File Size:           " + std::to_string(FileSize(workDir + "movie.dga")) + " bytes");
+}
+
+}  // namespace tolvana

@@ -1,0 +1,25 @@
+#pragma once
+// The procedures of the DVD analysis, the DVD title preparation, the MPEG
+// indexing and demuxing, and the multi-file audio stage, which the source
+// analysis and the intake dispatch call. Until a stage is built, its line
+// among the stand-ins of src/not_built/ reports it: in a job the job ends as
+// failed; in the window (the DVD analysis) it says so in the status bar. To
+// build one: write it in its own file and header, delete its stand-in line
+// and its declaration here, and include the new header.
+// The multi-file audio stage (ConvertExtractedAudioFiles).
+#include "audio/multi_file_audio.h"
+
+namespace tolvana {
+
+// ---- DVD structure analysis (GUI thread) ----
+void AnalyseDvdFolder();
+void AnalyseDvdDrive();
+
+// ---- DVD title preparation, MPEG indexing and demuxing (job thread) ----
+void PrepareDvdTitle();
+void IndexMpegSource();
+void IndexElementaryVideo();
+void DemuxWithProjectX();
+void ImportExternalAudio();
+
+}  // namespace tolvana

@@ -1,0 +1,52 @@
+#include "job/intake/intake_source_properties.h"
+
+#include <cmath>
+#include <limits>
+
+#include "app/state/globals.h"
+#include "video/profile_tags.h"
+#include "video/profile_list.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "audio/audio_globals.h"
+#include "job/mux/mux_globals.h"
+#include "video/pending_video_runners.h"
+#include "job/intake/intake_globals.h"
+#include "job/services/job_globals.h"
+#include "job/intake/mediainfo_report.h"
+#include "job/intake/source_analysis.h"
+#include "job/intake/source_analysis_tools.h"
+#include "platform/ini/settings_values.h"
+
+namespace tolvana {
+
+std::int32_t DurationSecondsOf(const std::string& frameCount, const std::string& fps) {
+  const double frames = ReadWholeNumber(frameCount);
+  const double rate = ReadDecimalNumber(fps);
+  if (!(rate > 0)) return 1;
+  const double seconds = std::floor(frames / rate);
+  if (seconds >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (seconds < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(seconds) + 1;
+}
+
+void ApplyPictureValues(const PictureValues& values) {
+  if (values.aspect) sourceAspect = *values.aspect;
+  if (values.width) sourceWidthText = *values.width;
+  if (values.height) sourceHeightText = *values.height;
+  if (values.frameCount) frameCountText = *values.frameCount;
+  if (values.fps) fpsText = *values.fps;
+}
+
+void ReadSourcePropertiesWithMediaInfo() {
+  if (sourceExtension != "d2v" && sourceExtension != "avs") {
+    const std::string report =
+        RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", QuotedText(sourcePath), appDir);
+    ApplyPictureValues(ReadSourcePropertiesReport(report));
+    sourceAspect = NormaliseSourceAspect(sourceAspect);
+  }
+  durationSeconds = DurationSecondsOf(frameCountText, fpsText);
+}
+
+}  // namespace tolvana

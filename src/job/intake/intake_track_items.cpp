@@ -1,0 +1,69 @@
+#include "job/intake/intake_track_items.h"
+
+#include <cctype>
+
+namespace tolvana {
+
+namespace {
+
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// The text between the first blank and the first comma after it.
+std::string BetweenFirstBlankAndComma(std::string_view text) {
+  const size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return {};
+  std::string_view rest = text.substr(blank + 1);
+  return std::string(rest.substr(0, rest.find(',')));
+}
+
+}  // namespace
+
+std::string TrimBlanksOf(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::optional<int> FfmpegAudioItemStreamIndex(std::string_view item) {
+  const size_t mark = item.find("Stream #");
+  if (mark == std::string_view::npos) return std::nullopt;
+  size_t at = mark + 8;
+  while (at < item.size() && IsDigit(item[at])) ++at;  // the input file's number
+  if (at >= item.size() || item[at] != ':') return std::nullopt;
+  ++at;
+  if (at >= item.size() || !IsDigit(item[at])) return std::nullopt;
+  int index = 0;
+  for (; at < item.size() && IsDigit(item[at]) && index < 100000; ++at) index = index * 10 + (item[at] - '0');
+  return index;
+}
+
+std::string FileItem(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::optional<std::string> DgindexAudioItem(std::string_view logLine) {
+  if (logLine.find("Audio Stream:") == std::string_view::npos) return std::nullopt;
+  if (logLine.size() <= 14) return std::string();
+  return std::string(logLine.substr(14, 100));
+}
+
+std::string ProgramStreamTrackNumber(std::string_view item) { return std::string(item.substr(0, 2)); }
+
+std::string SurveyAudioItem(std::string_view line) { return TrimBlanksOf(line.substr(0, line.find('p'))); }
+
+std::string SurveySubtitleItem(std::string_view line) { return TrimBlanksOf(line.substr(0, line.find('='))); }
+
+std::string TransportStreamTrackId(std::string_view item) { return BetweenFirstBlankAndComma(item); }
+
+std::string SurveyVideoPid(std::string_view line) { return BetweenFirstBlankAndComma(line); }
+
+std::string PidItem(std::string_view pid) { return "PID: " + std::string(pid); }
+
+std::string PidOfPidItem(std::string_view item) {
+  if (item.size() <= 5) return {};
+  return std::string(item.substr(5, 10));
+}
+
+}  // namespace tolvana

@@ -1,0 +1,232 @@
+// AnalyseSource: the steps by extension, in their order. The MPEG-2, AVC and
+// VC-1 branches are in source_analysis_branches.cpp, the PID window in
+// source_analysis_pid_window.cpp.
+#include "job/intake/source_analysis.h"
+
+#include <initializer_list>
+#include <string_view>
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
+#include "video/profile_tags.h"
+#include "video/profile_list.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "avisynth/avisynth_globals.h"
+#include "audio/audio_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/mux/mux_globals.h"
+#include "video/pending_video_runners.h"
+#include "job/services/window_reactions.h"
+#include "job/intake/intake_pending_stages.h"
+#include "job/intake/intake_track_items.h"
+#include "job/services/job_globals.h"
+#include "job/intake/mediainfo_report.h"
+#include "job/intake/source_analysis_branches.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/intake/source_classification.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+
+namespace tolvana {
+
+std::string sourceExtension;
+std::string scratchText2;
+std::string scratchText3;
+int vc1Demuxed = 0;
+std::string videoPid;
+std::array<std::string, AudioStreamSlots> audioStreamTable;
+int mediaStreamSlot = 0;
+int audioStreamCount = 0;
+
+namespace {
+
+constexpr int trackCombos[] = {GadgetAudioTrack1, GadgetAudioTrack2, GadgetSubtitleTrack1, GadgetSubtitleTrack2};
+
+bool On(int checkBox) { return gui::GetState(checkBox) == 1; }
+
+// Why a source cannot be probed; "" when it can. The placeholder, "NONE" and
+// an empty path name no file (a DVD drive, or nothing chosen yet).
+std::string SourceProblem() {
+  if (!IsSafePathText(sourcePath))
+    return "Source not analysed: its name holds a double quote or a control character";
+  if (sourcePath.empty() || sourcePath == SourcePlaceholder || sourcePath == "NONE") return "";
+  const std::int64_t size = FileSize(sourcePath);
+  if (size == -1) return "Source not found: " + sourcePath;
+  if (size == -2) return "Source is a folder, not a file: " + sourcePath;
+  if (size == 0) return "Source is empty (0 bytes): " + sourcePath;
+  return "";
+}
+
+// Does a MediaInfo report hold a section of a stream ("Video", "Audio #1", ...)?
+bool ReportHoldsStream(const std::string& report) {
+  size_t start = 0;
+  while (start < report.size()) {
+    const size_t end = report.find('\n', start);
+    const std::string_view line(report.data() + start, (end == std::string::npos ? report.size() : end) - start);
+    for (std::string_view section : {"Video", "Audio", "Text", "Menu"})
+      if (line.substr(0, section.size()) == section && line.find(':') == std::string_view::npos) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Step 4: MediaInfo's frame count and rate, ffmpeg's audio streams. False
+// when neither program found a stream in the file.
+bool ProbeContainer() {
+  gui::DisableControl(GadgetUseFfmpegSource, false);
+  const std::string report =
+      RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", " -full " + QuotedText(sourcePath), FolderOfPath(sourcePath));
+  const ContainerProbeValues values = ReadContainerProbeReport(report);
+  if (values.frameCount) frameCountText = *values.frameCount;
+  if (values.fps) fpsText = *values.fps;
+
+  gui::SetText(StatusBarMain, "Examing audio tracks...Please Wait");
+  const std::string ffmpegReport = RunToolForOutput(toolsDir + "BeSweet/ffmpeg.exe", " -i " + QuotedText(sourcePath), "");
+  for (const std::string& item : ReadFfmpegAudioItems(ffmpegReport)) gui::AddItem(GadgetAudioTrack1, -1, item);
+  gui::AddItem(GadgetAudioTrack1, 0, TrackNoneItem);
+  gui::AddItem(GadgetAudioTrack2, 0, TrackNoneItem);
+  return ReportHoldsStream(report) || ffmpegReport.find("Stream #") != std::string::npos;
+}
+
+// Step 9: the video format and container of an MPEG source. False when
+// MediaInfo found no stream in it.
+bool ProbeMpegSource() {
+  gui::ClearItems(GadgetAudioTrack1);
+  gui::ClearItems(GadgetAudioTrack2);
+  gui::AddItem(GadgetAudioTrack1, -1, TrackNoneItem);
+  gui::AddItem(GadgetAudioTrack2, -1, TrackNoneItem);
+  vc1Demuxed = 0;
+  scratchText2.clear();
+  scratchText3.clear();
+  const std::string report =
+      RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", " -full " + QuotedText(sourcePath), FolderOfPath(sourcePath));
+  const MpegProbeValues values = ReadMpegProbeReport(report);
+  scratchText2 = values.videoFormat;
+  scratchText3 = values.container;
+  return ReportHoldsStream(report);
+}
+
+// Step 7: the source is read whole through DirectShow. The container probe's
+// items are taken away first, so that item 1 of track 1 is the source itself.
+void ListSourceAsOnlyTrack() {
+  UpdateForContainer();
+  gui::ClearItems(GadgetAudioTrack1);
+  gui::ClearItems(GadgetAudioTrack2);
+  gui::AddItem(GadgetAudioTrack1, 0, TrackNoneItem);
+  gui::AddItem(GadgetAudioTrack2, 0, TrackNoneItem);
+  gui::AddItem(GadgetAudioTrack1, -1, FileItem(sourcePath));
+  gui::SetState(GadgetAudioTrack1, 1);
+  gui::SetState(GadgetAudioTrack2, 0);
+  gui::SetState(GadgetSubtitleTrack1, 0);
+  gui::SetState(GadgetSubtitleTrack2, 0);
+}
+
+// A list that no step has filled still offers "NONE", so that its text
+// says "no track" rather than being empty.
+void EnsureNoneItem(int combo) {
+  if (gui::CountItems(combo) == 0) gui::AddItem(combo, -1, TrackNoneItem);
+}
+
+// Step 8: a bare audio file is its own only track.
+void ListAudioFile() {
+  gui::SetState(GadgetAudioTrack1, gui::AddItem(GadgetAudioTrack1, -1, FileItem(sourcePath)));
+  EnsureNoneItem(GadgetAudioTrack2);
+  gui::SetState(GadgetAudioTrack2, 0);
+  gui::SetState(GadgetSubtitleTrack1, 0);
+  gui::SetState(GadgetSubtitleTrack2, 0);
+}
+
+// Step 13.
+void FinishTrackLists() {
+  UpdateForContainer();
+  EnsureNoneItem(GadgetAudioTrack1);
+  EnsureNoneItem(GadgetAudioTrack2);
+  gui::AddItem(GadgetSubtitleTrack1, -1, RipAllSubsItem);
+  gui::AddItem(GadgetAudioTrack1, -1, AllAudioTracksItem);
+  gui::SetState(GadgetAudioTrack1, 1);
+  gui::SetState(GadgetAudioTrack2, 0);
+  if (sourceExtension == "d2v" || sourceExtension == "m2v") {
+    if (externalAudio1.empty()) gui::SetState(GadgetAudioTrack1, 0);
+    if (externalAudio2.empty()) gui::SetState(GadgetAudioTrack2, 0);
+  }
+  gui::SetState(GadgetSubtitleTrack1, 0);
+  gui::SetState(GadgetSubtitleTrack2, 0);
+}
+
+// A source that is not probed: only "NONE" in every list.
+void ListNothing(const std::string& reason) {
+  gui::AddItem(GadgetAudioTrack1, -1, TrackNoneItem);
+  gui::AddItem(GadgetAudioTrack2, -1, TrackNoneItem);
+  for (const int combo : trackCombos) gui::SetState(combo, 0);
+  gui::SetText(StatusBarMain, reason);
+}
+
+}  // namespace
+
+void AnalyseSource() {
+  // 1.
+  gui::SetText(StatusBarMain, "Verifing media type...");
+  for (const int combo : trackCombos) gui::ClearItems(combo);
+  gui::AddItem(GadgetSubtitleTrack1, -1, TrackNoneItem);
+  gui::AddItem(GadgetSubtitleTrack2, -1, TrackNoneItem);
+  sourceExtension = AsciiLowerCase(ExtensionOfPath(sourcePath));
+  vc1Demuxed = 0;
+  scratchText2.clear();
+  scratchText3.clear();
+  // 2. and 3.
+  if (trimEndFrame.empty()) {
+    previewFps = 0;
+    gui::SetText(GadgetTrimOrModText, "");
+  }
+  if (FileExists("AVSredirect.dll")) gui::DisableControl(GadgetPreview, false);
+  gui::DisableControl(GadgetChapter, false);
+
+  const std::string problem = SourceProblem();
+  if (!problem.empty()) {
+    ListNothing(problem);
+    return;
+  }
+  const std::string& ext = sourceExtension;
+  bool media = true;
+  std::string status;  // what the status bar tells at the end, "" for the last step's text
+
+  // 4.
+  if (IsProbedContainerExtension(ext)) media = ProbeContainer();
+  // 5.
+  if (ext == "ifo") AnalyseDvdFolder();
+  if (gui::GetText(GadgetDvdDrive) != "NONE") AnalyseDvdDrive();
+  if (IsOneOf(ext, {"d2v", "m2v", "mpv", "dga", "avs"})) ChooseExternalAudioFiles();
+  // 6.
+  if (IsOneOf(ext, {"avi", "mkv", "ogm", "wmv", "dvr-ms", "mp4", "ifo", "vob", "mpg", "mpeg", "vro"})) {
+    gui::DisableControl(GadgetUseProjectX, true);
+    gui::DisableControl(GadgetCustomProjectXIni, true);
+  }
+  // 7.
+  if (ext == "ogm" || ext == "dvr-ms" || On(GadgetDirectShowAudioVideo)) {
+    ListSourceAsOnlyTrack();
+    return;
+  }
+  // 8.
+  if (IsOneOf(ext, {"ac3", "wav", "ogg", "mpa", "mp2", "mp3", "aac"})) {
+    ListAudioFile();
+    return;
+  }
+  // 9. to 12.
+  if (IsOneOf(ext, {"vob", "mpg", "mpeg", "vro", "ts", "tp", "trp", "m2t", "m2ts", "mpv"})) {
+    media = ProbeMpegSource();
+    if (scratchText2 == "avc" && !AnalyseAvcSource())
+      status = "DGAVCIndex wrote no index project " + FolderOfPath(sourcePath) + "movie.dga; the source is kept";
+    if (scratchText2 == "vc1" && ext == "m2ts") AnalyseVc1Source();
+    if (scratchText2 == "mpeg2") AnalyseMpeg2Source();
+  }
+  // 13.
+  FinishTrackLists();
+  if (!media) status = "No video or audio stream found in " + sourcePath;
+  if (!status.empty()) gui::SetText(StatusBarMain, status);
+}
+
+}  // namespace tolvana

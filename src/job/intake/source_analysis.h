@@ -1,0 +1,58 @@
+#pragma once
+// The source analysis that runs on the GUI thread whenever a new source has
+// been chosen: it probes the source by its extension with the outside
+// programs, fills the four track combos (items: job/intake_track_items.h),
+// and for AVC and VC-1 sources replaces the source by its index project or
+// demuxed files. Its results stay until the next analysis.
+#include <array>
+#include <string>
+
+#include "job/intake/intake_globals.h"  // frameCountText
+#include "job/intake/intake_stream_survey.h"
+
+namespace tolvana {
+
+// ---- what the analysis writes (besides frameCountText, intake_globals.h, and fpsText and
+// videoPidCount, job_globals.h) ----
+extern std::string sourceExtension;  // lower-case extension of sourcePath, set first
+extern std::string scratchText2;     // detected video format: "", "mpeg2", "avc" or "vc1"
+extern std::string scratchText3;     // detected container: "" or "transportstream"
+extern int vc1Demuxed;               // 1 once this analysis demuxed a VC-1 m2ts with eac3to
+extern std::string videoPid;         // the chosen video PID of a transport stream
+extern std::array<std::string, AudioStreamSlots> audioStreamTable;  // survey audio items by slot
+extern int mediaStreamSlot;          // the slot written last
+extern int audioStreamCount;         // audio stream lines of the survey
+
+// The address shown for the m2ts joining tool.
+inline constexpr const char* TsSplitterAddress = "https://www.videohelp.com/software/TSSplitter";
+
+// Reads sourcePath, GadgetDvdDrive, GadgetDirectShowAudioVideo, externalAudio1,
+// externalAudio2, trimEndFrame; writes the globals above, previewFps, the
+// track combos and the states of several controls; for an AVC source also
+// sourcePath, sourceExtension and GadgetSourceFile. A source path holding a
+// double quote or a control character is not probed; neither is a missing,
+// empty or folder source (a status bar text says why).
+void AnalyseSource();
+
+// ---- the PID window of a transport stream with more than one video stream ----
+constexpr int WindowPidChoice = 1;
+constexpr int GadgetPidChoiceText = 3000;
+constexpr int GadgetPidChoice = 3001;
+constexpr int GadgetConfirmPid = 3002;
+
+// Opens WindowPidChoice, hidden until the analysis shows it.
+void OpenPidChoiceWindow();
+// Shows the window and handles its events until "Confirm PID" (videoPid :=
+// the PID of the item in the combo, the window hidden) or its closing
+// (videoPid unchanged). Without a screen (headless) nobody can answer: the
+// item selected is taken as if confirmed.
+void RunPidChoice();
+// The event wait of RunPidChoice, on a window already shown.
+void HandlePidChoiceEvents();
+
+// The transport-stream survey with bbSummary: writes appDir + checkmedia.txt,
+// reads it back, lists its audio and subtitle streams in the combos, and lets
+// the user choose among several video PIDs.
+void RunStreamSurvey();
+
+}  // namespace tolvana

@@ -1,0 +1,100 @@
+#include "job/intake/source_analysis_branches.h"
+
+#include <set>
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
+#include "job/intake/intake_track_items.h"
+#include "job/services/job_globals.h"
+#include "job/intake/source_analysis.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/intake/source_classification.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+
+namespace tolvana {
+
+namespace {
+
+std::vector<std::string> FileNames(const std::string& folder, const std::string& pattern) {
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : ListDirectory(folder, pattern))
+    if (!entry.isDirectory) names.push_back(entry.name);
+  return names;
+}
+
+void AddToBothAudioCombos(const std::string& item) {
+  gui::AddItem(GadgetAudioTrack1, -1, item);
+  gui::AddItem(GadgetAudioTrack2, -1, item);
+}
+
+}  // namespace
+
+std::vector<std::string> AvcDemuxedAudioItems(const std::vector<std::string>& folderNames) {
+  static const std::set<std::string> audioExtensions = {"ac3", "mpa", "mp2", "dts", "lpcm", "dd+", "wav", "pcm"};
+  std::vector<std::string> items;
+  for (const std::string& name : folderNames)
+    if (name.find("movie") != std::string::npos && audioExtensions.count(ExtensionOfPath(name)) != 0)
+      items.push_back(name);
+  return items;
+}
+
+std::string DgindexLogPath(const std::string& source) {
+  const std::string name = FileOfPath(source);
+  const std::string extension = ExtensionOfPath(name);
+  return FolderOfPath(source) + name.substr(0, name.size() - extension.size()) + "log";
+}
+
+bool AnalyseAvcSource() {
+  const std::string folder = FolderOfPath(sourcePath);
+  const std::string project = folder + "movie.dga";
+  if (sourceExtension == "m2ts")
+    gui::SetText(StatusBarMain, std::string("Tolvana is unable to join multiple m2ts source, please use TSSplitter ") +
+                                    TsSplitterAddress + " ... now demuxing...");
+  RunToolAndWait(toolsDir + "DGavcdec/DGAVCIndex.exe",
+                 "-i " + QuotedText(sourcePath) + " -o " + QuotedText(project) + " -a -f 0 -e", folder);
+  for (const std::string& item : AvcDemuxedAudioItems(FileNames(folder, "*.*"))) AddToBothAudioCombos(item);
+  // Without the index project the source stays what it is: a source path
+  // naming a missing file would only fail later in the job.
+  if (FileSize(project) < 0) return false;
+  sourcePath = project;
+  sourceExtension = "dga";
+  gui::SetText(GadgetSourceFile, sourcePath);
+  return true;
+}
+
+void AnalyseVc1Source() {
+  const std::string folder = FolderOfPath(sourcePath);
+  vc1Demuxed = 1;
+  gui::SetText(StatusBarMain,
+               "Tolvana detected VC-1 codec. Enabling FFVideoSource. Demuxing audio with eac3to.. please wait");
+  gui::SetState(GadgetUseFfmpegSource, 1);
+  // Only the video files that this demux writes are deleted afterwards; any
+  // .vc1 file that was in the folder before stays.
+  const std::vector<std::string> before = FileNames(folder, "*.vc1");
+  const std::set<std::string> existing(before.begin(), before.end());
+  RunToolAndWait(toolsDir + "eac3/eac3to.exe", QuotedText(sourcePath) + " -demux", folder);
+  for (const std::string& name : FileNames(folder, "*channels*")) {
+    if (AsciiLowerCase(ExtensionOfPath(name)) != "vc1")
+      gui::AddItem(GadgetAudioTrack1, -1, name);
+    else if (existing.count(name) == 0)
+      DeleteFile(folder + name);
+  }
+  for (const std::string& name : FileNames(folder, "*.vc1"))
+    if (existing.count(name) == 0) DeleteFile(folder + name);
+}
+
+void AnalyseMpeg2Source() {
+  const std::string folder = FolderOfPath(sourcePath);
+  if (IsTransportStreamExtension(sourceExtension) || scratchText3 == "transportstream") RunStreamSurvey();
+  RunToolAndWait(toolsDir + "dgindex/dgindex.exe",
+                 "-FO=0 -OM=0 -OF=[" + folder + "movie] -AIF=[" + sourcePath + "] -preview -exit", folder);
+  const std::string logPath = DgindexLogPath(sourcePath);
+  if (FileSize(logPath) < 0) return;
+  for (const std::string& line : ReadTextLines(logPath))
+    if (const std::optional<std::string> item = DgindexAudioItem(line)) AddToBothAudioCombos(*item);
+  gui::SetState(GadgetAudioTrack1, 1);
+}
+
+}  // namespace tolvana

@@ -1,0 +1,44 @@
+#include "job/intake/source_analysis_tools.h"
+
+#include "platform/files/ascii_case.h"
+#include "platform/process/process.h"
+
+namespace tolvana {
+
+std::string AsciiLowerCase(std::string text) {
+  for (char& c : text) c = ToLowerAscii(c);
+  return text;
+}
+
+bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> texts) {
+  for (std::string_view candidate : texts)
+    if (text == candidate) return true;
+  return false;
+}
+
+std::string QuotedText(const std::string& text) { return "\"" + text + "\""; }
+
+std::vector<std::string> RunToolForLines(const std::string& program, const std::string& parameters,
+                                         const std::string& workingFolder) {
+  std::vector<std::string> lines;
+  const int started = StartProgram(program, parameters, workingFolder, programReadOutput | programHide);
+  if (started == 0) return lines;
+  for (std::string line; ReadProgramLine(started, line);) lines.push_back(line);
+  WaitProgram(started);
+  CloseProgram(started);
+  return lines;
+}
+
+std::string RunToolForOutput(const std::string& program, const std::string& parameters,
+                             const std::string& workingFolder) {
+  std::string output;
+  for (const std::string& line : RunToolForLines(program, parameters, workingFolder)) output += line + "\n";
+  return output;
+}
+
+void RunToolAndWait(const std::string& program, const std::string& parameters, const std::string& workingFolder) {
+  const int started = StartProgram(program, parameters, workingFolder, programWait | programHide);
+  if (started != 0) CloseProgram(started);
+}
+
+}  // namespace tolvana

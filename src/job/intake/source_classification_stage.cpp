@@ -1,0 +1,118 @@
+// The classification stage of the job: the files first (in the order of the
+// rules that name them), then the pure decision of ClassifySourceKind.
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
+#include "job/intake/source_analysis.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/intake/source_classification.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+
+namespace tolvana {
+
+namespace {
+
+bool On(int checkBox) { return gui::GetState(checkBox) == 1; }
+
+bool IsSideAudioExtension(const std::string& lowerName) {
+  const std::string ext = ExtensionOfPath(lowerName);
+  return ext == "ac3" || ext == "dts" || ext == "pcm" || ext == "mpa" || ext == "mp2";
+}
+
+// A track text names a side file of the source folder only when it is a bare
+// file name; a text with a folder part would copy from and to other folders.
+bool IsBareFileName(const std::string& text) {
+  return !text.empty() && text.find('/') == std::string::npos && text != "." && text != "..";
+}
+
+void BringIndexProject(IndexProjectAction action, const std::string& folder) {
+  const std::string target = workDir + "movie.dga";
+  switch (action) {
+    case IndexProjectAction::None:
+      break;
+    case IndexProjectAction::CopyD2v:
+      CopyFile(sourcePath, workDir + "movie.d2v");
+      break;
+    case IndexProjectAction::MoveDga:
+      if (!RenameFile(folder + "movie.dga", target))
+        gui::MessageBox("Attention", "Unable to move " + folder + "movie.dga to " + target, gui::MessageOk);
+      break;
+    case IndexProjectAction::CopyDga:
+      if (!CopyFile(sourcePath, target))
+        gui::MessageBox("Attention", "Unable to copy " + folder + "movie.dga to " + target, gui::MessageOk);
+      break;
+  }
+}
+
+void CopySideFiles(SideFilePattern pattern, const std::string& folder) {
+  if (pattern == SideFilePattern::None) return;
+  for (const int combo : {GadgetAudioTrack1, GadgetAudioTrack2}) {
+    const std::string text = gui::GetText(combo);
+    if (text != "NONE" && IsBareFileName(text)) CopyFile(folder + text, workDir + text);
+  }
+  if (gui::GetText(GadgetAudioTrack1) != "All Audio Tracks") return;
+  const bool channelFiles = pattern == SideFilePattern::ChannelFiles;
+  for (const DirectoryEntry& entry : ListDirectory(folder, channelFiles ? "*channels*.*" : "movie*.*")) {
+    if (entry.isDirectory) continue;
+    const std::string lowerName = AsciiLowerCase(entry.name);
+    if (channelFiles || IsSideAudioExtension(lowerName)) CopyFile(folder + entry.name, workDir + lowerName);
+  }
+}
+
+// The separately chosen audio files of an AVC index project.
+void CopyExternalTracks() {
+  if (!externalAudio1.empty()) {
+    const std::string track = gui::GetText(GadgetAudioTrack1);
+    CopyFile(track, workDir + FileOfPath(track));
+  }
+  if (!externalAudio2.empty()) {
+    const std::string track = gui::GetText(GadgetAudioTrack2);
+    CopyFile(track, workDir + FileOfPath(track));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> LastM2tsLine(const std::string& dgaPath) {
+  std::optional<std::string> found;
+  for (const std::string& line : ReadTextLines(dgaPath))
+    if (line.find("m2ts") != std::string::npos) found = line;
+  return found;
+}
+
+void ClassifySource() {
+  const std::string folder = FolderOfPath(sourcePath);
+  const IntakeFileActions actions = IntakeFileActionsFor(sourceExtension, vc1Demuxed);
+  BringIndexProject(actions.indexProject, folder);
+  CopySideFiles(actions.sideFiles, folder);
+  if (actions.copyExternalTracks) CopyExternalTracks();
+
+  ClassificationInputs inputs;
+  inputs.sourcePath = sourcePath;
+  inputs.extension = sourceExtension;
+  inputs.dvdDriveText = gui::GetText(GadgetDvdDrive);
+  inputs.useFfmpegSource = On(GadgetUseFfmpegSource);
+  inputs.preProcessLossless = On(GadgetPreProcessLossless);
+  inputs.directShowAudioVideo = On(GadgetDirectShowAudioVideo);
+  inputs.vc1Demuxed = vc1Demuxed;
+  inputs.sourceFilter = sourceFilter;
+  if (sourceExtension == "dga") {
+    inputs.dgaM2tsLine = LastM2tsLine(workDir + "movie.dga");
+    // The index project names the m2ts that the scripts will open.
+    if (inputs.dgaM2tsLine && !IsSafePathText(*inputs.dgaM2tsLine)) {
+      LogLine("Unable to use the source named in movie.dga (a double quote or control character): " +
+              *inputs.dgaM2tsLine);
+      inputs.dgaM2tsLine.reset();
+    }
+  }
+  const Classification result = ClassifySourceKind(inputs);
+  sourceType = result.sourceType;
+  sourceFilter = result.sourceFilter;
+  sourcePath = result.sourcePath;
+}
+
+}  // namespace tolvana

@@ -1,0 +1,176 @@
+// The container branches of the final mux.
+#include "job/mux/mux_final_output.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/services/job_failure.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
+#include "job/mux/mux_command_lines.h"
+#include "job/services/job_failure.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/process/process.h"
+#include "video/number_texts.h"
+#include "video/video_globals.h"
+
+namespace tolvana {
+
+namespace {
+
+bool PrepareOnly() { return gui::GetState(GadgetPrepareOnly) == 1; }
+
+// muxing.bat holds the branch's command, with CR LF or without a line end.
+void WriteMuxingBatch(const std::string& command, bool lineEnd) {
+  std::FILE* batch = CreateFileAnew(workDir + "muxing.bat");
+  if (!batch) return;
+  if (lineEnd) WriteTextLine(batch, command);
+  else std::fputs(command.c_str(), batch);
+  std::fclose(batch);
+}
+
+void LogAndWrite(const std::string& command, bool lineEnd) {
+  LogLine(command);
+  WriteMuxingBatch(command, lineEnd);
+}
+
+// Starts the muxer in a normal window and waits for its end.
+void RunAndWait(const std::string& program, const std::string& parameters, const std::string& workingFolder) {
+  const int started = StartProgram(program, parameters, workingFolder, programWait);
+  if (started == 0) LogLine("Cannot start " + program);
+  else CloseProgram(started);
+}
+
+void LogMuxedSize(const std::string& path) {
+  LogLine("Final Muxed size:        " + WholeNumberText(float(FileSize(path))) + " bytes");
+}
+
+// A muxer that left no movie, or a movie that could not be moved, fails the
+// job; the movie left behind stays in the work folder.
+bool MuxedMovieThere(const std::string& path) {
+  if (FileSize(path) > 0) return true;
+  FailRunningJob("the muxer left no movie " + path);
+  return false;
+}
+
+void MoveMovie(const std::string& workFile, const std::string& finalName) {
+  if (!MoveToOutputFolder(workFile, finalName))
+    FailRunningJob("the movie " + workFile + " could not be moved into " + outputDir);
+}
+
+std::string Stem(const std::string& name) { return name.substr(0, name.rfind('.')); }
+std::string DotExtension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? "" : name.substr(dot);
+}
+
+// MKV through mkvmerge: workFile is muxed in the work folder and moved to
+// finalName; a split output goes straight into the output folder.
+void MuxWithMkvmerge(const std::string& workFile, const std::string& finalName, const std::string& duration,
+                     const std::string& videoFile, const MuxPieces& pieces) {
+  const std::string program = matroskaDir + "mkvmerge.exe";
+  const std::string video = workDir + videoFile;
+  LogAndWrite("\"" + program + "\" " + MkvMergeParameters(workDir + workFile, duration, video, pieces), true);
+  if (PrepareOnly()) return;
+  if (sliceCount <= 1) {
+    RunAndWait(program, MkvMergeParameters(workDir + workFile, duration, video, pieces), "");
+    LogMuxedSize(workDir + workFile);
+    if (MuxedMovieThere(workDir + workFile)) MoveMovie(workDir + workFile, finalName);
+  } else {
+    // mkvmerge numbers the parts "<name>-001.mkv", ...; a taken name gets the dated one.
+    const std::string target = FreeOutputName(finalName, Stem(finalName) + "-001" + DotExtension(finalName));
+    RunAndWait(program, MkvMergeParameters(outputDir + target, duration, video, pieces), "");
+  }
+}
+
+// MP4 through MP4Box, in the work folder as workFile, moved as name.mp4.
+void MuxWithMp4Box(const std::string& workFile, const std::string& videoFile, const MuxPieces& pieces) {
+  const std::string program = matroskaDir + "MP4Box.exe";
+  const std::string name = gui::GetText(GadgetOutputName);
+  const std::string video = workDir + videoFile;
+  LogAndWrite("\"" + program + "\"" + Mp4BoxParameters(video, workDir + workFile, pieces), true);
+  if (PrepareOnly()) return;
+  if (sliceCount <= 1) {
+    RunAndWait(program, " " + Mp4BoxParameters(video, workDir + workFile, pieces), workDir);
+    LogMuxedSize(workDir + workFile);
+    if (workFile == name + "_full.mp4") outputFileName += "_full.mp4";
+    if (MuxedMovieThere(workDir + workFile)) MoveMovie(workDir + workFile, name + ".mp4");
+  } else {
+    // MP4Box numbers the parts "<name>_001.mp4", ...
+    const std::string target = FreeOutputName(workFile, Stem(workFile) + "_001.mp4");
+    RunAndWait(program, " " + Mp4BoxParameters(video, outputDir + target, pieces), workDir);
+  }
+}
+
+// The tsMuxeR rate: a frame-rate change gives its own rate.
+std::string M2tsDurationSwitch() {
+  const std::string change = gui::GetText(GadgetChangeFpsValue);
+  const std::size_t comma = change.find(',');
+  if (change != "NONE" && !change.empty() && comma != std::string::npos) {
+    const double numerator = std::atof(change.substr(0, comma).c_str());
+    const double denominator = std::atof(change.substr(comma + 1).c_str());
+    if (numerator > 0 && denominator > 0) return M2tsFpsParameter(DecimalText(numerator / denominator, 3));
+  }
+  return M2tsFpsParameter(fpsText);
+}
+
+void MuxWithTsMuxer() {
+  const std::string name = gui::GetText(GadgetOutputName);
+  std::FILE* meta = CreateFileAnew(workDir + "m2ts.meta");
+  for (const std::string& line : M2tsHeaderLines(workDir, M2tsDurationSwitch()))
+    if (meta) WriteTextLine(meta, line);
+  const std::string* outputs[] = {&audioOutput1, &audioOutput2};
+  const std::string* languages[] = {&audioLanguage1, &audioLanguage2};
+  for (int track = 1; track <= 2; ++track) {
+    const std::string& file = *outputs[track - 1];
+    const std::string line = M2tsAudioLine(workDir, file, *languages[track - 1], track);
+    if (line.empty()) continue;
+    if (DotExtension(file) == ".mp4") {
+      const std::string renamed = "audio_enc_" + std::to_string(track) + ".mp4";
+      RenameFile(workDir + file, workDir + renamed);
+      RunAndWaitAtIdlePriority(matroskaDir + "mp4box.exe", " -raw 1 \"" + workDir + renamed + "\"", workDir,
+                               ShowMinimise);
+    }
+    if (meta) WriteTextLine(meta, line);
+  }
+  if (meta) std::fclose(meta);
+  LogLine("Muxing with tsMuxeR");
+  // tsMuxeR writes straight into the output folder: a taken name gets the dated one.
+  const std::string target = outputDir + FreeOutputName(name + ".m2ts");
+  const std::string parameters = " \"" + workDir + "m2ts.meta\" \"" + target + "\"";
+  LogAndWrite("\"" + matroskaDir + "tsMuxeR.exe\"" + parameters, false);
+  if (PrepareOnly()) return;
+  RunAndWaitAtIdlePriority(matroskaDir + "tsMuxeR.exe", parameters, workDir, ShowMinimise);
+  if (sliceCount <= 1) MuxedMovieThere(target);
+}
+
+}  // namespace
+
+void MuxFinalOutput() {
+  const MuxPieces pieces = GatherMuxPieces();
+  const std::string encoder = gui::GetText(GadgetEncoder);
+  const std::string name = gui::GetText(GadgetOutputName);
+  if (encoder == "X264" || encoder == "DivXH264") {
+    if (gui::GetText(GadgetContainer) == "M2TS") MuxWithTsMuxer();
+    if (gui::GetText(GadgetContainer) == "MKV") {
+      const std::string keepAspect =
+          gui::GetState(GadgetKeepBitstreamAr) == 1 ? "--engage keep_bitstream_ar_info " : "";
+      const std::string duration = MkvDurationSwitch(fpsText, keepAspect, gui::GetText(GadgetChangeFpsValue));
+      MuxWithMkvmerge(outputFileName, outputFileName, duration, videoStreamFile, pieces);
+    }
+    if (gui::GetText(GadgetContainer) == "MP4") MuxWithMp4Box(name + "_full.mp4", videoStreamFile, pieces);
+  }
+  if (encoder == "XviD" || encoder == "VFW 1Pass" || encoder == "VFW 2Pass" || encoder == "DivX") {
+    if (gui::GetText(GadgetContainer) == "MKV")
+      MuxWithMkvmerge(outputFileName + "_pre.mkv", outputFileName, "", encodedVideoFile, pieces);
+    if (gui::GetText(GadgetContainer) == "MP4") MuxWithMp4Box(name + ".mp4", encodedVideoFile, pieces);
+  }
+  const std::string container = gui::GetText(GadgetContainer);
+  if (container == "AVI") MuxAviOutput();
+  if (container == "WMV") MoveWmvOutput();
+}
+
+}  // namespace tolvana

@@ -1,0 +1,409 @@
+// The pieces of the mux command lines (the first stretch of MuxFinalOutput).
+#include "job/mux/mux_switches.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "app/state/gadgets.h"
+#include "app/state/path_text.h"
+#include "app/state/globals.h"
+#include "video/profile_tags.h"
+#include "video/profile_list.h"
+#include "video/target_size.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/intake_globals.h"
+#include "job/mux/mux_globals.h"
+#include "video/pending_video_runners.h"
+#include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
+#include "job/intake/source_analysis.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/ini/settings_values.h"
+#include "platform/system/system.h"
+#include "video/number_texts.h"
+#include "video/video_globals.h"
+
+namespace tolvana {
+
+namespace {
+
+bool Checked(int control) { return gui::GetState(control) == 1; }
+
+// Field `index` of `text` split at every `separator` ("" when there is none).
+std::string Field(const std::string& text, char separator, int index) {
+  std::size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    const std::size_t next = text.find(separator, start);
+    if (next == std::string::npos) return "";
+    start = next + 1;
+  }
+  const std::size_t end = text.find(separator, start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string Extension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? "" : name.substr(dot + 1);
+}
+
+// Step 2: the display aspect of the encoded picture.
+void ComputeDisplayAspect() {
+  const double f = ituResizeFactor;
+  const bool notResized = gui::GetText(GadgetResizer) == "NONE" || gui::GetText(GadgetOutputWidth) == "Original";
+  if (notResized) {
+    displayAspect = 0;
+    croppedWidthText = sourceWidthText;
+    croppedHeightText = sourceHeightText;
+    outputWidth = float(ReadWholeNumber(sourceWidthText));
+    outputHeight = ReadWholeNumber(sourceHeightText);
+  }
+  const double cw = ReadWholeNumber(croppedWidthText), ch = ReadWholeNumber(croppedHeightText);
+  const double sw = ReadWholeNumber(sourceWidthText), sh = ReadWholeNumber(sourceHeightText);
+  double aspect = displayAspect;
+  if (Checked(GadgetAnamorphic)) {
+    if (sourceAspect == "16:9") {
+      aspect = f * 16 / 9 * (cw / sw) / (ch / sh);
+    } else if (sourceAspect == "4:3") {
+      aspect = f * 4 / 3 * (cw / sw) / (ch / sh);
+    } else {
+      const bool sameHeight = croppedHeightText == sourceHeightText;
+      const bool sameWidth = croppedWidthText == sourceWidthText;
+      if (sameHeight && sameWidth) aspect = f * cw / sh;
+      else if (!sameHeight && !sameWidth) aspect = f * (cw / sw) / (ch / sh);
+    }
+  } else if (notResized) {
+    if (sourceAspect == "16:9") aspect = f * 16 / 9;
+    else if (sourceAspect == "4:3") aspect = f * 4 / 3;
+    else if (sourceAspect == "1:1" || sourceAspect == "1") aspect = 1.0;
+    else aspect = double(outputWidth) / outputHeight;
+  } else {
+    aspect = double(outputWidth) / outputHeight;
+  }
+  // A picture size of 0 gives no aspect rather than an infinite one.
+  displayAspect = std::isfinite(aspect) ? float(aspect) : 0.0f;
+  displayAspectText = DecimalText(displayAspect, 6);
+}
+
+// Step 3.
+void SetOutputFileName(const std::string& container, const std::string& name) {
+  static const std::pair<const char*, const char*> extensions[] = {
+      {"MKV", ".mkv"}, {"M2TS", ".m2ts"}, {"MP4", ""}, {"AVI", ".avi"}, {"WMV", ".wmv"}};
+  for (const auto& [kind, extension] : extensions)
+    if (container == kind) outputFileName = name + extension;
+}
+
+// Step 4.
+void SetAspectSwitches(const std::string& container) {
+  static const std::pair<const char*, const char*> forcedPar[] = {
+      {"4:3", ":par=4:3 "},         {"1.66", ":par=16:10 "},      {"16:9", ":par=16:9 "},
+      {"1.85", ":par=185:100 "},    {"2.00", ":par=200:100 "},    {"2.21", ":par=221:100 "},
+      {"2.35", ":par=235:100 "}};
+  const std::string muxAspect = gui::GetText(GadgetMuxAspect);
+  mkvAspectSwitch = " ";
+  mp4ParSwitch = " ";
+  if (muxAspect == "Automatic") {
+    mkvAspectSwitch = "--aspect-ratio -1:" + displayAspectText + " ";
+    mp4ParSwitch = ":par=" + displayAspectText + " ";
+  }
+  if (displayAspect <= 0) mkvAspectSwitch = mp4ParSwitch = " ";
+  if (sourceType == 7) mkvAspectSwitch = mp4ParSwitch = " ";
+  if (muxAspect != "Automatic") {
+    mkvAspectSwitch = "--aspect-ratio -1:" + muxAspect + " ";
+    for (const auto& [forced, par] : forcedPar)
+      if (muxAspect == forced) mp4ParSwitch = par;
+  }
+  if (container == "MKV" && !gui::GetText(GadgetMuxHeight).empty()) mkvAspectSwitch = " ";
+}
+
+// Step 5.
+void SetSplitSwitch(const std::string& container, MuxPieces& pieces) {
+  if (sliceCount > 1) {
+    if (container == "MKV")
+      pieces.splitSwitch = "--split " + std::to_string(mediaSizeMb) + "M --split-max-files " +
+                           std::to_string(sliceCount) + " ";
+    if (container == "MP4") pieces.splitSwitch = "-splits " + WholeNumberText(float(mediaSizeMb) * 1024.0f);
+  }
+  if (!cqSplitSize.empty() && !cqQuantizer.empty()) {
+    sliceCount = 2;
+    const std::int32_t splitMb = ReadWholeNumber(cqSplitSize);
+    if (container == "MKV") pieces.splitSwitch = "--split " + cqSplitSize + "M ";
+    if (container == "MP4") pieces.splitSwitch = "-splits " + WholeNumberText(float(splitMb) * 1024.0f);
+    mediaSizeMb = splitMb;
+    fileSizeMbText = "4096";
+  }
+}
+
+// Step 6.
+void SetChapterSwitches(MuxPieces& pieces) {
+  std::string chapters;
+  if (!chapterFile.empty()) {
+    chapters = chapterFile;
+  } else if (FileExists(appDir + "exe/chapters.txt") && (sourceType == 1 || chapterSaved == "y")) {
+    chapters = toolsDir + "chapters.txt";
+  }
+  if (chapters.empty()) return;
+  pieces.mkvChapterSwitch = "--chapters \"" + chapters + "\" ";
+  pieces.mp4ChapterSwitch = " -chap \"" + chapters + "\" ";
+}
+
+// Step 7.
+void SetTrackLanguages(MuxPieces& pieces) {
+  auto language = [](int control) -> std::string {
+    const std::string text = gui::GetText(control);
+    if (text == "NONE") return "";
+    return MapTrackLanguage(sourceType == 1 ? DvdTrackLanguageField(text) : "und");
+  };
+  pieces.trackLanguage1 = language(GadgetAudioTrack1);
+  pieces.trackLanguage2 = language(GadgetAudioTrack2);
+  if (sourceType != 1) pieces.trackLanguage1 = pieces.trackLanguage2 = "und";
+}
+
+// A typed text that goes between double quotes on the muxer's line. One
+// holding a double quote or a control character would end the quotes and
+// change what the line does (a redirection, say), so it is left out and the
+// log says so.
+std::string QuotableText(const std::string& text, const std::string& what) {
+  if (IsSafePathText(text)) return text;
+  LogLine("The " + what + " holds a double quote or a control character and is not used: " + text);
+  return "";
+}
+
+// Step 8.
+void SetTitleSwitch() {
+  const std::string title = QuotableText(gui::GetText(GadgetMovieTitle), "movie title");
+  if (!title.empty()) mkvTitleSwitch = " --title \"" + title + "\"";
+  else mkvTitleSwitch = std::string(" --title \"Done with Tolvana ") + versionText + " " + ProgramWebPage + " \"";
+}
+
+bool FixDelayInMux() { return gui::GetState(GadgetDelayHandling) == 2; }
+
+// Step 9.
+void SetMkvAudioArgs(const std::string& work, MuxPieces& pieces) {
+  struct Track {
+    int control;
+    std::int32_t delay;
+    const std::string& name;
+    const std::string& language;
+    const std::string& derived;
+    const std::string& output;
+    const char* defaultFlag;
+    std::string& args;
+  };
+  Track tracks[] = {
+      {GadgetAudioTrack1, audioDelayMs1, audioTrackName1, audioLanguage1, pieces.trackLanguage1, audioOutput1,
+       " --default-track -1:yes", pieces.audioTrackArgs1},
+      {GadgetAudioTrack2, audioDelayMs2, audioTrackName2, audioLanguage2, pieces.trackLanguage2, audioOutput2, "",
+       pieces.audioTrackArgs2}};
+  for (Track& track : tracks) {
+    std::string sync;
+    if (FixDelayInMux() && track.delay != 0) sync = " --sync 0:" + WholeNumberText(track.delay) + " ";
+    if (gui::GetText(track.control) == "NONE") continue;
+    const std::string name = QuotableText(track.name, "audio track name");
+    if (!name.empty()) track.args = " --track-name -1:\"" + name + "\" ";
+    track.args += "--language -1:" + (track.language.empty() ? track.derived : track.language) + sync +
+                  track.defaultFlag + " \"" + work + track.output + "\" ";
+  }
+}
+
+// Step 10.
+void SetMp4AudioArgs(const std::string& work, MuxPieces& pieces) {
+  struct Track {
+    int control;
+    std::int32_t delay;
+    const std::string& language;
+    std::string& derived;
+    const std::string& output;
+    std::string& args;
+  };
+  Track tracks[] = {
+      {GadgetAudioTrack1, audioDelayMs1, audioLanguage1, pieces.trackLanguage1, audioOutput1, pieces.audioTrackArgs1},
+      {GadgetAudioTrack2, audioDelayMs2, audioLanguage2, pieces.trackLanguage2, audioOutput2, pieces.audioTrackArgs2}};
+  for (Track& track : tracks) {
+    std::string sync;
+    if (FixDelayInMux() && track.delay != 0) sync = ":delay=" + WholeNumberText(track.delay);
+    if (gui::GetText(track.control) == "NONE") continue;
+    if (!track.language.empty()) track.derived = track.language;
+    track.args = "-add \"" + work + track.output + ":lang=" + track.derived + sync + "\" ";
+  }
+}
+
+// Step 11: the list of the work folder's audio files in place of the tracks.
+void ListAudioFiles(const std::string& container, const std::string& work, const std::string& pattern,
+                    bool anyExtension, MuxPieces& pieces) {
+  static const char* audioExtensions[] = {"ac3", "mp4", "pcm", "mp3", "dts", "aac", "ogg", "wav", "mp2", "mpa"};
+  pieces.audioTrackArgs1 = container == "MP4" ? "-add " : "";
+  pieces.audioTrackArgs2 = "";
+  for (const DirectoryEntry& entry : ListDirectory(work, pattern)) {
+    if (entry.isDirectory) continue;
+    bool audio = anyExtension;
+    for (const char* extension : audioExtensions) audio = audio || Extension(entry.name) == extension;
+    if (!audio) continue;
+    if (container == "MKV") pieces.audioTrackArgs1 += " \"" + work + entry.name + "\" ";
+    if (container == "MP4") pieces.audioTrackArgs1 += " -add \"" + work + entry.name + "\" ";
+  }
+  if (container == "MP4") pieces.audioTrackArgs1.erase(0, 6);
+}
+
+void SetAudioLists(const std::string& container, const std::string& work, MuxPieces& pieces) {
+  if (gui::GetText(GadgetAudioTrack1) == "All Audio Tracks" || sourceExtension == "avi" ||
+      sourceExtension == "mkv" || sourceType == 8 || sourceType == 81 || sourceType == 82)
+    ListAudioFiles(container, work, "*.*", false, pieces);
+  if (sourceType == 2 && container != "WMV" && Checked(GadgetUseProjectX))
+    ListAudioFiles(container, work, "audio*.*", true, pieces);
+}
+
+// Step 12.
+void SetVobSubSwitches(const std::string& container, const std::string& work, const std::string& name) {
+  const std::string idx = work + name + ".idx";
+  const int index1 = std::max(0, gui::GetState(GadgetSubtitleTrack1));
+  const int index2 = std::max(0, gui::GetState(GadgetSubtitleTrack2));
+  const std::string sub1 = gui::GetText(GadgetSubtitleTrack1);
+  const std::string sub2 = gui::GetText(GadgetSubtitleTrack2);
+  if (!Checked(GadgetBurnSubtitle) && index1 != 0) {
+    if (container == "MKV" && Checked(GadgetHideSubtitles)) subtitleMuxSwitches = "--default-track -1:no ";
+    subtitleMuxSwitches += "\"" + idx + "\"";
+    if (container == "MP4") {
+      if (index2 == 0) {
+        if (sub1 != "NONE") subtitleMuxSwitches = " -add \"" + idx + "#" + std::to_string(index1) + "\" ";
+      } else if (sub2 != "NONE") {
+        subtitleMuxSwitches = " -add \"" + idx + "#" + std::to_string(index1) + "\"  -add \"" + idx + "#" +
+                              std::to_string(index2) + "\" ";
+      }
+      if (sub1 == "RIP ALL SUBS") subtitleMuxSwitches = " -add \"" + idx + "\" ";
+    }
+  }
+  if (Checked(GadgetBurnSubtitle)) subtitleMuxSwitches = "";
+  if (!FileExists(idx)) {
+    subtitleMuxSwitches = "";
+    return;
+  }
+  SleepMilliseconds(5);
+  RewriteVobSubIndex(idx, Checked(GadgetOnlyForcedSubs));
+}
+
+// Step 13.
+void SetExternalSubtitleMuxForm(const std::string& container) {
+  if (externalSubtitleList.empty()) return;
+  if (Checked(GadgetBurnSubtitle)) {
+    externalSubtitleList = "";
+  } else if (container == "MP4") {
+    externalSubtitleList = " -add " + externalSubtitleList + ":font=sans-serif:size=24 ";
+  } else if (container == "MKV") {
+    externalSubtitleList = (Checked(GadgetHideSubtitles) ? "--default-track -1:no  " : " ") + externalSubtitleList + " ";
+  }
+}
+
+// Step 14.
+void SetVideoStreamFile() {
+  static const std::pair<const char*, const char*> files[] = {
+      {"WMV", "movie.wmv"},       {"XviD", "movie.avi"},      {"DivX", "movie.avi"}, {"VFW 1Pass", "movie.avi"},
+      {"VFW 2Pass", "movie.avi"}, {"X264", "movie.264"},      {"DivXH264", "movie.264"}};
+  const std::string encoder = gui::GetText(GadgetEncoder);
+  for (const auto& [codec, file] : files)
+    if (encoder == codec) videoStreamFile = file;
+}
+
+// Step 15. The video is the first input of the mux, so its track number in
+// mkvmerge's numbering is 0 (a raw stream's only track, an AVI's video).
+void SetDisplaySizeSwitch() {
+  const std::string width = gui::GetText(GadgetMuxWidth), height = gui::GetText(GadgetMuxHeight);
+  mkvDisplaySizeSwitch = "";
+  if (!height.empty() && !width.empty()) mkvDisplaySizeSwitch = " --display-dimensions 0:" + width + "x" + height + " ";
+}
+
+// Step 16: the last word of the table found in the profile name wins.
+void SetMp4DeviceSwitch() {
+  static const std::pair<const char*, const char*> devices[] = {
+      {"ipod", " -ipod "}, {"psp", " -psp "}, {"iphone", " -ipod -brand M4VP "}, {"apple_tv", " -ipod -brand M4VH:1 "}};
+  std::string profile = gui::GetText(GadgetProfile);
+  for (char& c : profile)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  mp4DeviceSwitch = "";
+  for (const auto& [word, switches] : devices)
+    if (profile.find(word) != std::string::npos) mp4DeviceSwitch = switches;
+}
+
+// Step 17.
+void RewriteFpsAfterInverseTelecine() {
+  const std::string deinterlacer = gui::GetText(GadgetDeinterlacer);
+  if (fpsText.substr(0, 5) == "29.97" &&
+      (deinterlaceCode == "2" || deinterlaceCode == "5" || deinterlacer == "Film" || deinterlacer == "Decimating" ||
+       deinterlacer == "Decimating Anime"))
+    fpsText = "23.976";
+}
+
+}  // namespace
+
+std::string DvdTrackLanguageField(const std::string& trackText) {
+  std::string code = Field(Field(trackText, ':', 1), ' ', 1).substr(0, 3);
+  for (char& c : code)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return code;
+}
+
+std::string MapTrackLanguage(const std::string& code) {
+  static const std::pair<const char*, const char*> mapping[] = {{"jap", "jpn"}, {"suo", "fin"}, {"ser", "sla"},
+                                                                {"esp", "spa"}, {"sve", "swe"}, {"rom", "rum"},
+                                                                {"???", "und"}};
+  std::string result = code;
+  for (const auto& [from, to] : mapping)
+    if (result == from) result = to;
+  return result;
+}
+
+void RewriteVobSubIndex(const std::string& idxPath, bool onlyForced) {
+  const std::string copyPath = idxPath.substr(0, idxPath.rfind('/') + 1) + "tolvana_test.idx";
+  std::FILE* in = OpenFileRead(idxPath);
+  if (!in) return;
+  std::FILE* out = CreateFileAnew(copyPath);
+  if (!out) {
+    std::fclose(in);
+    return;
+  }
+  bool written = true;
+  std::string line;
+  while (ReadTextLine(in, line)) {
+    if (line == "timestamp: 00:00:00:000, filepos: 000000000") continue;
+    if (onlyForced && line == "forced subs: OFF") line = "forced subs: ON";
+    written = WriteTextLine(out, line) && written;
+  }
+  std::fclose(in);
+  written = std::fclose(out) == 0 && written;
+  if (!written) {
+    DeleteFile(copyPath);
+    return;
+  }
+  if (DeleteFile(idxPath)) RenameFile(copyPath, idxPath);
+}
+
+MuxPieces GatherMuxPieces() {
+  MuxPieces pieces;
+  const std::string container = gui::GetText(GadgetContainer);
+  const std::string name = gui::GetText(GadgetOutputName);
+  gui::SetText(StatusBarMain, "Let's mux!");
+  ComputeDisplayAspect();
+  SetOutputFileName(container, name);
+  SetAspectSwitches(container);
+  SetSplitSwitch(container, pieces);
+  SetChapterSwitches(pieces);
+  SetTrackLanguages(pieces);
+  SetTitleSwitch();
+  if (container == "MKV") SetMkvAudioArgs(workDir, pieces);
+  if (container == "MP4") SetMp4AudioArgs(workDir, pieces);
+  subtitleMuxSwitches = "";
+  SetAudioLists(container, workDir, pieces);
+  SetVobSubSwitches(container, workDir, name);
+  SetExternalSubtitleMuxForm(container);
+  SetVideoStreamFile();
+  SetDisplaySizeSwitch();
+  SetMp4DeviceSwitch();
+  RewriteFpsAfterInverseTelecine();
+  return pieces;
+}
+
+}  // namespace tolvana

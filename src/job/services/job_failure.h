@@ -1,0 +1,44 @@
+#pragma once
+// How a job fails, for every stage of every subsystem: a stage that is not
+// built, a capability this system cannot have, or a stage that failed with
+// its reason. The first failure of a job is the one told; the driver skips
+// the remaining stages and ends the job with RunningJobFailureText.
+#include <string>
+
+namespace tolvana {
+
+// The first procedure of the running job that was not available ("" = none).
+extern std::string unavailableStage;
+
+// Ends the running job as failed, as a stage that is not available does: the
+// remaining stages are skipped, and the log and the status bar say
+// "Job FAILED: " + what. The first failure of a job is the one told.
+void FailRunningJob(const std::string& what);
+// What made the running job fail, other than a stage that is not available ("" = nothing).
+std::string RunningJobFailure();
+// True once the running job has failed in either way.
+bool RunningJobFailed();
+// "Job FAILED: ..." of the running job's first failure.
+std::string RunningJobFailureText();
+// Forgets the failures of the last job; the start of a job calls it.
+void ClearJobFailure();
+
+// Where a procedure that is not built is called from.
+enum class NotBuiltIn {
+  Job,     // a stage on the job thread: logged, and the job fails
+  Window,  // a reaction of the window: said on standard error and in the status bar
+};
+
+// The one report of a procedure that is not built yet; the stand-ins of
+// src/not_built/ call it. In a job: logs "<what>: this stage is not
+// available yet" and records `what` as the job's unavailable stage. In the
+// window: "tolvana: <what> is not available yet" on standard error and
+// "<what> is not available yet" in the status bar.
+void ReportNotBuilt(NotBuiltIn where, const std::string& what);
+
+// The one report of a capability that does not exist on this system (the
+// VFW codecs; see src/not_built/not_on_this_system.cpp): logs
+// "<what>: <reason>" and fails the job with it.
+void ReportNotOnThisSystem(const std::string& what, const std::string& reason);
+
+}  // namespace tolvana

@@ -1,0 +1,28 @@
+#include "job/services/job_globals.h"
+
+namespace tolvana {
+
+int sourceType = 0;
+std::string audioOutput1;
+std::string audioOutput2;
+std::string fpsText;
+
+std::int64_t passStartTime = 0;
+std::int64_t jobEndTime = 0;
+int filmFlag = 0;
+int jobFinished = 0;
+std::string savedWidthChoice;
+int videoPidCount = 0;
+
+std::string logTimeText;
+
+int windowEnumStarted = 0;
+int windowEnumHandle = 0;
+std::string windowTitle;
+std::string matchedWindowTitle;
+int windowMatched = 0;
+
+int startupShowWindow = 0;
+int idleProgram = 0;
+
+}  // namespace tolvana

@@ -1,0 +1,79 @@
+// What is not built yet, in one table: each line is the stand-in of one
+// procedure and names what it reports (ReportNotBuilt), in a job or in the
+// window. Building a procedure deletes its line here and its declaration in
+// the header named above its group.
+#include <string>
+
+#include "app/pending_procedures.h"
+#include "audio/track_stage_calls.h"
+#include "job/intake/intake_pending_stages.h"
+#include "job/mux/mux_final_output.h"
+#include "job/services/job_failure.h"
+#include "job/services/stages_not_built.h"
+#include "video/pending_video_runners.h"
+
+namespace tolvana {
+
+namespace {
+
+constexpr NotBuiltIn Job = NotBuiltIn::Job;
+constexpr NotBuiltIn Window = NotBuiltIn::Window;
+
+}  // namespace
+
+// ---- stages the driver calls (job/services/stages_not_built.h) ----
+void RipDvdWithDecrypter() { ReportNotBuilt(Job, "RipDvdWithDecrypter"); }
+void RipVobSubSubtitles(int) { ReportNotBuilt(Job, "RipVobSubSubtitles"); }
+void PreRenderLossless() { ReportNotBuilt(Job, "PreRenderLossless"); }
+void RunQmtrimPass() { ReportNotBuilt(Job, "RunQmtrimPass"); }
+void RunQmtrimThresholdPass() { ReportNotBuilt(Job, "RunQmtrimThresholdPass"); }
+void RunZoneOptimizer() { ReportNotBuilt(Job, "RunZoneOptimizer"); }
+void RunZoneOptimizerForSizeTest() { ReportNotBuilt(Job, "RunZoneOptimizerForSizeTest"); }
+
+// ---- the DVD and MPEG intake (job/intake/intake_pending_stages.h) ----
+void AnalyseDvdFolder() { ReportNotBuilt(Window, "AnalyseDvdFolder"); }
+void AnalyseDvdDrive() { ReportNotBuilt(Window, "AnalyseDvdDrive"); }
+void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
+void IndexMpegSource() { ReportNotBuilt(Job, "IndexMpegSource"); }
+void IndexElementaryVideo() { ReportNotBuilt(Job, "IndexElementaryVideo"); }
+void DemuxWithProjectX() { ReportNotBuilt(Job, "DemuxWithProjectX"); }
+void ImportExternalAudio() { ReportNotBuilt(Job, "ImportExternalAudio"); }
+
+// ---- the tools of an audio track (audio/track_stage_calls.h) ----
+void RunDelayCut(const AudioTrackNames&) { ReportNotBuilt(Job, "RunDelayCut"); }
+bool ProbeAndDecodeWithEac3to(const AudioTrackNames&) { return ReportNotBuilt(Job, "ProbeAndDecodeWithEac3to"), false; }
+void CopyOriginalTrack(const AudioTrackNames&) { ReportNotBuilt(Job, "CopyOriginalTrack"); }
+std::string CopyTrackForEncoding(const AudioTrackNames&) { return ReportNotBuilt(Job, "CopyTrackForEncoding"), ""; }
+
+// ---- the video encoders and their samples (video/pending_video_runners.h) ----
+void RunXvidPasses() { ReportNotBuilt(Job, "RunXvidPasses"); }
+void RunDivxPasses() { ReportNotBuilt(Job, "RunDivxPasses"); }
+void RunDivx264Passes() { ReportNotBuilt(Job, "RunDivx264Passes"); }
+void RunWmvEncode() { ReportNotBuilt(Job, "RunWmvEncode"); }
+void RunHcencEncode() { ReportNotBuilt(Job, "RunHcencEncode"); }
+void RunXvidSamples() { ReportNotBuilt(Job, "XviD AutoResize samples"); }
+void RunDivxSamples() { ReportNotBuilt(Job, "DivX AutoResize samples"); }
+void RunDivx264Samples() { ReportNotBuilt(Job, "DivX264 AutoResize samples"); }
+void RunWmvSamples() { ReportNotBuilt(Job, "WMV AutoResize samples"); }
+void RunHcencSettingsDialog() { ReportNotBuilt(Window, "RunHcencSettingsDialog"); }
+
+// ---- the AVI and WMV outputs of the mux (job/mux/mux_final_output.h) ----
+void MuxAviOutput() { ReportNotBuilt(Job, "MuxFinalOutput (AVI)"); }
+void MoveWmvOutput() { ReportNotBuilt(Job, "MuxFinalOutput (WMV)"); }
+
+// ---- the window (app/pending_procedures.h) ----
+void RebuildQueue() { ReportNotBuilt(Window, "RebuildQueue"); }
+void AddJobToQueue() { ReportNotBuilt(Window, "AddJobToQueue"); }
+void RunQueue() { ReportNotBuilt(Window, "RunQueue"); }
+void ClearJobList() { ReportNotBuilt(Window, "ClearJobList"); }
+void DeleteQueuedJob() { ReportNotBuilt(Window, "DeleteQueuedJob"); }
+void EditQueuedJob() { ReportNotBuilt(Window, "EditQueuedJob"); }
+void ResaveQueuedJob() { ReportNotBuilt(Window, "ResaveQueuedJob"); }
+void ListPgcTracks() { ReportNotBuilt(Window, "ListPgcTracks"); }
+void RunFirstTrackAudioOptions() { ReportNotBuilt(Window, "RunFirstTrackAudioOptions"); }
+void RunSecondTrackAudioOptions() { ReportNotBuilt(Window, "RunSecondTrackAudioOptions"); }
+void ChooseExternalSubtitle() { ReportNotBuilt(Window, "ChooseExternalSubtitle"); }
+void PreviewWindowThread() { ReportNotBuilt(Window, "PreviewWindowThread"); }
+void RunChapterEditor() { ReportNotBuilt(Window, "RunChapterEditor"); }
+
+}  // namespace tolvana
