@@ -2,28 +2,29 @@
 
 namespace tolvana::fs {
 
+namespace {
+
+// A call takes the latest registered overload that fits (FunctionRegistry),
+// so a family that replaces another's function comes after it.
+constexpr FamilyTable (*kFamilies[])() = {
+    FunctionsFamily,
+    AnalysisFamily,
+    SourceFamily,
+    EditFamily,
+    FieldFamily,
+    ColourFamily,
+    ResizeFamily,
+    DenoiseFamily,
+    MotionFamily,
+    SubtitlesFamily,
+};
+
+}  // namespace
+
 void RegisterCoreFunctions(FunctionRegistry& registry) {
     RegisterLanguageFunctions(registry);
-    RegisterNumericFunctions(registry);
-    RegisterStringFunctions(registry);
-    RegisterTypeFunctions(registry);
-    RegisterClipProperties(registry);
-    RegisterSourceClips(registry);
-    RegisterCropFilters(registry);
-    RegisterEditFilters(registry);
-    RegisterFieldFilters(registry);
-    RegisterKernelDeint(registry);
-    RegisterRateFilters(registry);
-    RegisterDecimate(registry);
-    RegisterAudioClipFilters(registry);
-    RegisterColorConversions(registry);
-    RegisterPixelFilters(registry);
-    RegisterBlurFilters(registry);
-    RegisterRemoveGrain(registry);
-    RegisterResizers(registry);
-    RegisterRuntimeFunctions(registry);
-    RegisterAutocrop(registry);
-    RegisterIndexSources(registry);
+    for (auto family : kFamilies)
+        for (FamilyEntry entry : family()) entry(registry);
 }
 
 }  // namespace tolvana::fs

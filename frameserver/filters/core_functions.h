@@ -1,5 +1,8 @@
 #pragma once
-// The built-in functions every environment starts with.
+// The built-in functions every environment starts with: the language's own,
+// then the families of filters, one folder each.
+#include <span>
+
 #include "frameserver/core/environment.h"
 #include "frameserver/core/function_registry.h"
 
@@ -7,27 +10,23 @@ namespace tolvana::fs {
 
 void RegisterCoreFunctions(FunctionRegistry& registry);
 
-// The families, one file each.
 void RegisterLanguageFunctions(FunctionRegistry& registry);   // Import, Eval, LoadPlugin, Version ...
-void RegisterNumericFunctions(FunctionRegistry& registry);
-void RegisterStringFunctions(FunctionRegistry& registry);
-void RegisterTypeFunctions(FunctionRegistry& registry);       // IsInt ..., Defined, Default, Select
-void RegisterClipProperties(FunctionRegistry& registry);      // Width, Framecount, IsRGB ...
-void RegisterSourceClips(FunctionRegistry& registry);         // BlankClip, ColorBars
-void RegisterCropFilters(FunctionRegistry& registry);         // Crop, AddBorders
-void RegisterEditFilters(FunctionRegistry& registry);         // Trim, Select*, Loop, splices
-void RegisterFieldFilters(FunctionRegistry& registry);        // SeparateFields, Weave, AssumeTFF ...
-void RegisterKernelDeint(FunctionRegistry& registry);         // LeakKernelDeint
-void RegisterRateFilters(FunctionRegistry& registry);         // AssumeFPS, ChangeFPS ...
-void RegisterDecimate(FunctionRegistry& registry);            // tdecimate
-void RegisterAudioClipFilters(FunctionRegistry& registry);    // AudioDub, KillAudio ...
-void RegisterColorConversions(FunctionRegistry& registry);    // ConvertTo*
-void RegisterPixelFilters(FunctionRegistry& registry);        // Greyscale, Limiter, Tweak, ReduceBy2
-void RegisterBlurFilters(FunctionRegistry& registry);         // Blur, Sharpen
-void RegisterRemoveGrain(FunctionRegistry& registry);
-void RegisterResizers(FunctionRegistry& registry);
-void RegisterRuntimeFunctions(FunctionRegistry& registry);    // WriteFile, FrameEvaluate, *Difference* ...
-void RegisterAutocrop(FunctionRegistry& registry);
-void RegisterIndexSources(FunctionRegistry& registry);        // mpeg2source, AVCSource (through FFVideoSource)
+
+// A family is a folder of filters with one file per group of functions. Its
+// table (<family>/<family>_family.cpp) lists the groups' registration
+// functions in the order they run: a new file of the family is one more line there.
+using FamilyEntry = void (*)(FunctionRegistry& registry);
+using FamilyTable = std::span<const FamilyEntry>;
+
+FamilyTable FunctionsFamily();   // numbers, strings, types
+FamilyTable AnalysisFamily();    // clip properties, per-frame scripting, autocrop
+FamilyTable SourceFamily();      // clips made from nothing or from an indexer's project
+FamilyTable EditFamily();        // trims, selections, splices, frame rates, a clip's audio
+FamilyTable FieldFamily();       // fields, deinterlacing, decimation
+FamilyTable ColourFamily();      // format conversions, pixel-value filters
+FamilyTable ResizeFamily();      // resizers, crop and borders
+FamilyTable DenoiseFamily();     // RemoveGrain, Blur, Sharpen
+FamilyTable MotionFamily();      // motion search and compensation
+FamilyTable SubtitlesFamily();   // subtitle rendering
 
 }  // namespace tolvana::fs

@@ -2,7 +2,7 @@
 // memory limit and version.
 #include "frameserver/core/frame_cache.h"
 #include "frameserver/filters/core_functions.h"
-#include "frameserver/filters/source_clips.h"
+#include "frameserver/filters/source/source_clips.h"
 #include "frameserver/script/evaluator.h"
 #include "platform/files/files.h"
 

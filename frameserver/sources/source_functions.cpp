@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "frameserver/core/environment.h"
-#include "frameserver/filters/pixels.h"
+#include "frameserver/filters/common/pixels.h"
 #include "frameserver/sources/ffms_source.h"
 #include "frameserver/sources/pixel_formats.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frameserver/filters/pixels.h"
+#include "frameserver/filters/common/pixels.h"
 #include "test_support.h"
 
 namespace tolvana::fs::test {

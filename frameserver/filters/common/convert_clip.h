@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "frameserver/core/clip.h"
-#include "frameserver/filters/frame_converter.h"
+#include "frameserver/filters/common/frame_converter.h"
 
 namespace tolvana::fs {
 

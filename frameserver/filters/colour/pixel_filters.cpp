@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "frameserver/filters/convert_clip.h"
+#include "frameserver/filters/common/convert_clip.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {

@@ -2,7 +2,7 @@
 // ConvertToYV16, ConvertToYV24.
 #include <cctype>
 
-#include "frameserver/filters/convert_clip.h"
+#include "frameserver/filters/common/convert_clip.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {

@@ -1,4 +1,4 @@
-#include "frameserver/filters/frame_converter.h"
+#include "frameserver/filters/common/frame_converter.h"
 
 #include <cctype>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "frameserver/filters/common/luma_access.h"
 #include "frameserver/filters/core_functions.h"
-#include "frameserver/filters/luma_access.h"
 #include "frameserver/script/evaluator.h"
 #include "platform/files/files.h"
 

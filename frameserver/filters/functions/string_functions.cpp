@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "frameserver/filters/core_functions.h"
-#include "frameserver/filters/value_text.h"
+#include "frameserver/filters/functions/value_text.h"
 
 namespace tolvana::fs {
 

@@ -1,4 +1,4 @@
-#include "frameserver/filters/pixels.h"
+#include "frameserver/filters/common/pixels.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "frameserver/filters/common/pixels.h"
 #include "frameserver/filters/core_functions.h"
-#include "frameserver/filters/pixels.h"
 
 namespace tolvana::fs {
 

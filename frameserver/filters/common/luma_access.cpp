@@ -1,4 +1,4 @@
-#include "frameserver/filters/luma_access.h"
+#include "frameserver/filters/common/luma_access.h"
 
 namespace tolvana::fs {
 

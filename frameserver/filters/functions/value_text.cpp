@@ -1,4 +1,4 @@
-#include "frameserver/filters/value_text.h"
+#include "frameserver/filters/functions/value_text.h"
 
 #include <cctype>
 #include <cmath>

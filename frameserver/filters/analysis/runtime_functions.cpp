@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "frameserver/filters/common/luma_access.h"
 #include "frameserver/filters/core_functions.h"
-#include "frameserver/filters/luma_access.h"
-#include "frameserver/filters/value_text.h"
+#include "frameserver/filters/functions/value_text.h"
 #include "frameserver/script/evaluator.h"
 #include "frameserver/script/parser.h"
 #include "platform/files/files.h"

@@ -1,8 +1,8 @@
 // Crop and AddBorders.
 #include <algorithm>
 
+#include "frameserver/filters/common/pixels.h"
 #include "frameserver/filters/core_functions.h"
-#include "frameserver/filters/pixels.h"
 
 namespace tolvana::fs {
 

@@ -3,7 +3,7 @@
 // and Lanczosmtplus as their nearest equivalents.
 #include <cmath>
 
-#include "frameserver/filters/convert_clip.h"
+#include "frameserver/filters/common/convert_clip.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {

@@ -1,10 +1,10 @@
-#include "frameserver/filters/source_clips.h"
+#include "frameserver/filters/source/source_clips.h"
 
 #include <cmath>
 #include <cstring>
 
+#include "frameserver/filters/common/pixels.h"
 #include "frameserver/filters/core_functions.h"
-#include "frameserver/filters/pixels.h"
 
 namespace tolvana::fs {
 

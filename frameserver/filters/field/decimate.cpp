@@ -8,8 +8,8 @@
 #include <limits>
 #include <map>
 
+#include "frameserver/filters/common/luma_access.h"
 #include "frameserver/filters/core_functions.h"
-#include "frameserver/filters/luma_access.h"
 
 namespace tolvana::fs {
 

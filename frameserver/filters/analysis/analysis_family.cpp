@@ -1,0 +1,21 @@
+// Looking at clips: their properties, per-frame scripting and measurements, autocrop.
+#include <vector>
+
+#include "frameserver/filters/core_functions.h"
+
+namespace tolvana::fs {
+
+void RegisterClipProperties(FunctionRegistry& registry);     // Width, Framecount, IsRGB ...
+void RegisterRuntimeFunctions(FunctionRegistry& registry);   // WriteFile, FrameEvaluate, *Difference* ...
+void RegisterAutocrop(FunctionRegistry& registry);           // autocrop
+
+FamilyTable AnalysisFamily() {
+    static const std::vector<FamilyEntry> entries = {
+        RegisterClipProperties,
+        RegisterRuntimeFunctions,
+        RegisterAutocrop,
+    };
+    return entries;
+}
+
+}  // namespace tolvana::fs

@@ -1,0 +1,21 @@
+// Functions of script values: numbers, strings, types.
+#include <vector>
+
+#include "frameserver/filters/core_functions.h"
+
+namespace tolvana::fs {
+
+void RegisterNumericFunctions(FunctionRegistry& registry);   // Round, Int, Min, Max, Rand ...
+void RegisterStringFunctions(FunctionRegistry& registry);    // String, Value, LeftStr, FindStr ...
+void RegisterTypeFunctions(FunctionRegistry& registry);      // IsInt ..., Defined, Default, Select
+
+FamilyTable FunctionsFamily() {
+    static const std::vector<FamilyEntry> entries = {
+        RegisterNumericFunctions,
+        RegisterStringFunctions,
+        RegisterTypeFunctions,
+    };
+    return entries;
+}
+
+}  // namespace tolvana::fs

@@ -1,0 +1,19 @@
+// Clips made from nothing or opened from an indexer's project.
+#include <vector>
+
+#include "frameserver/filters/core_functions.h"
+
+namespace tolvana::fs {
+
+void RegisterSourceClips(FunctionRegistry& registry);    // BlankClip, ColorBars
+void RegisterIndexSources(FunctionRegistry& registry);   // mpeg2source, AVCSource (through FFVideoSource)
+
+FamilyTable SourceFamily() {
+    static const std::vector<FamilyEntry> entries = {
+        RegisterSourceClips,
+        RegisterIndexSources,
+    };
+    return entries;
+}
+
+}  // namespace tolvana::fs
