@@ -7,11 +7,11 @@ namespace tolvana::fs {
 void RegisterAudioFunctions(FunctionRegistry& registry);
 
 // The families, one file each.
-void RegisterAudioSources(FunctionRegistry& registry);     // WavSource, NicAC3Source, bassAudioSource ...
-void RegisterChannelFilters(FunctionRegistry& registry);   // GetChannel, MixAudio, MergeChannels ...
-void RegisterVolumeFilters(FunctionRegistry& registry);    // Amplify, AmplifydB, Normalize
-void RegisterResamplers(FunctionRegistry& registry);       // SSRC, ResampleAudio
-void RegisterTimeStretch(FunctionRegistry& registry);      // TimeStretch
-void RegisterSoundout(FunctionRegistry& registry);         // Soundout
+void RegisterAudioSources(FunctionRegistry& registry);    // WavSource, NicAC3Source, bassAudioSource ...
+void RegisterChannelFilters(FunctionRegistry& registry);  // GetChannel, MixAudio, MergeChannels ...
+void RegisterVolumeFilters(FunctionRegistry& registry);   // Amplify, AmplifydB, Normalize
+void RegisterResamplers(FunctionRegistry& registry);      // SSRC, ResampleAudio
+void RegisterTimeStretch(FunctionRegistry& registry);     // TimeStretch
+void RegisterSoundout(FunctionRegistry& registry);        // Soundout
 
 }  // namespace tolvana::fs

@@ -15,94 +15,93 @@ namespace tolvana::fs {
 namespace {
 
 ClipPtr OpenAudioFile(const CallArgs& args, Environment& env) {
-    SourceSettings s;
-    s.function = args.function_name();
-    s.path = env.ResolveScriptPath(args.get_string(0, ""));
-    s.want_video = false;
-    s.want_audio = true;
-    s.require_video = false;
-    return OpenFfmsSource(s);
+  SourceSettings s;
+  s.function = args.function_name();
+  s.path = env.ResolveScriptPath(args.get_string(0, ""));
+  s.want_video = false;
+  s.want_audio = true;
+  s.require_video = false;
+  return OpenFfmsSource(s);
 }
 
 // channels= asks the decoder for a channel count; the file's own count is
 // the only one offered (a downmix is the script's business).
 void CheckChannels(const CallArgs& args, std::size_t slot, const ClipPtr& clip) {
-    if (!args.defined(slot)) return;
-    int wanted = args.get_int(slot, 0);
-    int have = clip->GetVideoInfo().audio_channels;
-    if (wanted > 0 && wanted != have)
-        args.fail("the file has " + std::to_string(have) + " channels; channels=" + std::to_string(wanted) +
-                  " cannot be decoded from it");
+  if (!args.defined(slot)) return;
+  int wanted = args.get_int(slot, 0);
+  int have = clip->GetVideoInfo().audio_channels;
+  if (wanted > 0 && wanted != have)
+    args.fail("the file has " + std::to_string(have) + " channels; channels=" + std::to_string(wanted) +
+              " cannot be decoded from it");
 }
 
 // Headerless PCM, big-endian, interleaved: 8, 16 or 24 bits per sample.
 class RawPcmSource : public Clip {
-public:
-    RawPcmSource(std::FILE* file, std::int64_t bytes, int rate, int bits, int channels)
-        : file_(file), bits_(bits) {
-        vi_.audio_rate = rate;
-        vi_.audio_channels = channels;
-        vi_.sample_type = bits == 8 ? SampleType::Int8 : bits == 16 ? SampleType::Int16 : SampleType::Int24;
-        vi_.num_audio_samples = bytes / (std::int64_t(bits / 8) * channels);
-    }
-    ~RawPcmSource() override { std::fclose(file_); }
-    bool WantsCache() const override { return false; }
+ public:
+  RawPcmSource(std::FILE* file, std::int64_t bytes, int rate, int bits, int channels) : file_(file), bits_(bits) {
+    vi_.audio_rate = rate;
+    vi_.audio_channels = channels;
+    vi_.sample_type = bits == 8 ? SampleType::Int8 : bits == 16 ? SampleType::Int16 : SampleType::Int24;
+    vi_.num_audio_samples = bytes / (std::int64_t(bits / 8) * channels);
+  }
+  ~RawPcmSource() override { std::fclose(file_); }
+  bool WantsCache() const override { return false; }
 
-protected:
-    FramePtr MakeFrame(int) override { throw ScriptError("NicLPCMSource: the clip has no video"); }
-    void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
-        const std::size_t width = std::size_t(bits_ / 8);
-        const std::size_t bytes = std::size_t(count) * width * std::size_t(vi_.audio_channels);
-        auto* out = static_cast<std::uint8_t*>(buffer);
-        std::memset(out, bits_ == 8 ? 0x80 : 0, bytes);
-        if (std::fseek(file_, long(start * std::int64_t(width) * vi_.audio_channels), SEEK_SET) != 0) return;
-        std::size_t got = std::fread(out, 1, bytes, file_);
-        // Big-endian on disk, little-endian in the clip.
-        for (std::size_t i = 0; i + width <= got && width > 1; i += width)
-            for (std::size_t a = 0, b = width - 1; a < b; ++a, --b) std::swap(out[i + a], out[i + b]);
-    }
+ protected:
+  FramePtr MakeFrame(int) override { throw ScriptError("NicLPCMSource: the clip has no video"); }
+  void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
+    const std::size_t width = std::size_t(bits_ / 8);
+    const std::size_t bytes = std::size_t(count) * width * std::size_t(vi_.audio_channels);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::memset(out, bits_ == 8 ? 0x80 : 0, bytes);
+    if (std::fseek(file_, long(start * std::int64_t(width) * vi_.audio_channels), SEEK_SET) != 0) return;
+    std::size_t got = std::fread(out, 1, bytes, file_);
+    // Big-endian on disk, little-endian in the clip.
+    for (std::size_t i = 0; i + width <= got && width > 1; i += width)
+      for (std::size_t a = 0, b = width - 1; a < b; ++a, --b) std::swap(out[i + a], out[i + b]);
+  }
 
-private:
-    std::FILE* file_;
-    int bits_;
+ private:
+  std::FILE* file_;
+  int bits_;
 };
 
 Value NicLPCMSource(const CallArgs& args, Environment& env) {
-    const std::string path = env.ResolveScriptPath(args.get_string(0, ""));
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) args.fail("cannot open \"" + path + "\"");
-    char magic[4] = {};
-    bool wrapped = std::fread(magic, 1, 4, file) == 4 && std::memcmp(magic, "RIFF", 4) == 0;
-    if (wrapped) {
-        // A wave file carries its own format: the decoder reads it.
-        std::fclose(file);
-        return Value(OpenAudioFile(args, env));
-    }
-    // Without a format given: DVD LPCM as demuxers leave it, 48 kHz 16-bit stereo.
-    int rate = args.get_int(1, 48000), bits = args.get_int(2, 16), channels = args.get_int(3, 2);
-    if (rate <= 0 || channels <= 0 || (bits != 8 && bits != 16 && bits != 24)) {
-        std::fclose(file);
-        args.fail("samplerate and channels must be positive and samplebits 8, 16 or 24");
-    }
-    std::fseek(file, 0, SEEK_END);
-    std::int64_t size = std::ftell(file);
-    return Value(std::make_shared<RawPcmSource>(file, size, rate, bits, channels));
+  const std::string path = env.ResolveScriptPath(args.get_string(0, ""));
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) args.fail("cannot open \"" + path + "\"");
+  char magic[4] = {};
+  bool wrapped = std::fread(magic, 1, 4, file) == 4 && std::memcmp(magic, "RIFF", 4) == 0;
+  if (wrapped) {
+    // A wave file carries its own format: the decoder reads it.
+    std::fclose(file);
+    return Value(OpenAudioFile(args, env));
+  }
+  // Without a format given: DVD LPCM as demuxers leave it, 48 kHz 16-bit stereo.
+  int rate = args.get_int(1, 48000), bits = args.get_int(2, 16), channels = args.get_int(3, 2);
+  if (rate <= 0 || channels <= 0 || (bits != 8 && bits != 16 && bits != 24)) {
+    std::fclose(file);
+    args.fail("samplerate and channels must be positive and samplebits 8, 16 or 24");
+  }
+  std::fseek(file, 0, SEEK_END);
+  std::int64_t size = std::ftell(file);
+  return Value(std::make_shared<RawPcmSource>(file, size, rate, bits, channels));
 }
 
 }  // namespace
 
 void RegisterAudioSources(FunctionRegistry& r) {
-    r.Add("WavSource", "s", [](const CallArgs& a, Environment& env) { return Value(OpenAudioFile(a, env)); });
-    r.Add("bassAudioSource", "s", [](const CallArgs& a, Environment& env) { return Value(OpenAudioFile(a, env)); });
-    for (const char* name : {"NicAC3Source", "NicDTSSource"}) {
-        r.Add(name, "s[channels]i", [](const CallArgs& a, Environment& env) {
-            ClipPtr clip = OpenAudioFile(a, env);
-            CheckChannels(a, 1, clip);
-            return Value(clip);
-        });
-    }
-    r.Add("NicMPG123Source", "s", [](const CallArgs& a, Environment& env) { return Value(OpenAudioFile(a, env)); });
-    r.Add("NicLPCMSource", "s[samplerate]i[samplebits]i[channels]i", NicLPCMSource);
+  r.Add("WavSource", "s", [](const CallArgs& a, Environment& env) { return Value(OpenAudioFile(a, env)); });
+  r.Add("bassAudioSource", "s", [](const CallArgs& a, Environment& env) { return Value(OpenAudioFile(a, env)); });
+  for (const char* name : {"NicAC3Source", "NicDTSSource"}) {
+    r.Add(name, "s[channels]i", [](const CallArgs& a, Environment& env) {
+      ClipPtr clip = OpenAudioFile(a, env);
+      CheckChannels(a, 1, clip);
+      return Value(clip);
+    });
+  }
+  r.Add("NicMPG123Source", "s", [](const CallArgs& a, Environment& env) { return Value(OpenAudioFile(a, env)); });
+  r.Add("NicLPCMSource", "s[samplerate]i[samplebits]i[channels]i", NicLPCMSource);
 }
 
 }  // namespace tolvana::fs

@@ -3,12 +3,12 @@
 namespace tolvana::fs {
 
 void RegisterAudioFunctions(FunctionRegistry& registry) {
-    RegisterAudioSources(registry);
-    RegisterChannelFilters(registry);
-    RegisterVolumeFilters(registry);
-    RegisterResamplers(registry);
-    RegisterTimeStretch(registry);
-    RegisterSoundout(registry);
+  RegisterAudioSources(registry);
+  RegisterChannelFilters(registry);
+  RegisterVolumeFilters(registry);
+  RegisterResamplers(registry);
+  RegisterTimeStretch(registry);
+  RegisterSoundout(registry);
 }
 
 }  // namespace tolvana::fs

@@ -14,70 +14,70 @@ namespace tolvana::fs {
 namespace {
 
 class Resample : public StreamFilter {
-public:
-    Resample(ClipPtr child, int rate) : StreamFilter(std::move(child)) {
-        const VideoInfo& in = child_->GetVideoInfo();
-        in_rate_ = in.audio_rate;
-        vi_.audio_rate = rate;
-        vi_.num_audio_samples = std::int64_t(std::llround(double(in.num_audio_samples) * rate / in_rate_));
-        const std::int64_t g = std::gcd(std::int64_t(in_rate_), std::int64_t(rate));
-        in_step_ = in_rate_ / g;
-        out_step_ = rate / g;
-    }
-    ~Resample() override {
-        if (soxr_) soxr_delete(soxr_);
-    }
+ public:
+  Resample(ClipPtr child, int rate) : StreamFilter(std::move(child)) {
+    const VideoInfo& in = child_->GetVideoInfo();
+    in_rate_ = in.audio_rate;
+    vi_.audio_rate = rate;
+    vi_.num_audio_samples = std::int64_t(std::llround(double(in.num_audio_samples) * rate / in_rate_));
+    const std::int64_t g = std::gcd(std::int64_t(in_rate_), std::int64_t(rate));
+    in_step_ = in_rate_ / g;
+    out_step_ = rate / g;
+  }
+  ~Resample() override {
+    if (soxr_) soxr_delete(soxr_);
+  }
 
-protected:
-    // The restart stands on a whole block of the rate ratio, so the first
-    // output sample falls exactly on an output sample of the whole stream.
-    void Restart(std::int64_t position, std::int64_t& input_start, std::int64_t& output_start) override {
-        if (soxr_) soxr_delete(soxr_);
-        soxr_error_t error = nullptr;
-        soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        soxr_ = soxr_create(in_rate_, vi_.audio_rate, unsigned(vi_.audio_channels), &error, &io, &quality, nullptr);
-        if (error) throw ScriptError(std::string("SSRC: ") + error);
-        const std::int64_t preroll = vi_.audio_rate / 4;
-        const std::int64_t block = std::max<std::int64_t>(0, position - preroll) / out_step_;
-        input_start = block * in_step_;
-        output_start = block * out_step_;
-    }
-    std::int64_t Process(const float* in, std::int64_t frames, bool end, std::vector<float>& produced) override {
-        const std::size_t channels = std::size_t(vi_.audio_channels);
-        const std::size_t room = std::size_t(frames * out_step_ / in_step_) + 4096;
-        out_.resize(room * channels);
-        std::size_t done_in = 0, done_out = 0;
-        soxr_process(soxr_, end ? nullptr : in, end ? 0 : std::size_t(frames), &done_in, out_.data(), room, &done_out);
-        produced.insert(produced.end(), out_.begin(), out_.begin() + std::ptrdiff_t(done_out * channels));
-        return std::int64_t(done_in);
-    }
+ protected:
+  // The restart stands on a whole block of the rate ratio, so the first
+  // output sample falls exactly on an output sample of the whole stream.
+  void Restart(std::int64_t position, std::int64_t& input_start, std::int64_t& output_start) override {
+    if (soxr_) soxr_delete(soxr_);
+    soxr_error_t error = nullptr;
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_ = soxr_create(in_rate_, vi_.audio_rate, unsigned(vi_.audio_channels), &error, &io, &quality, nullptr);
+    if (error) throw ScriptError(std::string("SSRC: ") + error);
+    const std::int64_t preroll = vi_.audio_rate / 4;
+    const std::int64_t block = std::max<std::int64_t>(0, position - preroll) / out_step_;
+    input_start = block * in_step_;
+    output_start = block * out_step_;
+  }
+  std::int64_t Process(const float* in, std::int64_t frames, bool end, std::vector<float>& produced) override {
+    const std::size_t channels = std::size_t(vi_.audio_channels);
+    const std::size_t room = std::size_t(frames * out_step_ / in_step_) + 4096;
+    out_.resize(room * channels);
+    std::size_t done_in = 0, done_out = 0;
+    soxr_process(soxr_, end ? nullptr : in, end ? 0 : std::size_t(frames), &done_in, out_.data(), room, &done_out);
+    produced.insert(produced.end(), out_.begin(), out_.begin() + std::ptrdiff_t(done_out * channels));
+    return std::int64_t(done_in);
+  }
 
-private:
-    soxr_t soxr_ = nullptr;
-    int in_rate_ = 0;
-    std::int64_t in_step_ = 1, out_step_ = 1;
-    std::vector<float> out_;
+ private:
+  soxr_t soxr_ = nullptr;
+  int in_rate_ = 0;
+  std::int64_t in_step_ = 1, out_step_ = 1;
+  std::vector<float> out_;
 };
 
 Value ResampleTo(const CallArgs& args) {
-    const ClipPtr& clip = args.clip(0);
-    const VideoInfo& vi = clip->GetVideoInfo();
-    if (!vi.has_audio()) args.fail("the clip has no audio");
-    int rate = args.get_int(1, 0);
-    if (rate <= 0) args.fail("the sample rate must be positive");
-    if (rate == vi.audio_rate) return Value(clip);
-    return Value(std::make_shared<Resample>(clip, rate));
+  const ClipPtr& clip = args.clip(0);
+  const VideoInfo& vi = clip->GetVideoInfo();
+  if (!vi.has_audio()) args.fail("the clip has no audio");
+  int rate = args.get_int(1, 0);
+  if (rate <= 0) args.fail("the sample rate must be positive");
+  if (rate == vi.audio_rate) return Value(clip);
+  return Value(std::make_shared<Resample>(clip, rate));
 }
 
 }  // namespace
 
 void RegisterResamplers(FunctionRegistry& r) {
-    r.Add("SSRC", "ci[fast]b", [](const CallArgs& a, Environment&) { return ResampleTo(a); });
-    r.Add("ResampleAudio", "ci[denominator]i", [](const CallArgs& a, Environment&) {
-        if (a.defined(2) && a.get_int(2, 1) != 1) a.fail("only whole sample rates are supported");
-        return ResampleTo(a);
-    });
+  r.Add("SSRC", "ci[fast]b", [](const CallArgs& a, Environment&) { return ResampleTo(a); });
+  r.Add("ResampleAudio", "ci[denominator]i", [](const CallArgs& a, Environment&) {
+    if (a.defined(2) && a.get_int(2, 1) != 1) a.fail("only whole sample rates are supported");
+    return ResampleTo(a);
+  });
 }
 
 }  // namespace tolvana::fs

@@ -18,18 +18,18 @@ void FloatToSamples(const float* in, std::size_t values, SampleType type, void* 
 // A filter of one child whose audio is float: FillFloat gets the output
 // buffer as float.
 class FloatAudioFilter : public Filter {
-public:
-    explicit FloatAudioFilter(ClipPtr child);
-    bool WantsCache() const override { return false; }
+ public:
+  explicit FloatAudioFilter(ClipPtr child);
+  bool WantsCache() const override { return false; }
 
-protected:
-    void FillAudio(void* buffer, std::int64_t start, std::int64_t count) final;
-    virtual void FillFloat(float* out, std::int64_t start, std::int64_t count) = 0;
-    // The child's samples as float, into a buffer kept by the filter.
-    const float* ChildFloat(std::int64_t start, std::int64_t count);
+ protected:
+  void FillAudio(void* buffer, std::int64_t start, std::int64_t count) final;
+  virtual void FillFloat(float* out, std::int64_t start, std::int64_t count) = 0;
+  // The child's samples as float, into a buffer kept by the filter.
+  const float* ChildFloat(std::int64_t start, std::int64_t count);
 
-private:
-    std::vector<float> child_buffer_;
+ private:
+  std::vector<float> child_buffer_;
 };
 
 }  // namespace tolvana::fs

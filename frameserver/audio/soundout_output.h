@@ -19,19 +19,19 @@
 namespace tolvana::fs {
 
 struct SoundoutRequest {
-    ClipPtr clip;
-    std::string output;       // "cmd", "wav", "ogg", "flac", "mp2"
-    int type = 1;
-    int format = 0;
-    std::string executable;   // "cmd"
-    std::string prefilename;  // "cmd"
-    std::string postfilename; // "cmd"
-    bool nofilename = false;  // "cmd": the file name is not put on the command line
-    std::string filename;     // as written
-    std::string filePath;     // the file name resolved against the script's folder
-    double vbrbitrate = 0;    // "ogg", kbit/s (0: not given)
-    double compressionlevel = -1;  // "flac" (-1: not given)
-    double bitrate = 0;       // "mp2", kbit/s (0: not given)
+  ClipPtr clip;
+  std::string output;  // "cmd", "wav", "ogg", "flac", "mp2"
+  int type = 1;
+  int format = 0;
+  std::string executable;        // "cmd"
+  std::string prefilename;       // "cmd"
+  std::string postfilename;      // "cmd"
+  bool nofilename = false;       // "cmd": the file name is not put on the command line
+  std::string filename;          // as written
+  std::string filePath;          // the file name resolved against the script's folder
+  double vbrbitrate = 0;         // "ogg", kbit/s (0: not given)
+  double compressionlevel = -1;  // "flac" (-1: not given)
+  double bitrate = 0;            // "mp2", kbit/s (0: not given)
 };
 
 // Records one output (the Soundout function).
@@ -48,7 +48,7 @@ bool CarryOutSoundout(const SoundoutRequest& request, std::string& error);
 // channels and rate in `sample_type`, for header type 0, 1 or 5 (empty for
 // another type).
 std::vector<std::uint8_t> SoundoutWaveHeader(int type, const VideoInfo& vi, SampleType sample_type,
-                                              std::uint64_t data_bytes);
+                                             std::uint64_t data_bytes);
 // The sample type of a Soundout format number (None for an unknown one).
 SampleType SoundoutSampleType(int format);
 

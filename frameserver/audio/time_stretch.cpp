@@ -13,61 +13,61 @@ namespace tolvana::fs {
 namespace {
 
 class TimeStretch : public StreamFilter {
-public:
-    TimeStretch(ClipPtr child, double tempo, double rate, double pitch)
-        : StreamFilter(std::move(child)), tempo_(tempo / 100.0), rate_(rate / 100.0), pitch_(pitch / 100.0) {
-        speed_ = tempo_ * rate_;
-        vi_.num_audio_samples = std::int64_t(std::llround(double(child_->GetVideoInfo().num_audio_samples) / speed_));
-    }
+ public:
+  TimeStretch(ClipPtr child, double tempo, double rate, double pitch)
+      : StreamFilter(std::move(child)), tempo_(tempo / 100.0), rate_(rate / 100.0), pitch_(pitch / 100.0) {
+    speed_ = tempo_ * rate_;
+    vi_.num_audio_samples = std::int64_t(std::llround(double(child_->GetVideoInfo().num_audio_samples) / speed_));
+  }
 
-protected:
-    // SoundTouch keeps no exact sample grid; a restart begins a little
-    // before the place, at the child sample that maps onto it.
-    void Restart(std::int64_t position, std::int64_t& input_start, std::int64_t& output_start) override {
-        touch_ = std::make_unique<soundtouch::SoundTouch>();
-        touch_->setSampleRate(unsigned(vi_.audio_rate));
-        touch_->setChannels(unsigned(vi_.audio_channels));
-        touch_->setTempo(tempo_);
-        touch_->setRate(rate_);
-        touch_->setPitch(pitch_);
-        const std::int64_t preroll = vi_.audio_rate / 2;
-        output_start = std::max<std::int64_t>(0, position - preroll);
-        input_start = std::int64_t(std::llround(double(output_start) * speed_));
-        flushed_ = false;
+ protected:
+  // SoundTouch keeps no exact sample grid; a restart begins a little
+  // before the place, at the child sample that maps onto it.
+  void Restart(std::int64_t position, std::int64_t& input_start, std::int64_t& output_start) override {
+    touch_ = std::make_unique<soundtouch::SoundTouch>();
+    touch_->setSampleRate(unsigned(vi_.audio_rate));
+    touch_->setChannels(unsigned(vi_.audio_channels));
+    touch_->setTempo(tempo_);
+    touch_->setRate(rate_);
+    touch_->setPitch(pitch_);
+    const std::int64_t preroll = vi_.audio_rate / 2;
+    output_start = std::max<std::int64_t>(0, position - preroll);
+    input_start = std::int64_t(std::llround(double(output_start) * speed_));
+    flushed_ = false;
+  }
+  std::int64_t Process(const float* in, std::int64_t frames, bool end, std::vector<float>& produced) override {
+    if (end && !flushed_) {
+      touch_->flush();
+      flushed_ = true;
+    } else if (!end) {
+      touch_->putSamples(in, unsigned(frames));
     }
-    std::int64_t Process(const float* in, std::int64_t frames, bool end, std::vector<float>& produced) override {
-        if (end && !flushed_) {
-            touch_->flush();
-            flushed_ = true;
-        } else if (!end) {
-            touch_->putSamples(in, unsigned(frames));
-        }
-        const std::size_t channels = std::size_t(vi_.audio_channels);
-        out_.resize(4096 * channels);
-        while (unsigned got = touch_->receiveSamples(out_.data(), 4096))
-            produced.insert(produced.end(), out_.begin(), out_.begin() + std::ptrdiff_t(got * channels));
-        return frames;
-    }
+    const std::size_t channels = std::size_t(vi_.audio_channels);
+    out_.resize(4096 * channels);
+    while (unsigned got = touch_->receiveSamples(out_.data(), 4096))
+      produced.insert(produced.end(), out_.begin(), out_.begin() + std::ptrdiff_t(got * channels));
+    return frames;
+  }
 
-private:
-    double tempo_, rate_, pitch_, speed_ = 1.0;
-    bool flushed_ = false;
-    std::unique_ptr<soundtouch::SoundTouch> touch_;
-    std::vector<float> out_;
+ private:
+  double tempo_, rate_, pitch_, speed_ = 1.0;
+  bool flushed_ = false;
+  std::unique_ptr<soundtouch::SoundTouch> touch_;
+  std::vector<float> out_;
 };
 
 }  // namespace
 
 void RegisterTimeStretch(FunctionRegistry& r) {
-    r.Add("TimeStretch", "c[tempo]f[rate]f[pitch]f[sequence]i[seekwindow]i[overlap]i[quickseek]b[aa]i",
-          [](const CallArgs& a, Environment&) {
-              const VideoInfo& vi = a.clip(0)->GetVideoInfo();
-              if (!vi.has_audio()) a.fail("the clip has no audio");
-              double tempo = a.get_float(1, 100.0), rate = a.get_float(2, 100.0), pitch = a.get_float(3, 100.0);
-              if (!(tempo > 0.0) || !(rate > 0.0) || !(pitch > 0.0)) a.fail("tempo, rate and pitch must be positive");
-              if (tempo == 100.0 && rate == 100.0 && pitch == 100.0) return Value(a.clip(0));
-              return Value(std::make_shared<TimeStretch>(a.clip(0), tempo, rate, pitch));
-          });
+  r.Add("TimeStretch", "c[tempo]f[rate]f[pitch]f[sequence]i[seekwindow]i[overlap]i[quickseek]b[aa]i",
+        [](const CallArgs& a, Environment&) {
+          const VideoInfo& vi = a.clip(0)->GetVideoInfo();
+          if (!vi.has_audio()) a.fail("the clip has no audio");
+          double tempo = a.get_float(1, 100.0), rate = a.get_float(2, 100.0), pitch = a.get_float(3, 100.0);
+          if (!(tempo > 0.0) || !(rate > 0.0) || !(pitch > 0.0)) a.fail("tempo, rate and pitch must be positive");
+          if (tempo == 100.0 && rate == 100.0 && pitch == 100.0) return Value(a.clip(0));
+          return Value(std::make_shared<TimeStretch>(a.clip(0), tempo, rate, pitch));
+        });
 }
 
 }  // namespace tolvana::fs

@@ -11,17 +11,17 @@
 #include "frameserver/core/environment.h"
 
 struct AVS_ScriptEnvironment {
-    std::unique_ptr<tolvana::fs::Environment> env;
-    std::string error;
-    bool failed = false;
-    std::deque<std::string> strings;   // texts handed out stay valid while the environment lives
+  std::unique_ptr<tolvana::fs::Environment> env;
+  std::string error;
+  bool failed = false;
+  std::deque<std::string> strings;  // texts handed out stay valid while the environment lives
 };
 
 struct AVS_Clip {
-    tolvana::fs::ClipPtr clip;
-    AVS_VideoInfo vi{};
-    std::string error;
-    bool failed = false;
+  tolvana::fs::ClipPtr clip;
+  AVS_VideoInfo vi{};
+  std::string error;
+  bool failed = false;
 };
 
 namespace tolvana::fs::capi {

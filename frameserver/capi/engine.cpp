@@ -8,12 +8,12 @@
 namespace tolvana::fs {
 
 std::unique_ptr<Environment> CreateScriptEnvironment() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        RegisterModule(RegisterSourceFunctions);
-        RegisterModule(RegisterAudioFunctions);
-    });
-    return Environment::Create();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterModule(RegisterSourceFunctions);
+    RegisterModule(RegisterAudioFunctions);
+  });
+  return Environment::Create();
 }
 
 }  // namespace tolvana::fs

@@ -5,61 +5,61 @@
 
 namespace tolvana::fs {
 
-std::vector<ModuleInit> RegisteredModules();   // function_registry.cpp
+std::vector<ModuleInit> RegisteredModules();  // function_registry.cpp
 
 Environment::Environment() : impl_(std::make_unique<Impl>(*this)) {}
 
 Environment::~Environment() = default;
 
 std::unique_ptr<Environment> Environment::Create() {
-    std::unique_ptr<Environment> env(new Environment);
-    RegisterCoreFunctions(env->impl_->registry());
-    for (ModuleInit init : RegisteredModules()) init(env->impl_->registry());
-    return env;
+  std::unique_ptr<Environment> env(new Environment);
+  RegisterCoreFunctions(env->impl_->registry());
+  for (ModuleInit init : RegisteredModules()) init(env->impl_->registry());
+  return env;
 }
 
 namespace {
 template <typename F>
 auto Recording(std::string& last_error, F&& f) -> decltype(f()) {
-    try {
-        auto v = f();
-        last_error.clear();
-        return v;
-    } catch (const ScriptError& e) {
-        last_error = e.what();
-        throw;
-    } catch (const std::exception& e) {
-        last_error = e.what();
-        throw ScriptError(e.what());
-    }
+  try {
+    auto v = f();
+    last_error.clear();
+    return v;
+  } catch (const ScriptError& e) {
+    last_error = e.what();
+    throw;
+  } catch (const std::exception& e) {
+    last_error = e.what();
+    throw ScriptError(e.what());
+  }
 }
 }  // namespace
 
 Value Environment::EvaluateFile(const std::string& path) {
-    return Recording(impl_->last_error(), [&] { return impl_->ImportFile(path); });
+  return Recording(impl_->last_error(), [&] { return impl_->ImportFile(path); });
 }
 
 Value Environment::EvaluateText(std::string_view text, const std::string& name) {
-    return Recording(impl_->last_error(), [&] { return impl_->EvalText(text, name); });
+  return Recording(impl_->last_error(), [&] { return impl_->EvalText(text, name); });
 }
 
 ClipPtr Environment::EvaluateClipFile(const std::string& path) {
-    return Recording(impl_->last_error(), [&] {
-        int line = 0;
-        Value v = impl_->ImportFile(path, &line);
-        if (line == 0) throw ScriptError("the script is empty", SourcePos{path, 1});
-        if (!v.is_clip())
-            throw ScriptError(std::string("the script's return value was not a video clip (it is ") +
-                                  (v.is_void() ? "nothing" : ValueTypeWithArticle(v.type())) + ")",
-                              SourcePos{path, line});
-        return v.as_clip();
-    });
+  return Recording(impl_->last_error(), [&] {
+    int line = 0;
+    Value v = impl_->ImportFile(path, &line);
+    if (line == 0) throw ScriptError("the script is empty", SourcePos{path, 1});
+    if (!v.is_clip())
+      throw ScriptError(std::string("the script's return value was not a video clip (it is ") +
+                            (v.is_void() ? "nothing" : ValueTypeWithArticle(v.type())) + ")",
+                        SourcePos{path, line});
+    return v.as_clip();
+  });
 }
 
 Value Environment::Invoke(std::string_view name, const std::vector<Value>& args, const std::vector<NamedArg>& named,
                           bool use_last) {
-    return Recording(impl_->last_error(),
-                     [&] { return impl_->Call(std::string(name), args, named, use_last, SourcePos{}); });
+  return Recording(impl_->last_error(),
+                   [&] { return impl_->Call(std::string(name), args, named, use_last, SourcePos{}); });
 }
 
 bool Environment::FunctionExists(std::string_view name) const { return impl_->registry().Exists(name); }
@@ -71,7 +71,7 @@ bool Environment::GetVar(std::string_view name, Value& out) const { return impl_
 void Environment::SetVar(std::string_view name, Value value) { impl_->SetVar(std::string(name), std::move(value)); }
 
 void Environment::SetGlobal(std::string_view name, Value value) {
-    impl_->SetGlobal(std::string(name), std::move(value));
+  impl_->SetGlobal(std::string(name), std::move(value));
 }
 
 const std::string& Environment::last_error() const { return impl_->last_error(); }

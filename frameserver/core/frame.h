@@ -17,49 +17,48 @@ using FramePtr = std::shared_ptr<Frame>;
 // Frame::Create or a private copy with Copy. Rows start at 32-byte aligned
 // addresses (except in frames made by Crop with an unaligned offset).
 class Frame {
-public:
-    // A new frame of the clip's size and format, contents undefined.
-    static FramePtr Create(const VideoInfo& vi);
-    static FramePtr Create(int width, int height, PixelType type);
-    // A deep copy that the caller may change.
-    static FramePtr Copy(const Frame& frame);
-    // A frame sharing this frame's memory, showing only the given rectangle
-    // (in pixels of the Y plane; x and width even enough for the subsampling).
-    FramePtr SubFrame(int x, int y, int width, int height) const;
+ public:
+  // A new frame of the clip's size and format, contents undefined.
+  static FramePtr Create(const VideoInfo& vi);
+  static FramePtr Create(int width, int height, PixelType type);
+  // A deep copy that the caller may change.
+  static FramePtr Copy(const Frame& frame);
+  // A frame sharing this frame's memory, showing only the given rectangle
+  // (in pixels of the Y plane; x and width even enough for the subsampling).
+  FramePtr SubFrame(int x, int y, int width, int height) const;
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    PixelType pixel_type() const { return type_; }
-    int plane_count() const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  PixelType pixel_type() const { return type_; }
+  int plane_count() const;
 
-    const std::uint8_t* read_ptr(int plane = PlaneY) const { return planes_[plane].data; }
-    std::uint8_t* write_ptr(int plane = PlaneY) { return planes_[plane].data; }
-    int pitch(int plane = PlaneY) const { return planes_[plane].pitch; }
-    int row_size(int plane = PlaneY) const { return planes_[plane].row_size; }    // bytes
-    int plane_height(int plane = PlaneY) const { return planes_[plane].height; }  // rows
+  const std::uint8_t* read_ptr(int plane = PlaneY) const { return planes_[plane].data; }
+  std::uint8_t* write_ptr(int plane = PlaneY) { return planes_[plane].data; }
+  int pitch(int plane = PlaneY) const { return planes_[plane].pitch; }
+  int row_size(int plane = PlaneY) const { return planes_[plane].row_size; }    // bytes
+  int plane_height(int plane = PlaneY) const { return planes_[plane].height; }  // rows
 
-    // Bytes the frame's memory occupies (for the cache's budget).
-    std::size_t memory_size() const;
+  // Bytes the frame's memory occupies (for the cache's budget).
+  std::size_t memory_size() const;
 
-    Frame(int width, int height, PixelType type);  // use Create
+  Frame(int width, int height, PixelType type);  // use Create
 
-private:
-    struct PlaneData {
-        std::uint8_t* data = nullptr;
-        int pitch = 0;
-        int row_size = 0;
-        int height = 0;
-    };
-    int width_;
-    int height_;
-    PixelType type_;
-    PlaneData planes_[3];
-    std::shared_ptr<std::uint8_t> buffer_;
-    std::size_t buffer_size_ = 0;
+ private:
+  struct PlaneData {
+    std::uint8_t* data = nullptr;
+    int pitch = 0;
+    int row_size = 0;
+    int height = 0;
+  };
+  int width_;
+  int height_;
+  PixelType type_;
+  PlaneData planes_[3];
+  std::shared_ptr<std::uint8_t> buffer_;
+  std::size_t buffer_size_ = 0;
 };
 
 // Copies `rows` rows of `row_size` bytes between buffers of different pitches.
-void CopyPlane(std::uint8_t* dst, int dst_pitch, const std::uint8_t* src, int src_pitch,
-               int row_size, int rows);
+void CopyPlane(std::uint8_t* dst, int dst_pitch, const std::uint8_t* src, int src_pitch, int row_size, int rows);
 
 }  // namespace tolvana::fs

@@ -4,12 +4,12 @@
 namespace tolvana::fs {
 
 void PlayThrough(Clip& clip) {
-    const VideoInfo& vi = clip.GetVideoInfo();
-    if (vi.has_video()) {
-        for (int n = 0; n < vi.num_frames; ++n) clip.GetFrame(n);
-    } else {
-        ForEachAudioChunk(clip, [](const std::uint8_t*, std::int64_t) {});
-    }
+  const VideoInfo& vi = clip.GetVideoInfo();
+  if (vi.has_video()) {
+    for (int n = 0; n < vi.num_frames; ++n) clip.GetFrame(n);
+  } else {
+    ForEachAudioChunk(clip, [](const std::uint8_t*, std::int64_t) {});
+  }
 }
 
 }  // namespace tolvana::fs

@@ -8,10 +8,10 @@ namespace tolvana::fs {
 enum class RenderFormat { Unknown, Y4m, Wav, Nut, Null };
 
 struct RenderOptions {
-    RenderFormat format = RenderFormat::Unknown;
-    std::string output = "-";   // "-" standard output
-    std::string script;
-    bool help = false;
+  RenderFormat format = RenderFormat::Unknown;
+  std::string output = "-";  // "-" standard output
+  std::string script;
+  bool help = false;
 };
 
 // False with a message in `error` for a command line that does not say what to do.

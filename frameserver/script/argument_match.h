@@ -13,8 +13,8 @@ namespace tolvana::fs {
 // argument of its type), then named arguments by name (optional parameters
 // only). An int given for a float parameter arrives as a float; a void value
 // counts as left out.
-bool MatchSignature(const Signature& sig, const std::vector<Value>& positional,
-                    const std::vector<NamedArg>& named, std::vector<Value>& slots);
+bool MatchSignature(const Signature& sig, const std::vector<Value>& positional, const std::vector<NamedArg>& named,
+                    std::vector<Value>& slots);
 
 // The most recently added overload that fits, or nullptr.
 const FunctionDef* MatchOverload(const std::vector<FunctionDef>& defs, const std::vector<Value>& positional,

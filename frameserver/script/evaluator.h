@@ -11,74 +11,74 @@
 namespace tolvana::fs {
 
 class Environment::Impl {
-public:
-    explicit Impl(Environment& env);
+ public:
+  explicit Impl(Environment& env);
 
-    Environment& env() { return env_; }
-    FunctionRegistry& registry() { return registry_; }
+  Environment& env() { return env_; }
+  FunctionRegistry& registry() { return registry_; }
 
-    // Runs a file in the current scope (Import): the script's value.
-    // `last_line` receives the line of its last statement (0: none).
-    Value ImportFile(const std::string& path, int* last_line = nullptr);
-    // Runs text in the current scope (Eval).
-    Value EvalText(std::string_view text, const std::string& name);
-    // Runs a parsed program in the current scope; its function definitions
-    // must have been registered (DefineFunctions).
-    Value Run(const Program& program);
-    void DefineFunctions(const Program& program);
+  // Runs a file in the current scope (Import): the script's value.
+  // `last_line` receives the line of its last statement (0: none).
+  Value ImportFile(const std::string& path, int* last_line = nullptr);
+  // Runs text in the current scope (Eval).
+  Value EvalText(std::string_view text, const std::string& name);
+  // Runs a parsed program in the current scope; its function definitions
+  // must have been registered (DefineFunctions).
+  Value Run(const Program& program);
+  void DefineFunctions(const Program& program);
 
-    // A per-frame expression (FrameEvaluate, WriteFile): evaluated in the
-    // script's top-level scope with `last` set to `clip` and the global
-    // current_frame to `frame`; `last` is restored afterwards.
-    Value EvalRuntime(const Program& program, const ClipPtr& clip, int frame);
+  // A per-frame expression (FrameEvaluate, WriteFile): evaluated in the
+  // script's top-level scope with `last` set to `clip` and the global
+  // current_frame to `frame`; `last` is restored afterwards.
+  Value EvalRuntime(const Program& program, const ClipPtr& clip, int frame);
 
-    // Calls by name as a script does; implicit last is tried when the
-    // arguments fit no signature as given and `implicit_last` is set.
-    Value Call(const std::string& name, std::vector<Value> positional, const std::vector<NamedArg>& named,
-               bool implicit_last, const SourcePos& pos);
+  // Calls by name as a script does; implicit last is tried when the
+  // arguments fit no signature as given and `implicit_last` is set.
+  Value Call(const std::string& name, std::vector<Value> positional, const std::vector<NamedArg>& named,
+             bool implicit_last, const SourcePos& pos);
 
-    bool GetVar(const std::string& name, Value& out) const;
-    void SetVar(const std::string& name, Value v);
-    void SetGlobal(const std::string& name, Value v);
-    Value Last() const;
+  bool GetVar(const std::string& name, Value& out) const;
+  void SetVar(const std::string& name, Value v);
+  void SetGlobal(const std::string& name, Value v);
+  Value Last() const;
 
-    std::string ScriptFolder() const;
-    std::string ResolvePath(const std::string& name) const;
+  std::string ScriptFolder() const;
+  std::string ResolvePath(const std::string& name) const;
 
-    std::string& last_error() { return last_error_; }
+  std::string& last_error() { return last_error_; }
 
-private:
-    using Scope = std::unordered_map<std::string, Value>;
+ private:
+  using Scope = std::unordered_map<std::string, Value>;
 
-    struct Flow {
-        bool returned = false;
-        Value value;         // the return value, or the last bare expression's value
-        bool has_value = false;
-    };
+  struct Flow {
+    bool returned = false;
+    Value value;  // the return value, or the last bare expression's value
+    bool has_value = false;
+  };
 
-    void Exec(const std::vector<Stmt>& statements, const std::string& file, Flow& flow);
-    Value Eval(const Expr& e, const std::string& file);
-    Value EvalBinary(const Expr& e, const std::string& file);
-    bool EvalChain(const Expr& e, const std::string& file, Value& rightmost);
-    static bool Compare(const std::string& op, const Value& a, const Value& b, const SourcePos& pos);
-    Value CallUser(const std::shared_ptr<const FunctionDecl>& decl, const CallArgs& args);
-    Value Finish(Flow& flow);
+  void Exec(const std::vector<Stmt>& statements, const std::string& file, Flow& flow);
+  Value Eval(const Expr& e, const std::string& file);
+  Value EvalBinary(const Expr& e, const std::string& file);
+  bool EvalChain(const Expr& e, const std::string& file, Value& rightmost);
+  static bool Compare(const std::string& op, const Value& a, const Value& b, const SourcePos& pos);
+  Value CallUser(const std::shared_ptr<const FunctionDecl>& decl, const CallArgs& args);
+  Value Finish(Flow& flow);
 
-    struct DepthGuard {
-        explicit DepthGuard(Impl& impl);
-        ~DepthGuard() { --impl_.depth_; }
-        Impl& impl_;
-    };
+  struct DepthGuard {
+    explicit DepthGuard(Impl& impl);
+    ~DepthGuard() { --impl_.depth_; }
+    Impl& impl_;
+  };
 
-    Environment& env_;
-    FunctionRegistry registry_;
-    Scope globals_;
-    Scope top_;
-    std::vector<Scope*> scopes_;          // innermost last; scopes_[0] is &top_
-    std::vector<std::string> folders_;    // folders of the files being run
-    int depth_ = 0;        // nested script calls, Eval and Import
-    int eval_depth_ = 0;   // nested expression evaluations, all calls included
-    std::string last_error_;
+  Environment& env_;
+  FunctionRegistry registry_;
+  Scope globals_;
+  Scope top_;
+  std::vector<Scope*> scopes_;        // innermost last; scopes_[0] is &top_
+  std::vector<std::string> folders_;  // folders of the files being run
+  int depth_ = 0;                     // nested script calls, Eval and Import
+  int eval_depth_ = 0;                // nested expression evaluations, all calls included
+  std::string last_error_;
 };
 
 }  // namespace tolvana::fs

@@ -13,16 +13,15 @@ namespace {
 // A relative name is looked for in the folder of the script being run
 // first, then in the working folder; either without regard to case.
 std::string FindScriptFile(Environment& env, const std::string& name) {
-    const std::string beside = ResolvePath(env.ResolveScriptPath(name));
-    if (beside != name && FileExists(beside)) return beside;
-    return ResolvePath(name);
+  const std::string beside = ResolvePath(env.ResolveScriptPath(name));
+  if (beside != name && FileExists(beside)) return beside;
+  return ResolvePath(name);
 }
 
 Value ImportAll(const CallArgs& args, Environment& env) {
-    Value result;
-    for (const Value& path : args[0].as_array())
-        result = env.impl().ImportFile(FindScriptFile(env, path.as_string()));
-    return result;
+  Value result;
+  for (const Value& path : args[0].as_array()) result = env.impl().ImportFile(FindScriptFile(env, path.as_string()));
+  return result;
 }
 
 // Every function is built in: loading a plug-in succeeds whether or not the file exists.
@@ -31,47 +30,45 @@ Value IgnorePlugin(const CallArgs&, Environment&) { return Value(); }
 }  // namespace
 
 void RegisterLanguageFunctions(FunctionRegistry& r) {
-    r.Add("Import", "s+", ImportAll);
-    r.Add("Eval", "s[name]s", [](const CallArgs& a, Environment& env) {
-        return env.impl().EvalText(a[0].as_string(), a.get_string(1, "Eval"));
-    });
-    r.Add("Eval", "cs[name]s", [](const CallArgs& a, Environment& env) {
-        // With a clip: evaluated with that clip as last.
-        Value saved = env.impl().Last();
-        env.impl().SetVar("last", a[0]);
-        try {
-            Value v = env.impl().EvalText(a[1].as_string(), a.get_string(2, "Eval"));
-            env.impl().SetVar("last", saved);
-            return v;
-        } catch (...) {
-            env.impl().SetVar("last", saved);
-            throw;
-        }
-    });
-    r.Add("Apply", "s.*", [](const CallArgs& a, Environment& env) {
-        return env.impl().Call(a[0].as_string(), a[1].as_array(), {}, false, a.pos());
-    });
-    for (const char* name : {"LoadPlugin", "LoadCPlugin", "Load_Stdcall_Plugin", "LoadVFAPIPlugin"})
-        r.Add(name, "s+", IgnorePlugin);
-    r.Add("LoadVirtualDubPlugin", "ss[preroll]i", IgnorePlugin);
-    r.Add("SetMemoryMax", "[mb]i", [](const CallArgs& a, Environment&) {
-        const int mb = a.get_int(0, 0);
-        if (mb > 0) FrameCache::Instance().SetBudget(static_cast<std::size_t>(mb) << 20);
-        return Value(static_cast<int>(FrameCache::Instance().budget() >> 20));
-    });
-    r.Add("VersionNumber", "", [](const CallArgs&, Environment&) { return Value(2.60); });
-    r.Add("VersionString", "", [](const CallArgs&, Environment&) {
-        return Value(std::string("AviSynth 2.60, Tolvana frameserver"));
-    });
-    r.Add("Version", "", [](const CallArgs&, Environment&) { return Value(MakeVersionClip()); });
-    r.Add("Exist", "s", [](const CallArgs& a, Environment& env) {
-        return Value(FileExists(FindScriptFile(env, a[0].as_string())));
-    });
-    r.Add("Assert", "b[message]s", [](const CallArgs& a, Environment&) -> Value {
-        if (!a[0].as_bool()) throw ScriptError(a.get_string(1, "Assert: assertion failed"));
-        return Value();
-    });
-    r.Add("SetPlanarLegacyAlignment", "b", IgnorePlugin);
+  r.Add("Import", "s+", ImportAll);
+  r.Add("Eval", "s[name]s", [](const CallArgs& a, Environment& env) {
+    return env.impl().EvalText(a[0].as_string(), a.get_string(1, "Eval"));
+  });
+  r.Add("Eval", "cs[name]s", [](const CallArgs& a, Environment& env) {
+    // With a clip: evaluated with that clip as last.
+    Value saved = env.impl().Last();
+    env.impl().SetVar("last", a[0]);
+    try {
+      Value v = env.impl().EvalText(a[1].as_string(), a.get_string(2, "Eval"));
+      env.impl().SetVar("last", saved);
+      return v;
+    } catch (...) {
+      env.impl().SetVar("last", saved);
+      throw;
+    }
+  });
+  r.Add("Apply", "s.*", [](const CallArgs& a, Environment& env) {
+    return env.impl().Call(a[0].as_string(), a[1].as_array(), {}, false, a.pos());
+  });
+  for (const char* name : {"LoadPlugin", "LoadCPlugin", "Load_Stdcall_Plugin", "LoadVFAPIPlugin"})
+    r.Add(name, "s+", IgnorePlugin);
+  r.Add("LoadVirtualDubPlugin", "ss[preroll]i", IgnorePlugin);
+  r.Add("SetMemoryMax", "[mb]i", [](const CallArgs& a, Environment&) {
+    const int mb = a.get_int(0, 0);
+    if (mb > 0) FrameCache::Instance().SetBudget(static_cast<std::size_t>(mb) << 20);
+    return Value(static_cast<int>(FrameCache::Instance().budget() >> 20));
+  });
+  r.Add("VersionNumber", "", [](const CallArgs&, Environment&) { return Value(2.60); });
+  r.Add("VersionString", "",
+        [](const CallArgs&, Environment&) { return Value(std::string("AviSynth 2.60, Tolvana frameserver")); });
+  r.Add("Version", "", [](const CallArgs&, Environment&) { return Value(MakeVersionClip()); });
+  r.Add("Exist", "s",
+        [](const CallArgs& a, Environment& env) { return Value(FileExists(FindScriptFile(env, a[0].as_string()))); });
+  r.Add("Assert", "b[message]s", [](const CallArgs& a, Environment&) -> Value {
+    if (!a[0].as_bool()) throw ScriptError(a.get_string(1, "Assert: assertion failed"));
+    return Value();
+  });
+  r.Add("SetPlanarLegacyAlignment", "b", IgnorePlugin);
 }
 
 }  // namespace tolvana::fs

@@ -9,11 +9,11 @@ namespace tolvana::fs {
 enum class TokenKind { End, Newline, Int, Float, String, Name, Punct };
 
 struct Token {
-    TokenKind kind = TokenKind::End;
-    std::string text;   // name, string contents or operator ("==", "++", "(", ...)
-    int int_value = 0;
-    double float_value = 0;
-    int line = 1;
+  TokenKind kind = TokenKind::End;
+  std::string text;  // name, string contents or operator ("==", "++", "(", ...)
+  int int_value = 0;
+  double float_value = 0;
+  int line = 1;
 };
 
 // Line ends separate statements; a backslash as the last character of a line

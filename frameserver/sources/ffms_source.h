@@ -11,25 +11,25 @@
 namespace tolvana::fs {
 
 struct SourceSettings {
-    std::string function;        // the script function, for messages
-    std::string path;            // the source file
-    bool want_video = true;
-    bool want_audio = false;     // the file's audio, when it has some
-    bool require_video = true;   // false: a file without video gives an audio clip
-    int video_track = -1;        // -1: the first video track
-    int audio_track = -1;        // -1: the first audio track
-    bool tracks_by_type = false; // track numbers count the tracks of their type only (0 = the first)
-    bool cache = true;           // keep the index (index_cache.h)
-    std::string cache_file;      // "" our cache folder
-    int threads = -1;            // decoder threads, < 1 automatic
-    int seek_mode = FFMS_SEEK_NORMAL;
-    std::vector<PixelType> formats;  // formats allowed; empty: all of ours
-    int width = -1, height = -1;     // scaled output size; -1 the source's
-    int resizer = FFMS_RESIZER_BICUBIC;
-    unsigned fps_num = 0, fps_den = 1;  // 0: the source's own rate
-    bool convert_fps = false;    // with a rate: frames picked by time (dropped or repeated)
-    int frame_count = -1;        // >= 1: that many frames (the last one repeated, or cut)
-    std::string timecodes;       // "" or a file to write the video timecodes to
+  std::string function;  // the script function, for messages
+  std::string path;      // the source file
+  bool want_video = true;
+  bool want_audio = false;      // the file's audio, when it has some
+  bool require_video = true;    // false: a file without video gives an audio clip
+  int video_track = -1;         // -1: the first video track
+  int audio_track = -1;         // -1: the first audio track
+  bool tracks_by_type = false;  // track numbers count the tracks of their type only (0 = the first)
+  bool cache = true;            // keep the index (index_cache.h)
+  std::string cache_file;       // "" our cache folder
+  int threads = -1;             // decoder threads, < 1 automatic
+  int seek_mode = FFMS_SEEK_NORMAL;
+  std::vector<PixelType> formats;  // formats allowed; empty: all of ours
+  int width = -1, height = -1;     // scaled output size; -1 the source's
+  int resizer = FFMS_RESIZER_BICUBIC;
+  unsigned fps_num = 0, fps_den = 1;  // 0: the source's own rate
+  bool convert_fps = false;           // with a rate: frames picked by time (dropped or repeated)
+  int frame_count = -1;               // >= 1: that many frames (the last one repeated, or cut)
+  std::string timecodes;              // "" or a file to write the video timecodes to
 };
 
 // Throws ScriptError "<function>: <message>" when the file cannot be opened

@@ -1,11 +1,12 @@
 #include "frameserver/sources/index_cache.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "frameserver/core/script_error.h"
 #include "frameserver/sources/ffms_error.h"
@@ -17,108 +18,108 @@ namespace {
 namespace stdfs = std::filesystem;
 
 std::uint64_t Fnv1a(const std::string& text) {
-    std::uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash;
+  std::uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
 }
 
 // True when every audio track of the index has been indexed.
 bool HasAudio(FFMS_Index* index) {
-    int tracks = FFMS_GetNumTracks(index);
-    for (int t = 0; t < tracks; ++t) {
-        FFMS_Track* track = FFMS_GetTrackFromIndex(index, t);
-        if (FFMS_GetTrackType(track) == FFMS_TYPE_AUDIO && FFMS_GetNumFrames(track) == 0) return false;
-    }
-    return true;
+  int tracks = FFMS_GetNumTracks(index);
+  for (int t = 0; t < tracks; ++t) {
+    FFMS_Track* track = FFMS_GetTrackFromIndex(index, t);
+    if (FFMS_GetTrackType(track) == FFMS_TYPE_AUDIO && FFMS_GetNumFrames(track) == 0) return false;
+  }
+  return true;
 }
 
 IndexPtr ReadIndex(const std::string& path, const std::string& source, bool with_audio) {
-    if (path.empty() || access(path.c_str(), R_OK) != 0) return nullptr;
-    FfmsError error;
-    IndexPtr index(FFMS_ReadIndex(path.c_str(), error.get()));
-    if (!index) return nullptr;
-    FfmsError mismatch;
-    if (FFMS_IndexBelongsToFile(index.get(), source.c_str(), mismatch.get()) != 0) return nullptr;
-    if (with_audio && !HasAudio(index.get())) return nullptr;
-    return index;
+  if (path.empty() || access(path.c_str(), R_OK) != 0) return nullptr;
+  FfmsError error;
+  IndexPtr index(FFMS_ReadIndex(path.c_str(), error.get()));
+  if (!index) return nullptr;
+  FfmsError mismatch;
+  if (FFMS_IndexBelongsToFile(index.get(), source.c_str(), mismatch.get()) != 0) return nullptr;
+  if (with_audio && !HasAudio(index.get())) return nullptr;
+  return index;
 }
 
 IndexPtr MakeIndex(const std::string& source, bool with_audio) {
-    FfmsError error;
-    FFMS_Indexer* indexer = FFMS_CreateIndexer(source.c_str(), error.get());
-    if (!indexer) throw ScriptError("cannot open \"" + source + "\": " + error.text());
-    if (with_audio) FFMS_TrackTypeIndexSettings(indexer, FFMS_TYPE_AUDIO, 1, 0);
-    // FFMS_DoIndexing2 frees the indexer, whatever the outcome.
-    IndexPtr index(FFMS_DoIndexing2(indexer, FFMS_IEH_IGNORE, error.get()));
-    if (!index) throw ScriptError("cannot index \"" + source + "\": " + error.text());
-    return index;
+  FfmsError error;
+  FFMS_Indexer* indexer = FFMS_CreateIndexer(source.c_str(), error.get());
+  if (!indexer) throw ScriptError("cannot open \"" + source + "\": " + error.text());
+  if (with_audio) FFMS_TrackTypeIndexSettings(indexer, FFMS_TYPE_AUDIO, 1, 0);
+  // FFMS_DoIndexing2 frees the indexer, whatever the outcome.
+  IndexPtr index(FFMS_DoIndexing2(indexer, FFMS_IEH_IGNORE, error.get()));
+  if (!index) throw ScriptError("cannot index \"" + source + "\": " + error.text());
+  return index;
 }
 
 // Written under a name of its own first, so that a reader never sees half an
 // index when two programs index the same source at once.
 void KeepIndex(FFMS_Index* index, const std::string& path) {
-    std::error_code ec;
-    stdfs::create_directories(stdfs::path(path).parent_path(), ec);
-    std::string partial = path + "." + std::to_string(getpid()) + ".partial";
-    FfmsError error;
-    if (FFMS_WriteIndex(partial.c_str(), index, error.get()) == 0) {
-        if (std::rename(partial.c_str(), path.c_str()) == 0) return;
-    }
-    std::remove(partial.c_str());
+  std::error_code ec;
+  stdfs::create_directories(stdfs::path(path).parent_path(), ec);
+  std::string partial = path + "." + std::to_string(getpid()) + ".partial";
+  FfmsError error;
+  if (FFMS_WriteIndex(partial.c_str(), index, error.get()) == 0) {
+    if (std::rename(partial.c_str(), path.c_str()) == 0) return;
+  }
+  std::remove(partial.c_str());
 }
 
 }  // namespace
 
 std::string IndexCacheFolder() {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    std::string base;
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) return "";
-        base = std::string(home) + "/.cache";
-    }
-    return base + "/tolvana/ffindex/";
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  std::string base;
+  if (xdg && *xdg == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return "";
+    base = std::string(home) + "/.cache";
+  }
+  return base + "/tolvana/ffindex/";
 }
 
 std::string CachedIndexPath(const std::string& source, bool with_audio) {
-    struct stat st {};
-    if (stat(source.c_str(), &st) != 0) return "";
-    std::string folder = IndexCacheFolder();
-    if (folder.empty()) return "";
-    std::error_code ec;
-    stdfs::path full = stdfs::weakly_canonical(stdfs::absolute(source), ec);
-    if (ec) full = stdfs::absolute(source);
-    std::string key = full.string() + '\0' + std::to_string(st.st_size) + '\0' +
-                      std::to_string(std::int64_t(st.st_mtim.tv_sec)) + '.' + std::to_string(st.st_mtim.tv_nsec);
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(key)));
-    return folder + full.filename().string() + "-" + hash + (with_audio ? "-av" : "-v") + ".ffindex";
+  struct stat st {};
+  if (stat(source.c_str(), &st) != 0) return "";
+  std::string folder = IndexCacheFolder();
+  if (folder.empty()) return "";
+  std::error_code ec;
+  stdfs::path full = stdfs::weakly_canonical(stdfs::absolute(source), ec);
+  if (ec) full = stdfs::absolute(source);
+  std::string key = full.string() + '\0' + std::to_string(st.st_size) + '\0' +
+                    std::to_string(std::int64_t(st.st_mtim.tv_sec)) + '.' + std::to_string(st.st_mtim.tv_nsec);
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(key)));
+  return folder + full.filename().string() + "-" + hash + (with_audio ? "-av" : "-v") + ".ffindex";
 }
 
 IndexPtr OpenIndex(const IndexRequest& request) {
-    InitFfms();
-    if (!request.cache) return MakeIndex(request.source, request.with_audio);
+  InitFfms();
+  if (!request.cache) return MakeIndex(request.source, request.with_audio);
 
-    if (!request.cache_file.empty()) {
-        if (IndexPtr index = ReadIndex(request.cache_file, request.source, request.with_audio)) return index;
-        IndexPtr index = MakeIndex(request.source, request.with_audio);
-        KeepIndex(index.get(), request.cache_file);
-        return index;
-    }
-    // An index with the audio serves a video-only request as well.
-    std::string with_audio = CachedIndexPath(request.source, true);
-    if (IndexPtr index = ReadIndex(with_audio, request.source, true)) return index;
-    std::string path = request.with_audio ? with_audio : CachedIndexPath(request.source, false);
-    if (!request.with_audio)
-        if (IndexPtr index = ReadIndex(path, request.source, false)) return index;
+  if (!request.cache_file.empty()) {
+    if (IndexPtr index = ReadIndex(request.cache_file, request.source, request.with_audio)) return index;
     IndexPtr index = MakeIndex(request.source, request.with_audio);
-    if (!path.empty()) KeepIndex(index.get(), path);
+    KeepIndex(index.get(), request.cache_file);
     return index;
+  }
+  // An index with the audio serves a video-only request as well.
+  std::string with_audio = CachedIndexPath(request.source, true);
+  if (IndexPtr index = ReadIndex(with_audio, request.source, true)) return index;
+  std::string path = request.with_audio ? with_audio : CachedIndexPath(request.source, false);
+  if (!request.with_audio)
+    if (IndexPtr index = ReadIndex(path, request.source, false)) return index;
+  IndexPtr index = MakeIndex(request.source, request.with_audio);
+  if (!path.empty()) KeepIndex(index.get(), path);
+  return index;
 }
 
 }  // namespace tolvana::fs

@@ -13,15 +13,15 @@
 namespace tolvana::fs {
 
 struct IndexDeleter {
-    void operator()(FFMS_Index* index) const { FFMS_DestroyIndex(index); }
+  void operator()(FFMS_Index* index) const { FFMS_DestroyIndex(index); }
 };
 using IndexPtr = std::unique_ptr<FFMS_Index, IndexDeleter>;
 
 struct IndexRequest {
-    std::string source;        // the source file (an existing file)
-    bool with_audio = false;   // audio tracks indexed too
-    bool cache = true;         // false: index in memory, keep nothing
-    std::string cache_file;    // "" for our cache folder, else the index file to use
+  std::string source;       // the source file (an existing file)
+  bool with_audio = false;  // audio tracks indexed too
+  bool cache = true;        // false: index in memory, keep nothing
+  std::string cache_file;   // "" for our cache folder, else the index file to use
 };
 
 // The index. Throws ScriptError with FFMS2's text when indexing fails.

@@ -15,8 +15,9 @@ const std::vector<std::string> kLameChannelModes = {"DPL", "DPL II", "Stereo", "
 
 // Track bar position 0 to 20 to value, for the codecs whose values are not a
 // plain multiple of the position.
-const char* const kLameVbr[21] = {"-V 8", "-V 8", "-V 8", "-V 6", "-V 6", "-V 6", "-V 5", "-V 5", "-V 5", "-V 4", "-V 4",
-                                  "-V 4", "-V 3", "-V 3", "-V 3", "-V 2", "-V 2", "-V 2", "-V 1", "-V 1", "-V 1"};
+const char* const kLameVbr[21] = {"-V 8", "-V 8", "-V 8", "-V 6", "-V 6", "-V 6", "-V 5",
+                                  "-V 5", "-V 5", "-V 4", "-V 4", "-V 4", "-V 3", "-V 3",
+                                  "-V 3", "-V 2", "-V 2", "-V 2", "-V 1", "-V 1", "-V 1"};
 const char* const kLameBitrate[21] = {"32",  "40",  "48",  "56",  "64",  "80",  "96",  "112", "128", "128", "160",
                                       "160", "192", "192", "224", "224", "256", "256", "320", "320", "320"};
 const char* const kWmvQuality[21] = {"10", "10", "10", "10", "10", "25", "25", "25", "25", "25", "50",
@@ -31,11 +32,19 @@ struct TrackControls {
   const char* wmvStatus;
 };
 
-const TrackControls kTrack1 = {GadgetAudioCodec1, GadgetChannelMode1, GadgetAudioBitrateSlider1,
-                               GadgetAudioBitrateValue1, &neroMode1, &mp3Mode1,
+const TrackControls kTrack1 = {GadgetAudioCodec1,
+                               GadgetChannelMode1,
+                               GadgetAudioBitrateSlider1,
+                               GadgetAudioBitrateValue1,
+                               &neroMode1,
+                               &mp3Mode1,
                                "Use ORIGINAL only for 5.1 audio tracks!!! (value is expressed in quality%)"};
-const TrackControls kTrack2 = {GadgetAudioCodec2, GadgetChannelMode2, GadgetAudioBitrateSlider2,
-                               GadgetAudioBitrateValue2, &neroMode2, &mp3Mode2,
+const TrackControls kTrack2 = {GadgetAudioCodec2,
+                               GadgetChannelMode2,
+                               GadgetAudioBitrateSlider2,
+                               GadgetAudioBitrateValue2,
+                               &neroMode2,
+                               &mp3Mode2,
                                "Use ORIGINAL only for 5.1 audio tracks!!!"};
 
 std::string ChannelTextOrStereo(int combo) {

@@ -1,9 +1,9 @@
 #include "app/build_main_window.h"
 
-#include "app/state/gadgets.h"
-#include "app/state/globals.h"
 #include "app/interface_language.h"
 #include "app/main_window_controls.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "app/tooltips.h"
 #include "platform/gui/gui.h"
 
@@ -19,28 +19,55 @@ void CreateControl(const ControlSpec& spec) {
   using gui::Kind;
   const int n = spec.number, x = spec.x, y = spec.y, w = spec.w, h = spec.h;
   switch (spec.kind) {
-    case Kind::Button: gui::CreateButton(n, WindowMain, x, y, w, h, spec.caption, spec.flags); break;
-    case Kind::ImageButton: gui::CreateImageButton(n, WindowMain, x, y, w, h, spec.picture, spec.flags); break;
-    case Kind::CheckBox: gui::CreateCheckBox(n, WindowMain, x, y, w, h, spec.caption, spec.flags); break;
-    case Kind::Option: gui::CreateOption(n, WindowMain, x, y, w, h, spec.caption, spec.flags); break;
-    case Kind::String: gui::CreateString(n, WindowMain, x, y, w, h, spec.caption, spec.flags); break;
-    case Kind::Combo: gui::CreateCombo(n, WindowMain, x, y, w, h, spec.flags); break;
-    case Kind::EditableCombo: gui::CreateEditableCombo(n, WindowMain, x, y, w, h, spec.flags); break;
-    case Kind::List: gui::CreateList(n, WindowMain, x, y, w, h, spec.flags); break;
+    case Kind::Button:
+      gui::CreateButton(n, WindowMain, x, y, w, h, spec.caption, spec.flags);
+      break;
+    case Kind::ImageButton:
+      gui::CreateImageButton(n, WindowMain, x, y, w, h, spec.picture, spec.flags);
+      break;
+    case Kind::CheckBox:
+      gui::CreateCheckBox(n, WindowMain, x, y, w, h, spec.caption, spec.flags);
+      break;
+    case Kind::Option:
+      gui::CreateOption(n, WindowMain, x, y, w, h, spec.caption, spec.flags);
+      break;
+    case Kind::String:
+      gui::CreateString(n, WindowMain, x, y, w, h, spec.caption, spec.flags);
+      break;
+    case Kind::Combo:
+      gui::CreateCombo(n, WindowMain, x, y, w, h, spec.flags);
+      break;
+    case Kind::EditableCombo:
+      gui::CreateEditableCombo(n, WindowMain, x, y, w, h, spec.flags);
+      break;
+    case Kind::List:
+      gui::CreateList(n, WindowMain, x, y, w, h, spec.flags);
+      break;
     case Kind::TrackBar:
       gui::CreateTrackBar(n, WindowMain, x, y, w, h, spec.minimum, spec.maximum, spec.flags);
       break;
-    case Kind::Spin: gui::CreateSpin(n, WindowMain, x, y, w, h, spec.minimum, spec.maximum, spec.flags); break;
-    case Kind::Editor: gui::CreateEditor(n, WindowMain, x, y, w, h, spec.flags); break;
-    case Kind::Image: gui::CreateImage(n, WindowMain, x, y, w, h, spec.picture, spec.flags); break;
-    case Kind::Text: gui::CreateText(n, WindowMain, x, y, w, h, spec.caption, spec.flags); break;
-    case Kind::Frame: gui::CreateFrame(n, WindowMain, x, y, w, h, spec.caption, spec.flags); break;
+    case Kind::Spin:
+      gui::CreateSpin(n, WindowMain, x, y, w, h, spec.minimum, spec.maximum, spec.flags);
+      break;
+    case Kind::Editor:
+      gui::CreateEditor(n, WindowMain, x, y, w, h, spec.flags);
+      break;
+    case Kind::Image:
+      gui::CreateImage(n, WindowMain, x, y, w, h, spec.picture, spec.flags);
+      break;
+    case Kind::Text:
+      gui::CreateText(n, WindowMain, x, y, w, h, spec.caption, spec.flags);
+      break;
+    case Kind::Frame:
+      gui::CreateFrame(n, WindowMain, x, y, w, h, spec.caption, spec.flags);
+      break;
     case Kind::Hyperlink:
       gui::CreateHyperlink(n, WindowMain, x, y, w, h, spec.caption, spec.colour, spec.flags);
       break;
-    default: return;
+    default:
+      return;
   }
-  gui::SetControlFont(n, (spec.options & ControlSmallFont)  ? smallFont
+  gui::SetControlFont(n, (spec.options & ControlSmallFont) ? smallFont
                          : (spec.options & ControlLogFont) ? logFont
                                                            : guiFont);
   if (spec.items)
@@ -60,8 +87,7 @@ void CreateTab(int tab, const TabSpec& spec) {
 
 bool BuildMainWindow() {
   if (!gui::OpenWindow(WindowMain, 0, 0, kWindowWidth, kWindowHeight, "Tolvana " + versionText,
-                       gui::WindowCloseBox | gui::WindowMinimizeBox | gui::WindowSizeBox |
-                           gui::WindowScreenCentred))
+                       gui::WindowCloseBox | gui::WindowMinimizeBox | gui::WindowSizeBox | gui::WindowScreenCentred))
     return false;
   const auto tabs = MainWindowTabs();
   gui::CreatePanel(GadgetMainPanel, WindowMain, 0, 0, kPanelWidth, kPanelHeight);

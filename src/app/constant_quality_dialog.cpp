@@ -8,8 +8,7 @@ namespace tolvana {
 namespace {
 
 void ReadOnlyLabel(int control, int x, int y, int w, int h, const char* text) {
-  gui::CreateString(control, WindowConstantQuality, x, y, w, h, text,
-                    gui::StringReadOnly | gui::StringBorderless);
+  gui::CreateString(control, WindowConstantQuality, x, y, w, h, text, gui::StringReadOnly | gui::StringBorderless);
   gui::SetControlFont(control, guiFont);
 }
 
@@ -39,8 +38,7 @@ void AcceptChoice() {
 }  // namespace
 
 void BuildConstantQualityWindow() {
-  gui::OpenWindow(WindowConstantQuality, 0, 0, 435, 202, "Constant Quality Mode", gui::WindowParentCentred,
-                  WindowMain);
+  gui::OpenWindow(WindowConstantQuality, 0, 0, 435, 202, "Constant Quality Mode", gui::WindowParentCentred, WindowMain);
   ReadOnlyLabel(GadgetCqIntroLabel1, 50, 10, 340, 20,
                 "Here you can specify if you want to do a Constant Quality Encoding");
   ReadOnlyLabel(GadgetCqIntroLabel2, 50, 30, 340, 20,
@@ -63,8 +61,8 @@ void BuildConstantQualityWindow() {
   gui::CreateString(GadgetCqSplitSize, WindowConstantQuality, 20, 170, 50, 20, "");
   gui::DisableControl(GadgetCqSplitSize, true);
   gui::SetToolTip(GadgetCqSplitSize, "Write here the split size");
-  for (int control : {GadgetCqFrame, GadgetCqUnlimited, GadgetCqHitSize, GadgetCqQuantizer, GadgetCqOk,
-                      GadgetCqSplit, GadgetCqSplitSize})
+  for (int control : {GadgetCqFrame, GadgetCqUnlimited, GadgetCqHitSize, GadgetCqQuantizer, GadgetCqOk, GadgetCqSplit,
+                      GadgetCqSplitSize})
     gui::SetControlFont(control, guiFont);
 }
 
@@ -106,7 +104,8 @@ void RunConstantQualityEvents() {
         AcceptChoice();
         gui::CloseWindow(WindowConstantQuality);
         return;
-      default: break;
+      default:
+        break;
     }
   }
 }

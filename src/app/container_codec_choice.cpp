@@ -1,25 +1,24 @@
 #include "app/container_codec_choice.h"
 
 #include "app/audio_codec_choices.h"
-#include "app/state/gadgets.h"
-#include "app/state/globals.h"
 #include "app/pending_procedures.h"
 #include "app/profile_editor.h"
-#include "job/services/not_on_this_system.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
+#include "job/services/not_on_this_system.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 namespace {
@@ -89,37 +88,70 @@ namespace {
 enum class CodecAfter { First, X264, KeepUnlessWmv };
 // Which audio codec each track gets after the lists are rebuilt.
 enum class AudioAfter {
-  FirstThenKeepWmvOrBat,          // item 0, then the codec before when it was "WMV" or "Custom BAT"
-  NeroOrThird,                    // "Nero AAC" when present, else item 2
-  SecondThenKeep,                 // item 1, then the codec before when the list holds it
-  NeroOrThirdThenKeepUnlessWmv,   // as NeroOrThird, then the codec before unless it was "WMV"
+  FirstThenKeepWmvOrBat,         // item 0, then the codec before when it was "WMV" or "Custom BAT"
+  NeroOrThird,                   // "Nero AAC" when present, else item 2
+  SecondThenKeep,                // item 1, then the codec before when the list holds it
+  NeroOrThirdThenKeepUnlessWmv,  // as NeroOrThird, then the codec before unless it was "WMV"
 };
 
 struct ContainerRow {
   const char* container;  // nullptr: every other container (MKV)
   std::vector<std::string> codecs;
-  bool hiddenEncoders;    // VFW and HCenc join the list when enabled
+  bool hiddenEncoders;  // VFW and HCenc join the list when enabled
   std::vector<std::string> audioCodecs;
-  bool nero;              // "Nero AAC" goes in at position 1 when its encoder is present
+  bool nero;  // "Nero AAC" goes in at position 1 when its encoder is present
   CodecAfter codecAfter;
   AudioAfter audioAfter;
   bool stereoMonoChannels;
-  bool muxTool;           // the AVI muxer choice is shown
+  bool muxTool;  // the AVI muxer choice is shown
 };
 
 const ContainerRow kContainers[] = {
-    {"WMV", {"WMV"}, false, {"WMV", "Custom BAT"}, false, CodecAfter::First, AudioAfter::FirstThenKeepWmvOrBat, true,
+    {"WMV",
+     {"WMV"},
+     false,
+     {"WMV", "Custom BAT"},
+     false,
+     CodecAfter::First,
+     AudioAfter::FirstThenKeepWmvOrBat,
+     true,
      false},
-    {"MP4", {"X264", "DivXH264", "XviD", "DivX"}, true,
-     {"Copy Original", "Coding Tech. AAC", "Ogg Vorbis", "Lame", "Custom BAT"}, true, CodecAfter::X264,
-     AudioAfter::NeroOrThird, false, false},
-    {"M2TS", {"X264", "DivXH264"}, true, {"Copy Original", "Coding Tech. AAC", "Lame", "AC3", "Custom BAT"}, true,
-     CodecAfter::X264, AudioAfter::NeroOrThird, false, false},
-    {"AVI", {"XviD", "DivX"}, true, {"Copy Original", "Lame", "AC3", "Custom BAT"}, false, CodecAfter::First,
-     AudioAfter::SecondThenKeep, false, true},
-    {nullptr, {"X264", "XviD", "DivX", "DivXH264"}, true,
-     {"Copy Original", "Coding Tech. AAC", "Ogg Vorbis", "Lame", "AC3", "Custom BAT"}, true,
-     CodecAfter::KeepUnlessWmv, AudioAfter::NeroOrThirdThenKeepUnlessWmv, false, false},
+    {"MP4",
+     {"X264", "DivXH264", "XviD", "DivX"},
+     true,
+     {"Copy Original", "Coding Tech. AAC", "Ogg Vorbis", "Lame", "Custom BAT"},
+     true,
+     CodecAfter::X264,
+     AudioAfter::NeroOrThird,
+     false,
+     false},
+    {"M2TS",
+     {"X264", "DivXH264"},
+     true,
+     {"Copy Original", "Coding Tech. AAC", "Lame", "AC3", "Custom BAT"},
+     true,
+     CodecAfter::X264,
+     AudioAfter::NeroOrThird,
+     false,
+     false},
+    {"AVI",
+     {"XviD", "DivX"},
+     true,
+     {"Copy Original", "Lame", "AC3", "Custom BAT"},
+     false,
+     CodecAfter::First,
+     AudioAfter::SecondThenKeep,
+     false,
+     true},
+    {nullptr,
+     {"X264", "XviD", "DivX", "DivXH264"},
+     true,
+     {"Copy Original", "Coding Tech. AAC", "Ogg Vorbis", "Lame", "AC3", "Custom BAT"},
+     true,
+     CodecAfter::KeepUnlessWmv,
+     AudioAfter::NeroOrThirdThenKeepUnlessWmv,
+     false,
+     false},
 };
 
 const ContainerRow& RowOf(const std::string& container) {
@@ -134,7 +166,9 @@ void SelectAudioAfter(int combo, AudioAfter rule, const std::string& before, boo
       gui::SetState(combo, 0);
       if (before == "WMV" || before == "Custom BAT") gui::SetText(combo, before);
       break;
-    case AudioAfter::NeroOrThird: SelectNeroOrThird(combo, withNero); break;
+    case AudioAfter::NeroOrThird:
+      SelectNeroOrThird(combo, withNero);
+      break;
     case AudioAfter::SecondThenKeep:
       gui::SetState(combo, 1);
       gui::SetText(combo, before);

@@ -3,23 +3,23 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
+#include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
-#include "platform/ini/settings_values.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "platform/ini/settings_values.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 namespace {
@@ -62,8 +62,9 @@ void ReadD2vPictureSize() {
 void ToggleSpecifyBitrate() {
   if (Checked(GadgetSpecifyBitrate)) {
     Show(GadgetBitrate, true);
-    ShowStatus("Activate Use Bitrate! in this way Tolvana cannot guarantee optimum results. Also hidden Specify "
-               "Quality");
+    ShowStatus(
+        "Activate Use Bitrate! in this way Tolvana cannot guarantee optimum results. Also hidden Specify "
+        "Quality");
     gui::SetState(GadgetSpecifyQuality, 0);
     Show(GadgetSpecifyQuality, false);
     Show(GadgetQuality, false);

@@ -4,36 +4,35 @@
 #include "app/constant_quality_dialog.h"
 #include "app/container_codec_choice.h"
 #include "app/control_reactions.h"
-#include "app/state/gadgets.h"
-#include "app/state/globals.h"
-#include "app/state/path_text.h"
 #include "app/pending_procedures.h"
 #include "app/profile_editor.h"
-#include "job/intake/intake_pending_stages.h"
 #include "app/settings_loaders.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
 #include "app/settings_writers.h"
 #include "app/small_actions.h"
 #include "app/source_output_selection.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
+#include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
 #include "job/encoding_job.h"
-#include "job/services/end_program.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_pending_stages.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
 #include "job/interlace/interlace_analysis.h"
+#include "job/mux/mux_globals.h"
+#include "job/services/end_program.h"
 #include "job/services/job_threads.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
 #include "platform/system/system.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 
@@ -57,9 +56,9 @@ void DisableControls(std::initializer_list<int> controls, bool disable) {
 // ---- reactions of the dispatch table ----
 
 void ReactManualCropResize() {
-  DisableControls({GadgetCropTop, GadgetCropBottom, GadgetCropLeft, GadgetCropRight, GadgetManualWidth,
-                   GadgetManualHeight},
-                  gui::GetState(GadgetManualCropResize) == 0);
+  DisableControls(
+      {GadgetCropTop, GadgetCropBottom, GadgetCropLeft, GadgetCropRight, GadgetManualWidth, GadgetManualHeight},
+      gui::GetState(GadgetManualCropResize) == 0);
   ToggleManualCropResize();
 }
 
@@ -79,8 +78,7 @@ void ReactStartEncoding() {
   }
   const int thread = StartEncodingJobThread();
   if (thread == 0) {
-    gui::SetText(StatusBarMain,
-                 EncodingJobRunning() ? JobAlreadyRunningText : "The encoding job could not be started");
+    gui::SetText(StatusBarMain, EncodingJobRunning() ? JobAlreadyRunningText : "The encoding job could not be started");
     return;
   }
   jobThread = thread;
@@ -183,8 +181,8 @@ constexpr DispatchRow dispatchTable[] = {
     {GadgetFileCount, DO::AnyEvent, UpdateSizeControls},
     {GadgetSaveSettings, DO::AnyEvent, SaveDefaultSettings},
     {GadgetAddToQueue, DO::AnyEvent, AddJobToQueue},  // then Start Encoding off, Start Queue on
-    {GadgetStartQueue, DO::AnyEvent, RunQueue},     // both queue buttons off; the thread to batchThread
-    {GadgetClearJobs, DO::AnyEvent, ClearJobList},  // then both queue buttons on
+    {GadgetStartQueue, DO::AnyEvent, RunQueue},       // both queue buttons off; the thread to batchThread
+    {GadgetClearJobs, DO::AnyEvent, ClearJobList},    // then both queue buttons on
     {GadgetOutputWidth, DO::AnyEvent, ReactOutputWidth},
     {GadgetResizer, DO::AnyEvent, ReactResizer},
     {GadgetCustomOptions, DO::AnyEvent, ShowCommandLinePreview},

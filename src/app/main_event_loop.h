@@ -42,8 +42,7 @@ inline constexpr const char* AnamorphicHintText =
 
 // The status bar text of a "Start Encoding" refused while the queue runs (a
 // start beside a running job shows JobAlreadyRunningText).
-inline constexpr const char* QueueRunningText =
-    "The queue is running: wait for its end before starting another job";
+inline constexpr const char* QueueRunningText = "The queue is running: wait for its end before starting another job";
 
 // The divisibility check of the manual width and height (controls 59 and 61):
 // colours both fields and shows "NO!", "MOD2", "MOD4", "MOD8" or "MOD16".

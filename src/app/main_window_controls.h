@@ -22,14 +22,14 @@ struct ControlSpec {
   int number = -1;
   gui::Kind kind = gui::Kind::None;
   int x = 0, y = 0, w = 0, h = 0;
-  const char* caption = "";                       // caption, or start text of a field
+  const char* caption = "";                         // caption, or start text of a field
   const std::vector<std::string>* items = nullptr;  // item list filled in order
-  int state = NoState;                            // start state (combo index, check, position)
-  int flags = 0;                                  // toolkit creation flags
-  int minimum = 0, maximum = 0;                   // track bar and spin range
-  int picture = -1;                               // image and image button
-  int colour = gui::DefaultColour;                // hyperlink colour
-  unsigned options = 0;                           // ControlHidden, ControlDisabled, fonts
+  int state = NoState;                              // start state (combo index, check, position)
+  int flags = 0;                                    // toolkit creation flags
+  int minimum = 0, maximum = 0;                     // track bar and spin range
+  int picture = -1;                                 // image and image button
+  int colour = gui::DefaultColour;                  // hyperlink colour
+  unsigned options = 0;                             // ControlHidden, ControlDisabled, fonts
 };
 
 // One tab of the panel: its caption and its controls.

@@ -2,8 +2,8 @@
 // panel covers the window's top left 790 x 465 and its pages start below the
 // tab row. Rows inside a frame are 22 pixels apart, starting 16 pixels below
 // the frame's top.
-#include "app/state/gadgets.h"
 #include "app/main_window_controls.h"
+#include "app/state/gadgets.h"
 
 namespace tolvana {
 namespace {
@@ -105,8 +105,8 @@ const int RO = gui::StringReadOnly;
 // ---------------------------------------------------------------- item lists
 
 const std::vector<std::string> kNone = {"NONE"};
-const std::vector<std::string> kAudioCodecs = {"Copy Original", "Nero AAC",  "Coding Tech. AAC", "Ogg Vorbis",
-                                               "Lame",          "AC3",       "WMV",              "Custom BAT"};
+const std::vector<std::string> kAudioCodecs = {"Copy Original", "Nero AAC", "Coding Tech. AAC", "Ogg Vorbis", "Lame",
+                                               "AC3",           "WMV",      "Custom BAT"};
 const std::vector<std::string> kChannelModes = {"Original", "Stereo", "DPL", "DPL II", "Mono"};
 const std::vector<std::string> kContainers = {"MKV", "MP4", "AVI", "WMV", "M2TS"};
 const std::vector<std::string> kEncoders = {"X264", "XviD", "DivX", "DivXH264", "WMV"};
@@ -131,10 +131,19 @@ std::vector<std::string> OutputWidthItems() {
 }
 const std::vector<std::string> kOutputWidths = OutputWidthItems();
 
-const std::vector<std::string> kSizePresets = {"1/4 CD",    "1/2 CD",    "1 CD",      "2 CD",
-                                               "3 CD",      "1 DVD-R",   "1/3 DVD-R", "1/4 DVD-R",
-                                               "1/5 DVD-R", "1/6 DVD-R", "Same as Source",
-                                               "Don't care about size",  "Write Here Custom MB Size"};
+const std::vector<std::string> kSizePresets = {"1/4 CD",
+                                               "1/2 CD",
+                                               "1 CD",
+                                               "2 CD",
+                                               "3 CD",
+                                               "1 DVD-R",
+                                               "1/3 DVD-R",
+                                               "1/4 DVD-R",
+                                               "1/5 DVD-R",
+                                               "1/6 DVD-R",
+                                               "Same as Source",
+                                               "Don't care about size",
+                                               "Write Here Custom MB Size"};
 
 const std::vector<std::string> kFilters = {
     "NONE",
@@ -184,9 +193,17 @@ const std::vector<std::string> kFilters = {
 };
 constexpr int kFilterDefault = 31;  // "RemoveGrain(mode=2)"
 
-const std::vector<std::string> kDeinterlacers = {"AUTO",       "NONE", "Safe",        "Progressive",
-                                                 "Interlaced", "Decimating", "Film", "Partly Film",
-                                                 "Decimating Anime", "Partly Interlaced", "Leave Interlaced"};
+const std::vector<std::string> kDeinterlacers = {"AUTO",
+                                                 "NONE",
+                                                 "Safe",
+                                                 "Progressive",
+                                                 "Interlaced",
+                                                 "Decimating",
+                                                 "Film",
+                                                 "Partly Film",
+                                                 "Decimating Anime",
+                                                 "Partly Interlaced",
+                                                 "Leave Interlaced"};
 const std::vector<std::string> kFieldOrders = {"AUTO", "BFF", "TFF", "HYBRID"};
 const std::vector<std::string> kEndActions = {"Stay ON", "Shutdown", "Reboot", "LogOff", "Suspend"};
 const std::vector<std::string> kInputAspects = {"AUTO", "1", "1.333334", "1.777778", "1.85", "2.35"};
@@ -194,27 +211,46 @@ const std::vector<std::string> kDelayHandling = {"Use DelayCut", "DelayAudio in 
                                                  "Ignore Delay"};
 const std::vector<std::string> kMuxAspects = {"Automatic", "4:3", "1.66", "16:9", "1.85", "2.00", "2.21", "2.35"};
 const std::vector<std::string> kMuxTools = {"VirtualDubMod", "FFmpeg", "DivXMuxer", "AviMux_Gui"};
-const std::vector<std::string> kFfmpegFormats = {
-    "NONE",          "flv",           "mpeg4",          "xvid",          "h264 High Quality", "h264 Fast",
-    "wmv8",          "wmv7",          "msmpeg4",        "msmpeg4v2",     "mpeg2video",        "mpeg1video",
-    "dv",            "huffyuv",       "rv10",           "mjpeg",         "snow",              "yuv",
-    "AUDIO aac 2ch", "AUDIO aac 5.1ch", "AUDIO ac3 2ch", "AUDIO ac3 5.1ch", "AUDIO flac 2ch",  "AUDIO flac 5.1ch",
-    "AUDIO mp2",     "AUDIO mp3",     "AUDIO vorbis"};
+const std::vector<std::string> kFfmpegFormats = {"NONE",
+                                                 "flv",
+                                                 "mpeg4",
+                                                 "xvid",
+                                                 "h264 High Quality",
+                                                 "h264 Fast",
+                                                 "wmv8",
+                                                 "wmv7",
+                                                 "msmpeg4",
+                                                 "msmpeg4v2",
+                                                 "mpeg2video",
+                                                 "mpeg1video",
+                                                 "dv",
+                                                 "huffyuv",
+                                                 "rv10",
+                                                 "mjpeg",
+                                                 "snow",
+                                                 "yuv",
+                                                 "AUDIO aac 2ch",
+                                                 "AUDIO aac 5.1ch",
+                                                 "AUDIO ac3 2ch",
+                                                 "AUDIO ac3 5.1ch",
+                                                 "AUDIO flac 2ch",
+                                                 "AUDIO flac 5.1ch",
+                                                 "AUDIO mp2",
+                                                 "AUDIO mp3",
+                                                 "AUDIO vorbis"};
 
 const std::vector<std::string> kCustomOptions = {
-    "",
-    "-hvs_aq \"quant lc_lum gl_lum 2 / - theta 255 gl_lum - 3 * 4 / lc_lum - theta + 2 / - \"",
+    "", "-hvs_aq \"quant lc_lum gl_lum 2 / - theta 255 gl_lum - 3 * 4 / lc_lum - theta + 2 / - \"",
     "-hvs_aq \"4 0 1 lc_lum 40 - theta x - 1 lc_lum 50 - theta x - 1 lc_lum 130 - theta x + 1 lc_lum 140 - "
     "theta x + 80 gl_lum - theta x +\"",
     "-hvs_aq \"(theta(lc_lum - 140) + theta(lc_lum - 130) - theta(lc_lum - 50) - theta(lc_lum - 40)) * "
     "theta(80 - gl_lum) + 3\""};
 const std::vector<std::string> kMvDegrain = {"NONE", "MVDegrain1", "MVDegrain2", "MVDegrain3"};
-const std::vector<std::string> kChangeFpsModes = {"NONE",      "AssumeFPS",  "AssumeScaledFPS",
-                                                  "ChangeFPS", "MVFlowFps",  "MVFlowFps2"};
-const std::vector<std::string> kChangeFpsValues = {"NONE",     "24000,1001", "30000,1001", "60000,1001",
-                                                   "12000,1001", "15000,1000", "2997,125", "2997,100",
-                                                   "2997,50",  "2997,25",    "24,1",       "2997,100",
-                                                   "25,1",     "50,1",       "100,1"};
+const std::vector<std::string> kChangeFpsModes = {"NONE",      "AssumeFPS", "AssumeScaledFPS",
+                                                  "ChangeFPS", "MVFlowFps", "MVFlowFps2"};
+const std::vector<std::string> kChangeFpsValues = {"NONE",       "24000,1001", "30000,1001", "60000,1001", "12000,1001",
+                                                   "15000,1000", "2997,125",   "2997,100",   "2997,50",    "2997,25",
+                                                   "24,1",       "2997,100",   "25,1",       "50,1",       "100,1"};
 const std::vector<std::string> kColorConversions = {"NONE",
                                                     "ConvertToRGB(interlaced=true)",
                                                     "ConvertToRGB24(interlaced=true)",
@@ -224,8 +260,7 @@ const std::vector<std::string> kColorConversions = {"NONE",
                                                     "ConvertToYV12(interlaced=true)"};
 const std::vector<std::string> kQmtrimUnsaw = {"5", "15", "25"};
 const std::vector<std::string> kQmtrimCValues = {"5", "15", "25", "50"};
-const std::vector<std::string> kQmtrimMotionLevels = {"AUTO", "1,2,3,4,4,3,2,2", "1,2,3,3,3,4,2,2",
-                                                      "1,1,1,1,1,1,1,1"};
+const std::vector<std::string> kQmtrimMotionLevels = {"AUTO", "1,2,3,4,4,3,2,2", "1,2,3,3,3,4,2,2", "1,1,1,1,1,1,1,1"};
 
 // ------------------------------------------------------------ Basic Settings
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/state/gadgets.h"
 #include "app/logo_pictures_data.h"
+#include "app/state/gadgets.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana {
@@ -24,8 +24,7 @@ bool PreparePicture(const PictureData& data) {
   if (!data.deflated) return gui::CatchPicture(data.number, data.bytes, data.size);
   std::vector<unsigned char> expanded(data.expandedSize);
   uLongf length = expanded.size();
-  if (uncompress(expanded.data(), &length, data.bytes, data.size) != Z_OK || length != expanded.size())
-    return false;
+  if (uncompress(expanded.data(), &length, data.bytes, data.size) != Z_OK || length != expanded.size()) return false;
   return gui::CatchPicture(data.number, expanded.data(), expanded.size());
 }
 

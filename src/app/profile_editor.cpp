@@ -28,11 +28,11 @@ struct ModeRow {
 struct EditorRow {
   const char* codec;
   TagReader read;
-  int logo;           // -1: none set here
-  bool matrix;        // the matrix text goes into GadgetMatrix
-  bool width;         // the "Width" tag sets GadgetOutputWidth
-  bool saveEdits;     // "Use this Profile" writes the working copy
-  ModeRow modes[5];   // "EncodingMode" tag -> encodingModeCode
+  int logo;          // -1: none set here
+  bool matrix;       // the matrix text goes into GadgetMatrix
+  bool width;        // the "Width" tag sets GadgetOutputWidth
+  bool saveEdits;    // "Use this Profile" writes the working copy
+  ModeRow modes[5];  // "EncodingMode" tag -> encodingModeCode
 };
 
 const EditorRow kRows[] = {
@@ -40,7 +40,12 @@ const EditorRow kRows[] = {
     {"DivX", ReadDivxProfileTag, PictureDivx, true, false, false, {{"0", "999"}, {"1", "998"}, {"4", "1001"}}},
     {"DivXH264", ReadDivx264ProfileTag, PictureDivxH264, true, false, false, {{"0", "2"}, {"4", "4"}}},
     {"WMV", ReadWmvProfileTag, -1, false, false, true, {}},
-    {"X264", ReadX264ProfileTag, PictureX264, false, true, true,
+    {"X264",
+     ReadX264ProfileTag,
+     PictureX264,
+     false,
+     true,
+     true,
      {{"0", "999"}, {"1", "100"}, {"9", "101"}, {"4", "1001"}, {"8", "1001"}}},
 };
 
@@ -132,8 +137,8 @@ std::vector<std::string> ReadProfileLines(const std::string& path) {
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
   std::fclose(file);
 
-  const bool bom = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                   static_cast<unsigned char>(bytes[1]) == 0xFE;
+  const bool bom =
+      bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE;
   const bool wide = bom || (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0');
   if (!wide) return SplitText(bytes);
 
@@ -177,8 +182,9 @@ void ApplySelectedProfile() {
   const bool constantQuality = IsConstantQualityProfile(profile);
   if (constantQuality) gui::HideControl(GadgetCqTune, false);
   if (profile == "Constant_Quality.xml" && codec == "DivX")
-    gui::SetText(StatusBarMain,
-                 "Using a Constant Quality profile the resulting avi could be not played on your DivX Certified Player");
+    gui::SetText(
+        StatusBarMain,
+        "Using a Constant Quality profile the resulting avi could be not played on your DivX Certified Player");
 
   const bool x264 = codec == "X264";
   const bool xvid = codec == "XviD";

@@ -12,17 +12,17 @@
 #include "app/command_line.h"
 #include "app/container_codec_choice.h"
 #include "app/control_reactions.h"
-#include "app/state/gadgets.h"
-#include "app/state/globals.h"
 #include "app/language_codes.h"
 #include "app/main_event_loop.h"
 #include "app/pending_procedures.h"
-#include "app/profile_editor.h"
 #include "app/pictures.h"
+#include "app/profile_editor.h"
 #include "app/settings_writers.h"
 #include "app/small_actions.h"
 #include "app/startup_checks.h"
 #include "app/startup_settings.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "app/tips.h"
 #include "app/tool_folders.h"
 #include "job/encoding_job.h"
@@ -53,10 +53,14 @@ void LoadFonts() {
 
 const char* DefaultsOutcomeText(DefaultsOutcome outcome) {
   switch (outcome) {
-    case DefaultsOutcome::NoFile: return "no tolvana.ini: the window keeps its defaults";
-    case DefaultsOutcome::Loaded: return "tolvana.ini applied";
-    case DefaultsOutcome::LoadedOtherVersion: return "tolvana.ini of another version applied";
-    case DefaultsOutcome::Deleted: return "tolvana.ini of another version deleted: the window keeps its defaults";
+    case DefaultsOutcome::NoFile:
+      return "no tolvana.ini: the window keeps its defaults";
+    case DefaultsOutcome::Loaded:
+      return "tolvana.ini applied";
+    case DefaultsOutcome::LoadedOtherVersion:
+      return "tolvana.ini of another version applied";
+    case DefaultsOutcome::Deleted:
+      return "tolvana.ini of another version deleted: the window keeps its defaults";
   }
   return "";
 }

@@ -28,21 +28,21 @@ enum class KeyHolder {
 
 // The steps of the loaders, in the order they run.
 enum class LoadStep : std::uint8_t {
-  Never,            // written, never applied
-  Source,           // source and tracks (by the loader's own rules)
-  Container,        // then UpdateForContainer
-  Encoder,          // then UpdateForEncoder
+  Never,      // written, never applied
+  Source,     // source and tracks (by the loader's own rules)
+  Container,  // then UpdateForContainer
+  Encoder,    // then UpdateForEncoder
   AudioCodecs,
   FilterBoxes,
   TrimFpsQmtrim,
-  Profile,          // after the profile refresh
+  Profile,  // after the profile refresh
   Controls,
-  ControlsLast,     // after the other control keys
+  ControlsLast,  // after the other control keys
   ConstantQuality,
   InputFolder,
-  OutputFolder,     // by the loader's own rules
+  OutputFolder,  // by the loader's own rules
   Matrix,
-  ManualCrop,       // by the manual-crop rules
+  ManualCrop,  // by the manual-crop rules
   Extras,
   AudioOptions,
   Last,
@@ -64,9 +64,9 @@ struct SettingsKey {
   std::int16_t queueAt;     // in a queue job file
   KeyValue value;
   KeyHolder holder;
-  int control;              // ControlText, ControlState, AlwaysZero
-  std::string* global;      // Global, FlagNumber
-  const char* fallback;     // the loaders' default, as text
+  int control;           // ControlText, ControlState, AlwaysZero
+  std::string* global;   // Global, FlagNumber
+  const char* fallback;  // the loaders' default, as text
   LoadStep step;
   unsigned flags;
 };

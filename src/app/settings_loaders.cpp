@@ -5,30 +5,29 @@
 
 #include "app/audio_codec_choices.h"
 #include "app/container_codec_choice.h"
-#include "app/state/gadgets.h"
-#include "app/state/globals.h"
-#include "app/state/path_text.h"
 #include "app/pending_procedures.h"
 #include "app/profile_editor.h"
 #include "app/settings_keys.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
 #include "app/text_fields.h"
+#include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
 #include "job/intake/intake_track_items.h"
-#include "platform/ini/settings_values.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/ini.h"
+#include "platform/ini/settings_values.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 namespace {
@@ -107,7 +106,9 @@ void ApplyKey(const SettingsValues& s, const SettingsKey& key) {
   const std::string text = KeyText(s, key);
   if ((key.flags & KeyKeepWhenEmpty) && text.empty()) return;
   switch (key.holder) {
-    case KeyHolder::ControlText: gui::SetText(key.control, text); break;
+    case KeyHolder::ControlText:
+      gui::SetText(key.control, text);
+      break;
     case KeyHolder::ControlState: {
       const std::int32_t n = KeyNumber(s, key);
       if ((key.flags & KeyOnlyOne) && n != 1) return;
@@ -116,10 +117,17 @@ void ApplyKey(const SettingsValues& s, const SettingsKey& key) {
       if ((key.flags & KeyEnableWhenSet) && n == 1) gui::DisableControl(key.control, false);
       break;
     }
-    case KeyHolder::Global: *key.global = text; break;
-    case KeyHolder::FlagNumber: *key.global = std::to_string(KeyNumber(s, key)); break;
-    case KeyHolder::Fps: previewFps = ReadDecimalNumber(text); break;
-    default: break;  // applied by the loader's own rules, or never
+    case KeyHolder::Global:
+      *key.global = text;
+      break;
+    case KeyHolder::FlagNumber:
+      *key.global = std::to_string(KeyNumber(s, key));
+      break;
+    case KeyHolder::Fps:
+      previewFps = ReadDecimalNumber(text);
+      break;
+    default:
+      break;  // applied by the loader's own rules, or never
   }
 }
 
@@ -208,8 +216,10 @@ void ApplyJobSource(const SettingsValues& s) {
   ApplySourceAndOutputFields(s);
   for (int combo : {GadgetAudioTrack1, GadgetAudioTrack2, GadgetSubtitleTrack1, GadgetSubtitleTrack2})
     if (combo != GadgetAudioTrack1 || !keepTracks) gui::ClearItems(combo);
-  if (keepTracks) gui::SetState(GadgetAudioTrack1, gui::CountItems(GadgetAudioTrack1) - 1);
-  else gui::SetState(GadgetAudioTrack1, gui::AddItem(GadgetAudioTrack1, -1, audio1));
+  if (keepTracks)
+    gui::SetState(GadgetAudioTrack1, gui::CountItems(GadgetAudioTrack1) - 1);
+  else
+    gui::SetState(GadgetAudioTrack1, gui::AddItem(GadgetAudioTrack1, -1, audio1));
   gui::AddItem(GadgetAudioTrack2, -1, audio2);
   gui::SetState(GadgetAudioTrack2, 0);
   for (int combo : {GadgetSubtitleTrack1, GadgetSubtitleTrack2}) {
@@ -238,8 +248,7 @@ void ApplyOutputFolder(const SettingsValues& s, Loader loader) {
   const std::string sourceFolder = FolderOfPath(sourcePath);
   std::string folder = KeyText(s, "Output Folder", sourceFolder);
   // A job reported an unusable folder when it set the output field.
-  if (loader == Loader::Job ? !IsSafePathText(folder) : !AcceptPathText(folder, "output folder"))
-    folder = sourceFolder;
+  if (loader == Loader::Job ? !IsSafePathText(folder) : !AcceptPathText(folder, "output folder")) folder = sourceFolder;
   if (loader == Loader::Job) {
     outputDir = folder;
     return;
@@ -317,8 +326,7 @@ void LoadPresetSettings(const std::string& presetPath) {
   }
   const SettingsValues values = ReadSettingsValues(appDir + presetPath);
   if (!values.opened || !values.anyKey) {
-    gui::MessageBox("Load Configuration",
-                    "The configuration " + presetPath + " cannot be read. Nothing was changed.",
+    gui::MessageBox("Load Configuration", "The configuration " + presetPath + " cannot be read. Nothing was changed.",
                     gui::MessageOk | gui::IconWarning);
     return;
   }

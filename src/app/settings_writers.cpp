@@ -3,26 +3,26 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/profile_editor.h"
+#include "app/replace_file.h"
+#include "app/settings_keys.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
-#include "app/replace_file.h"
-#include "app/settings_keys.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
+#include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
-#include "platform/ini/settings_values.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "platform/ini/settings_values.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 namespace {
@@ -32,16 +32,26 @@ void ShowStatus(const std::string& text) { gui::SetText(StatusBarMain, text); }
 // The value a key is written with, from its control or global as it is now.
 std::string KeyValueText(const SettingsKey& key) {
   switch (key.holder) {
-    case KeyHolder::ControlText: return gui::GetText(key.control);
-    case KeyHolder::ControlState: return FormatWholeNumber(gui::GetState(key.control));
-    case KeyHolder::Global: return *key.global;
-    case KeyHolder::FlagNumber: return FormatWholeNumber(ReadWholeNumber(*key.global));
-    case KeyHolder::Version: return versionText;
-    case KeyHolder::InputFolder: return FolderOfPath(sourcePath);
-    case KeyHolder::OutputFolder: return outputDir;
-    case KeyHolder::InputFile: return sourcePath;
-    case KeyHolder::Fps: return FormatDecimalNumber(previewFps);
-    case KeyHolder::AlwaysZero: return "0";
+    case KeyHolder::ControlText:
+      return gui::GetText(key.control);
+    case KeyHolder::ControlState:
+      return FormatWholeNumber(gui::GetState(key.control));
+    case KeyHolder::Global:
+      return *key.global;
+    case KeyHolder::FlagNumber:
+      return FormatWholeNumber(ReadWholeNumber(*key.global));
+    case KeyHolder::Version:
+      return versionText;
+    case KeyHolder::InputFolder:
+      return FolderOfPath(sourcePath);
+    case KeyHolder::OutputFolder:
+      return outputDir;
+    case KeyHolder::InputFile:
+      return sourcePath;
+    case KeyHolder::Fps:
+      return FormatDecimalNumber(previewFps);
+    case KeyHolder::AlwaysZero:
+      return "0";
   }
   return std::string();
 }
@@ -98,12 +108,12 @@ std::string Lower(std::string text) {
 void SaveDefaultSettings() {
   ShowStatus("Saving Default Settings");
   const std::string path = appDir + "tolvana.ini";
-  if (!WriteSettingsKind(SettingsKind::Defaults, path,
-                         {"Tolvana default parameters",
-                          "If Tolvana.ini is present then specified parameters will be loaded"})) {
+  if (!WriteSettingsKind(
+          SettingsKind::Defaults, path,
+          {"Tolvana default parameters", "If Tolvana.ini is present then specified parameters will be loaded"})) {
     ShowStatus("Default Settings not saved");
-    gui::MessageBox("Default Setting", "The default settings could not be saved to " + path +
-                                           "\nThe settings saved before are kept.",
+    gui::MessageBox("Default Setting",
+                    "The default settings could not be saved to " + path + "\nThe settings saved before are kept.",
                     gui::MessageOk | gui::IconError);
     return;
   }
@@ -128,16 +138,15 @@ void SavePresetSettings(const std::string& presetPath) {
   if (presetPath.empty()) return;
   const std::string path = PresetFilePath(presetPath);
   if (IsReservedSettingsName(FileOfPath(path))) {
-    gui::MessageBox("Save Cofiguration",
-                    "The name " + FileOfPath(path) +
-                        " belongs to the program's own settings files. Please choose another name.",
-                    gui::MessageOk | gui::IconWarning);
+    gui::MessageBox(
+        "Save Cofiguration",
+        "The name " + FileOfPath(path) + " belongs to the program's own settings files. Please choose another name.",
+        gui::MessageOk | gui::IconWarning);
     return;
   }
   if (!WriteSettingsKind(SettingsKind::Preset, path, {"Tolvana parameters"})) {
     ShowStatus("Personalized settings not saved");
-    gui::MessageBox("Save Cofiguration", "The settings could not be saved to " + path,
-                    gui::MessageOk | gui::IconError);
+    gui::MessageBox("Save Cofiguration", "The settings could not be saved to " + path, gui::MessageOk | gui::IconError);
     return;
   }
   ListPresetFiles();

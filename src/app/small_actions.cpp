@@ -1,8 +1,8 @@
 #include "app/small_actions.h"
 
+#include "app/replace_file.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "app/replace_file.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"

@@ -2,11 +2,11 @@
 
 #include <strings.h>
 
+#include "app/pending_procedures.h"
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
-#include "app/pending_procedures.h"
-#include "app/profile_editor.h"
 #include "app/text_fields.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"

@@ -29,8 +29,7 @@ std::int32_t ReadRegistryDword(const std::string& rootKey, const std::string& su
 
 bool CheckVirtualDubFirstRun() {
   if (ReadRegistryDword("HKEY_CURRENT_USER", "Software\\Freeware\\VirtualDubMod", "SeenWelcome") == 1) return false;
-  const int program =
-      StartProgram(toolsDir + "Matroska/VirtualDubMod/VirtualDubMod.exe", "", appDir, programWait);
+  const int program = StartProgram(toolsDir + "Matroska/VirtualDubMod/VirtualDubMod.exe", "", appDir, programWait);
   if (program == 0) return false;
   CloseProgram(program);
   return true;
@@ -86,8 +85,8 @@ int ListFilterScripts() {
 
 void ApplyManualCropAndRateStates() {
   if (gui::GetState(GadgetManualCropResize) != 1)
-    for (int field : {GadgetCropTop, GadgetCropBottom, GadgetCropLeft, GadgetCropRight, GadgetManualWidth,
-                      GadgetManualHeight})
+    for (int field :
+         {GadgetCropTop, GadgetCropBottom, GadgetCropLeft, GadgetCropRight, GadgetManualWidth, GadgetManualHeight})
       gui::DisableControl(field, true);
   if (gui::GetState(GadgetSpecifyBitrate) == 1) {
     gui::HideControl(GadgetBitrate, false);

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/state/globals.h"
 #include "app/pending_procedures.h"
 #include "app/profile_editor.h"
 #include "app/settings_loaders.h"
+#include "app/state/globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/ini.h"

@@ -13,7 +13,8 @@ namespace {
 const char* const kAudioTrackTip = "Choose the audio track to encode. NONE for no audio";
 const char* const kAudioCodecTip = "Choose audio codec (if don't know choose Lame)";
 const char* const kAudioSliderTip = "Move to the left for a smaller audio file, to the right for a better quality";
-const char* const kChannelTip = "Choose the channels of the encoded audio. Stereo, DPL and DPL II downmix to 2 channels";
+const char* const kChannelTip =
+    "Choose the channels of the encoded audio. Stereo, DPL and DPL II downmix to 2 channels";
 const char* const kAudioValueTip = "Bitrate or quality passed to the audio encoder, set by the slider";
 const char* const kInputAspectTip = "Aspect ratio of the source. Leave AUTO and Tolvana will read it from the source";
 const char* const kAudioOptionsTip = "Advanced Option for Audio Encoding, DO NOT TOUCH!!!";
@@ -67,14 +68,12 @@ const ToolTipSpec kToolTips[] = {
     {GadgetResizer, "Choose the resize filter. NONE for no resize"},
     {GadgetOutputWidth, "Choose a width. Or let Tolvana choose better resolution"},
     {GadgetSizePreset, "Choose the size of the final file, or write here a size in MB"},
-    {GadgetFileCount,
-     "Choose number of file to be createds. Each file will be sized (MB) as written in Disk Setting"},
+    {GadgetFileCount, "Choose number of file to be createds. Each file will be sized (MB) as written in Disk Setting"},
     {GadgetContainer, "Choose final container (attention in MP4 file isn't possible to mux AC3 audio files"},
     {GadgetEncoder, "Choose the video codec"},
     {GadgetProfile, "Choose the codec profile to use for encoding"},
     {GadgetFilter, "Choose a filter to apply to the movie, or write your own AviSynth line. NONE for no filter"},
-    {GadgetSaveSettings,
-     "The values of Audio, Video, Resize will be saved and become default value on next restart"},
+    {GadgetSaveSettings, "The values of Audio, Video, Resize will be saved and become default value on next restart"},
     {GadgetDeinterlacer,
      "Let Tolvana verify presence of interlace. Choose NONE for no test. Write your custom deinterlacer script if "
      "you know already"},
@@ -114,8 +113,7 @@ const ToolTipSpec kToolTips[] = {
      "Save Default"},
     {GadgetInputAspect, kInputAspectTip},
     {GadgetInputAspectLabel, kInputAspectTip},
-    {GadgetOutputName,
-     "Write here the final file name. No need to specify extension (.mp4/mkv/avi/wmv/divx)"},
+    {GadgetOutputName, "Write here the final file name. No need to specify extension (.mp4/mkv/avi/wmv/divx)"},
     {GadgetAudioBitrateValue1, kAudioValueTip},
     {GadgetAudioBitrateValue2, kAudioValueTip},
     {GadgetCustomProjectXIni, "Use custom ProjectX ini. Save your X.ini file into \\exe\\dgindex directory"},

@@ -12,14 +12,14 @@
 
 namespace tolvana {
 
-extern std::string audioInput2;        // file name (in workDir) of the second track's input
-extern std::string audioOutputType1;   // "mp3", "ogg", "mp4" or "ac3" after an encode
+extern std::string audioInput2;       // file name (in workDir) of the second track's input
+extern std::string audioOutputType1;  // "mp3", "ogg", "mp4" or "ac3" after an encode
 extern std::string audioOutputType2;
-extern std::int32_t audioDelayMs1;     // delay read from the input's file name, ms
+extern std::int32_t audioDelayMs1;  // delay read from the input's file name, ms
 extern std::int32_t audioDelayMs2;
-extern std::string scriptedAudioCodec; // codec text of the track whose script is being written
-extern std::string audioBitrateValue;  // the value of the running encode
-extern std::string renamedAudioFile;   // the new name of a "Copy Original" input
+extern std::string scriptedAudioCodec;  // codec text of the track whose script is being written
+extern std::string audioBitrateValue;   // the value of the running encode
+extern std::string renamedAudioFile;    // the new name of a "Copy Original" input
 
 // The audio script being written, open from its creation until the output
 // section closes it (nullptr otherwise). Writers append CR LF lines to it.

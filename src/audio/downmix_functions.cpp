@@ -36,11 +36,7 @@ const char* const proLogicInputLines[] = {
     "sr = GetChannel(a, 6)",
 };
 const char* const proLogicOutputLines[] = {
-    "l = MixAudio(ssl, fl_c, 1.0, 1.0)",
-    "r = MixAudio(ssr, fr_c, 1.0, 1.0)",
-    "Return MergeChannels(l, r)",
-    "}",
-    "#",
+    "l = MixAudio(ssl, fl_c, 1.0, 1.0)", "r = MixAudio(ssr, fr_c, 1.0, 1.0)", "Return MergeChannels(l, r)", "}", "#",
 };
 
 // Left 0.3254 FL + 0.2301 C - 0.2222 (SL + SR); right 0.3254 FR + 0.2301 C
@@ -82,11 +78,17 @@ struct DownmixSection {
 const char* const* noLines = nullptr;
 
 const DownmixSection downmixSections[] = {
-    {"Stereo", "function stereo(clip a)", {Run(stereoLines), {noLines, 0}, {noLines, 0}},
+    {"Stereo",
+     "function stereo(clip a)",
+     {Run(stereoLines), {noLines, 0}, {noLines, 0}},
      "6==Audiochannels() ? stereo() : last"},
-    {"DPL", "function DPL(clip a)", {Run(proLogicInputLines), Run(dplMixLines), Run(proLogicOutputLines)},
+    {"DPL",
+     "function DPL(clip a)",
+     {Run(proLogicInputLines), Run(dplMixLines), Run(proLogicOutputLines)},
      "6==Audiochannels() ? DPL() : last"},
-    {"DPL II", "function DPLII(clip a)", {Run(proLogicInputLines), Run(dpl2MixLines), Run(proLogicOutputLines)},
+    {"DPL II",
+     "function DPLII(clip a)",
+     {Run(proLogicInputLines), Run(dpl2MixLines), Run(proLogicOutputLines)},
      "6==Audiochannels() ? DPLII() : last"},
     {"Mono", nullptr, {{noLines, 0}, {noLines, 0}, {noLines, 0}}, "ConvertToMono()"},
 };

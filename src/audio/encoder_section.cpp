@@ -9,14 +9,14 @@ struct CmdEncoderRow {
   const char* codec;
   int type;
   int format;
-  const char* program;     // under toolsDir
-  bool postfilename;       // the line carries postfilename=""
-  const char* fixedOutput; // what the encoder writes in workDir
-  const char* resultTail;  // between {base} and the extension ("_" keeps the input's name free)
+  const char* program;      // under toolsDir
+  bool postfilename;        // the line carries postfilename=""
+  const char* fixedOutput;  // what the encoder writes in workDir
+  const char* resultTail;   // between {base} and the extension ("_" keeps the input's name free)
   const char* kind;
-  const char* status1;     // status text of track 1 ("" none)
-  const char* status2;     // of track 2
-  const char* logTail;     // log line after "Encoding {work}{input}" ("" none); {value} stands for the value
+  const char* status1;  // status text of track 1 ("" none)
+  const char* status2;  // of track 2
+  const char* logTail;  // log line after "Encoding {work}{input}" ("" none); {value} stands for the value
 };
 
 const CmdEncoderRow cmdEncoders[] = {
@@ -33,7 +33,8 @@ const CmdEncoderRow cmdEncoders[] = {
      "Encoding Audio with AFTEN - First Normalizing Volume... wait", " to AC3 with {value} quality"},
 };
 
-const char* const kWaveOutputLine = "Soundout(output=\"wav\",type=1,autoclose=true,filename=\"audio.wav\",showoutput=false)";
+const char* const kWaveOutputLine =
+    "Soundout(output=\"wav\",type=1,autoclose=true,filename=\"audio.wav\",showoutput=false)";
 
 std::string ReplaceValue(std::string text, const std::string& value) {
   const std::string key = "{value}";
@@ -66,7 +67,8 @@ void PlanNero(const EncoderInputs& in, const CmdEncoderRow& row, EncoderSection&
     s.lines = {SoundoutCmdLine(row, in.toolsDir, " -ignorelength -q " + in.value + " -if - -of audio.mp4")};
   } else if (quality) {
     s.status = "Encoding Audio with Nero AAC Enc: Quality Encoding - First Normalizing Volume... wait";
-    s.lines = {SoundoutCmdLine(row, in.toolsDir, " -ignorelength " + switches + " " + in.value + " -if - -of audio.mp4")};
+    s.lines = {
+        SoundoutCmdLine(row, in.toolsDir, " -ignorelength " + switches + " " + in.value + " -if - -of audio.mp4")};
   } else if (in.neroTwoPass == "s") {
     s.status = "Preprocessing audio to WAV for feeding Nero AAC Enc 2 Pass encoding... wait";
     s.lines = {kWaveOutputLine};
@@ -98,17 +100,23 @@ std::string Kbps1024Text(const std::string& value) { return std::to_string(Leadi
 
 std::string NeroSwitches(const std::string& profile, const std::string& mode) {
   std::string s = profile == "LC" ? "-lc " : profile == "HE" ? "-he " : profile == "Hev2" ? "-hev2 " : "";
-  if (mode == "-BR") s += "-br";
-  else if (mode == "-CBR") s += "-cbr";
-  else if (mode == "Quality") s += "-q";
+  if (mode == "-BR")
+    s += "-br";
+  else if (mode == "-CBR")
+    s += "-cbr";
+  else if (mode == "Quality")
+    s += "-q";
   return s;
 }
 
 std::string CctSwitches(const std::string& profile, const std::string& channelOption) {
   std::string s = profile == "LC" ? "--lc " : profile == "HIGH" ? "--high " : "";
-  if (channelOption == "nops") s += "--nops ";
-  else if (channelOption == "is") s += "--is ";
-  else if (channelOption == "dc") s += "--dc ";
+  if (channelOption == "nops")
+    s += "--nops ";
+  else if (channelOption == "is")
+    s += "--is ";
+  else if (channelOption == "dc")
+    s += "--dc ";
   return s;
 }
 
@@ -127,7 +135,7 @@ EncoderSection PlanEncoderSection(const EncoderInputs& in) {
       // The branch's own status (track 2) shows first; the mode's follows.
       PlanNero(in, row, s);
     } else if (in.codec == "Lame") {
-      const std::string prefilename = in.mp3Mode == "CBR" ? " -b " + in.value + " --cbr - audio.mp3"
+      const std::string prefilename = in.mp3Mode == "CBR"   ? " -b " + in.value + " --cbr - audio.mp3"
                                       : in.mp3Mode == "VBR" ? " " + in.value + " - audio.mp3"
                                                             : " --abr " + in.value + " - audio.mp3";
       s.lines = {SoundoutCmdLine(row, in.toolsDir, prefilename)};
@@ -165,8 +173,8 @@ EncoderSection PlanEncoderSection(const EncoderInputs& in) {
 
 std::vector<std::string> CctBatchLines(int track, const std::string& beSweetDir, const std::string& matroskaDir,
                                        const std::string& workDir, const std::string& scriptName,
-                                       const std::string& base, const std::string& value,
-                                       const std::string& cctProfile, const std::string& cctChannelOption) {
+                                       const std::string& base, const std::string& value, const std::string& cctProfile,
+                                       const std::string& cctChannelOption) {
   const std::string ffmpeg = "\"" + beSweetDir + "ffmpeg.exe\"";
   const std::string aac = track == 2 ? workDir + base + ".aac" : base + ".aac";
   const std::string mp4 = track == 2 ? workDir + base + ".mp4" : base + ".mp4";
@@ -178,8 +186,8 @@ std::vector<std::string> CctBatchLines(int track, const std::string& beSweetDir,
   const std::string encode = ffmpeg + " -vn -acodec copy -i \"" + workDir + scriptName + "\" -f wav - | \"" +
                              beSweetDir + "enc_aacPlus.exe\" - \"" + aac + "\" " + switches + "--cbr " +
                              Kbps1024Text(value);
-  const std::string wrap = "\"" + matroskaDir + "MP4Box.exe\" " + (track == 2 ? "" : "-new ") + "\"" + mp4 +
-                           "\" -add \"" + aac + "\"";
+  const std::string wrap =
+      "\"" + matroskaDir + "MP4Box.exe\" " + (track == 2 ? "" : "-new ") + "\"" + mp4 + "\" -add \"" + aac + "\"";
   return {ffmpeg, encode, wrap};
 }
 
@@ -200,8 +208,7 @@ bool PlanSoundOutFileOutput(const SoundOutFileOptions& o, std::string& line, std
        "audio.flac"},
       {&o.wavExt, "Soundout(output=\"wav\",type=1,format=1,autoclose=true,showoutput=false,filename=\"audio.wav\")",
        "audio.wav"},
-      {&o.wave64,
-       "Soundout(output=\"wav\",type=5,format=3,autoclose=true,showoutput=false,filename=\"audio.wav64\")",
+      {&o.wave64, "Soundout(output=\"wav\",type=5,format=3,autoclose=true,showoutput=false,filename=\"audio.wav64\")",
        "audio.wav64"},
       {&o.mp2,
        "Soundout(output=\"mp2\",type=1,format=0,autoclose=true,vbr=false,bitrate=" + o.mp2Bitrate +

@@ -11,16 +11,16 @@ namespace tolvana {
 
 // What the section depends on.
 struct EncoderInputs {
-  int track = 1;                // 1 or 2
-  std::string codec;            // the text of the codec combo
-  std::string value;            // audioBitrateValue: the text of the value field
-  std::string input;            // the track's input name (in workDir)
-  std::string toolsDir;         // toolsDir
-  std::string workDir;          // workDir
-  std::string neroProfile;      // "AUTO", "LC", "HE", "Hev2"
-  std::string neroMode;         // "Quality", "-BR", "-CBR"
-  std::string neroTwoPass;      // "s" when on
-  std::string mp3Mode;          // "ABR", "CBR", "VBR" (anything else counts as "ABR")
+  int track = 1;            // 1 or 2
+  std::string codec;        // the text of the codec combo
+  std::string value;        // audioBitrateValue: the text of the value field
+  std::string input;        // the track's input name (in workDir)
+  std::string toolsDir;     // toolsDir
+  std::string workDir;      // workDir
+  std::string neroProfile;  // "AUTO", "LC", "HE", "Hev2"
+  std::string neroMode;     // "Quality", "-BR", "-CBR"
+  std::string neroTwoPass;  // "s" when on
+  std::string mp3Mode;      // "ABR", "CBR", "VBR" (anything else counts as "ABR")
   int sourceType = 0;
 };
 
@@ -28,10 +28,10 @@ struct EncoderSection {
   std::vector<std::string> lines;  // appended to the script before it is closed
   bool setsResult = false;         // the result name changes (to `result`)
   std::string result;
-  std::string kind;                // audioOutputType; "" leaves it unchanged
-  std::string status;              // status-bar text; "" shows none
-  std::string logLine;             // "" logs nothing
-  std::string fixedOutput;         // the encoder's own output in workDir, renamed to the result after the run
+  std::string kind;         // audioOutputType; "" leaves it unchanged
+  std::string status;       // status-bar text; "" shows none
+  std::string logLine;      // "" logs nothing
+  std::string fixedOutput;  // the encoder's own output in workDir, renamed to the result after the run
 };
 
 // The section of the first matching row of the encoder table ("Custom BAT"
@@ -56,8 +56,8 @@ std::string CctSwitches(const std::string& profile, const std::string& channelOp
 // The lines of the CCT AAC batch of a track (each to be ended by CR LF).
 std::vector<std::string> CctBatchLines(int track, const std::string& beSweetDir, const std::string& matroskaDir,
                                        const std::string& workDir, const std::string& scriptName,
-                                       const std::string& base, const std::string& value,
-                                       const std::string& cctProfile, const std::string& cctChannelOption);
+                                       const std::string& base, const std::string& value, const std::string& cctProfile,
+                                       const std::string& cctChannelOption);
 
 // The SoundOut file output of track 1: the first of OGG, FLAC, WAV EXT,
 // WAVE64 and MP2 that is on ("s"), with its line and result name. False

@@ -6,16 +6,6 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
 #include "audio/audio_globals.h"
 #include "audio/audio_script_lines.h"
 #include "audio/audio_track_table.h"
@@ -23,14 +13,24 @@
 #include "audio/multi_file_audio_lines.h"
 #include "audio/processing_chain.h"
 #include "audio/stream_copy_words.h"
-#include "audio/track_stage_calls.h"
 #include "audio/track_source_selection.h"
+#include "audio/track_stage_calls.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
 #include "job/intake/intake_track_items.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "video/number_texts.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 #include "video/video_neighbours.h"
 
 namespace tolvana {
@@ -40,11 +40,12 @@ namespace {
 const char* const kScriptName = "mkvmaudio.avs";
 const char* const kScriptBatch = "mkvmaudio.bat";
 
-void RunAndForget(const std::string& program, const std::string& parameters, const std::string& folder,
-                  int flags) {
+void RunAndForget(const std::string& program, const std::string& parameters, const std::string& folder, int flags) {
   const int started = StartProgram(program, parameters, folder, flags);
-  if (started == 0) LogLine("Cannot start " + program);
-  else CloseProgram(started);
+  if (started == 0)
+    LogLine("Cannot start " + program);
+  else
+    CloseProgram(started);
 }
 
 // One ffmpeg copy of the track per stream-copy word of its choice text.
@@ -202,8 +203,8 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
                     ".wav\",showoutput=false)");
     CloseAudioScript();
     // ffmpeg reads the file itself; the script's wave output is not played.
-    const std::string encode = NumberedCctEncodeLine(beSweetDir, toolsDir, workDir, audioFileName, fileNumber,
-                                                     value, gui::GetText(GadgetChannelMode1));
+    const std::string encode = NumberedCctEncodeLine(beSweetDir, toolsDir, workDir, audioFileName, fileNumber, value,
+                                                     gui::GetText(GadgetChannelMode1));
     batchWritten = WriteBatch(encode, !encode.empty());
   } else {
     const std::string line = NumberedEncoderLine(codec, value, mp3Mode1, fileNumber, toolsDir);
@@ -222,9 +223,9 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
   if (codec == "Coding Tech. AAC") {
     const std::string mp4Box = matroskaDir + "MP4Box.exe";
     // -new: the wrapper starts the result file itself.
-    const int wrap = StartProgram(mp4Box, " -new \"" + workDir + "audio" + number + ".mp4\" -add \"" + workDir +
-                                              "audio" + number + ".aac\"",
-                                  "", 0);
+    const int wrap = StartProgram(
+        mp4Box, " -new \"" + workDir + "audio" + number + ".mp4\" -add \"" + workDir + "audio" + number + ".aac\"", "",
+        0);
     if (wrap == 0) {
       LogLine("Cannot start " + mp4Box);
     } else {

@@ -15,9 +15,9 @@ void ReplaceFirst(std::string& text, const std::string& what, const std::string&
 
 struct NumberedCodec {
   const char* codec;
-  const char* extension;   // of the result
-  bool dropsFormat;        // the line carries no format=3
-  const char* logTail;     // after "Encoding {work}{F}"; the value follows, then logEnd
+  const char* extension;  // of the result
+  bool dropsFormat;       // the line carries no format=3
+  const char* logTail;    // after "Encoding {work}{F}"; the value follows, then logEnd
   const char* logEnd;
 };
 
@@ -43,8 +43,8 @@ bool IsLooseAudioExtension(const std::string& extension) {
 }
 
 std::string LooseFileSourceLine(const std::string& extension, const std::string& path) {
-  const std::string other = extension == "ogg" ? "DirectShowSource(\"" + path + "\")"
-                                               : "bassAudioSource(\"" + path + "\")";
+  const std::string other =
+      extension == "ogg" ? "DirectShowSource(\"" + path + "\")" : "bassAudioSource(\"" + path + "\")";
   return SourceLineForExtension(extension, path, other);
 }
 
@@ -69,8 +69,8 @@ std::string NumberedEncoderLine(const std::string& codec, const std::string& val
   return line;
 }
 
-std::string NumberedEncoderLogLine(const std::string& codec, const std::string& workDir,
-                                   const std::string& fileName, const std::string& value) {
+std::string NumberedEncoderLogLine(const std::string& codec, const std::string& workDir, const std::string& fileName,
+                                   const std::string& value) {
   const NumberedCodec* row = FindNumberedCodec(codec);
   if (!row) return "";
   return "Encoding " + workDir + fileName + row->logTail + value + row->logEnd;
@@ -85,14 +85,18 @@ std::string NumberedCctEncodeLine(const std::string& beSweetDir, const std::stri
                                   const std::string& workDir, const std::string& fileName, int number,
                                   const std::string& value, const std::string& channelMode) {
   std::string channels;
-  if (channelMode == "Original") channels = "";
-  else if (channelMode == "Stereo" || channelMode == "DPL" || channelMode == "DPL II") channels = " -ac 2";
-  else if (channelMode == "Mono") channels = " -ac 1";
-  else return "";
+  if (channelMode == "Original")
+    channels = "";
+  else if (channelMode == "Stereo" || channelMode == "DPL" || channelMode == "DPL II")
+    channels = " -ac 2";
+  else if (channelMode == "Mono")
+    channels = " -ac 1";
+  else
+    return "";
   const std::string profile = LeadingWholeNumber(value) < 128 ? "" : "--lc ";
-  return "\"" + beSweetDir + "ffmpeg.exe\" -i \"" + workDir + fileName + "\"" + channels +
-         " -vol 256 -f wav - | \"" + toolsDir + "besweet/enc_aacPlus.exe\" - \"" + workDir + "audio" +
-         std::to_string(number) + ".aac\" " + profile + "--cbr " + Kbps1024Text(value);
+  return "\"" + beSweetDir + "ffmpeg.exe\" -i \"" + workDir + fileName + "\"" + channels + " -vol 256 -f wav - | \"" +
+         toolsDir + "besweet/enc_aacPlus.exe\" - \"" + workDir + "audio" + std::to_string(number) + ".aac\" " +
+         profile + "--cbr " + Kbps1024Text(value);
 }
 
 std::string NumberedResultName(const std::string& codec, const std::string& fileName, int number) {

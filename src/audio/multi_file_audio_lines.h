@@ -20,8 +20,8 @@ std::string NumberedEncoderLine(const std::string& codec, const std::string& val
                                 int number, const std::string& toolsDir);
 
 // The log line of that encode of `workDir + fileName`; "" for a codec that logs none.
-std::string NumberedEncoderLogLine(const std::string& codec, const std::string& workDir,
-                                   const std::string& fileName, const std::string& value);
+std::string NumberedEncoderLogLine(const std::string& codec, const std::string& workDir, const std::string& fileName,
+                                   const std::string& value);
 
 // The batch line that plays the script with VirtualDubMod.
 std::string ScriptPlayerBatchLine(const std::string& matroskaDir, const std::string& workDir,

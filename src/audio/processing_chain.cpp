@@ -3,22 +3,22 @@
 #include <cmath>
 
 #include "app/state/gadgets.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
+#include "audio/audio_globals.h"
+#include "audio/audio_script_lines.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "audio/audio_script_lines.h"
 #include "job/services/job_services.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
 #include "video/number_texts.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 

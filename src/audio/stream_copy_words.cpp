@@ -15,8 +15,8 @@ struct StreamCopyWord {
 // Today's ffmpeg names its AAC decoder "aac" where older builds said "faad",
 // so both select an AAC copy.
 const StreamCopyWord streamCopyWords[] = {
-    {"faad", "aac"}, {"liba52", "ac3"}, {"ac3", "ac3"},  {"dca", "dts"},    {"dts", "dts"},  {"mp2", "mp2"},
-    {"pcm", "wav"},  {"flac", "flac"},  {"mp3", "mp3"},  {"vorbis", "ogg"}, {"aac", "aac"},
+    {"faad", "aac"}, {"liba52", "ac3"}, {"ac3", "ac3"}, {"dca", "dts"},    {"dts", "dts"}, {"mp2", "mp2"},
+    {"pcm", "wav"},  {"flac", "flac"},  {"mp3", "mp3"}, {"vorbis", "ogg"}, {"aac", "aac"},
 };
 
 }  // namespace
@@ -28,8 +28,8 @@ std::vector<std::string> StreamCopyExtensions(const std::string& choiceText) {
   return extensions;
 }
 
-std::string StreamCopyParameters(const std::string& sourcePath, const std::string& mapText,
-                                 const std::string& workDir, const std::string& copyName) {
+std::string StreamCopyParameters(const std::string& sourcePath, const std::string& mapText, const std::string& workDir,
+                                 const std::string& copyName) {
   return " -i \"" + sourcePath + "\"" + mapText + " -acodec copy \"" + workDir + copyName + "\"";
 }
 

@@ -14,8 +14,8 @@ std::vector<std::string> StreamCopyExtensions(const std::string& choiceText);
 
 // The parameters of ffmpeg for one copy: ` -i "{source}"` + mapText +
 // ` -acodec copy "{work}{copyName}"`. mapText is " -vn -map [N,0]" or "".
-std::string StreamCopyParameters(const std::string& sourcePath, const std::string& mapText,
-                                 const std::string& workDir, const std::string& copyName);
+std::string StreamCopyParameters(const std::string& sourcePath, const std::string& mapText, const std::string& workDir,
+                                 const std::string& copyName);
 
 // " -vn -map [N,0]" for stream N of the source.
 std::string StreamCopyMapText(int stream);

@@ -7,25 +7,25 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
 #include "audio/audio_globals.h"
 #include "audio/audio_script_lines.h"
 #include "audio/encoder_section.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "platform/system/system.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 
@@ -69,8 +69,7 @@ std::string TrackLabel(int track) { return "Audio track " + std::to_string(track
 void TakeCustomBatchResult(const AudioTrackNames& names) {
   static const std::vector<std::string> track1 = {"audio.mp4", "audio.ogg", "audio.mp3",
                                                   "audio.mp2", "audio.ac3", "audio.wma"};
-  static const std::vector<std::string> track2 = {"audio2.mp4", "audio2.ogg", "audio2.mp3", "audio2.wma",
-                                                  "audio2.ac3"};
+  static const std::vector<std::string> track2 = {"audio2.mp4", "audio2.ogg", "audio2.mp3", "audio2.wma", "audio2.ac3"};
   const std::string label = TrackLabel(names.track);
   if (names.track == 1) {
     CloseAudioScript();
@@ -123,8 +122,7 @@ bool PlayAudioScript(const std::string& scriptName, int track) {
     const int code = ProgramExitCode(player);
     CloseProgram(player);
     if (code != 0) {
-      LogLine(TrackLabel(track) + ": the script player ended with exit code " + std::to_string(code) + " on " +
-              script);
+      LogLine(TrackLabel(track) + ": the script player ended with exit code " + std::to_string(code) + " on " + script);
       for (const std::string& line : printed)
         if (!line.empty()) LogLine(TrackLabel(track) + ": " + line);
     }

@@ -20,10 +20,9 @@ struct ExtensionSource {
   const char* function;
 };
 const ExtensionSource extensionSources[] = {
-    {"ac3", "NicAC3Source"},     {"dts", "NicDTSSource"},     {"mpa", "NicMPG123Source"},
-    {"mp2", "NicMPG123Source"},  {"m2a", "NicMPG123Source"},  {"mp3", "NicMPG123Source"},
-    {"lpcm", "NicLPCMSource"},   {"pcm", "NicLPCMSource"},    {"wav", "WavSource"},
-    {"flac", "bassAudioSource"},
+    {"ac3", "NicAC3Source"},    {"dts", "NicDTSSource"},     {"mpa", "NicMPG123Source"}, {"mp2", "NicMPG123Source"},
+    {"m2a", "NicMPG123Source"}, {"mp3", "NicMPG123Source"},  {"lpcm", "NicLPCMSource"},  {"pcm", "NicLPCMSource"},
+    {"wav", "WavSource"},       {"flac", "bassAudioSource"},
 };
 
 std::string SourceCall(const char* function, const std::string& path) {

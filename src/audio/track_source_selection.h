@@ -17,8 +17,7 @@ std::int32_t DelayFromFileName(const std::string& name);
 // the path P as written: NicAC3Source, NicDTSSource, NicMPG123Source,
 // NicLPCMSource, WavSource, bassAudioSource; `otherLine` for any other
 // extension.
-std::string SourceLineForExtension(const std::string& extension, const std::string& path,
-                                   const std::string& otherLine);
+std::string SourceLineForExtension(const std::string& extension, const std::string& path, const std::string& otherLine);
 
 // The DirectShow line for a whole-file source, timed at fpsText.
 std::string TimedDirectShowLine(const std::string& path);

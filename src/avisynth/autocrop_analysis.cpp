@@ -7,9 +7,9 @@
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/source_lines.h"
 #include "job/intake/intake_source_properties.h"
-#include "job/services/job_services.h"
 #include "job/intake/mediainfo_full_report.h"
 #include "job/intake/mediainfo_report.h"
+#include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
@@ -50,7 +50,7 @@ void RunAnalysisAttempt() {
 
   // The two command lines are kept as a record; the runs are started directly.
   WriteTextLines(workDir + "movielenght.bat", {"\"" + X264Path() + "\" " + AnalysisEncodeArguments("time.avs"),
-                                           "\"" + X264Path() + "\" " + AnalysisEncodeArguments("time1.avs")});
+                                               "\"" + X264Path() + "\" " + AnalysisEncodeArguments("time1.avs")});
   int runs[2] = {0, 0};
   const char* names[2] = {"time.avs", "time1.avs"};
   for (int i = 0; i < 2; ++i) {

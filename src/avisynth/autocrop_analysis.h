@@ -31,8 +31,8 @@ std::optional<AutocropReport> ReadAutocropLog(const std::vector<std::string>& li
 
 // The lines of time.avs and time1.avs for the current source and settings.
 struct AnalysisScripts {
-  std::vector<std::string> timeLines;    // time.avs
-  std::vector<std::string> cropLines;    // time1.avs; empty for an AviSynth-script source
+  std::vector<std::string> timeLines;  // time.avs
+  std::vector<std::string> cropLines;  // time1.avs; empty for an AviSynth-script source
 };
 AnalysisScripts AnalysisScriptLines();
 

@@ -19,9 +19,9 @@
 namespace tolvana {
 
 // ---- source picture ----
-extern std::string sourceWidthText;   // picture size of the source
+extern std::string sourceWidthText;  // picture size of the source
 extern std::string sourceHeightText;
-extern std::string trimEndFrame;      // last frame kept, "" for the whole movie
+extern std::string trimEndFrame;  // last frame kept, "" for the whole movie
 
 // ---- automatic crop ----
 extern std::string autocropLeftText;  // crop offsets read from AutoCrop.log
@@ -45,10 +45,10 @@ extern std::string tweakBrightness;
 extern std::string tweakContrast;
 
 // ---- aspect and output size of the last script written ----
-extern float ituResizeFactor;       // 1.0, 1.0256404 or 1.0253608
-extern float displayAspect;         // display aspect of the cropped picture
-extern float outputWidth;           // output width in pixels (out_width)
-extern std::int32_t outputHeight;   // output height in pixels (out_height), a multiple of 8 or 16
+extern float ituResizeFactor;      // 1.0, 1.0256404 or 1.0253608
+extern float displayAspect;        // display aspect of the cropped picture
+extern float outputWidth;          // output width in pixels (out_width)
+extern std::int32_t outputHeight;  // output height in pixels (out_height), a multiple of 8 or 16
 
 // The frame rate the preview shows (kept in the settings files).
 extern float previewFps;

@@ -5,24 +5,24 @@
 #include <cstdio>
 
 #include "app/state/gadgets.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
 #include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/size_rounding.h"
 #include "avisynth/video_script_file.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
 #include "job/intake/mediainfo_report.h"
+#include "job/intake/source_analysis.h"
 #include "job/intake/source_analysis_tools.h"
+#include "job/mux/mux_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
 #include "video/number_texts.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
 #include "video/video_globals.h"
 
 namespace tolvana {
@@ -45,13 +45,13 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 // How a row of the width table gives its line and its width.
 enum class WidthValue {
-  Typed,          // W, and W as a number
-  Best,           // bestWidthText, and it as a number
-  Cropped,        // croppedWidthText, Wc
-  Source,         // sourceWidthText, Ws
-  SourceAsCrop,   // sourceWidthText, Wc
-  SampleWidth,    // RoundUpOrDownToMultiple(Wc - 16, 16, up)
-  NinetyThree,    // RoundUpOrDownToMultiple(Wc * 93 / 100, 16, up)
+  Typed,         // W, and W as a number
+  Best,          // bestWidthText, and it as a number
+  Cropped,       // croppedWidthText, Wc
+  Source,        // sourceWidthText, Ws
+  SourceAsCrop,  // sourceWidthText, Wc
+  SampleWidth,   // RoundUpOrDownToMultiple(Wc - 16, 16, up)
+  NinetyThree,   // RoundUpOrDownToMultiple(Wc * 93 / 100, 16, up)
 };
 
 struct WidthRow {
@@ -104,11 +104,16 @@ const std::vector<WidthVariant>& WidthVariants() {
 
 WidthLine WidthLineOf(const WidthInputs& in, WidthValue value) {
   switch (value) {
-    case WidthValue::Typed: return {in.widthChoice, ReadDecimalNumber(in.widthChoice)};
-    case WidthValue::Best: return {in.bestWidthText, ReadDecimalNumber(in.bestWidthText)};
-    case WidthValue::Cropped: return {in.croppedWidthText, static_cast<float>(in.croppedWidth)};
-    case WidthValue::Source: return {in.sourceWidthText, static_cast<float>(in.sourceWidth)};
-    case WidthValue::SourceAsCrop: return {in.sourceWidthText, static_cast<float>(in.croppedWidth)};
+    case WidthValue::Typed:
+      return {in.widthChoice, ReadDecimalNumber(in.widthChoice)};
+    case WidthValue::Best:
+      return {in.bestWidthText, ReadDecimalNumber(in.bestWidthText)};
+    case WidthValue::Cropped:
+      return {in.croppedWidthText, static_cast<float>(in.croppedWidth)};
+    case WidthValue::Source:
+      return {in.sourceWidthText, static_cast<float>(in.sourceWidth)};
+    case WidthValue::SourceAsCrop:
+      return {in.sourceWidthText, static_cast<float>(in.croppedWidth)};
     case WidthValue::SampleWidth: {
       const int w = RoundUpOrDownToMultiple(static_cast<float>(in.croppedWidth - 16), 16, 1);
       return {FormatWholeNumber(w), static_cast<float>(w)};
@@ -123,7 +128,8 @@ WidthLine WidthLineOf(const WidthInputs& in, WidthValue value) {
 
 // The display aspect text that MediaInfo's full report of `file` gives, unmapped.
 std::optional<std::string> ProbeDisplayAspect(const std::string& file) {
-  return ReadProbedDisplayAspect(RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", "--full " + QuotedText(file), workDir));
+  return ReadProbedDisplayAspect(
+      RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", "--full " + QuotedText(file), workDir));
 }
 
 // Step 3: the source aspect of m2ts and dga sources.
@@ -141,7 +147,8 @@ void FindM2tsSourceAspect() {
     if (const std::optional<std::string> mapped = MapProbedDisplayAspect(*aspectText)) sourceAspect = *mapped;
     return;
   }
-  sourceAspect = SourceAspectFromSize(sourceAspect, ReadWholeNumber(sourceWidthText), ReadWholeNumber(sourceHeightText));
+  sourceAspect =
+      SourceAspectFromSize(sourceAspect, ReadWholeNumber(sourceWidthText), ReadWholeNumber(sourceHeightText));
 }
 
 }  // namespace
@@ -160,8 +167,8 @@ float ItuResizeFactorFor(bool forceItu, const std::string& d2vWidth, const std::
 }
 
 std::string SourceAspectFromSize(const std::string& current, int sourceWidth, int sourceHeight) {
-  const float ratio = ReadDecimalNumber(
-      DecimalText(static_cast<float>(sourceWidth) / static_cast<float>(sourceHeight), 6));
+  const float ratio =
+      ReadDecimalNumber(DecimalText(static_cast<float>(sourceWidth) / static_cast<float>(sourceHeight), 6));
   if (ratio < 1.2f) return "1:1";
   if (ratio > 1.2f && ratio < 1.4f) return "4:3";
   if (ratio > 1.4f) return "16:9";
@@ -251,7 +258,8 @@ const std::vector<ResizerRow>& ResizerRows() {
       {"Spline36Resize (neutral sharp)", "Spline36Resize(out_width,out_height)"},
       {"LanczosResize", "LanczosResize(out_width,out_height)"},
       {"LimitedSharpenFaster",
-       "LimitedSharpenFaster(smode=4,ss_x=1.25, ss_y=1.25, strength=150, overshoot=1,dest_x=out_width,dest_y=out_height)"},
+       "LimitedSharpenFaster(smode=4,ss_x=1.25, ss_y=1.25, strength=150, "
+       "overshoot=1,dest_x=out_width,dest_y=out_height)"},
       {"Lanczosmtplus", "Lanczosmtplus(out_width,out_height)"},
       {"NONE", ""},
   };

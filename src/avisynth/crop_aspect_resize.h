@@ -23,15 +23,15 @@ std::string SourceAspectFromSize(const std::string& current, int sourceWidth, in
 struct AspectInputs {
   std::string sourceAspect;
   float ituFactor = 1.0f;
-  int sourceWidth = 0, sourceHeight = 0;      // Ws, Hs
-  int croppedWidth = 0, croppedHeight = 0;    // Wc, Hc
-  bool widthTextsEqual = false;               // texts of Wc and Ws equal
-  bool heightTextsEqual = false;              // texts of Hc and Hs equal
+  int sourceWidth = 0, sourceHeight = 0;    // Ws, Hs
+  int croppedWidth = 0, croppedHeight = 0;  // Wc, Hc
+  bool widthTextsEqual = false;             // texts of Wc and Ws equal
+  bool heightTextsEqual = false;            // texts of Hc and Hs equal
   bool anamorphic = false;
 };
 struct AspectResult {
-  std::vector<float> lineValues;        // one "fixed_aspect" line each, in order
-  std::optional<float> displayAspect;   // none: the display aspect keeps its value
+  std::vector<float> lineValues;       // one "fixed_aspect" line each, in order
+  std::optional<float> displayAspect;  // none: the display aspect keeps its value
 };
 AspectResult ComputeDisplayAspect(const AspectInputs& in);
 // "fixed_aspect = " + six decimals.
@@ -39,16 +39,16 @@ std::string FixedAspectLine(float value);
 
 // ---- output width ----
 struct WidthInputs {
-  std::string scriptFileName;    // the variant
-  std::string widthChoice;       // W: "Automatic", "Original", "AutoCrop Only" or a number
-  std::string resizer;           // R: the resizer item, "NONE" for no resize
-  bool manualCropResize = false; // C
+  std::string scriptFileName;     // the variant
+  std::string widthChoice;        // W: "Automatic", "Original", "AutoCrop Only" or a number
+  std::string resizer;            // R: the resizer item, "NONE" for no resize
+  bool manualCropResize = false;  // C
   int croppedWidth = 0, sourceWidth = 0;
   std::string croppedWidthText, sourceWidthText, bestWidthText;
 };
 struct WidthLine {
-  std::string text;   // the value after "out_width = "
-  float width;        // the output width it sets
+  std::string text;  // the value after "out_width = "
+  float width;       // the output width it sets
 };
 // The "out_width" lines of the variant, in order; the last one counts.
 std::vector<WidthLine> OutputWidthLines(const WidthInputs& in);
@@ -67,8 +67,8 @@ std::vector<std::string> OutputHeightLines(const std::string& widthChoice, const
 
 // ---- resize line ----
 struct ResizerRow {
-  const char* item;   // the item of GadgetResizer
-  const char* line;   // the line with out_width and out_height; "" for none
+  const char* item;  // the item of GadgetResizer
+  const char* line;  // the line with out_width and out_height; "" for none
 };
 // The items of GadgetResizer with their lines ("Lanczosmtplus" is decided by ResizeLine).
 const std::vector<ResizerRow>& ResizerRows();

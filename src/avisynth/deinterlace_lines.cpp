@@ -75,30 +75,54 @@ const std::vector<DeinterlaceRow>& DeinterlaceRows() {
       {{"1"}, Order::Known, Source::Any, Hq::Off, {"movie = LeakKernelDeint(movie,order={fieldOrder},sharp=true)"}},
       {{"1"}, Order::Known, Source::Any, Hq::On, {"movie = Tdeint(movie,order={fieldOrder})"}},
       {{"1"}, Order::Hybrid, Source::Any, Hq::Any, {kEedi2, "movie = TDeint(movie,edeint=edeintted)"}},
-      {{"2", "5"}, Order::Any, Source::Project, Hq::Any,
+      {{"2", "5"},
+       Order::Any,
+       Source::Project,
+       Hq::Any,
        {"movie = tfm(movie,d2v=\"{workDir}movie.d2v\",{tfmPostProcess}).tdecimate()"}},
       {{"2", "5"}, Order::Any, Source::Container, Hq::Any, {"movie = tdecimate(movie)"}},
-      {{"3"}, Order::Any, Source::Project, Hq::Off,
+      {{"3"},
+       Order::Any,
+       Source::Project,
+       Hq::Off,
        {"movie = tfm(movie,d2v=\"{workDir}movie.d2v\").tdecimate(hybrid=3)"}},
       {{"3"}, Order::Any, Source::Container, Hq::Off, {"movie = tfm(movie).tdecimate(hybrid=3)"}},
-      {{"3"}, Order::Tff, Source::Any, Hq::On,
+      {{"3"},
+       Order::Tff,
+       Source::Any,
+       Hq::On,
        {kEedi2Tff, "tdeintted = TDeint(movie,edeint=edeintted,order=1)",
         "movie = tfm(movie,order=1,clip2=tdeintted).tdecimate(hybrid=3)"}},
-      {{"3"}, Order::Bff, Source::Any, Hq::On,
+      {{"3"},
+       Order::Bff,
+       Source::Any,
+       Hq::On,
        {kEedi2Bff, "tdeintted = TDeint(movie,edeint=edeintted,order=0)",
         "movie = tfm(movie,order=0,clip2=tdeintted).tdecimate(hybrid=3)"}},
-      {{"3"}, Order::Hybrid, Source::Any, Hq::On,
+      {{"3"},
+       Order::Hybrid,
+       Source::Any,
+       Hq::On,
        {kEedi2, "tdeintted = TDeint(movie,edeint=edeintted)",
         "movie = tfm(movie,order=-1,clip2=tdeintted).tdecimate(hybrid=3)"}},
       {{"4"}, Order::Tff, Source::Any, Hq::Off, {"movie = TDeint(movie,order=1,full=false)"}},
-      {{"4"}, Order::Tff, Source::Any, Hq::On,
+      {{"4"},
+       Order::Tff,
+       Source::Any,
+       Hq::On,
        {kEedi2Tff, "movie = TDeint(movie,order=1,full=false,edeint=edeintted)"}},
       {{"4"}, Order::Bff, Source::Any, Hq::Off, {"movie = TDeint(movie,order=0,full=false)"}},
-      {{"4"}, Order::Bff, Source::Any, Hq::On,
+      {{"4"},
+       Order::Bff,
+       Source::Any,
+       Hq::On,
        {kEedi2Bff, "movie = TDeint(movie,order=0,full=false,edeint=edeintted)"}},
       {{"4"}, Order::Hybrid, Source::Any, Hq::Off, {"movie = TDeint(movie,full=false)"}},
       {{"4"}, Order::Hybrid, Source::Any, Hq::On, {kEedi2, "movie = TDeint(movie,full=false,edeint=edeintted)"}},
-      {{"6"}, Order::Any, Source::Project, Hq::Any,
+      {{"6"},
+       Order::Any,
+       Source::Project,
+       Hq::Any,
        {"movie = tfm(movie,d2v=\"{workDir}movie.d2v\",mode=5,PP=5).tdecimate(mode=1,hybrid=1)"}},
       {{"6"}, Order::Any, Source::Container, Hq::Any, {"movie = tfm(movie,mode=5,PP=5).tdecimate(mode=1,hybrid=1)"}},
   };
@@ -107,11 +131,16 @@ const std::vector<DeinterlaceRow>& DeinterlaceRows() {
 
 bool OrderFits(Order order, const std::string& text) {
   switch (order) {
-    case Order::Any: return true;
-    case Order::Known: return text != "-1";
-    case Order::Tff: return text == "1";
-    case Order::Bff: return text == "0";
-    case Order::Hybrid: return text == "-1";
+    case Order::Any:
+      return true;
+    case Order::Known:
+      return text != "-1";
+    case Order::Tff:
+      return text == "1";
+    case Order::Bff:
+      return text == "0";
+    case Order::Hybrid:
+      return text == "-1";
   }
   return false;
 }

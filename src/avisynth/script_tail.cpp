@@ -3,21 +3,21 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/path_text.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
 #include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/video_script_audio.h"
 #include "avisynth/video_script_file.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "job/services/job_services.h"
 #include "platform/gui/gui.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 
@@ -119,8 +119,8 @@ std::vector<std::string> SubtitleLines(const std::string& trackChoice, const std
 void WriteFilterLine() { WriteVideoScriptLines(FilterLines(gui::GetText(GadgetFilter))); }
 
 void WriteDenoiseAndFrameRateLines() {
-  WriteVideoScriptLines(DenoiseLines({Checked(GadgetAvsGreyscale), Checked(GadgetLimiter), Checked(GadgetMvDenoise),
-                                      gui::GetText(GadgetMvDegrain)}));
+  WriteVideoScriptLines(DenoiseLines(
+      {Checked(GadgetAvsGreyscale), Checked(GadgetLimiter), Checked(GadgetMvDenoise), gui::GetText(GadgetMvDegrain)}));
   WriteVideoScriptLines(FrameRateChangeLines(gui::GetText(GadgetChangeFpsMode), gui::GetText(GadgetChangeFpsValue)));
 }
 
@@ -132,8 +132,7 @@ void WriteSubtitleAndTrimLines(const std::string& scriptFileName) {
       LogLine("External subtitle not burnt in: its name holds a double quote or control character: " + external);
       external.clear();
     }
-    WriteVideoScriptLines(
-        SubtitleLines(gui::GetText(GadgetSubtitleTrack1), gui::GetText(GadgetOutputName), external));
+    WriteVideoScriptLines(SubtitleLines(gui::GetText(GadgetSubtitleTrack1), gui::GetText(GadgetOutputName), external));
   }
   if (!trimEndFrame.empty()) WriteVideoScriptLine("Trim(0," + trimEndFrame + ")");
 }

@@ -15,10 +15,9 @@ using P = ConversionPair;
 
 // Replaces each {name} of the template by the value it stands for.
 std::string FillSourceTemplate(const std::string& text) {
-  return FillTemplate(text, {{"sourcePath", sourcePath},
-                             {"workDir", workDir},
-                             {"fpsText", fpsText},
-                             {"mpeg2CpuOption", mpeg2CpuOption}});
+  return FillTemplate(
+      text,
+      {{"sourcePath", sourcePath}, {"workDir", workDir}, {"fpsText", fpsText}, {"mpeg2CpuOption", mpeg2CpuOption}});
 }
 
 }  // namespace
@@ -29,15 +28,24 @@ const std::vector<SourceLineRow>& VideoScriptSourceRows() {
       {{0, 1, 2, 6}, AnyFilter, "movie = mpeg2source(\"{workDir}movie.d2v\"{mpeg2CpuOption})", P::None, false},
       {{8, 81}, AnyFilter, "movie = AVCSource(\"{workDir}movie.dga\")", P::None, false},
       {{4}, 1, "movie = avisource(\"{sourcePath}\",audio=false)", P::Interlaced, false},
-      {{4}, 0, "movie = directshowsource(\"{sourcePath}\",fps={fpsText},convertfps=true,audio=false)", P::Interlaced,
+      {{4},
+       0,
+       "movie = directshowsource(\"{sourcePath}\",fps={fpsText},convertfps=true,audio=false)",
+       P::Interlaced,
        false},
       {{4}, 2, "movie = FFVideoSource(\"{sourcePath}\",seekmode=0)", P::Plain, true},
-      {{4}, 3, "movie = directshowsource(\"{workDir}lossless.avi\",fps={fpsText},convertfps=true,audio=false)",
-       P::Interlaced, false},
+      {{4},
+       3,
+       "movie = directshowsource(\"{workDir}lossless.avi\",fps={fpsText},convertfps=true,audio=false)",
+       P::Interlaced,
+       false},
       {{4}, 4, "movie = FFVideoSource(\"{workDir}lossless.avi\",seekmode=0)", P::Plain, true},
       {{82}, AnyFilter, "movie = FFVideoSource(\"{sourcePath}\",seekmode=0)", P::Plain, true},
-      {{7}, AnyFilter, "movie = DirectShowSource(\"{sourcePath}\",fps={fpsText},convertfps = true,audio=false)",
-       P::Interlaced, false},
+      {{7},
+       AnyFilter,
+       "movie = DirectShowSource(\"{sourcePath}\",fps={fpsText},convertfps = true,audio=false)",
+       P::Interlaced,
+       false},
   };
   return rows;
 }
@@ -49,8 +57,11 @@ const std::vector<SourceLineRow>& AnalysisScriptSourceRows() {
       {{4}, 1, "movie = avisource(\"{sourcePath}\")", P::Plain, false},
       {{4}, 0, "movie = directshowsource(\"{sourcePath}\")", P::Plain, false},
       {{4}, 2, "movie = FFVideoSource(\"{sourcePath}\",seekmode=0)", P::Plain, false},
-      {{4}, 3, "movie = directshowsource(\"{workDir}lossless.avi\",fps={fpsText},convertfps=true,audio=false)",
-       P::Interlaced, false},
+      {{4},
+       3,
+       "movie = directshowsource(\"{workDir}lossless.avi\",fps={fpsText},convertfps=true,audio=false)",
+       P::Interlaced,
+       false},
       {{4}, 4, "movie = FFVideoSource(\"{workDir}lossless.avi\",seekmode=0)", P::Plain, true},
       {{7}, AnyFilter, "movie = directshowsource(\"{sourcePath}\")", P::Plain, false},
       {{0, 1, 2, 6}, AnyFilter, "movie = mpeg2source(\"{workDir}movie.d2v\"{mpeg2CpuOption})", P::None, false},

@@ -12,10 +12,10 @@ enum class ConversionPair { None, Plain, Interlaced };
 
 struct SourceLineRow {
   std::vector<int> sourceTypes;
-  int sourceFilter;      // -1: any filter
-  const char* opening;   // template: {sourcePath}, {workDir}, {fpsText}, {mpeg2CpuOption}
+  int sourceFilter;     // -1: any filter
+  const char* opening;  // template: {sourcePath}, {workDir}, {fpsText}, {mpeg2CpuOption}
   ConversionPair pair;
-  bool rateLine;         // followed by the AssumeFPS line when assumeFpsRate is set
+  bool rateLine;  // followed by the AssumeFPS line when assumeFpsRate is set
 };
 
 // The tables themselves, in the order they are searched.

@@ -119,8 +119,8 @@ void WriteAviSynthScript(const std::string& scriptFileName) {
   if (scriptFileName == "resmovie.avs") {
     WriteVideoScriptLines(ComptestFunctionLines());
     if (sourceType == SourceTypeAviSynthScript) WriteAudioScriptLines();
-    WriteVideoScriptLines(ComptestCallLines(gui::GetState(GadgetCustomCompCheck) == 1,
-                                            gui::GetText(GadgetCompCheckPercent)));
+    WriteVideoScriptLines(
+        ComptestCallLines(gui::GetState(GadgetCustomCompCheck) == 1, gui::GetText(GadgetCompCheckPercent)));
   }
 
   // The tail: denoising, frame rate, subtitles, trim, colour, the user's

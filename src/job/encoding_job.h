@@ -40,7 +40,6 @@ std::span<const JobStage> JobStageTable();
 extern bool muxRefused;          // MP4 with AC3 audio: the work folder was kept, no mux
 extern bool audioOnlyExitTaken;  // the audio-only job has ended after its audio track
 
-
 // The parts of the job's end, in their order.
 void FinishJob(bool failed);
 void ResetAfterJob();

@@ -6,10 +6,10 @@
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
 #include "job/encoding_job.h"
-#include "job/services/job_globals.h"
-#include "job/services/job_services.h"
 #include "job/job_stage_calls.h"
 #include "job/job_stages.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
 #include "job/work_folder.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -34,14 +34,12 @@ bool LosslessOn() { return On(GadgetPreProcessLossless); }
 bool InterlaceAnalysisChosen() {
   return sourceType != 5 && (TextIs(GadgetDeinterlacer, "AUTO") || TextIs(GadgetDeinterlacer, "Safe"));
 }
-bool AudioOnlySource() {
-  return sourceType == 5 && TextIs(GadgetFfmpegEncoding, "NONE") && !On(GadgetUseFfmpegSource);
-}
+bool AudioOnlySource() { return sourceType == 5 && TextIs(GadgetFfmpegEncoding, "NONE") && !On(GadgetUseFfmpegSource); }
 bool QmtrimOn() { return On(GadgetUseQmtrim); }
 bool AutoResizeChosen() {
   if (On(GadgetManualCropResize)) return false;
-  return (TextIs(GadgetOutputWidth, "Automatic") && !TextIs(GadgetResizer, "NONE")) ||
-         On(GadgetMultipleAutoresize) || On(GadgetAutoAdjustCrf);
+  return (TextIs(GadgetOutputWidth, "Automatic") && !TextIs(GadgetResizer, "NONE")) || On(GadgetMultipleAutoresize) ||
+         On(GadgetAutoAdjustCrf);
 }
 bool ZoneOptimizerOn() { return On(GadgetUseHgavs); }
 bool ZoneOptimizerOff() { return !On(GadgetUseHgavs); }
@@ -82,14 +80,14 @@ void AudioOnlyExit() {
     return;
   }
   const std::string result = outputDir + gui::GetText(GadgetOutputName) + "." + ExtensionOfPath(audioOutput1);
-  if (!RenameFile(workDir + audioOutput1, result)) LogLine("Unable to move " + workDir + audioOutput1 + " to " + result);
+  if (!RenameFile(workDir + audioOutput1, result))
+    LogLine("Unable to move " + workDir + audioOutput1 + " to " + result);
 }
 
 // MP4 cannot hold AC3 audio: no mux, and the work folder is kept for the user.
 void RefuseMp4WithAc3() {
   const std::string kept = KeptWorkFolderPath();
-  gui::MessageBox("No Muxing Possible !",
-                  "You cannot mux AC3 audio into MP4 container. Moving Temp Folder in " + kept,
+  gui::MessageBox("No Muxing Possible !", "You cannot mux AC3 audio into MP4 container. Moving Temp Folder in " + kept,
                   gui::MessageOk | gui::IconError);
   LogLine("No Muxing Possible ! You cannot mux AC3 audio into MP4 container. Moving temp Folder in " + kept);
   if (!KeepWorkFolder(kept)) LogLine("Unable to move " + workDir + " to " + kept);

@@ -6,11 +6,11 @@
 #include "job/services/job_failure.h"
 #include "job/services/stages_not_built.h"
 // The target size and video bitrate (ComputeTargetSize).
-#include "video/target_size.h"
 #include "job/intake/intake_dispatch.h"
 #include "job/intake/intake_index_project.h"
-#include "job/interlace/interlace_analysis.h"
 #include "job/intake/source_classification.h"
+#include "job/interlace/interlace_analysis.h"
+#include "video/target_size.h"
 // The source analysis with its automatic crop, and the video script writer.
 #include "avisynth/autocrop_analysis.h"
 #include "avisynth/write_avisynth_script.h"

@@ -6,16 +6,16 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "job/services/date_values.h"
 #include "job/encoding_job.h"
 #include "job/end_actions.h"
+#include "job/job_stage_calls.h"
+#include "job/job_stages.h"
+#include "job/services/date_values.h"
 #include "job/services/end_program.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
-#include "job/job_stage_calls.h"
 #include "job/services/job_threads.h"
 #include "job/services/output_name.h"
-#include "job/job_stages.h"
 #include "job/services/profile_working_copy.h"
 #include "job/work_folder.h"
 #include "platform/files/files.h"
@@ -116,8 +116,10 @@ void FinishJob(bool failed) {
   }
   // The work folder of a failed job stays for inspection.
   if (On(GadgetDeleteTemp) && !On(GadgetPrepareOnly)) {
-    if (failed) LogLine("The work folder " + workDir + " is kept: the job failed");
-    else jobStageCalls.cleanUpAfterJob();
+    if (failed)
+      LogLine("The work folder " + workDir + " is kept: the job failed");
+    else
+      jobStageCalls.cleanUpAfterJob();
   }
   jobEndTime = DateValueNow();
 }

@@ -21,9 +21,9 @@ void SuggestAutoResizeWidth();
 // predicted at `predictedBytes`, with `targetBytes` for the whole output of
 // which `reservedBytes` go to audio and subtitles.
 struct AutoResizeEstimate {
-  float widthRaw = 0;          // the width that would fill the target
-  std::string bestWidthText;   // the next multiple of 16 above it
-  float resizePercent = 0;     // bestWidthText as a percentage of testedWidth
+  float widthRaw = 0;         // the width that would fill the target
+  std::string bestWidthText;  // the next multiple of 16 above it
+  float resizePercent = 0;    // bestWidthText as a percentage of testedWidth
 };
 AutoResizeEstimate EstimateAutoResizeWidth(float testedWidth, float targetBytes, float reservedBytes,
                                            float predictedBytes);

@@ -5,11 +5,11 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "avisynth/write_avisynth_script.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
-#include "job/services/job_failure.h"
 #include "job/services/stages_not_built.h"
-#include "job/intake/source_analysis_tools.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/autoresize.h"
@@ -88,8 +88,8 @@ struct SampleEncoder {
 
 // HCenc has no sample encode.
 constexpr SampleEncoder sampleEncoders[] = {
-    {"X264", RunX264Samples},          {"XviD", RunXvidSamples},          {"DivX", RunDivxSamples},
-    {"DivXH264", RunDivx264Samples},   {"WMV", RunWmvSamples},            {"VFW 1Pass", RunVfwSamples},
+    {"X264", RunX264Samples},        {"XviD", RunXvidSamples}, {"DivX", RunDivxSamples},
+    {"DivXH264", RunDivx264Samples}, {"WMV", RunWmvSamples},   {"VFW 1Pass", RunVfwSamples},
     {"VFW 2Pass", RunVfwSamples},
 };
 

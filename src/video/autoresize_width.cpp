@@ -37,8 +37,10 @@ struct MatrixBand {
 // The quantizer matrices in appDir + "profiles/XviD-profiles/matrix/", by how
 // far the full width is below the width the size could carry.
 constexpr MatrixBand matrixBands[] = {
-    {180, "HighRate.xcm"},      {250, "HVS.xcm"},
-    {350, "Studio.xcm"},        {450, "ExtraHighRate.xcm"},
+    {180, "HighRate.xcm"},
+    {250, "HVS.xcm"},
+    {350, "Studio.xcm"},
+    {450, "ExtraHighRate.xcm"},
 };
 constexpr const char* ultraHighRateMatrix = "UltraHighRate.xcm";
 

@@ -9,14 +9,14 @@ namespace tolvana {
 
 // Where the x264 rate-control value comes from.
 enum class X264RateValue {
-  None,                // the code writes no x264 rate control
-  Bitrate,             // videoBitrate
-  ProfileQuantizer,    // the profile's "BitrateQuantizer"
-  PredictedCrf,        // predictedCrf, else the profile's "BitrateQuantizer"
-  QualityQuantizer,    // qualityQuantizer
-  QualitySpin,         // the quality spin as a rate factor (also kept in qualityQuantizer)
-  CrfTestValue,        // the text of the CRF/CQ field
-  ConstantQuality,     // cqQuantizer of the constant-quality dialog
+  None,              // the code writes no x264 rate control
+  Bitrate,           // videoBitrate
+  ProfileQuantizer,  // the profile's "BitrateQuantizer"
+  PredictedCrf,      // predictedCrf, else the profile's "BitrateQuantizer"
+  QualityQuantizer,  // qualityQuantizer
+  QualitySpin,       // the quality spin as a rate factor (also kept in qualityQuantizer)
+  CrfTestValue,      // the text of the CRF/CQ field
+  ConstantQuality,   // cqQuantizer of the constant-quality dialog
 };
 
 struct EncodingModeCode {

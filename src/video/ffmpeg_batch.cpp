@@ -15,12 +15,9 @@ bool SourceTypeIsOneOf(std::initializer_list<int> types) {
 }
 
 TemplateValues CommonFfmpegValues() {
-  return {{"tools", toolsDir},
-          {"work", workDir},
-          {"source", sourcePath},
-          {"cpus", GetEnvironmentVariable("NUMBER_OF_PROCESSORS")},
-          {"fps", fpsText},
-          {"pic", ffmpegPictureOptions}};
+  return {{"tools", toolsDir},    {"work", workDir},
+          {"source", sourcePath}, {"cpus", GetEnvironmentVariable("NUMBER_OF_PROCESSORS")},
+          {"fps", fpsText},       {"pic", ffmpegPictureOptions}};
 }
 
 void RunBatchAndWait(const std::string& batchFile) {

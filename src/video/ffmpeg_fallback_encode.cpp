@@ -89,7 +89,7 @@ struct FallbackRow {
   const char* container;
   const char* modes[2];  // the mode texts that choose the row (nullptr: none more)
   const char* batchFile;
-  const char* output;    // the file ffmpeg writes
+  const char* output;     // the file ffmpeg writes
   FallbackLine lines[2];  // the second line's text is nullptr for one pass
 };
 
@@ -99,12 +99,10 @@ constexpr FallbackRow fallbackRows[] = {
     {"XviD", "AVI", {"4"}, twoPassBatch, "movie.avi", {{xvidAviPass, "1", ""}, {xvidAviPass, "2", ""}}},
     {"XviD", "MKV", {"0"}, singleBatch, "movie.avi", {{xvidBitrate, "", ""}}},
     {"XviD", "MKV", {"1"}, singleBatch, "movie.avi", {{xvidQuantizer, "", ""}}},
-    {"XviD", "MKV", {"4"}, twoPassBatch, "movie.avi",
-     {{xvidPass, "1", "movie.avi"}, {xvidPass, "2", "movie.avi"}}},
+    {"XviD", "MKV", {"4"}, twoPassBatch, "movie.avi", {{xvidPass, "1", "movie.avi"}, {xvidPass, "2", "movie.avi"}}},
     {"XviD", "MP4", {"0"}, singleBatch, "movie.mp4", {{xvidMp4Bitrate, "", ""}}},
     {"XviD", "MP4", {"1"}, singleBatch, "movie.mp4", {{xvidMp4Quantizer, "", ""}}},
-    {"XviD", "MP4", {"4"}, twoPassBatch, "movie.mp4",
-     {{xvidPass, "1", "movie.mp4"}, {xvidPass, "2", "movie.mp4"}}},
+    {"XviD", "MP4", {"4"}, twoPassBatch, "movie.mp4", {{xvidPass, "1", "movie.mp4"}, {xvidPass, "2", "movie.mp4"}}},
     {"X264", "", {"0"}, singleBatch, "movie.mp4", {{x264Bitrate, "", ""}}},
     {"X264", "", {"1", "9"}, singleBatch, "movie.mp4", {{x264Quantizer, "", ""}}},
     {"X264", "", {"4"}, twoPassBatch, "movie.mp4", {{x264Pass, "1", ""}, {x264Pass, "2", ""}}},
@@ -221,8 +219,7 @@ void RunFfmpegFallbackEncode() {
   // Without a usable result there is no movie to mux: the job fails here.
   if (!row) {
     LogLine("FFmpeg Encoding FAILED: no FFmpeg command line for codec " + codec + " with this profile");
-    FailRunningJob("the video encode failed and FFmpeg has no command line for codec " + codec +
-                   " with this profile");
+    FailRunningJob("the video encode failed and FFmpeg has no command line for codec " + codec + " with this profile");
   } else if (EncodedVideoLooksBroken(size)) {
     LogLine("FFmpeg Encoding FAILED: " + movie + " is missing or looks broken (" + std::to_string(size) + " bytes)");
     FailRunningJob("the video encode failed and the FFmpeg re-encode left no usable " + movie);

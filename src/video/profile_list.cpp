@@ -18,10 +18,8 @@ struct ProfileListRow {
 };
 
 constexpr ProfileListRow kRows[] = {
-    {"XviD", "2_Pass_Balanced.xml", true, "*.*"},
-    {"DivX", "2_Pass_Balanced.xml", true, "*.*"},
-    {"DivXH264", "2_Pass_Balanced.xml", false, "*.*"},
-    {"WMV", "1_Pass_WMV9.xml", false, nullptr},
+    {"XviD", "2_Pass_Balanced.xml", true, "*.*"},      {"DivX", "2_Pass_Balanced.xml", true, "*.*"},
+    {"DivXH264", "2_Pass_Balanced.xml", false, "*.*"}, {"WMV", "1_Pass_WMV9.xml", false, nullptr},
     {"X264", "2_Pass_Balanced.xml", false, "*.cfg"},
 };
 

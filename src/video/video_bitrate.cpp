@@ -18,18 +18,18 @@ namespace {
 
 // What is divided over the duration.
 enum class BaseRate {
-  Full,                     // target less audio, half the subtitles and 24 bytes a frame
-  WithoutFrameAllowance,    // target less audio and half the subtitles
-  TargetOnly,               // the whole target
-  TargetLessAudioBitrate,   // the whole target, less the first track's audio bitrate
+  Full,                    // target less audio, half the subtitles and 24 bytes a frame
+  WithoutFrameAllowance,   // target less audio and half the subtitles
+  TargetOnly,              // the whole target
+  TargetLessAudioBitrate,  // the whole target, less the first track's audio bitrate
 };
 
 // What "Specify Bitrate" puts in place of the computed rate.
 enum class SpecifiedRate {
   NotApplied,
-  Text,                       // the text of GadgetBitrate
-  WholeNumber,                // its integer value
-  WholeNumberPlusAudioBitrate // its integer value plus that of GadgetAudioBitrateValue1
+  Text,                        // the text of GadgetBitrate
+  WholeNumber,                 // its integer value
+  WholeNumberPlusAudioBitrate  // its integer value plus that of GadgetAudioBitrateValue1
 };
 
 struct VariantRow {
@@ -39,7 +39,7 @@ struct VariantRow {
   bool m2ts;            // an M2TS output gets the whole movie's rate less 6 per cent
   bool wmvClearsAudio;  // codec "WMV": the audio sizes are set to 0 first
   SpecifiedRate specified;
-  bool bitsPerSecond;   // the result is written in bit/s
+  bool bitsPerSecond;  // the result is written in bit/s
 };
 
 constexpr VariantRow variantRows[] = {
@@ -52,8 +52,8 @@ constexpr VariantRow variantRows[] = {
     {BitrateVariant::FfmpegFallback, BaseRate::Full, false, false, false, SpecifiedRate::Text, false},
     {BitrateVariant::FfmpegFormatCommon, BaseRate::WithoutFrameAllowance, false, false, false,
      SpecifiedRate::WholeNumber, false},
-    {BitrateVariant::FfmpegWmv78, BaseRate::TargetOnly, false, false, false,
-     SpecifiedRate::WholeNumberPlusAudioBitrate, false},
+    {BitrateVariant::FfmpegWmv78, BaseRate::TargetOnly, false, false, false, SpecifiedRate::WholeNumberPlusAudioBitrate,
+     false},
     {BitrateVariant::FfmpegMpeg4Family, BaseRate::TargetOnly, false, false, false, SpecifiedRate::Text, false},
     {BitrateVariant::FfmpegSnow, BaseRate::TargetLessAudioBitrate, false, false, false, SpecifiedRate::NotApplied,
      false},
@@ -156,8 +156,6 @@ void SetSizeWindow() {
 
 std::string X264RateFactorFromQuality(int quality) { return DecimalText(Single(40 - quality / 4.0), 2); }
 
-std::string XvidQuantizerFromQuality(int quality) {
-  return DecimalText(Single(12 - std::sqrt(quality + 12.0)), 2);
-}
+std::string XvidQuantizerFromQuality(int quality) { return DecimalText(Single(12 - std::sqrt(quality + 12.0)), 2); }
 
 }  // namespace tolvana

@@ -37,8 +37,8 @@ extern std::string ffmpegPictureOptions;  // crop, size and deinterlace switches
 extern std::string ffmpegAudioOptions;    // audio switches of a format encode ("" or beginning with a blank)
 
 // ---- the encoded video ----
-extern std::string encodedVideoFile;  // name in workDir of the video the running encode writes
-extern float encodedTotalBytes;       // movie + both audio tracks + half the subtitles
-extern std::int64_t encodedSizeBytes; // size of the encoded video in bytes
+extern std::string encodedVideoFile;   // name in workDir of the video the running encode writes
+extern float encodedTotalBytes;        // movie + both audio tracks + half the subtitles
+extern std::int64_t encodedSizeBytes;  // size of the encoded video in bytes
 
 }  // namespace tolvana

@@ -10,15 +10,15 @@
 
 // The target size, the profiles, the source properties and the results of
 // the intake, the mux and the audio.
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
+#include "audio/audio_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
-#include "audio/audio_globals.h"
 #include "job/mux/mux_globals.h"
 #include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 // The aspect and the duration of the source come with the intake.
 #include "job/intake/intake_globals.h"
 // The crop, aspect and resize sizes come with the scripting subsystem.
@@ -32,6 +32,6 @@ extern float audio2SizeBytes;           // bytes of the converted second audio t
 extern std::int32_t subtitleSizeBytes;  // bytes of the ripped VobSub .sub file
 
 // ---- source properties ----
-extern std::string frameCountText;     // frame count of the source
+extern std::string frameCountText;  // frame count of the source
 
 }  // namespace tolvana

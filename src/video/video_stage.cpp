@@ -4,8 +4,8 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "job/services/job_services.h"
 #include "job/services/job_failure.h"
+#include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
@@ -22,15 +22,15 @@ namespace tolvana {
 namespace {
 
 struct VideoEncoder {
-  const char* codec;        // GadgetEncoder text
+  const char* codec;  // GadgetEncoder text
   void (*run)();
-  const char* resultFile;   // the result in workDir; nullptr: encodedVideoFile as the runner left it
+  const char* resultFile;  // the result in workDir; nullptr: encodedVideoFile as the runner left it
 };
 
 constexpr VideoEncoder videoEncoders[] = {
-    {"X264", RunX264Passes, nullptr},     {"XviD", RunXvidPasses, nullptr},
-    {"DivX", RunDivxPasses, nullptr},     {"DivXH264", RunDivx264Passes, nullptr},
-    {"WMV", RunWmvEncode, nullptr},       {"VFW 1Pass", RunVfwOnePass, nullptr},
+    {"X264", RunX264Passes, nullptr},      {"XviD", RunXvidPasses, nullptr},
+    {"DivX", RunDivxPasses, nullptr},      {"DivXH264", RunDivx264Passes, nullptr},
+    {"WMV", RunWmvEncode, nullptr},        {"VFW 1Pass", RunVfwOnePass, nullptr},
     {"VFW 2Pass", RunVfwTwoPass, nullptr}, {"HCenc", RunHcencEncode, "movie.m2v"},
 };
 

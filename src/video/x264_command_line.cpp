@@ -20,13 +20,13 @@ namespace {
 enum class Scope { Always, NotFast, FastOnly };
 
 enum class Rule {
-  Fixed,         // the text
-  Value,         // the text, the value and a blank
-  Is,            // the text when the value is `a` (or `b`)
-  IsNotValue,    // the text, the value and a blank when the value is neither `a` nor `b`
-  IsNotFlag,     // the text when the value is neither `a` nor `b`
-  FreeText,      // the value and a blank, unless it is "true", "false" or ""
-  Special,       // built by `build`
+  Fixed,       // the text
+  Value,       // the text, the value and a blank
+  Is,          // the text when the value is `a` (or `b`)
+  IsNotValue,  // the text, the value and a blank when the value is neither `a` nor `b`
+  IsNotFlag,   // the text when the value is neither `a` nor `b`
+  FreeText,    // the value and a blank, unless it is "true", "false" or ""
+  Special,     // built by `build`
 };
 
 struct Build {
@@ -38,11 +38,11 @@ struct Build {
 struct OptionRow {
   Scope scope;
   Rule rule;
-  const char* tag;     // profile tag read for the row (nullptr: none)
+  const char* tag;  // profile tag read for the row (nullptr: none)
   const char* text;
   const char* a;
   const char* b;
-  bool clearFirst;     // an optional tag: cleared before the read, so that an absent tag counts as ""
+  bool clearFirst;  // an optional tag: cleared before the read, so that an absent tag counts as ""
   void (*build)(Build&);
 };
 
@@ -209,75 +209,75 @@ using R = Rule;
 // The options in the order x264 gets them; the values compared are x264's
 // defaults, as texts, so that a line holds only what the profile changes.
 const OptionRow optionRows[] = {
-    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, RateControl},                // 1
-    {S::FastOnly, R::Fixed, nullptr, "--ref 1 ", nullptr, nullptr, false, nullptr},                  // 2
-    {S::Always, R::Fixed, nullptr, "--progress ", nullptr, nullptr, false, nullptr},                 // 3
-    {S::Always, R::Value, "KeyframeInterval", "--keyint ", nullptr, nullptr, false, nullptr},        // 4
-    {S::Always, R::Value, "NbBframes", "--bframes ", nullptr, nullptr, false, nullptr},              // 5
-    {S::Always, R::Value, "MinQuantizer", "--qpmin ", nullptr, nullptr, false, nullptr},             // 6
-    {S::Always, R::Value, "MaxQuantizer", "--qpmax ", nullptr, nullptr, false, nullptr},             // 7
-    {S::Always, R::Is, "PSNRCalculation", "--no-psnr ", "false", nullptr, false, nullptr},           // 8
-    {S::Always, R::Is, "noFastPSkip", "--no-fast-pskip ", "true", nullptr, false, nullptr},          // 9
-    {S::Always, R::IsNotValue, "NoiseReduction", "--nr ", "0", nullptr, false, nullptr},             // 10
-    {S::NotFast, R::IsNotFlag, "MixedRefs", "--mixed-refs ", "false", nullptr, false, nullptr},      // 11
-    {S::NotFast, R::IsNotValue, "X264Trellis", "--trellis ", "0", "false", false, nullptr},          // 12
-    {S::NotFast, R::Value, "NbRefFrames", "--ref ", nullptr, nullptr, false, nullptr},               // 13
-    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, DeblockFilter},              // 14
-    {S::FastOnly, R::Fixed, nullptr, "--subme 2 ", nullptr, nullptr, false, nullptr},                // 15
-    {S::NotFast, R::IsNotValue, "SubPelRefinement", "--subme ", "5", nullptr, false, nullptr},       // 16
-    {S::Always, R::IsNotValue, "MaxQuantDelta", "--qpstep ", "4", nullptr, false, nullptr},          // 17
-    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, QuantBlur},                  // 18
-    {S::Always, R::Is, "BframePredictionMode", "--direct none ", "0", nullptr, false, nullptr},      // 19
+    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, RateControl},             // 1
+    {S::FastOnly, R::Fixed, nullptr, "--ref 1 ", nullptr, nullptr, false, nullptr},              // 2
+    {S::Always, R::Fixed, nullptr, "--progress ", nullptr, nullptr, false, nullptr},             // 3
+    {S::Always, R::Value, "KeyframeInterval", "--keyint ", nullptr, nullptr, false, nullptr},    // 4
+    {S::Always, R::Value, "NbBframes", "--bframes ", nullptr, nullptr, false, nullptr},          // 5
+    {S::Always, R::Value, "MinQuantizer", "--qpmin ", nullptr, nullptr, false, nullptr},         // 6
+    {S::Always, R::Value, "MaxQuantizer", "--qpmax ", nullptr, nullptr, false, nullptr},         // 7
+    {S::Always, R::Is, "PSNRCalculation", "--no-psnr ", "false", nullptr, false, nullptr},       // 8
+    {S::Always, R::Is, "noFastPSkip", "--no-fast-pskip ", "true", nullptr, false, nullptr},      // 9
+    {S::Always, R::IsNotValue, "NoiseReduction", "--nr ", "0", nullptr, false, nullptr},         // 10
+    {S::NotFast, R::IsNotFlag, "MixedRefs", "--mixed-refs ", "false", nullptr, false, nullptr},  // 11
+    {S::NotFast, R::IsNotValue, "X264Trellis", "--trellis ", "0", "false", false, nullptr},      // 12
+    {S::NotFast, R::Value, "NbRefFrames", "--ref ", nullptr, nullptr, false, nullptr},           // 13
+    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, DeblockFilter},           // 14
+    {S::FastOnly, R::Fixed, nullptr, "--subme 2 ", nullptr, nullptr, false, nullptr},            // 15
+    {S::NotFast, R::IsNotValue, "SubPelRefinement", "--subme ", "5", nullptr, false, nullptr},   // 16
+    {S::Always, R::IsNotValue, "MaxQuantDelta", "--qpstep ", "4", nullptr, false, nullptr},      // 17
+    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, QuantBlur},               // 18
+    {S::Always, R::Is, "BframePredictionMode", "--direct none ", "0", nullptr, false, nullptr},  // 19
     {S::Always, R::Is, "BframePredictionMode", "--direct spatial ", "1", nullptr, false, nullptr},
     {S::Always, R::Is, "BframePredictionMode", "--direct temporal ", "2", nullptr, false, nullptr},
     {S::Always, R::Is, "BframePredictionMode", "--direct auto ", "3", nullptr, false, nullptr},
-    {S::Always, R::IsNotValue, "VBVBufferSize", "--vbv-bufsize ", "-1", nullptr, false, nullptr},    // 20
-    {S::Always, R::IsNotValue, "VBVMaxBitrate", "--vbv-maxrate ", "-1", nullptr, false, nullptr},    // 21
-    {S::NotFast, R::Value, "METype", "--me ", nullptr, nullptr, false, nullptr},                     // 22
+    {S::Always, R::IsNotValue, "VBVBufferSize", "--vbv-bufsize ", "-1", nullptr, false, nullptr},  // 20
+    {S::Always, R::IsNotValue, "VBVMaxBitrate", "--vbv-maxrate ", "-1", nullptr, false, nullptr},  // 21
+    {S::NotFast, R::Value, "METype", "--me ", nullptr, nullptr, false, nullptr},                   // 22
     {S::FastOnly, R::Fixed, nullptr, "--me dia ", nullptr, nullptr, false, nullptr},
-    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, ProfileInterlaced},          // 23
-    {S::Always, R::IsNotFlag, "pre-scenecut", "--pre-scenecut ", "false", nullptr, false, nullptr},  // 24
-    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, KeptInterlaced},             // 25
-    {S::Always, R::Is, "SSIMCalculation", "--no-ssim ", "false", nullptr, false, nullptr},           // 26
-    {S::Always, R::IsNotValue, "Level", "--level ", "false", nullptr, false, nullptr},               // 27
-    {S::Always, R::IsNotValue, "MERange", "--merange ", "16", nullptr, false, nullptr},              // 28
-    {S::Always, R::IsNotValue, "MinGOPSize", "--min-keyint ", "25", nullptr, false, nullptr},        // 29
-    {S::Always, R::IsNotValue, "IPFactor", "--ipratio ", "1.4", nullptr, false, nullptr},            // 30
-    {S::Always, R::IsNotValue, "PBFactor", "--pbratio ", "1.3", nullptr, false, nullptr},            // 31
-    {S::Always, R::IsNotValue, "ChromaQPOffset", "--chroma-qp-offset ", "0", nullptr, false, nullptr}, // 32
-    {S::Always, R::IsNotValue, "VBVInitialBuffer", "--vbv-init ", "0.9", nullptr, false, nullptr},   // 33
-    {S::Always, R::IsNotValue, "BitrateVariance", "--ratetol ", "1.0", nullptr, false, nullptr},     // 34
-    {S::Always, R::IsNotValue, "QuantCompression", "--qcomp ", "0.6", nullptr, false, nullptr},      // 35
-    {S::Always, R::IsNotValue, "TempComplexityBlur", "--cplxblur ", "20", nullptr, false, nullptr},  // 36
-    {S::Always, R::IsNotValue, "TempQuanBlurCC", "--qblur ", "0.5", nullptr, false, nullptr},        // 37
-    {S::Always, R::IsNotValue, "SCDSensitivity", "--scenecut ", "40", nullptr, false, nullptr},      // 38
-    {S::Always, R::IsNotValue, "BframeBias", "--b-bias ", "0", nullptr, false, nullptr},             // 39
-    {S::Always, R::Is, "Deblock", "--nf ", "false", nullptr, false, nullptr},                        // 40
-    {S::Always, R::Is, "Cabac", "--no-cabac ", "false", nullptr, false, nullptr},                    // 41
-    {S::NotFast, R::Is, "WeightedBPrediction", "--weightb ", "true", nullptr, false, nullptr},       // 42
-    {S::Always, R::Is, "AdaptiveBFrames", "--b-adapt 1 ", "true", "1", false, nullptr},              // 43
+    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, ProfileInterlaced},              // 23
+    {S::Always, R::IsNotFlag, "pre-scenecut", "--pre-scenecut ", "false", nullptr, false, nullptr},     // 24
+    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, KeptInterlaced},                 // 25
+    {S::Always, R::Is, "SSIMCalculation", "--no-ssim ", "false", nullptr, false, nullptr},              // 26
+    {S::Always, R::IsNotValue, "Level", "--level ", "false", nullptr, false, nullptr},                  // 27
+    {S::Always, R::IsNotValue, "MERange", "--merange ", "16", nullptr, false, nullptr},                 // 28
+    {S::Always, R::IsNotValue, "MinGOPSize", "--min-keyint ", "25", nullptr, false, nullptr},           // 29
+    {S::Always, R::IsNotValue, "IPFactor", "--ipratio ", "1.4", nullptr, false, nullptr},               // 30
+    {S::Always, R::IsNotValue, "PBFactor", "--pbratio ", "1.3", nullptr, false, nullptr},               // 31
+    {S::Always, R::IsNotValue, "ChromaQPOffset", "--chroma-qp-offset ", "0", nullptr, false, nullptr},  // 32
+    {S::Always, R::IsNotValue, "VBVInitialBuffer", "--vbv-init ", "0.9", nullptr, false, nullptr},      // 33
+    {S::Always, R::IsNotValue, "BitrateVariance", "--ratetol ", "1.0", nullptr, false, nullptr},        // 34
+    {S::Always, R::IsNotValue, "QuantCompression", "--qcomp ", "0.6", nullptr, false, nullptr},         // 35
+    {S::Always, R::IsNotValue, "TempComplexityBlur", "--cplxblur ", "20", nullptr, false, nullptr},     // 36
+    {S::Always, R::IsNotValue, "TempQuanBlurCC", "--qblur ", "0.5", nullptr, false, nullptr},           // 37
+    {S::Always, R::IsNotValue, "SCDSensitivity", "--scenecut ", "40", nullptr, false, nullptr},         // 38
+    {S::Always, R::IsNotValue, "BframeBias", "--b-bias ", "0", nullptr, false, nullptr},                // 39
+    {S::Always, R::Is, "Deblock", "--nf ", "false", nullptr, false, nullptr},                           // 40
+    {S::Always, R::Is, "Cabac", "--no-cabac ", "false", nullptr, false, nullptr},                       // 41
+    {S::NotFast, R::Is, "WeightedBPrediction", "--weightb ", "true", nullptr, false, nullptr},          // 42
+    {S::Always, R::Is, "AdaptiveBFrames", "--b-adapt 1 ", "true", "1", false, nullptr},                 // 43
     {S::Always, R::Is, "AdaptiveBFrames", "--b-adapt 0 ", "false", "0", false, nullptr},
     {S::Always, R::Is, "AdaptiveBFrames", "--b-adapt 2 ", "2", nullptr, false, nullptr},
-    {S::Always, R::Is, "BFramePyramid", "--b-pyramid ", "true", nullptr, false, nullptr},            // 44
-    {S::Always, R::Is, "ChromaME", "--no-chroma-me ", "false", nullptr, false, nullptr},             // 45
-    {S::Always, R::IsNotValue, "deadzone-inter", "--deadzone-inter ", "true", "false", false, nullptr}, // 46
-    {S::Always, R::IsNotValue, "deadzone-intra", "--deadzone-intra ", "true", "false", false, nullptr}, // 47
-    {S::NotFast, R::Special, nullptr, nullptr, nullptr, nullptr, false, Partitions},                // 48
-    {S::NotFast, R::Is, "AdaptiveDCT", "--8x8dct ", "true", nullptr, false, nullptr},                // 49
-    {S::FastOnly, R::Fixed, nullptr, "--partitions none ", nullptr, nullptr, false, nullptr},        // 50
-    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, Threads},                    // 51
-    {S::Always, R::Is, "aud", "--aud ", "true", nullptr, true, nullptr},                             // 52
-    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, AdaptiveQuant},              // 53
-    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, PsychoVisual},               // 54
-    {S::Always, R::IsNotFlag, "NoDCTDecimate", "--no-dct-decimate ", "false", nullptr, false, nullptr}, // 55
-    {S::Always, R::IsNotValue, "fpel-cmp", "--fpel-cmp ", "false", nullptr, false, nullptr},         // 56
-    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, SampleAspect},               // 57
-    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, QuantMatrix},                // 58
-    {S::Always, R::FreeText, "extra1", nullptr, nullptr, nullptr, true, nullptr},                    // 59
+    {S::Always, R::Is, "BFramePyramid", "--b-pyramid ", "true", nullptr, false, nullptr},                // 44
+    {S::Always, R::Is, "ChromaME", "--no-chroma-me ", "false", nullptr, false, nullptr},                 // 45
+    {S::Always, R::IsNotValue, "deadzone-inter", "--deadzone-inter ", "true", "false", false, nullptr},  // 46
+    {S::Always, R::IsNotValue, "deadzone-intra", "--deadzone-intra ", "true", "false", false, nullptr},  // 47
+    {S::NotFast, R::Special, nullptr, nullptr, nullptr, nullptr, false, Partitions},                     // 48
+    {S::NotFast, R::Is, "AdaptiveDCT", "--8x8dct ", "true", nullptr, false, nullptr},                    // 49
+    {S::FastOnly, R::Fixed, nullptr, "--partitions none ", nullptr, nullptr, false, nullptr},            // 50
+    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, Threads},                         // 51
+    {S::Always, R::Is, "aud", "--aud ", "true", nullptr, true, nullptr},                                 // 52
+    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, AdaptiveQuant},                   // 53
+    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, PsychoVisual},                    // 54
+    {S::Always, R::IsNotFlag, "NoDCTDecimate", "--no-dct-decimate ", "false", nullptr, false, nullptr},  // 55
+    {S::Always, R::IsNotValue, "fpel-cmp", "--fpel-cmp ", "false", nullptr, false, nullptr},             // 56
+    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, SampleAspect},                    // 57
+    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, QuantMatrix},                     // 58
+    {S::Always, R::FreeText, "extra1", nullptr, nullptr, nullptr, true, nullptr},                        // 59
     {S::Always, R::FreeText, "extra2", nullptr, nullptr, nullptr, true, nullptr},
     {S::Always, R::FreeText, "extra3", nullptr, nullptr, nullptr, true, nullptr},
     {S::Always, R::FreeText, "extra4", nullptr, nullptr, nullptr, true, nullptr},
-    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, CustomOptions},              // 60
+    {S::Always, R::Special, nullptr, nullptr, nullptr, nullptr, false, CustomOptions},  // 60
 };
 
 bool Matches(const std::string& v, const OptionRow& row) { return v == row.a || (row.b && v == row.b); }

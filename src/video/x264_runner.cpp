@@ -7,11 +7,11 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "job/services/date_values.h"
 #include "job/intake/intake_track_items.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/services/date_values.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
-#include "job/intake/source_analysis_tools.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/build_main_window.h"
-#include "app/state/gadgets.h"
 #include "app/language_codes.h"
+#include "app/state/gadgets.h"
 #include "app_test_support.h"
 #include "platform/gui/gui.h"
 

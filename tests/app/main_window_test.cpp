@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/build_main_window.h"
-#include "app/state/gadgets.h"
-#include "app/state/globals.h"
 #include "app/interface_language.h"
 #include "app/language_codes.h"
 #include "app/main_window_controls.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "app/tooltips.h"
 #include "app_test_support.h"
 #include "platform/gui/gui.h"
@@ -214,8 +214,8 @@ TEST_F(MainWindowTest, LayoutKeepsControlsApart) {
         } else if (aFrame || bFrame) {
           EXPECT_TRUE(aFrame ? Inside(b, a) : Inside(a, b)) << a.number << " crosses the frame of " << b.number;
         } else {
-          const bool pgcOverDonate = (a.number == GadgetDvdPgc || a.number == GadgetDvdPgcLabel) &&
-                                     b.number == GadgetDonate;
+          const bool pgcOverDonate =
+              (a.number == GadgetDvdPgc || a.number == GadgetDvdPgcLabel) && b.number == GadgetDonate;
           EXPECT_TRUE(pgcOverDonate) << a.number << " overlaps " << b.number;
         }
       }

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/state/gadgets.h"
-#include "app/state/globals.h"
 #include "app/run_application.h"
 #include "app/startup_checks.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "app/tips.h"
 #include "app_test_support.h"
 #include "job/encoding_job.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/state/gadgets.h"
 #include "app/main_window_controls.h"
 #include "app/run_application.h"
+#include "app/state/gadgets.h"
 #include "app_test_support.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
@@ -89,8 +89,7 @@ pid_t StartXvfb(std::string& display) {
 
 std::size_t DistinctColours(const std::vector<std::uint8_t>& rgba) {
   std::set<std::uint32_t> colours;
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
-    colours.insert(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) colours.insert(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
   return colours.size();
 }
 
@@ -114,8 +113,10 @@ class MainWindowOnScreen : public testing::ProgramFolderTest {
     const int result =
         RunCommand({SelfPath(), std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
     ::unsetenv("TOLVANA_XVFB_CHILD");
-    if (previousDisplay.empty()) ::unsetenv("DISPLAY");
-    else ::setenv("DISPLAY", previousDisplay.c_str(), 1);
+    if (previousDisplay.empty())
+      ::unsetenv("DISPLAY");
+    else
+      ::setenv("DISPLAY", previousDisplay.c_str(), 1);
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
     EXPECT_EQ(result, 0) << "the test on Xvfb " << display << " failed";

@@ -6,34 +6,35 @@
 #include <cmath>
 #include <fstream>
 
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
 #include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/audio_track_pipeline.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "platform/gui/gui.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana::testing {
 namespace {
 
 // Five distinct levels, one per 5.1 channel (FL FR C LFE SL SR), for a second.
 const char* const levels51 = "aevalsrc=0.1|0.2|0.3|0.4|0.05|0.15:c=5.1:s=48000:d=1";
-const char* const tone51 = "aevalsrc=0.3*sin(2*PI*440*t)|0.3*sin(2*PI*550*t)|0.2*sin(2*PI*660*t)|"
-                           "0.1*sin(2*PI*110*t)|0.2*sin(2*PI*770*t)|0.2*sin(2*PI*880*t):c=5.1:s=48000:d=2";
+const char* const tone51 =
+    "aevalsrc=0.3*sin(2*PI*440*t)|0.3*sin(2*PI*550*t)|0.2*sin(2*PI*660*t)|"
+    "0.1*sin(2*PI*110*t)|0.2*sin(2*PI*770*t)|0.2*sin(2*PI*880*t):c=5.1:s=48000:d=2";
 
 class PlaybackTest : public AudioTrackTest {
-protected:
+ protected:
   // Plays the track's script to a WAV file.
   WavInfo Play(const std::string& script = "mkvmaudio.avs") {
     const std::string wav = workDir + script + ".wav";
@@ -98,11 +99,14 @@ TEST_P(DownmixPlaybackTest, MixesTheChannelsWithTheirCoefficients) {
 
 const DownmixLevels downmixLevels[] = {
     // 0.2929 front + 0.2071 (C + LFE) + 0.2929 surround
-    {"Stereo", 2, {0.2929f * 0.1f + 0.2071f * 0.7f + 0.2929f * 0.05f, 0.2929f * 0.2f + 0.2071f * 0.7f + 0.2929f * 0.15f}},
+    {"Stereo",
+     2,
+     {0.2929f * 0.1f + 0.2071f * 0.7f + 0.2929f * 0.05f, 0.2929f * 0.2f + 0.2071f * 0.7f + 0.2929f * 0.15f}},
     // 0.3254 front + 0.2301 C -/+ 0.2222 (SL + SR)
     {"DPL", 2, {0.3254f * 0.1f + 0.2301f * 0.3f - 0.2222f * 0.2f, 0.3254f * 0.2f + 0.2301f * 0.3f + 0.2222f * 0.2f}},
     // left takes -(0.2818 SL + 0.1627 SR), right 0.1627 SL + 0.2818 SR
-    {"DPL II", 2,
+    {"DPL II",
+     2,
      {0.3254f * 0.1f + 0.2301f * 0.3f - (0.2818f * 0.05f + 0.1627f * 0.15f),
       0.3254f * 0.2f + 0.2301f * 0.3f + 0.1627f * 0.05f + 0.2818f * 0.15f}},
     {"Mono", 1, {(0.1f + 0.2f + 0.3f + 0.4f + 0.05f + 0.15f) / 6.0f}},
@@ -110,7 +114,9 @@ const DownmixLevels downmixLevels[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, DownmixPlaybackTest, ::testing::ValuesIn(downmixLevels),
-                         [](const ::testing::TestParamInfo<DownmixLevels>& info) { return std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<DownmixLevels>& info) {
+                           return std::to_string(info.index);
+                         });
 
 TEST_F(PlaybackTest, StereoSoundPassesTheStereoFunctionUnchanged) {
   audioInput1 = "two.wav";
@@ -164,7 +170,9 @@ TEST_P(ChainPlaybackTest, GivesTheRateAndLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ChainPlaybackTest, ::testing::ValuesIn(chainPlayCases),
-                         [](const ::testing::TestParamInfo<ChainPlayCase>& info) { return std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<ChainPlayCase>& info) {
+                           return std::to_string(info.index);
+                         });
 
 // Sources read whole (containers, audio-only files) and a script source's
 // FLAC read by its bare name in the work folder.

@@ -2,23 +2,23 @@
 // processing chain, as golden texts.
 #include <gtest/gtest.h>
 
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
 #include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/audio_track_pipeline.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "platform/gui/gui.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana::testing {
 namespace {
@@ -81,13 +81,15 @@ struct DownmixCase {
 
 const DownmixCase downmixCases[] = {
     {"Stereo", "Nero AAC", stereoSection},
-    {"DPL", "Nero AAC",
+    {"DPL",
+     "Nero AAC",
      {"function DPL(clip a)", "{", "fl = GetChannel(a, 1)", "fr = GetChannel(a, 2)", "c = GetChannel(a, 3)",
       "sl = GetChannel(a, 5)", "sr = GetChannel(a, 6)", "ssr = MixAudio(sl, sr, 0.2222, 0.2222)",
       "ssl = Amplify(ssr, -1.0)", "fl_c = MixAudio(fl, c, 0.3254, 0.2301)", "fr_c = MixAudio(fr, c, 0.3254, 0.2301)",
-      "l = MixAudio(ssl, fl_c, 1.0, 1.0)", "r = MixAudio(ssr, fr_c, 1.0, 1.0)", "Return MergeChannels(l, r)", "}",
-      "#", "6==Audiochannels() ? DPL() : last"}},
-    {"DPL II", "Nero AAC",
+      "l = MixAudio(ssl, fl_c, 1.0, 1.0)", "r = MixAudio(ssr, fr_c, 1.0, 1.0)", "Return MergeChannels(l, r)", "}", "#",
+      "6==Audiochannels() ? DPL() : last"}},
+    {"DPL II",
+     "Nero AAC",
      {"function DPLII(clip a)", "{", "fl = GetChannel(a, 1)", "fr = GetChannel(a, 2)", "c = GetChannel(a, 3)",
       "sl = GetChannel(a, 5)", "sr = GetChannel(a, 6)", "ssl = MixAudio(sl, sr, 0.2818, 0.1627).Amplify(-1.0)",
       "fl_c = MixAudio(fl, c, 0.3254, 0.2301)", "ssr = MixAudio(sl, sr, 0.1627, 0.2818)",
@@ -112,8 +114,8 @@ TEST_P(DownmixTest, WritesTheModesSection) {
   ConvertAudioTrack(1);
   std::string upper = c.mode;
   for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  const Lines expected = Join({{"#Applying " + upper + " downmixing routines"}, c.section, addVideo,
-                               {"TimeStretch(tempo=1.5)"}});
+  const Lines expected =
+      Join({{"#Applying " + upper + " downmixing routines"}, c.section, addVideo, {"TimeStretch(tempo=1.5)"}});
   EXPECT_EQ(LinesFromDownmix(), expected);
 }
 
@@ -135,31 +137,121 @@ const ChainCase chainCases[] = {
     {"no normalize through FFmpegSource on track 1", 1, true, "1", "AUTO", "NONE", "NONE", "", "", 25.0f, {""}},
     {"track 2 normalizes through FFmpegSource", 2, true, "1", "AUTO", "NONE", "NONE", "", "", 25.0f, {"Normalize()"}},
     {"normalize off", 1, false, "0", "AUTO", "NONE", "NONE", "", "", 25.0f, {""}},
-    {"trim at frame 1500 of 25 fps", 1, false, "0", "AUTO", "NONE", "NONE", "", "1500", 25.0f,
+    {"trim at frame 1500 of 25 fps",
+     1,
+     false,
+     "0",
+     "AUTO",
+     "NONE",
+     "NONE",
+     "",
+     "1500",
+     25.0f,
      {"addvideo()", "Trim(0,6000)", ""}},
-    {"trim rounds to the nearest hundredth", 1, false, "0", "AUTO", "NONE", "NONE", "", "1000", 23.976f,
+    {"trim rounds to the nearest hundredth",
+     1,
+     false,
+     "0",
+     "AUTO",
+     "NONE",
+     "NONE",
+     "",
+     "1000",
+     23.976f,
      {"addvideo()", "Trim(0,4171)", ""}},
     {"trim without a frame rate is left out", 1, false, "0", "AUTO", "NONE", "NONE", "", "1500", 0.0f, {""}},
     {"resample", 1, false, "0", "48000", "NONE", "NONE", "", "", 25.0f, {"SSRC(48000)", ""}},
     {"resample text as it stands", 2, false, "0", "EditME", "NONE", "NONE", "", "", 25.0f, {"SSRC(EditME)"}},
-    {"tempo 23.976 to 25", 1, false, "0", "AUTO", "23.976 to 25", "NONE", "", "", 25.0f,
+    {"tempo 23.976 to 25",
+     1,
+     false,
+     "0",
+     "AUTO",
+     "23.976 to 25",
+     "NONE",
+     "",
+     "",
+     25.0f,
      {"TimeStretch(tempo = (100.0*25.0*1001.0)/24000.0)"}},
-    {"tempo 25 to 23.976", 1, false, "0", "AUTO", "25 to 23.976", "NONE", "", "", 25.0f,
+    {"tempo 25 to 23.976",
+     1,
+     false,
+     "0",
+     "AUTO",
+     "25 to 23.976",
+     "NONE",
+     "",
+     "",
+     25.0f,
      {"TimeStretch(tempo = (100.0*24000.0/1001.0)/25.0)"}},
-    {"tempo 29.97 to 23.976", 1, false, "0", "AUTO", "29.97 to 23.976", "NONE", "", "", 25.0f,
+    {"tempo 29.97 to 23.976",
+     1,
+     false,
+     "0",
+     "AUTO",
+     "29.97 to 23.976",
+     "NONE",
+     "",
+     "",
+     25.0f,
      {"TimeStretch(tempo = (100.0*24000.0/1001.0)/(30000.0/1001.0))"}},
-    {"tempo 29.97 to 25", 1, false, "0", "AUTO", "29.97 to 25", "NONE", "", "", 25.0f,
+    {"tempo 29.97 to 25",
+     1,
+     false,
+     "0",
+     "AUTO",
+     "29.97 to 25",
+     "NONE",
+     "",
+     "",
+     25.0f,
      {"TimeStretch(tempo = (100.0*25.0)/(30000.0/1001.0))"}},
-    {"tempo 24 to 23.976", 1, false, "0", "AUTO", "24 to 23.976", "NONE", "", "", 25.0f,
+    {"tempo 24 to 23.976",
+     1,
+     false,
+     "0",
+     "AUTO",
+     "24 to 23.976",
+     "NONE",
+     "",
+     "",
+     25.0f,
      {"TimeStretch(tempo = (100.0*24000.0/1001.0)/24.0)"}},
     {"typed tempo", 1, false, "0", "AUTO", "104.5", "NONE", "", "", 25.0f, {"TimeStretch(tempo=104.5)"}},
-    {"track 2 knows no presets", 2, false, "0", "AUTO", "29.97 to 25", "NONE", "", "", 25.0f,
+    {"track 2 knows no presets",
+     2,
+     false,
+     "0",
+     "AUTO",
+     "29.97 to 25",
+     "NONE",
+     "",
+     "",
+     25.0f,
      {"TimeStretch(tempo=29.97 to 25)"}},
     {"pitch", 1, false, "0", "AUTO", "NONE", "95", "", "", 25.0f, {"", "TimeStretch(pitch=95)"}},
     {"custom line", 2, false, "0", "AUTO", "NONE", "NONE", "Amplify(0.5)", "", 25.0f, {"Amplify(0.5)"}},
-    {"custom line with a line break is not written", 1, false, "0", "AUTO", "NONE", "NONE", "Amplify(0.5)\r\nX()",
-     "", 25.0f, {""}},
-    {"all in order", 1, false, "1", "44100", "110", "90", "ConvertAudioTo16bit()", "250", 25.0f,
+    {"custom line with a line break is not written",
+     1,
+     false,
+     "0",
+     "AUTO",
+     "NONE",
+     "NONE",
+     "Amplify(0.5)\r\nX()",
+     "",
+     25.0f,
+     {""}},
+    {"all in order",
+     1,
+     false,
+     "1",
+     "44100",
+     "110",
+     "90",
+     "ConvertAudioTo16bit()",
+     "250",
+     25.0f,
      {"Normalize()", "addvideo()", "Trim(0,1000)", "SSRC(44100)", "TimeStretch(tempo=110)", "TimeStretch(pitch=90)",
       "ConvertAudioTo16bit()"}},
 };

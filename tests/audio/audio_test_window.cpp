@@ -1,39 +1,39 @@
 #include "audio/audio_test_window.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
+#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
-#include "audio/audio_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
 #include "job/job_stages.h"
+#include "job/mux/mux_globals.h"
 #include "platform/gui/gui.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana::testing {
 
 namespace {
 
 constexpr int textControls[] = {
-    GadgetSourceFile,   GadgetOutputName,   GadgetFfmpegEncoding, GadgetAudioTrack1,       GadgetAudioTrack2,
-    GadgetAudioCodec1,  GadgetAudioCodec2,  GadgetChannelMode1,   GadgetChannelMode2,      GadgetAudioBitrateValue1,
-    GadgetAudioBitrateValue2,
+    GadgetSourceFile,   GadgetOutputName,         GadgetFfmpegEncoding,     GadgetAudioTrack1,
+    GadgetAudioTrack2,  GadgetAudioCodec1,        GadgetAudioCodec2,        GadgetChannelMode1,
+    GadgetChannelMode2, GadgetAudioBitrateValue1, GadgetAudioBitrateValue2,
 };
 constexpr int checkBoxes[] = {GadgetUseFfmpegSource, GadgetPreProcessLossless, GadgetDirectShowAudioOnly};
 
@@ -118,8 +118,8 @@ void AudioTrackTest::SetUp() {
   for (std::string* s : {&normalizeAudio1, &normalizeAudio2}) *s = "1";
   for (std::string* s : {&audioFrequency1, &audioFrequency2}) *s = "AUTO";
   for (std::string* s : {&audioTempo1, &audioTempo2, &audioPitch1, &audioPitch2}) *s = "NONE";
-  for (std::string* s : {&extraAudioLine1, &extraAudioLine2, &neroTwoPass1, &neroTwoPass2, &soundOutOgg,
-                         &soundOutFlac, &soundOutWavExt, &soundOutMp2, &soundOutWave64})
+  for (std::string* s : {&extraAudioLine1, &extraAudioLine2, &neroTwoPass1, &neroTwoPass2, &soundOutOgg, &soundOutFlac,
+                         &soundOutWavExt, &soundOutMp2, &soundOutWave64})
     *s = "";
   unavailableStage = "";
 }
@@ -136,9 +136,7 @@ void AudioTrackTest::MakeWorkFile(const std::string& name, std::size_t bytes) co
   std::ofstream(workDir + name, std::ios::binary) << std::string(bytes, 'a');
 }
 
-bool AudioTrackTest::WorkFileExists(const std::string& name) const {
-  return std::filesystem::exists(workDir + name);
-}
+bool AudioTrackTest::WorkFileExists(const std::string& name) const { return std::filesystem::exists(workDir + name); }
 
 std::string AudioTrackTest::LogText() const { return ReadBytes(outputDir + "movie.log"); }
 
@@ -216,7 +214,9 @@ WavInfo ReadWav(const std::string& path) {
   WavInfo info;
   const std::string bytes = ReadBytes(path);
   if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return info;
-  auto u16 = [&](std::size_t at) { return unsigned(std::uint8_t(bytes[at])) | unsigned(std::uint8_t(bytes[at + 1])) << 8; };
+  auto u16 = [&](std::size_t at) {
+    return unsigned(std::uint8_t(bytes[at])) | unsigned(std::uint8_t(bytes[at + 1])) << 8;
+  };
   auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
   std::size_t at = 12;
   int format = 0, blockAlign = 0;

@@ -11,7 +11,7 @@
 namespace tolvana::testing {
 
 class AudioTrackTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override;
   void TearDown() override;
 
@@ -52,8 +52,8 @@ struct WavInfo {
   int rate = 0;
   int bits = 0;
   bool isFloat = false;
-  std::int64_t frames = 0;        // samples per channel
-  std::vector<float> samples;     // interleaved, as float
+  std::int64_t frames = 0;     // samples per channel
+  std::vector<float> samples;  // interleaved, as float
 };
 WavInfo ReadWav(const std::string& path);
 

@@ -3,21 +3,21 @@
 // pause after the script player; work and output folders stay the test's own.
 #include <cstdlib>
 
+#include "app/profile_editor.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
+#include "audio/audio_globals.h"
+#include "audio/track_encoders.h"
+#include "avisynth/avisynth_globals.h"
+#include "frameserver/io/io_test_support.h"
+#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/mux/mux_globals.h"
 #include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
-#include "audio/track_encoders.h"
-#include "frameserver/io/io_test_support.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana::testing {
 

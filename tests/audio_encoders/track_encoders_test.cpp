@@ -2,42 +2,43 @@
 // folder, the audio script written and played by the program folder's
 // VirtualDubMod, the encoders of its BeSweet folder, and the result left in
 // the work folder under the name the muxer reads.
+#include "audio/track_encoders.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
 #include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/audio_track_pipeline.h"
-#include "audio/track_encoders.h"
 #include "audio_encoders/program_folder_tools.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "platform/gui/gui.h"
 #include "tools/encoders/encoder_test_support.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana::testing {
 namespace {
 
 class EncodedTrackTest : public AudioTrackTest {
-protected:
+ protected:
   void SetUp() override {
     AudioTrackTest::SetUp();
     UseProgramFolderTools();
-    for (std::string* s : {&neroProfile1, &neroProfile2, &cctProfile1, &cctProfile2, &cctChannelOption1,
-                           &cctChannelOption2})
+    for (std::string* s :
+         {&neroProfile1, &neroProfile2, &cctProfile1, &cctProfile2, &cctChannelOption1, &cctChannelOption2})
       *s = "AUTO";
     neroMode1 = neroMode2 = "Quality";
     mp3Mode1 = mp3Mode2 = "ABR";
@@ -107,9 +108,10 @@ TEST_F(EncodedTrackTest, NeroTwoPassRunsFromTheWaveAndLogsItsCommand) {
   neroMode1 = "-BR";
   neroTwoPass1 = "s";
   ConvertAudioTrack(1);
-  EXPECT_NE(LogText().find("2 Pass encoding Audio 1 track: " + beSweetDir +
-                           "neroaacenc.exe -br 128000 -ignorelength -2pass -if audio.wav -of \"movie delay -80ms.mp4\""),
-            std::string::npos)
+  EXPECT_NE(
+      LogText().find("2 Pass encoding Audio 1 track: " + beSweetDir +
+                     "neroaacenc.exe -br 128000 -ignorelength -2pass -if audio.wav -of \"movie delay -80ms.mp4\""),
+      std::string::npos)
       << LogText();
   EXPECT_EQ(audioBitrateValue, "128000");
   EXPECT_EQ(ScriptLines().back(),
@@ -180,9 +182,9 @@ TEST_F(EncodedTrackTest, SoundOutFileOutputBypassesTheEncoder) {
 TEST_F(EncodedTrackTest, CustomBatchRunsInItsFolderAndTheLastFileFoundWins) {
   beSweetDir = root + "besweet/";
   std::filesystem::create_directories(beSweetDir);
-  WriteScript(beSweetDir + "custom.bat", {"@echo off", "\"/usr/bin/touch\" \"" + workDir + "audio.mp3\"",
-                                          "\"/usr/bin/touch\" \"" + workDir + "audio.ac3\"",
-                                          "\"/usr/bin/touch\" \"ran here\""});
+  WriteScript(beSweetDir + "custom.bat",
+              {"@echo off", "\"/usr/bin/touch\" \"" + workDir + "audio.mp3\"",
+               "\"/usr/bin/touch\" \"" + workDir + "audio.ac3\"", "\"/usr/bin/touch\" \"ran here\""});
   Choose("Custom BAT", "1");
   audioOutput1 = "before";
   ConvertAudioTrack(1);
@@ -253,7 +255,8 @@ TEST_F(EncodedTrackTest, WmaOfAnAudioOnlySourceWritesItsRecordAndProfile) {
                                              "audio.prx\"\r\n");
     const std::string prx = WorkFile("audio.prx");
     std::u16string text;
-    for (std::size_t i = 0; i + 1 < prx.size(); i += 2) text.push_back(char16_t(std::uint8_t(prx[i]) | std::uint8_t(prx[i + 1]) << 8));
+    for (std::size_t i = 0; i + 1 < prx.size(); i += 2)
+      text.push_back(char16_t(std::uint8_t(prx[i]) | std::uint8_t(prx[i + 1]) << 8));
     std::string narrow(text.begin(), text.end());
     EXPECT_NE(narrow.find("vbrquality=\"75\""), std::string::npos) << c.channelMode;
     EXPECT_NE(narrow.find(c.channels), std::string::npos) << c.channelMode;

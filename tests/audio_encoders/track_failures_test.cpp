@@ -4,35 +4,34 @@
 // it. Also the user's custom.bat: run only when it is there, and only files
 // written during the job count as its result.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
 #include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/audio_track_pipeline.h"
 #include "audio/track_encoders.h"
 #include "audio_encoders/program_folder_tools.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "job/services/date_values.h"
 #include "job/services/job_globals.h"
 #include "platform/gui/gui.h"
 #include "tools/encoders/encoder_test_support.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana::testing {
 namespace {
@@ -40,7 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TrackFailureTest : public AudioTrackTest {
-protected:
+ protected:
   void SetUp() override {
     AudioTrackTest::SetUp();
     UseProgramFolderTools();
@@ -62,8 +61,8 @@ protected:
   }
 
   void MakeAc3Input(const std::string& name) {
-    Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "6", "-c:a", "ac3",
-            "-b:a", "384k", workDir + name});
+    Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "6", "-c:a", "ac3", "-b:a",
+            "384k", workDir + name});
   }
 };
 
@@ -118,7 +117,9 @@ TEST_P(TrackFailureCaseTest, TheLogNamesTheTrackAndTheCauseAndReportsNoSuccess) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Breakages, TrackFailureCaseTest, ::testing::ValuesIn(failureCases),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The WMA of an audio-only source: wmav2 codes two channels at most, so the
 // six-channel profile of "Original" leaves no result, and the log says so.
@@ -148,7 +149,7 @@ TEST_F(TrackFailureTest, SixChannelWmaIsToldAsTheTracksFailure) {
 struct SameNameCase {
   const char* name;
   std::string input, codec, value, encodeArgs;  // the input made with ffmpeg's encoder and these
-  std::string codecName;                       // the result's codec
+  std::string codecName;                        // the result's codec
 };
 
 const SameNameCase sameNameCases[] = {
@@ -157,10 +158,10 @@ const SameNameCase sameNameCases[] = {
 };
 
 class SameNameTest : public TrackFailureTest, public ::testing::WithParamInterface<SameNameCase> {
-protected:
+ protected:
   void MakeInput(const SameNameCase& c) {
-    std::vector<std::string> args = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4",
-                                     "-ac", "2", "-c:a"};
+    std::vector<std::string> args = {"-f",  "lavfi", "-i",  "sine=frequency=440:sample_rate=48000:duration=4",
+                                     "-ac", "2",     "-c:a"};
     std::istringstream words(c.encodeArgs);
     for (std::string w; words >> w;) args.push_back(w);
     args.push_back(workDir + c.input);
@@ -218,12 +219,14 @@ TEST_P(SameNameTest, ASmallResultKeepsTheEncodersNameAndTheInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, SameNameTest, ::testing::ValuesIn(sameNameCases),
-                         [](const ::testing::TestParamInfo<SameNameCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SameNameCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- custom.bat ----
 
 class CustomBatchTest : public TrackFailureTest {
-protected:
+ protected:
   void SetUp() override {
     TrackFailureTest::SetUp();
     beSweetDir = root + "besweet/";

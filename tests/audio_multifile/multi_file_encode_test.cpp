@@ -7,24 +7,24 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
 #include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/multi_file_audio.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "platform/gui/gui.h"
 #include "tools/encoders/encoder_test_support.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 #include "video/video_neighbours.h"
 
 namespace tolvana::testing {
@@ -39,7 +39,7 @@ std::string Tone(int frequency, int seconds) {
 }
 
 class MultiFileEncodeTest : public AudioTrackTest {
-protected:
+ protected:
   void SetUp() override {
     AudioTrackTest::SetUp();
     appDir = DistPath("");
@@ -79,37 +79,63 @@ protected:
 struct SourceCase {
   const char* name;
   std::string file;
-  Texts ffmpeg;    // the arguments that make it
-  Texts items;     // the track combo, as the source analysis fills it
+  Texts ffmpeg;  // the arguments that make it
+  Texts items;   // the track combo, as the source analysis fills it
   int chosen;
-  Texts results;   // numbered results, each with its length in seconds below
+  Texts results;  // numbered results, each with its length in seconds below
   std::vector<double> seconds;
 };
 
-const Texts kTwoTracksMkv = {"-f", "lavfi", "-i", kVideo, "-f", "lavfi", "-i", Tone(440, 2), "-f", "lavfi", "-i",
-                             Tone(660, 3), "-map", "0", "-map", "1", "-map", "2", "-ac", "2", "-c:v", "mpeg4",
-                             "-c:a:0", "ac3", "-c:a:1", "libmp3lame"};
+const Texts kTwoTracksMkv = {"-f",    "lavfi", "-i",         kVideo,  "-f",     "lavfi", "-i",     Tone(440, 2), "-f",
+                             "lavfi", "-i",    Tone(660, 3), "-map",  "0",      "-map",  "1",      "-map",       "2",
+                             "-ac",   "2",     "-c:v",       "mpeg4", "-c:a:0", "ac3",   "-c:a:1", "libmp3lame"};
 
 const SourceCase sourceCases[] = {
-    {"MkvWithOneStereoAc3Track", "movie.mkv",
+    {"MkvWithOneStereoAc3Track",
+     "movie.mkv",
      {"-f", "lavfi", "-i", kVideo, "-f", "lavfi", "-i", Tone(440, 2), "-ac", "2", "-c:v", "mpeg4", "-c:a", "ac3"},
-     {"NONE", "Stream #0:1: Audio: ac3", "All Audio Tracks"}, 1, {"audio1.mp4"}, {2.0}},
-    {"MkvWithOneStereoAacTrack", "movie.mkv",
+     {"NONE", "Stream #0:1: Audio: ac3", "All Audio Tracks"},
+     1,
+     {"audio1.mp4"},
+     {2.0}},
+    {"MkvWithOneStereoAacTrack",
+     "movie.mkv",
      {"-f", "lavfi", "-i", kVideo, "-f", "lavfi", "-i", Tone(440, 2), "-ac", "2", "-c:v", "mpeg4", "-c:a", "aac"},
-     {"NONE", "Stream #0:1: Audio: aac (LC)", "All Audio Tracks"}, 1, {"audio1.mp4"}, {2.0}},
-    {"AviWithMp3Track", "movie.avi",
+     {"NONE", "Stream #0:1: Audio: aac (LC)", "All Audio Tracks"},
+     1,
+     {"audio1.mp4"},
+     {2.0}},
+    {"AviWithMp3Track",
+     "movie.avi",
      {"-f", "lavfi", "-i", kVideo, "-f", "lavfi", "-i", Tone(440, 2), "-ac", "2", "-c:v", "mpeg4", "-c:a",
       "libmp3lame"},
-     {"NONE", "Stream #0:1: Audio: mp3 (U[0][0][0] / 0x0055)", "All Audio Tracks"}, 1, {"audio1.mp4"}, {2.0}},
-    {"SecondOfTwoTracks", "movie.mkv", kTwoTracksMkv,
-     {"NONE", "Stream #0:1: Audio: ac3", "Stream #0:2: Audio: mp3", "All Audio Tracks"}, 2, {"audio1.mp4"}, {3.0}},
-    {"AudioBeforeVideo", "movie.mkv",
-     {"-f", "lavfi", "-i", Tone(440, 2), "-f", "lavfi", "-i", Tone(660, 3), "-f", "lavfi", "-i", kVideo, "-map",
-      "0", "-map", "1", "-map", "2", "-ac", "2", "-c:v", "mpeg4", "-c:a:0", "ac3", "-c:a:1", "libmp3lame"},
-     {"NONE", "Stream #0:0: Audio: ac3", "Stream #0:1: Audio: mp3", "All Audio Tracks"}, 2, {"audio1.mp4"}, {3.0}},
-    {"AllAudioTracks", "movie.mkv", kTwoTracksMkv,
-     {"NONE", "Stream #0:1: Audio: ac3", "Stream #0:2: Audio: mp3", "All Audio Tracks"}, 3,
-     {"audio1.mp4", "audio2.mp4"}, {2.0, 3.0}},
+     {"NONE", "Stream #0:1: Audio: mp3 (U[0][0][0] / 0x0055)", "All Audio Tracks"},
+     1,
+     {"audio1.mp4"},
+     {2.0}},
+    {"SecondOfTwoTracks",
+     "movie.mkv",
+     kTwoTracksMkv,
+     {"NONE", "Stream #0:1: Audio: ac3", "Stream #0:2: Audio: mp3", "All Audio Tracks"},
+     2,
+     {"audio1.mp4"},
+     {3.0}},
+    {"AudioBeforeVideo",
+     "movie.mkv",
+     {"-f",    "lavfi", "-i",   Tone(440, 2), "-f",     "lavfi", "-i",     Tone(660, 3), "-f",
+      "lavfi", "-i",    kVideo, "-map",       "0",      "-map",  "1",      "-map",       "2",
+      "-ac",   "2",     "-c:v", "mpeg4",      "-c:a:0", "ac3",   "-c:a:1", "libmp3lame"},
+     {"NONE", "Stream #0:0: Audio: ac3", "Stream #0:1: Audio: mp3", "All Audio Tracks"},
+     2,
+     {"audio1.mp4"},
+     {3.0}},
+    {"AllAudioTracks",
+     "movie.mkv",
+     kTwoTracksMkv,
+     {"NONE", "Stream #0:1: Audio: ac3", "Stream #0:2: Audio: mp3", "All Audio Tracks"},
+     3,
+     {"audio1.mp4", "audio2.mp4"},
+     {2.0, 3.0}},
 };
 
 class SourceEncodeTest : public MultiFileEncodeTest, public ::testing::WithParamInterface<SourceCase> {};

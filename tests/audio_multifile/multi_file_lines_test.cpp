@@ -57,9 +57,9 @@ const CopyCase copyCases[] = {
 
 TEST(StreamCopyWords, CopyCommandMapsTheItemsStream) {
   for (const CopyCase& c : copyCases)
-    EXPECT_EQ(StreamCopyParameters("/s/m.mkv", StreamCopyMapText(StreamOfTrackItem(c.item, c.index)), "/w/",
-                                   "audio1_ff.ac3"),
-              c.parameters)
+    EXPECT_EQ(
+        StreamCopyParameters("/s/m.mkv", StreamCopyMapText(StreamOfTrackItem(c.item, c.index)), "/w/", "audio1_ff.ac3"),
+        c.parameters)
         << c.item;
   EXPECT_EQ(StreamCopyParameters("/s/m.avi", "", "/w/", "audio1_ff.mp3"),
             " -i \"/s/m.avi\" -acodec copy \"/w/audio1_ff.mp3\"");
@@ -73,10 +73,10 @@ TEST(LooseAudioFiles, ExtensionsAreTakenInExactCase) {
 
 TEST(LooseAudioFiles, SourceLineByExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"dts", "NicDTSSource(\"/w/x.dts\")"},     {"ac3", "NicAC3Source(\"/w/x.ac3\")"},
-      {"mpa", "NicMPG123Source(\"/w/x.mpa\")"},  {"mp3", "NicMPG123Source(\"/w/x.mp3\")"},
-      {"mp2", "NicMPG123Source(\"/w/x.mp2\")"},  {"wav", "WavSource(\"/w/x.wav\")"},
-      {"lpcm", "NicLPCMSource(\"/w/x.lpcm\")"},  {"pcm", "NicLPCMSource(\"/w/x.pcm\")"},
+      {"dts", "NicDTSSource(\"/w/x.dts\")"},      {"ac3", "NicAC3Source(\"/w/x.ac3\")"},
+      {"mpa", "NicMPG123Source(\"/w/x.mpa\")"},   {"mp3", "NicMPG123Source(\"/w/x.mp3\")"},
+      {"mp2", "NicMPG123Source(\"/w/x.mp2\")"},   {"wav", "WavSource(\"/w/x.wav\")"},
+      {"lpcm", "NicLPCMSource(\"/w/x.lpcm\")"},   {"pcm", "NicLPCMSource(\"/w/x.pcm\")"},
       {"flac", "bassAudioSource(\"/w/x.flac\")"}, {"aac", "bassAudioSource(\"/w/x.aac\")"},
       {"ogg", "DirectShowSource(\"/w/x.ogg\")"},
   };

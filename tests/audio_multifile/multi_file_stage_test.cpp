@@ -2,31 +2,30 @@
 // are given: the ffmpeg copies out of the source, the script of every loose
 // file as the player got it, the batches, DelayCut and MP4Box.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
 #include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/multi_file_audio.h"
+#include "avisynth/avisynth_globals.h"
 #include "frameserver/io/io_test_support.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "platform/gui/gui.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 #include "video/video_neighbours.h"
 
 namespace tolvana::testing {
@@ -52,7 +51,7 @@ Lines ReadLines(const std::string& path) {
 }
 
 class MultiFileStageTest : public AudioTrackTest {
-protected:
+ protected:
   void SetUp() override {
     AudioTrackTest::SetUp();
     // The batch runner of the laid-out program folder.
@@ -118,7 +117,7 @@ struct ExtractionCase {
   Lines items2;
   int chosen2;
   bool directShowAudio;
-  Lines calls;   // each: the working folder and the arguments, "|" after each
+  Lines calls;  // each: the working folder and the arguments, "|" after each
   Lines logs;
 };
 
@@ -128,40 +127,82 @@ const Lines kAll3 = {"NONE", "Stream #0:1: Audio: ac3", "Stream #0:2: Audio: dts
 
 const ExtractionCase extractionCases[] = {
     {"SingleTrackCopiesWithoutMap",
-     {"NONE", "Stream #0:1: Audio: ac3, 48000 Hz", "All Audio Tracks"}, 1, {"NONE"}, 0, false,
+     {"NONE", "Stream #0:1: Audio: ac3, 48000 Hz", "All Audio Tracks"},
+     1,
+     {"NONE"},
+     0,
+     false,
      {kCopy + "-acodec|copy|{work}audio1_ff.ac3|"},
      {"Extracting audio track 1 Stream #0:1: Audio: ac3, 48000 Hz with ffmpeg",
       "ffmpeg left no audio1_ff.ac3 in the work folder"}},
     {"SecondOfTwoTracksMapsItsStream",
-     {"NONE", "Stream #0:1: Audio: ac3", "Stream #0:2: Audio: mp3 (mp3float)", "All Audio Tracks"}, 2, {"NONE"}, 0,
-     false, {kCopy + "-vn|-map|[2,0]|-acodec|copy|{work}audio1_ff.mp3|"},
+     {"NONE", "Stream #0:1: Audio: ac3", "Stream #0:2: Audio: mp3 (mp3float)", "All Audio Tracks"},
+     2,
+     {"NONE"},
+     0,
+     false,
+     {kCopy + "-vn|-map|[2,0]|-acodec|copy|{work}audio1_ff.mp3|"},
      {"Extracting audio track 2 Stream #0:2: Audio: mp3 (mp3float) with ffmpeg"}},
     {"AudioBeforeVideoMapsTheRealStream",
-     {"NONE", "Stream #0:0: Audio: ac3", "Stream #0:2: Audio: aac (LC)", "All Audio Tracks"}, 1, {"NONE"}, 0, false,
+     {"NONE", "Stream #0:0: Audio: ac3", "Stream #0:2: Audio: aac (LC)", "All Audio Tracks"},
+     1,
+     {"NONE"},
+     0,
+     false,
      {kCopy + "-vn|-map|[0,0]|-acodec|copy|{work}audio1_ff.ac3|"},
      {"Extracting audio track 1 Stream #0:0: Audio: ac3 with ffmpeg"}},
     {"BothTracksCopied",
-     {"NONE", "Stream #0:1: Audio: ac3", "Stream #0:2: Audio: aac (LC)", "All Audio Tracks"}, 1,
-     {"NONE", "Stream #0:1: Audio: ac3", "Stream #0:2: Audio: aac (LC)"}, 2, false,
+     {"NONE", "Stream #0:1: Audio: ac3", "Stream #0:2: Audio: aac (LC)", "All Audio Tracks"},
+     1,
+     {"NONE", "Stream #0:1: Audio: ac3", "Stream #0:2: Audio: aac (LC)"},
+     2,
+     false,
      {kCopy + "-vn|-map|[1,0]|-acodec|copy|{work}audio1_ff.ac3|",
       kCopy + "-vn|-map|[2,0]|-acodec|copy|{work}audio2_ff.aac|"},
      {"Extracting audio track 1 Stream #0:1: Audio: ac3 with ffmpeg",
       "Extracting audio track 2 Stream #0:2: Audio: aac (LC) with ffmpeg"}},
-    {"TwoWordsCopyTwice", {"NONE", "1 dca dts", "2 ac3", "All Audio Tracks"}, 1, {"NONE"}, 0, false,
+    {"TwoWordsCopyTwice",
+     {"NONE", "1 dca dts", "2 ac3", "All Audio Tracks"},
+     1,
+     {"NONE"},
+     0,
+     false,
      {kCopy + "-vn|-map|[1,0]|-acodec|copy|{work}audio1_ff.dts|",
       kCopy + "-vn|-map|[1,0]|-acodec|copy|{work}audio1_ff.dts|"},
      {"Extracting audio track 1 1 dca dts with ffmpeg"}},
-    {"NoWordNoCopy", {"NONE", "Stream #0:1: Audio: opus", "All Audio Tracks"}, 1, {"NONE"}, 0, false, {},
+    {"NoWordNoCopy",
+     {"NONE", "Stream #0:1: Audio: opus", "All Audio Tracks"},
+     1,
+     {"NONE"},
+     0,
+     false,
+     {},
      {"Extracting audio track 1 Stream #0:1: Audio: opus with ffmpeg",
       "No stream copy of Stream #0:1: Audio: opus: its decoder is not one ffmpeg copies out"}},
-    {"AllAudioTracksCopiesEveryTrack", kAll3, 4, {"NONE"}, 0, false,
+    {"AllAudioTracksCopiesEveryTrack",
+     kAll3,
+     4,
+     {"NONE"},
+     0,
+     false,
      {kCopy + "-vn|-map|[1,0]|-acodec|copy|{work}audio_ff1.ac3|",
       kCopy + "-vn|-map|[2,0]|-acodec|copy|{work}audio_ff2.dts|",
       kCopy + "-vn|-map|[3,0]|-acodec|copy|{work}audio_ff3.mp3|"},
      {"Extracting all audio tracks with ffmpeg"}},
-    {"DirectShowAudioCopiesNothing", {"NONE", "Stream #0:1: Audio: ac3", "All Audio Tracks"}, 1, {"NONE"}, 0, true,
-     {}, {}},
-    {"DirectShowAudioStillCopiesAllTracks", kAll3, 4, {"NONE"}, 0, true,
+    {"DirectShowAudioCopiesNothing",
+     {"NONE", "Stream #0:1: Audio: ac3", "All Audio Tracks"},
+     1,
+     {"NONE"},
+     0,
+     true,
+     {},
+     {}},
+    {"DirectShowAudioStillCopiesAllTracks",
+     kAll3,
+     4,
+     {"NONE"},
+     0,
+     true,
      {kCopy + "-vn|-map|[1,0]|-acodec|copy|{work}audio_ff1.ac3|",
       kCopy + "-vn|-map|[2,0]|-acodec|copy|{work}audio_ff2.dts|",
       kCopy + "-vn|-map|[3,0]|-acodec|copy|{work}audio_ff3.mp3|"},
@@ -186,7 +227,9 @@ TEST_P(ExtractionTest, CopiesAndLogs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ExtractionTest, ::testing::ValuesIn(extractionCases),
-                         [](const ::testing::TestParamInfo<ExtractionCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ExtractionCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- the scripts of the loose files ----
 
@@ -224,17 +267,20 @@ TEST_F(MultiFileStageTest, EveryLooseFileGetsItsScriptInNameOrder) {
     }
     return Joined(lines);
   };
-  const Lines tail = Concat({kAddVideo, {"Normalize()", "ConvertAudioTo16bit()", "#Applying MONO downmixing routines",
-                                         "ConvertToMono()"}});
-  EXPECT_EQ(Played(1), expand(Concat({kPlugins, {"NicAC3Source(\"{work}a delay -40ms.ac3\")", "DelayAudio(-0.0400)"},
-                                      tail, {NeroLine(1)}})));
-  EXPECT_EQ(Played(2), expand(Concat({kPlugins, {"NicAC3Source(\"{work}b delay 40ms.ac3\")", "DelayAudio(0.0400)"},
-                                      tail, {NeroLine(2)}})));
+  const Lines tail = Concat(
+      {kAddVideo, {"Normalize()", "ConvertAudioTo16bit()", "#Applying MONO downmixing routines", "ConvertToMono()"}});
+  EXPECT_EQ(
+      Played(1),
+      expand(Concat(
+          {kPlugins, {"NicAC3Source(\"{work}a delay -40ms.ac3\")", "DelayAudio(-0.0400)"}, tail, {NeroLine(1)}})));
+  EXPECT_EQ(Played(2),
+            expand(Concat(
+                {kPlugins, {"NicAC3Source(\"{work}b delay 40ms.ac3\")", "DelayAudio(0.0400)"}, tail, {NeroLine(2)}})));
   EXPECT_EQ(Played(3), expand(Concat({kPlugins, {"DirectShowSource(\"{work}c.ogg\")"}, tail, {NeroLine(3)}})));
   EXPECT_FALSE(std::filesystem::exists(matroskaDir + "VirtualDubMod/played.4"));
-  EXPECT_EQ(Calls(matroskaDir + "VirtualDubMod/VirtualDubMod.exe"),
-            Lines(3, "cwd={work}|{work}mkvmaudio.avs|/x|"));
-  EXPECT_EQ(WorkFile("mkvmaudio.bat"), Expand("\"" + matroskaDir + "VirtualDubMod/VirtualDubMod.exe\" \"{work}mkvmaudio.avs\" /x\r\n"));
+  EXPECT_EQ(Calls(matroskaDir + "VirtualDubMod/VirtualDubMod.exe"), Lines(3, "cwd={work}|{work}mkvmaudio.avs|/x|"));
+  EXPECT_EQ(WorkFile("mkvmaudio.bat"),
+            Expand("\"" + matroskaDir + "VirtualDubMod/VirtualDubMod.exe\" \"{work}mkvmaudio.avs\" /x\r\n"));
 
   const std::string log = LogText();
   for (const char* line : {"Applying DelayAudio of -40 to audio file: a delay -40ms.ac3",
@@ -262,7 +308,8 @@ TEST_F(MultiFileStageTest, DirectShowAudioReadsTheSourceAndTrimIsWritten) {
   ConvertExtractedAudioFiles();
   EXPECT_TRUE(FfmpegCalls().empty());
   EXPECT_EQ(Played(1),
-            Joined(Concat({kPlugins, {"DirectShowSource(\"{src}movie.mkv\",video=false)", "EnsureVBRMP3Sync()"},
+            Joined(Concat({kPlugins,
+                           {"DirectShowSource(\"{src}movie.mkv\",video=false)", "EnsureVBRMP3Sync()"},
                            kAddVideo,
                            {"ConvertAudioTo16bit()", "#Applying MONO downmixing routines", "ConvertToMono()",
                             "addvideo()", "Trim(0,1000)",
@@ -309,8 +356,7 @@ TEST_F(MultiFileStageTest, CodingTechAacRunsItsBatchAndWrapsTheResult) {
   EXPECT_EQ(WorkFile("mkvmaudio.bat"),
             Expand("\"{besweet}ffmpeg.exe\" -i \"{work}x.ac3\" -ac 2 -vol 256 -f wav - | \"" + toolsDir +
                    "besweet/enc_aacPlus.exe\" - \"{work}audio1.aac\" --lc --cbr 131072\r\n"));
-  EXPECT_EQ(Calls(matroskaDir + "MP4Box.exe"),
-            Lines{"cwd={cwd}|-new|{work}audio1.mp4|-add|{work}audio1.aac|"});
+  EXPECT_EQ(Calls(matroskaDir + "MP4Box.exe"), Lines{"cwd={cwd}|-new|{work}audio1.mp4|-add|{work}audio1.aac|"});
   EXPECT_FALSE(WorkFileExists("audio1.aac"));
   EXPECT_FALSE(std::filesystem::exists(matroskaDir + "VirtualDubMod/played.1")) << "the script is not played";
 }
@@ -321,7 +367,8 @@ TEST_F(MultiFileStageTest, DelayCutMissingUsesTheFileAsItIs) {
   MakeWorkFile("x delay -80ms.ac3", 100);
   ConvertExtractedAudioFiles();
   const std::string log = LogText();
-  EXPECT_NE(log.find("DelayCut is not available (" + toolsDir + "dgindex/Delaycut.exe): audio file x delay -80ms.ac3 "
+  EXPECT_NE(log.find("DelayCut is not available (" + toolsDir +
+                     "dgindex/Delaycut.exe): audio file x delay -80ms.ac3 "
                      "is used as it is"),
             std::string::npos)
       << log;

@@ -48,7 +48,7 @@ TEST(AssumeFpsRateTest, LaterTestsOverrideEarlierOnes) {
     std::optional<std::string> rate;
   } cases[] = {
       {"23.976", "24000,1001"}, {"23.976025", "24000,1001"}, {"29.970", "30000,1001"}, {"24.000", "24,1"},
-      {"25.000000", "25,1"},    {"50.000", std::nullopt},     {"", std::nullopt},
+      {"25.000000", "25,1"},    {"50.000", std::nullopt},    {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(AssumeFpsRateFor(c.fps), c.rate) << c.fps;
 }
@@ -130,8 +130,8 @@ TEST_F(AnalysisScriptTest, ScriptSourceWritesOnlyTimeAvs) {
 TEST_F(AnalysisScriptTest, EncodeArgumentsOfTheShortX264Run) {
   EXPECT_EQ(AnalysisEncodeArguments("time1.avs"),
             "--bitrate 200 --threads auto --thread-input --subme 1 --no-chroma-me --partitions none --me dia "
-            "--sar 1:1 --progress --no-psnr --output \"" + workDir + "movielenght.mp4\" \"" + workDir +
-                "time1.avs\"");
+            "--sar 1:1 --progress --no-psnr --output \"" +
+                workDir + "movielenght.mp4\" \"" + workDir + "time1.avs\"");
 }
 
 }  // namespace

@@ -39,9 +39,9 @@ class AnalysisRunTest : public testing::ScriptFolderTest {
   // A 640 x 480 clip of 4:3 whose picture is 640 x 360 between black bars of 60 rows.
   std::string MakeLetterboxedSource(const std::string& name) {
     const std::string path = Folder() + name;
-    const testing::RunResult r =
-        tolvana::testing::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25", "-frames:v", "50",
-             "-vf", "pad=640:480:0:60:black,setdar=4/3", "-c:v", "mpeg4", "-q:v", "3", path});
+    const testing::RunResult r = tolvana::testing::Run(
+        {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25", "-frames:v", "50", "-vf",
+         "pad=640:480:0:60:black,setdar=4/3", "-c:v", "mpeg4", "-q:v", "3", path});
     EXPECT_EQ(r.code, 0) << r.err;
     return path;
   }
@@ -83,8 +83,8 @@ TEST_F(AnalysisRunTest, IndexProjectSourcesAreMeasuredAndRendered) {
   const struct {
     int type;
     const char* project;  // written into the work folder, or "" for the user's own
-  } cases[] = {{0, "movie.d2v"}, {1, "movie.d2v"}, {2, "movie.d2v"}, {6, "movie.d2v"}, {3, ""}, {81, "movie.dga"},
-               {8, "movie.dga"}};
+  } cases[] = {{0, "movie.d2v"}, {1, "movie.d2v"},  {2, "movie.d2v"}, {6, "movie.d2v"},
+               {3, ""},          {81, "movie.dga"}, {8, "movie.dga"}};
   for (const auto& c : cases) {
     SCOPED_TRACE("SourceType " + std::to_string(c.type));
     std::filesystem::remove_all(workDir);
@@ -292,9 +292,9 @@ TEST_F(AnalysisRunTest, UnopenableSourceFallsBackFilterByFilterToMediaInfo) {
 
 TEST_F(AnalysisRunTest, M2tsAspectComesFromMediaInfo) {
   const std::string path = Folder() + "film.m2ts";
-  const testing::RunResult made =
-      tolvana::testing::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-frames:v", "10",
-           "-vf", "setdar=16/9", "-c:v", "mpeg2video", "-f", "mpegts", "-mpegts_m2ts_mode", "1", path});
+  const testing::RunResult made = tolvana::testing::Run(
+      {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-frames:v", "10", "-vf",
+       "setdar=16/9", "-c:v", "mpeg2video", "-f", "mpegts", "-mpegts_m2ts_mode", "1", path});
   ASSERT_EQ(made.code, 0) << made.err;
   sourceType = 82;
   sourcePath = path;

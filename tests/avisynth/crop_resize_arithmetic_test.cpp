@@ -20,14 +20,10 @@ struct NearestCase {
 
 TEST(RoundToNearestMultipleTest, HalfStepsRoundUpAndTheRestTruncates) {
   const NearestCase cases[] = {
-      {276.136f, 8, 280.0f},  // 34.517 + 0.5 truncates to 35
-      {276.136f, 16, 272.0f}, // 17.26 + 0.5 truncates to 17
-      {396.0f, 8, 400.0f},    // 49.5 + 0.5 = 50
-      {395.9f, 8, 392.0f},
-      {272.34f, 8, 272.0f},
-      {0.0f, 8, 0.0f},
-      {3.9f, 8, 0.0f},
-      {4.0f, 8, 8.0f},
+      {276.136f, 8, 280.0f},   // 34.517 + 0.5 truncates to 35
+      {276.136f, 16, 272.0f},  // 17.26 + 0.5 truncates to 17
+      {396.0f, 8, 400.0f},     // 49.5 + 0.5 = 50
+      {395.9f, 8, 392.0f},    {272.34f, 8, 272.0f}, {0.0f, 8, 0.0f}, {3.9f, 8, 0.0f}, {4.0f, 8, 8.0f},
   };
   for (const NearestCase& c : cases)
     EXPECT_EQ(RoundToNearestMultiple(c.value, c.step), c.expected) << c.value << " step " << c.step;
@@ -42,9 +38,8 @@ struct UpDownCase {
 
 TEST(RoundUpOrDownToMultipleTest, ModeOneRoundsUpModeZeroDownOtherModesGiveZero) {
   const UpDownCase cases[] = {
-      {684.0f, 16, 1, 688}, {684.0f, 16, 0, 672}, {654.72f, 16, 1, 656}, {654.72f, 16, 0, 640},
-      {640.0f, 16, 1, 640}, {640.0f, 16, 0, 640}, {684.0f, 16, 2, 0},     {684.0f, 16, -1, 0},
-      {1.0f, 16, 1, 16},    {0.0f, 16, 1, 0},
+      {684.0f, 16, 1, 688}, {684.0f, 16, 0, 672}, {654.72f, 16, 1, 656}, {654.72f, 16, 0, 640}, {640.0f, 16, 1, 640},
+      {640.0f, 16, 0, 640}, {684.0f, 16, 2, 0},   {684.0f, 16, -1, 0},   {1.0f, 16, 1, 16},     {0.0f, 16, 1, 0},
   };
   for (const UpDownCase& c : cases)
     EXPECT_EQ(RoundUpOrDownToMultiple(c.value, c.step, c.mode), c.expected)
@@ -234,7 +229,8 @@ TEST(OutputHeightTest, WorkedValuesWithTheirAspectError) {
 
 TEST(OutputHeightLinesTest, EachConditionTestedInTurn) {
   using Lines = std::vector<std::string>;
-  EXPECT_EQ(OutputHeightLines("Automatic", "SimpleResize (neutral soft)", false, 280, "576"), Lines{"out_height = 280"});
+  EXPECT_EQ(OutputHeightLines("Automatic", "SimpleResize (neutral soft)", false, 280, "576"),
+            Lines{"out_height = 280"});
   EXPECT_EQ(OutputHeightLines("Automatic", "SimpleResize (neutral soft)", true, 280, "576"), Lines{});
   EXPECT_EQ(OutputHeightLines("AutoCrop Only", "NONE", false, 432, "576"),
             (Lines{"out_height = 432", "out_height = 576"}));
@@ -250,15 +246,15 @@ TEST(ResizeLineTest, EveryResizerWithAutomaticAndManualSizes) {
   };
   const Case cases[] = {
       {"BilinearResize (soft)", "BilinearResize(out_width,out_height)", "BilinearResize(640,352)"},
-      {"BicubicResize (soft=0,0.333)", "BicubicResize(out_width,out_height,0,0.333)",
-       "BicubicResize(640,352,0,0.333)"},
+      {"BicubicResize (soft=0,0.333)", "BicubicResize(out_width,out_height,0,0.333)", "BicubicResize(640,352,0,0.333)"},
       {"SimpleResize (neutral soft)", "SimpleResize(out_width,out_height)", "SimpleResize(640,352)"},
       {"BicubicResize (neutral=0,0.50)", "BicubicResize(out_width,out_height,0,0.50)", "BicubicResize(640,352,0,0.50)"},
       {"BicubicResize (sharp=0,0.75)", "BicubicResize(out_width,out_height,0,0.75)", "BicubicResize(640,352,0,0.75)"},
       {"Spline36Resize (neutral sharp)", "Spline36Resize(out_width,out_height)", "Spline36Resize(640,352)"},
       {"LanczosResize", "LanczosResize(out_width,out_height)", "LanczosResize(640,352)"},
       {"LimitedSharpenFaster",
-       "LimitedSharpenFaster(smode=4,ss_x=1.25, ss_y=1.25, strength=150, overshoot=1,dest_x=out_width,dest_y=out_height)",
+       "LimitedSharpenFaster(smode=4,ss_x=1.25, ss_y=1.25, strength=150, "
+       "overshoot=1,dest_x=out_width,dest_y=out_height)",
        "LimitedSharpenFaster(smode=4,ss_x=1.25, ss_y=1.25, strength=150, overshoot=1,dest_x=640,dest_y=352)"},
       {"Lanczosmtplus", "Spline36Resize(out_width,out_height)", "Spline36Resize(640,352)"},
       {"NONE", "", ""},

@@ -3,13 +3,14 @@
 // the deinterlacer and field-order choices turned into the codes, the
 // user's typed deinterlacer line, and the ColorMatrix line from the matrix
 // digit of the DGIndex project.
+#include "avisynth/deinterlace_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "avisynth/deinterlace_lines.h"
 #include "avisynth/script_test_fixture.h"
 #include "avisynth/write_avisynth_script.h"
 
@@ -49,13 +50,22 @@ TEST(DeinterlaceLinesTest, LinesOfEveryCodeOrderAndSource) {
       {"3", "1", false, false, {"movie = tfm(movie,d2v=\"/jobs/temp/movie.d2v\").tdecimate(hybrid=3)"}},
       // A container source has no DGIndex project: the field matching runs without one.
       {"3", "1", false, true, {"movie = tfm(movie).tdecimate(hybrid=3)"}},
-      {"3", "1", true, false,
+      {"3",
+       "1",
+       true,
+       false,
        {kEedi2Tff, "tdeintted = TDeint(movie,edeint=edeintted,order=1)",
         "movie = tfm(movie,order=1,clip2=tdeintted).tdecimate(hybrid=3)"}},
-      {"3", "0", true, true,
+      {"3",
+       "0",
+       true,
+       true,
        {kEedi2Bff, "tdeintted = TDeint(movie,edeint=edeintted,order=0)",
         "movie = tfm(movie,order=0,clip2=tdeintted).tdecimate(hybrid=3)"}},
-      {"3", "-1", true, false,
+      {"3",
+       "-1",
+       true,
+       false,
        {kEedi2, "tdeintted = TDeint(movie,edeint=edeintted)",
         "movie = tfm(movie,order=-1,clip2=tdeintted).tdecimate(hybrid=3)"}},
       {"4", "1", false, false, {"movie = TDeint(movie,order=1,full=false)"}},
@@ -112,8 +122,8 @@ class DeinterlaceScriptTest : public testing::ScriptFolderTest {
   Lines DeinterlaceSection() {
     const Lines script = CrLfLines(workDir + "movie.avs");
     const auto begin = std::find(script.begin(), script.end(), "Return order } ");
-    const auto end = std::find_if(script.begin(), script.end(),
-                                  [](const std::string& l) { return l.rfind("last=movie", 0) == 0; });
+    const auto end =
+        std::find_if(script.begin(), script.end(), [](const std::string& l) { return l.rfind("last=movie", 0) == 0; });
     if (begin == script.end() || end == script.end() || end < begin) return {"<no section>"};
     return Lines(begin + 1, end);
   }

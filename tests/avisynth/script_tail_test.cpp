@@ -2,27 +2,28 @@
 // change, burnt-in subtitles, trim, colour conversion, Tweak, the user's
 // last line, the sound of a WMV encode and "return last", in their order and
 // by script variant; and the audio lines read from the work folder.
+#include "avisynth/script_tail.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
 #include "app/profile_editor.h"
 #include "audio/audio_globals.h"
-#include "avisynth/script_tail.h"
+#include "avisynth/avisynth_globals.h"
 #include "avisynth/script_test_fixture.h"
 #include "avisynth/write_avisynth_script.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 namespace {
@@ -88,9 +89,11 @@ TEST(ScriptTailLinesTest, FrameRateChange) {
       {"NONE", "25,1", {}},
       {"AssumeFPS", "25,1", {"AssumeFPS(25,1)"}},
       {"ChangeFPS", "24000,1001", {"ChangeFPS(24000,1001)"}},
-      {"MVFlowFps", "24000,1001",
+      {"MVFlowFps",
+       "24000,1001",
        {back, forward, "last.MVFlowFps(backward_vec, forward_vec, num=24000,1001, den=100, ml=100, idx=1)"}},
-      {"MVFlowFps2", "5000",
+      {"MVFlowFps2",
+       "5000",
        {back, forward, "cropped = last.crop(4,4,-4,-4) # by half of block Size 8",
         "backward_vec2 = last.MVAnalyse(isb = true, truemotion=true, pel=2, idx=2)",
         "forward_vec2 = last.MVAnalyse(isb = false, truemotion=true, pel=2, idx=2)",
@@ -161,8 +164,8 @@ class ScriptTailTest : public testing::ScriptFolderTest {
 TEST_F(ScriptTailTest, EverySectionInItsOrderByVariant) {
   EveryTailChoice();
   const Lines common = {"Deen()", "Greyscale()", "Limiter()", "AssumeFPS(25,1)"};
-  const Lines after = {"Trim(0,499)", "ConvertToYUY2(interlaced=true)",
-                       "Tweak(hue=10.0,sat=1.2,bright=-5.0,cont=1.1)", "Sharpen(0.3)"};
+  const Lines after = {"Trim(0,499)", "ConvertToYUY2(interlaced=true)", "Tweak(hue=10.0,sat=1.2,bright=-5.0,cont=1.1)",
+                       "Sharpen(0.3)"};
   auto join = [](std::initializer_list<Lines> parts) {
     Lines all;
     for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -184,12 +187,13 @@ TEST_F(ScriptTailTest, WmvSoundIsDubbedInExceptForTheSample) {
   gui::SetState(GadgetDelayHandling, 1);
   WriteWholeFile(workDir + "audio1 DELAY -120ms.ac3", "");
   WriteAviSynthScript("movie.avs");
-  EXPECT_EQ(Tail("movie.avs"), (Lines{"audio=NicAC3Source(\"" + workDir + "audio1 DELAY -120ms.ac3\")",
-                                      "audio=DelayAudio(audio,-0.1200)", "audio=Normalize(audio)", "",
-                                      "AudioDub(audio,last)", "return last"}));
+  EXPECT_EQ(Tail("movie.avs"),
+            (Lines{"audio=NicAC3Source(\"" + workDir + "audio1 DELAY -120ms.ac3\")", "audio=DelayAudio(audio,-0.1200)",
+                   "audio=Normalize(audio)", "", "AudioDub(audio,last)", "return last"}));
   EXPECT_EQ(audioDelayMs1, -120);
-  EXPECT_NE(ReadWholeFile(outputDir + "film.log").find("Applying DelayAudio of -120 to audio file: audio1 DELAY -120ms.ac3"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadWholeFile(outputDir + "film.log").find("Applying DelayAudio of -120 to audio file: audio1 DELAY -120ms.ac3"),
+      std::string::npos);
   WriteAviSynthScript("resmovie.avs");
   EXPECT_EQ(Tail("resmovie.avs").back(), "Comptest(last,5)");
 }
@@ -204,14 +208,28 @@ TEST_F(ScriptTailTest, AudioLinesFromTheWorkFolderOrTheSource) {
   const std::string W = workDir;
   const Case cases[] = {
       {{"a.flac"}, 0, 0, 0, 1, {"audio=bassAudioSource(\"" + W + "a.flac\")"}, 0},
-      {{"a.dts", "b.mp2", "notes.txt"}, 0, 0, 0, 0,
-       {"audio=NicDTSSource(\"" + W + "a.dts\")", "audio=NicMPG123Source(\"" + W + "b.mp2\")"}, 0},
-      {{"a.lpcm", "b.wav", "c.ogg"}, 0, 0, 0, 0,
+      {{"a.dts", "b.mp2", "notes.txt"},
+       0,
+       0,
+       0,
+       0,
+       {"audio=NicDTSSource(\"" + W + "a.dts\")", "audio=NicMPG123Source(\"" + W + "b.mp2\")"},
+       0},
+      {{"a.lpcm", "b.wav", "c.ogg"},
+       0,
+       0,
+       0,
+       0,
        {"audio=NicLPCMSource(\"" + W + "a.lpcm\")", "audio=WavSource(\"" + W + "b.wav\")",
         "audio=DirectShowSource(\"" + W + "c.ogg\")"},
        0},
-      {{"t DELAY 40ms.mp3"}, 1, 0, 0, 1,
-       {"audio=DirectShowSource(\"" + W + "t DELAY 40ms.mp3\")", "audio=DelayAudio(audio,0.0400)"}, 40},
+      {{"t DELAY 40ms.mp3"},
+       1,
+       0,
+       0,
+       1,
+       {"audio=DirectShowSource(\"" + W + "t DELAY 40ms.mp3\")", "audio=DelayAudio(audio,0.0400)"},
+       40},
       // Upper-case extensions and folders are not converted audio files.
       {{"A.AC3", "dir.ac3/"}, 0, 0, 0, 0, {"audio=DirectShowSource(\"/media/films/film.mkv\")"}, 0},
       {{}, 0, 0, 1, 0, {"audio=DirectShowSource(\"" + W + "lossless.avi\")"}, 0},
@@ -254,11 +272,23 @@ TEST_F(ScriptTailTest, TrackOneOptionsOfTheSound) {
     Lines lines;  // after the source line
   };
   const Case cases[] = {
-      {"0", "48000", "25 to 23.976", "NONE", "",
+      {"0",
+       "48000",
+       "25 to 23.976",
+       "NONE",
+       "",
        {"audio=SSRC(audio,48000)", "audio=TimeStretch(audio,tempo = (100.0*24000.0/1001.0)/25.0)"}},
-      {"0", "AUTO", "29.97 to 23.976", "NONE", "",
+      {"0",
+       "AUTO",
+       "29.97 to 23.976",
+       "NONE",
+       "",
        {"audio=TimeStretch(audio,tempo = (100.0*24000.0/1001.0)/(30000.0/1001.0))"}},
-      {"1", "AUTO", "104.1", "-2", "audio=Amplify(audio,0.9)",
+      {"1",
+       "AUTO",
+       "104.1",
+       "-2",
+       "audio=Amplify(audio,0.9)",
        {"audio=Normalize(audio)", "audio=TimeStretch(audio,tempo=104.1)", "audio=TimeStretch(audio,pitch=-2)",
         "audio=Amplify(audio,0.9)"}},
   };

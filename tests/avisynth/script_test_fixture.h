@@ -13,23 +13,23 @@
 #include <vector>
 
 #include "app/build_main_window.h"
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
+#include "app/tool_folders.h"
+#include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
-#include "app/tool_folders.h"
-#include "avisynth/avisynth_globals.h"
 #include "job/interlace/interlace_analysis.h"
 #include "job/mux/mux_globals.h"
 #include "platform/gui/gui.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana::testing {
 

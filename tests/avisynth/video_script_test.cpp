@@ -62,8 +62,8 @@ TEST_F(SourceLinesTest, VideoScriptLinesForEverySourceKind) {
       {81, 2, {"movie = AVCSource(\"/jobs/temp/movie.dga\")"}},
       {4, 1, Join({{"movie = avisource(\"/media/in/film.avi\",audio=false)"}, kInterlaced})},
       {4, 0,
-       Join({{"movie = directshowsource(\"/media/in/film.avi\",fps=23.976,convertfps=true,audio=false)"},
-             kInterlaced})},
+       Join(
+           {{"movie = directshowsource(\"/media/in/film.avi\",fps=23.976,convertfps=true,audio=false)"}, kInterlaced})},
       {4, 2, Join({{"movie = FFVideoSource(\"/media/in/film.avi\",seekmode=0)"}, kPlain, {kRate}})},
       {4, 3,
        Join({{"movie = directshowsource(\"/jobs/temp/lossless.avi\",fps=23.976,convertfps=true,audio=false)"},
@@ -112,8 +112,9 @@ TEST_F(SourceLinesTest, NoRateLineWithoutAnAssumedRate) {
 }
 
 TEST(BaseAvsBlockTest, BlocksCopiedFromTheStartLineToBeforeTheEndLine) {
-  const Lines base = {"#filter1start one", "a", "#filter1end", "b", "x #filter1start two", "c",
-                      " #filter1end",      "d", "#filter1end", "#filter2start", "e"};
+  const Lines base = {
+      "#filter1start one", "a", "#filter1end", "b", "x #filter1start two", "c", " #filter1end", "d", "#filter1end",
+      "#filter2start",     "e"};
   EXPECT_EQ(BaseAvsBlockLines(base, "#filter1start", "#filter1end"),
             (Lines{"#filter1start one", "a", "x #filter1start two", "c", " #filter1end", "d"}));
   // Without its end tag a block runs to the last line.
@@ -236,18 +237,17 @@ TEST_F(VideoScriptTest, ScriptSourceKeepsOnlyTheTail) {
   WriteWholeFile(Folder() + "exe/filter/a.dll", "");
   CommonCase();
   WriteAviSynthScript("movie.avs");
-  EXPECT_EQ(Script("movie.avs"), (Lines{"Import(\"/media/films/edit.avs\")",
-                                        "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
-                                        "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last"}));
+  EXPECT_EQ(Script("movie.avs"),
+            (Lines{"Import(\"/media/films/edit.avs\")", "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
+                   "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last"}));
   WriteAviSynthScript("resmovie.avs");
   // The sample selection follows the restart, the script's sound read (not dubbed) before the call.
-  EXPECT_EQ(Script("resmovie.avs"), (Lines{"movie = Import(\"/media/films/edit.avs\")",
-                                           "isRGB(movie) ? ConvertToYV12(movie,interlaced=true) : movie",
-                                           "isYUY2(movie) ? ConvertToYV12(movie,interlaced=true) : movie",
-                                           "function Comptest(clip c, float percent)", "{",
-                                           "frange=floor(14./(percent/100.))", "Return SelectRangeEvery(c, frange, 14)",
-                                           "}", "audio=DirectShowSource(\"/media/films/edit.avs\")",
-                                           "audio=Normalize(audio)", "", "Comptest(last,5)"}));
+  EXPECT_EQ(
+      Script("resmovie.avs"),
+      (Lines{"movie = Import(\"/media/films/edit.avs\")", "isRGB(movie) ? ConvertToYV12(movie,interlaced=true) : movie",
+             "isYUY2(movie) ? ConvertToYV12(movie,interlaced=true) : movie", "function Comptest(clip c, float percent)",
+             "{", "frange=floor(14./(percent/100.))", "Return SelectRangeEvery(c, frange, 14)", "}",
+             "audio=DirectShowSource(\"/media/films/edit.avs\")", "audio=Normalize(audio)", "", "Comptest(last,5)"}));
   WriteAviSynthScript("hgmovie.avs");
   EXPECT_EQ(ReadWholeFile(workDir + "hgmovie.avs"), "");
 }
@@ -327,7 +327,8 @@ TEST_F(VideoScriptTest, ManualCropResizeUsesTheTypedSizeInTheResizeLine) {
   const Lines tail = Tail(Script("movie.avs"));
   // No width or height row applies with manual crop/resize: the resize line carries the size.
   ASSERT_GE(tail.size(), 4u);
-  EXPECT_EQ(Lines(tail.begin(), tail.begin() + 3), (Lines{"last = movie", "crop(0,0,-0,-0)", "fixed_aspect = 1.777778"}));
+  EXPECT_EQ(Lines(tail.begin(), tail.begin() + 3),
+            (Lines{"last = movie", "crop(0,0,-0,-0)", "fixed_aspect = 1.777778"}));
   EXPECT_EQ(tail.back(), "SimpleResize(640,352)");
   for (const std::string& line : tail) EXPECT_EQ(line.find("out_"), std::string::npos) << line;
 }
@@ -354,9 +355,9 @@ TEST_F(VideoScriptTest, AutoCropOnlyWithoutResizerWritesBothWidthsAndHeights) {
   gui::SetText(GadgetResizer, "NONE");
   WriteAviSynthScript("movie.avs");
   const Lines tail = Tail(Script("movie.avs"));
-  EXPECT_EQ(tail, (Lines{"last=movie.Crop(8,72,704,432)", "fixed_aspect = 2.317695", "out_width = 704",
-                         "out_width = 720", "#Aspect_Error = 0.433%", "out_height = 312", "out_height = 576",
-                         "return last"}));
+  EXPECT_EQ(tail,
+            (Lines{"last=movie.Crop(8,72,704,432)", "fixed_aspect = 2.317695", "out_width = 704", "out_width = 720",
+                   "#Aspect_Error = 0.433%", "out_height = 312", "out_height = 576", "return last"}));
   EXPECT_FLOAT_EQ(outputWidth, 720.0f);
 }
 

@@ -16,19 +16,17 @@ namespace {
 
 // Controls read by text: combos and fields of the real window, fields here.
 constexpr int textControls[] = {
-    GadgetSourceFile,      GadgetOutputFolder,    GadgetOutputName,     GadgetEncoder,
-    GadgetProfile,         GadgetContainer,       GadgetOutputWidth,    GadgetResizer,
-    GadgetDeinterlacer,    GadgetFfmpegEncoding,  GadgetEndAction,      GadgetSubtitleTrack1,
-    GadgetSubtitleTrack2,  GadgetAudioTrack1,     GadgetAudioCodec1,    GadgetFilter,
-    GadgetManualWidth,     GadgetManualHeight,    GadgetCropTop,        GadgetCropBottom,
-    GadgetCropLeft,        GadgetCropRight,       GadgetQmtrimScript,   GadgetDvdDrive,
+    GadgetSourceFile, GadgetOutputFolder,   GadgetOutputName,     GadgetEncoder,      GadgetProfile,
+    GadgetContainer,  GadgetOutputWidth,    GadgetResizer,        GadgetDeinterlacer, GadgetFfmpegEncoding,
+    GadgetEndAction,  GadgetSubtitleTrack1, GadgetSubtitleTrack2, GadgetAudioTrack1,  GadgetAudioCodec1,
+    GadgetFilter,     GadgetManualWidth,    GadgetManualHeight,   GadgetCropTop,      GadgetCropBottom,
+    GadgetCropLeft,   GadgetCropRight,      GadgetQmtrimScript,   GadgetDvdDrive,
 };
 // Controls read by state.
 constexpr int checkBoxes[] = {
-    GadgetUseEditedProfile, GadgetPreProcessLossless, GadgetUseFfmpegSource, GadgetUseQmtrim,
-    GadgetManualCropResize, GadgetManualCrop,         GadgetMultipleAutoresize, GadgetAutoAdjustCrf,
-    GadgetUseHgavs,         GadgetKeepTempNoMux,      GadgetPrepareOnly,     GadgetDeleteTemp,
-    GadgetAnamorphic,
+    GadgetUseEditedProfile, GadgetPreProcessLossless, GadgetUseFfmpegSource, GadgetUseQmtrim, GadgetManualCropResize,
+    GadgetManualCrop,       GadgetMultipleAutoresize, GadgetAutoAdjustCrf,   GadgetUseHgavs,  GadgetKeepTempNoMux,
+    GadgetPrepareOnly,      GadgetDeleteTemp,         GadgetAnamorphic,
 };
 constexpr int buttons[] = {GadgetStartEncoding, GadgetStartQueue, GadgetAddToQueue, GadgetSavePreset};
 

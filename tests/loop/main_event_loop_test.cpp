@@ -1,6 +1,8 @@
 // The main event loop under the headless toolkit: a scripted sequence of
 // user actions, the reactions of the loop's own rows, dropped files, the
 // hidden options and the window's close.
+#include "app/main_event_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "app/main_event_loop.h"
 #include "job/encoding_job.h"
 #include "job/job_test_window.h"
 #include "job/services/job_threads.h"
@@ -155,7 +156,8 @@ TEST_F(MainEventLoopTest, AReactionThatIsNotBuiltSaysSoInTheStatusBar) {
     SCOPED_TRACE(c.procedure);
     gui::SetText(StatusBarMain, "");
     const auto table = MainWindowDispatchTable();
-    const auto row = std::find_if(table.begin(), table.end(), [&](const DispatchRow& r) { return r.control == c.control; });
+    const auto row =
+        std::find_if(table.begin(), table.end(), [&](const DispatchRow& r) { return r.control == c.control; });
     ASSERT_NE(row, table.end());
     EXPECT_EQ(row->on, c.on);
     ASSERT_NE(row->reaction, nullptr);
@@ -206,8 +208,8 @@ TEST_F(MainEventLoopTest, ClosingTheWindowDuringAJobEndsTheProgramAtOnce) {
 
 TEST_F(MainEventLoopTest, TheCheckBoxesOfManualCropEnableTheirFields) {
   StartLoop();
-  const int six[] = {GadgetCropTop, GadgetCropBottom, GadgetCropLeft, GadgetCropRight, GadgetManualWidth,
-                     GadgetManualHeight};
+  const int six[] = {GadgetCropTop,   GadgetCropBottom,  GadgetCropLeft,
+                     GadgetCropRight, GadgetManualWidth, GadgetManualHeight};
   for (const int field : six) gui::DisableControl(field, true);
   gui::SimulateClick(GadgetManualCropResize);  // on
   ASSERT_TRUE(Eventually([&] { return !gui::IsControlDisabled(GadgetManualHeight); }));
@@ -349,8 +351,8 @@ TEST_F(DivisibilityTest, ColoursAndTextFollowTheLargestCommonStep) {
     const char* text;
     int colour;
   } cases[] = {
-      {"720", "576", "MOD16", green}, {"720", "480", "MOD16", green}, {"704", "396", "MOD4", blue},
-      {"719", "576", "NO!", red},     {"", "", "MOD16", green},       {"720", "578", "MOD2", blue},
+      {"720", "576", "MOD16", green}, {"720", "480", "MOD16", green},  {"704", "396", "MOD4", blue},
+      {"719", "576", "NO!", red},     {"", "", "MOD16", green},        {"720", "578", "MOD2", blue},
       {"712", "400", "MOD8", blue},   {" 720", "abc", "MOD16", green}, {"+720", "575", "NO!", red},
   };
   for (const auto& c : cases) {

@@ -1,12 +1,13 @@
 // The audio codec choices of both tracks: channel lists, the value each track
 // bar position stands for, and the delay handling tied to "Copy Original".
+#include "app/audio_codec_choices.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/audio_codec_choices.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "platform/gui/gui.h"
@@ -26,27 +27,17 @@ struct ValueRow {
   const char *neroQuality, *neroOther, *ac3, *ogg, *lameVbr, *lameAbr, *wmv;
 };
 const ValueRow kValues[] = {
-    {0,"0.00","0","0","0","-V 8","32","10"},
-    {1,"0.05","16","32","0","-V 8","40","10"},
-    {2,"0.10","32","64","1","-V 8","48","10"},
-    {3,"0.15","48","96","1","-V 6","56","10"},
-    {4,"0.20","64","128","2","-V 6","64","10"},
-    {5,"0.25","80","160","2","-V 6","80","25"},
-    {6,"0.30","96","192","3","-V 5","96","25"},
-    {7,"0.35","112","224","3","-V 5","112","25"},
-    {8,"0.40","128","256","4","-V 5","128","25"},
-    {9,"0.45","144","288","4","-V 4","128","25"},
-    {10,"0.50","160","320","5","-V 4","160","50"},
-    {11,"0.55","176","352","5","-V 4","160","50"},
-    {12,"0.60","192","384","6","-V 3","192","50"},
-    {13,"0.65","208","416","6","-V 3","192","50"},
-    {14,"0.70","224","448","7","-V 3","224","50"},
-    {15,"0.75","240","480","7","-V 2","224","75"},
-    {16,"0.80","256","512","8","-V 2","256","75"},
-    {17,"0.85","272","544","8","-V 2","256","75"},
-    {18,"0.90","288","576","9","-V 1","320","90"},
-    {19,"0.95","304","608","9","-V 1","320","90"},
-    {20,"1.00","320","640","10","-V 1","320","98"},
+    {0, "0.00", "0", "0", "0", "-V 8", "32", "10"},        {1, "0.05", "16", "32", "0", "-V 8", "40", "10"},
+    {2, "0.10", "32", "64", "1", "-V 8", "48", "10"},      {3, "0.15", "48", "96", "1", "-V 6", "56", "10"},
+    {4, "0.20", "64", "128", "2", "-V 6", "64", "10"},     {5, "0.25", "80", "160", "2", "-V 6", "80", "25"},
+    {6, "0.30", "96", "192", "3", "-V 5", "96", "25"},     {7, "0.35", "112", "224", "3", "-V 5", "112", "25"},
+    {8, "0.40", "128", "256", "4", "-V 5", "128", "25"},   {9, "0.45", "144", "288", "4", "-V 4", "128", "25"},
+    {10, "0.50", "160", "320", "5", "-V 4", "160", "50"},  {11, "0.55", "176", "352", "5", "-V 4", "160", "50"},
+    {12, "0.60", "192", "384", "6", "-V 3", "192", "50"},  {13, "0.65", "208", "416", "6", "-V 3", "192", "50"},
+    {14, "0.70", "224", "448", "7", "-V 3", "224", "50"},  {15, "0.75", "240", "480", "7", "-V 2", "224", "75"},
+    {16, "0.80", "256", "512", "8", "-V 2", "256", "75"},  {17, "0.85", "272", "544", "8", "-V 2", "256", "75"},
+    {18, "0.90", "288", "576", "9", "-V 1", "320", "90"},  {19, "0.95", "304", "608", "9", "-V 1", "320", "90"},
+    {20, "1.00", "320", "640", "10", "-V 1", "320", "98"},
 };
 
 struct Track {
@@ -162,8 +153,7 @@ TEST_F(AudioTracksTest, RefreshKeepsTheOtherTracksChannel) {
 TEST_F(AudioTracksTest, WmvShowsEachTracksStatusText) {
   gui::SetText(GadgetAudioCodec1, "WMV");
   RefreshFirstTrackAudioChoices();
-  EXPECT_EQ(gui::GetText(StatusBarMain),
-            "Use ORIGINAL only for 5.1 audio tracks!!! (value is expressed in quality%)");
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Use ORIGINAL only for 5.1 audio tracks!!! (value is expressed in quality%)");
   gui::SetText(GadgetAudioCodec2, "WMV");
   RefreshSecondTrackAudioChoices();
   EXPECT_EQ(gui::GetText(StatusBarMain), "Use ORIGINAL only for 5.1 audio tracks!!!");

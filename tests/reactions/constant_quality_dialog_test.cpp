@@ -1,10 +1,11 @@
 // The "Constant Quality Mode" dialog: its start values and what "OK" keeps.
+#include "app/constant_quality_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "app/constant_quality_dialog.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "platform/gui/gui.h"

@@ -1,5 +1,7 @@
 // The container and codec choice: codec and audio lists per container, the
 // selections kept or made, logos, default qualities and the hidden encoders.
+#include "app/container_codec_choice.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/container_codec_choice.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "platform/gui/gui.h"
@@ -24,11 +25,13 @@ struct ContainerCase {
   bool nero;
   std::vector<std::string> codecs;
   std::vector<std::string> audio;
-  const char* codecAfter;   // with X264 shown before
-  const char* audioAfter;   // with "Ogg Vorbis" chosen before on both tracks
+  const char* codecAfter;  // with X264 shown before
+  const char* audioAfter;  // with "Ogg Vorbis" chosen before on both tracks
   bool muxToolShown;
 };
-void PrintTo(const ContainerCase& c, std::ostream* out) { *out << c.container << (c.nero ? " with Nero" : " without Nero"); }
+void PrintTo(const ContainerCase& c, std::ostream* out) {
+  *out << c.container << (c.nero ? " with Nero" : " without Nero");
+}
 
 class ContainerTest : public MainWindowTest, public ::testing::WithParamInterface<ContainerCase> {};
 
@@ -59,22 +62,43 @@ const std::vector<std::string> kMkvCodecs = {"X264", "XviD", "DivX", "DivXH264"}
 INSTANTIATE_TEST_SUITE_P(
     Containers, ContainerTest,
     ::testing::Values(
-        ContainerCase{"MKV", true, kMkvCodecs,
+        ContainerCase{"MKV",
+                      true,
+                      kMkvCodecs,
                       {"Copy Original", "Nero AAC", "Coding Tech. AAC", "Ogg Vorbis", "Lame", "AC3", "Custom BAT"},
-                      "X264", "Ogg Vorbis", false},
-        ContainerCase{"MP4", true, {"X264", "DivXH264", "XviD", "DivX"},
-                      {"Copy Original", "Nero AAC", "Coding Tech. AAC", "Ogg Vorbis", "Lame", "Custom BAT"}, "X264",
-                      "Nero AAC", false},
-        ContainerCase{"MP4", false, {"X264", "DivXH264", "XviD", "DivX"},
-                      {"Copy Original", "Coding Tech. AAC", "Ogg Vorbis", "Lame", "Custom BAT"}, "X264",
-                      "Ogg Vorbis", false},
-        ContainerCase{"M2TS", true, {"X264", "DivXH264"},
-                      {"Copy Original", "Nero AAC", "Coding Tech. AAC", "Lame", "AC3", "Custom BAT"}, "X264",
-                      "Nero AAC", false},
-        ContainerCase{"M2TS", false, {"X264", "DivXH264"},
-                      {"Copy Original", "Coding Tech. AAC", "Lame", "AC3", "Custom BAT"}, "X264", "Lame", false},
-        ContainerCase{"AVI", true, {"XviD", "DivX"}, {"Copy Original", "Lame", "AC3", "Custom BAT"}, "XviD", "Lame",
-                      true},
+                      "X264",
+                      "Ogg Vorbis",
+                      false},
+        ContainerCase{"MP4",
+                      true,
+                      {"X264", "DivXH264", "XviD", "DivX"},
+                      {"Copy Original", "Nero AAC", "Coding Tech. AAC", "Ogg Vorbis", "Lame", "Custom BAT"},
+                      "X264",
+                      "Nero AAC",
+                      false},
+        ContainerCase{"MP4",
+                      false,
+                      {"X264", "DivXH264", "XviD", "DivX"},
+                      {"Copy Original", "Coding Tech. AAC", "Ogg Vorbis", "Lame", "Custom BAT"},
+                      "X264",
+                      "Ogg Vorbis",
+                      false},
+        ContainerCase{"M2TS",
+                      true,
+                      {"X264", "DivXH264"},
+                      {"Copy Original", "Nero AAC", "Coding Tech. AAC", "Lame", "AC3", "Custom BAT"},
+                      "X264",
+                      "Nero AAC",
+                      false},
+        ContainerCase{"M2TS",
+                      false,
+                      {"X264", "DivXH264"},
+                      {"Copy Original", "Coding Tech. AAC", "Lame", "AC3", "Custom BAT"},
+                      "X264",
+                      "Lame",
+                      false},
+        ContainerCase{
+            "AVI", true, {"XviD", "DivX"}, {"Copy Original", "Lame", "AC3", "Custom BAT"}, "XviD", "Lame", true},
         ContainerCase{"WMV", true, {"WMV"}, {"WMV", "Custom BAT"}, "WMV", "WMV", false}),
     [](const auto& info) { return std::string(info.param.container) + (info.param.nero ? "Nero" : "NoNero"); });
 
@@ -136,8 +160,8 @@ TEST_F(ContainerChoiceTest, HiddenEncodersJoinEveryListButWmv) {
 
 struct CodecCase {
   const char* codec;
-  int codecLogo;       // -1: unchanged
-  const char* quality; // "": unchanged
+  int codecLogo;        // -1: unchanged
+  const char* quality;  // "": unchanged
   bool keepBitstreamEnabled;
 };
 void PrintTo(const CodecCase& c, std::ostream* out) { *out << c.codec; }
@@ -165,8 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, EncoderTest,
                                            CodecCase{"XviD", PictureXvid, "2.5", false},
                                            CodecCase{"DivX", PictureDivx, "3", false},
                                            CodecCase{"DivXH264", PictureDivxH264, "", false},
-                                           CodecCase{"HCenc", -1, "", false},
-                                           CodecCase{"VFW 1Pass", -1, "", false}),
+                                           CodecCase{"HCenc", -1, "", false}, CodecCase{"VFW 1Pass", -1, "", false}),
                          [](const auto& info) {
                            std::string name = info.param.codec;
                            std::erase(name, ' ');

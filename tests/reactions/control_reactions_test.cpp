@@ -1,28 +1,29 @@
 // The control reactions: each reaction's effect on the controls it keeps
 // consistent.
+#include "app/control_reactions.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <ostream>
 #include <string>
 
-#include "app/control_reactions.h"
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
+#include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 namespace {

@@ -1,5 +1,7 @@
 // The source, output folder and external audio requesters, and the small
 // actions of the main window.
+#include "app/source_output_selection.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/small_actions.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "app/small_actions.h"
-#include "app/source_output_selection.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
 

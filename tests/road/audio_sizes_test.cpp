@@ -1,5 +1,7 @@
 // The audio sizes of a job: what the converted audio in the work folder
 // takes from the target size.
+#include "job/audio_sizes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,9 +10,8 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "job/audio_sizes.h"
-#include "job/services/job_globals.h"
 #include "job/job_test_window.h"
+#include "job/services/job_globals.h"
 #include "platform/gui/gui.h"
 #include "video/video_neighbours.h"
 
@@ -25,10 +26,10 @@ using testing::WriteFileBytes;
 
 struct AudioSizesCase {
   const char* what;
-  const char* track1;                                 // GadgetAudioTrack1
-  const char* output1;                                // audioOutput1
-  const char* output2;                                // audioOutput2
-  std::vector<std::pair<const char*, int>> files;     // work folder files and their sizes
+  const char* track1;                              // GadgetAudioTrack1
+  const char* output1;                             // audioOutput1
+  const char* output2;                             // audioOutput2
+  std::vector<std::pair<const char*, int>> files;  // work folder files and their sizes
   float audio1;
   float audio2;
 };
@@ -66,19 +67,41 @@ TEST_P(AudioSizesTest, SetsBothSizesFromTheWorkFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Tracks, AudioSizesTest,
     ::testing::Values(
-        AudioSizesCase{"first track only: a missing second track counts 1 byte", "1", "audio1.mp4", "",
-                       {{"audio1.mp4", 20000}}, 20000, 1},
-        AudioSizesCase{"both tracks: the second is counted 2 bytes over", "1", "audio1.mp4", "audio2.mp4",
-                       {{"audio1.mp4", 20000}, {"audio2.mp4", 5000}}, 20000, 5002},
-        AudioSizesCase{"all audio tracks: every audio*.* file, no second track", "All Audio Tracks", "audio1.mp4",
+        AudioSizesCase{"first track only: a missing second track counts 1 byte",
+                       "1",
+                       "audio1.mp4",
+                       "",
+                       {{"audio1.mp4", 20000}},
+                       20000,
+                       1},
+        AudioSizesCase{"both tracks: the second is counted 2 bytes over",
+                       "1",
+                       "audio1.mp4",
+                       "audio2.mp4",
+                       {{"audio1.mp4", 20000}, {"audio2.mp4", 5000}},
+                       20000,
+                       5002},
+        AudioSizesCase{"all audio tracks: every audio*.* file, no second track",
+                       "All Audio Tracks",
+                       "audio1.mp4",
                        "audio2.mp4",
                        {{"audio1.mp4", 15000}, {"audio2.ac3", 12000}, {"audio3.mp3", 3000}, {"movie.avs", 400}},
-                       30000, 0},
-        AudioSizesCase{"first track under another name: the audio files of the folder", "1", "audio1.mp4", "",
+                       30000,
+                       0},
+        AudioSizesCase{"first track under another name: the audio files of the folder",
+                       "1",
+                       "audio1.mp4",
+                       "",
                        {{"movie.ac3", 30000}, {"dub.WAV", 20000}, {"movie.avs", 400}, {"notes.txt", 900}},
-                       50000, 0},
-        AudioSizesCase{"a small first track: every audio file, the second one included", "1", "audio1.mp4",
-                       "audio2.mp4", {{"audio1.mp4", 5000}, {"audio2.mp4", 3000}}, 8000, 0},
+                       50000,
+                       0},
+        AudioSizesCase{"a small first track: every audio file, the second one included",
+                       "1",
+                       "audio1.mp4",
+                       "audio2.mp4",
+                       {{"audio1.mp4", 5000}, {"audio2.mp4", 3000}},
+                       8000,
+                       0},
         AudioSizesCase{"no audio chosen: nothing is looked for", "NONE", "", "", {{"movie.ac3", 30000}}, -1, 1}));
 
 }  // namespace

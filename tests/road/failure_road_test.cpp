@@ -56,7 +56,8 @@ TEST_P(FailureRoadTest, FailsTheJobAndLosesNothing) {
   for (const std::string& text : c.logged)
     EXPECT_NE(log.find(testing::Substituted(testing::Substituted(text, "<app>", App()), "<out>", Out())),
               std::string::npos)
-        << text << "\n" << log;
+        << text << "\n"
+        << log;
   EXPECT_NE(log.find("Encoding failed:"), std::string::npos) << log;
   EXPECT_EQ(log.find("Encoding finished:"), std::string::npos) << log;
   EXPECT_NE(log.find("The work folder " + Out() + "/temp/ is kept: the job failed"), std::string::npos) << log;
@@ -70,14 +71,13 @@ TEST_P(FailureRoadTest, FailsTheJobAndLosesNothing) {
 
 // Where the road of the broken source ends depends on which stage first
 // finds nothing to work on; its log tells which.
-INSTANTIATE_TEST_SUITE_P(
-    Failures, FailureRoadTest,
-    ::testing::Values(FailureCase{"a broken source", true, "", {}},
-                      FailureCase{"no muxer",
-                                  false,
-                                  "matroska/mkvmerge.exe",
-                                  {"Cannot start <app>/exe/matroska/mkvmerge.exe",
-                                   "Job FAILED: the muxer left no movie <out>/temp/movie.mkv"}}));
+INSTANTIATE_TEST_SUITE_P(Failures, FailureRoadTest,
+                         ::testing::Values(FailureCase{"a broken source", true, "", {}},
+                                           FailureCase{"no muxer",
+                                                       false,
+                                                       "matroska/mkvmerge.exe",
+                                                       {"Cannot start <app>/exe/matroska/mkvmerge.exe",
+                                                        "Job FAILED: the muxer left no movie <out>/temp/movie.mkv"}}));
 
 }  // namespace
 }  // namespace tolvana

@@ -102,8 +102,9 @@ void MakeSource(const std::string& path, int tracks) {
   for (int track = 1; track <= tracks; ++track) {
     const std::string n = std::to_string(track);
     const bool rate44100 = extension == ".flv" || track == 2;
-    args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(220 * (track + 1)) +
-                                                      ":sample_rate=" + (rate44100 ? "44100" : "48000")});
+    args.insert(args.end(), {"-f", "lavfi", "-i",
+                             "sine=frequency=" + std::to_string(220 * (track + 1)) +
+                                 ":sample_rate=" + (rate44100 ? "44100" : "48000")});
     filter += ";[" + n + ":a]pan=stereo|c0=c0|c1=c0[a" + n + "]";
   }
   args.insert(args.end(), {"-filter_complex", filter, "-map", "[v]"});

@@ -64,8 +64,7 @@ class RoadFixture {
   std::string Out() const { return folder_ / "out"; }
 
   // road_job_file with the size and the choices ("<key>=<value>").
-  RunOutput WriteJob(const std::string& source, const std::string& size,
-                     const std::vector<std::string>& choices = {});
+  RunOutput WriteJob(const std::string& source, const std::string& size, const std::vector<std::string>& choices = {});
   // The program on ../job.ini with "start kill", headless.
   RunOutput RunJob();
   std::string JobFile() const { return folder_ / "job.ini"; }

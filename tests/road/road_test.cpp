@@ -57,7 +57,7 @@ TEST_F(RoadTest, DefaultJobMakesTheMovieOfTheTypedSize) {
   // the ffmpeg re-encode steps in only for a broken encode.
   EXPECT_EQ(UnavailableStage(log), "") << log;
   EXPECT_EQ(log.find("Switched to FFmpeg for Video Encoding!"), std::string::npos) << "the x264 encode failed:\n"
-                                                                                     << log;
+                                                                                   << log;
 
   const std::vector<std::string> lines = Lines(log);
   ASSERT_FALSE(lines.empty());

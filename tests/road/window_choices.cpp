@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "app/state/gadgets.h"
 #include "app/main_event_loop.h"
 #include "app/settings_keys.h"
+#include "app/state/gadgets.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana::testing {

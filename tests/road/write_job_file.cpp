@@ -4,10 +4,9 @@
 // the source is analysed and its tracks are listed), a size in MB is typed
 // (or a size preset chosen), each further choice is made at its control as
 // the user makes it (see road/window_choices.h), and the queue's job writer
-// writes the file, which is then moved to where it was asked for. The program runs in a scratch copy of the program folder
-// (its files linked, its profiles copied, no settings files), so that no
-// tolvana.ini or queue file of the real folder is read, asked about or
-// written.
+// writes the file, which is then moved to where it was asked for. The program runs in a scratch copy of the program
+// folder (its files linked, its profiles copied, no settings files), so that no tolvana.ini or queue file of the real
+// folder is read, asked about or written.
 //
 //   road_job_file <program folder> <source> <output folder> <size MB> <job file> [<key>=<value> ...]
 //
@@ -27,11 +26,11 @@
 #include <vector>
 
 #include "app/control_reactions.h"
-#include "app/state/gadgets.h"
-#include "app/state/globals.h"
 #include "app/run_application.h"
 #include "app/settings_writers.h"
 #include "app/source_output_selection.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "road/window_choices.h"
@@ -140,4 +139,3 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(scratch, error);
   return status;
 }
-

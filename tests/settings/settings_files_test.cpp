@@ -3,31 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/profile_editor.h"
+#include "app/settings_loaders.h"
+#include "app/settings_writers.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "app/settings_loaders.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
+#include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
-#include "app/settings_writers.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/ini.h"
 #include "settings/main_window_fixture.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 namespace {
@@ -235,7 +235,7 @@ std::vector<std::string> ExpectedKeys(Kind kind, const std::vector<std::string>&
 }
 
 struct ParsedFile {
-  std::vector<std::string> lines;           // without their ends
+  std::vector<std::string> lines;  // without their ends
   std::vector<std::pair<std::string, std::string>> keys;
   bool crlfOnly = true;
 };
@@ -279,13 +279,17 @@ class SettingsFilesTest : public MainWindowTest {
  protected:
   std::string Save(Kind kind, const std::string& name = "") {
     switch (kind) {
-      case Kind::Defaults: SaveDefaultSettings(); return Path("tolvana.ini");
+      case Kind::Defaults:
+        SaveDefaultSettings();
+        return Path("tolvana.ini");
       case Kind::Preset: {
         const std::string path = Path(name.empty() ? "mine.ini" : name);
         SavePresetSettings(path);
         return path;
       }
-      case Kind::Queue: EXPECT_TRUE(WriteQueueJobFile(7)); return Path("queue7.ini");
+      case Kind::Queue:
+        EXPECT_TRUE(WriteQueueJobFile(7));
+        return Path("queue7.ini");
     }
     return "";
   }
@@ -334,12 +338,13 @@ class SettingsFilesTest : public MainWindowTest {
     gui::SetState(GadgetSpecifyQuality, 1);
     gui::SetText(GadgetQuality, "60");
     externalSubtitleList = "\"/subs/a.srt\" \"/subs/b.srt\"";
-    for (int box : {GadgetDeleteTemp, GadgetBurnSubtitle, GadgetProcessThisIfo, GadgetForceItu, GadgetAnamorphic,
-                    GadgetHqFirstPass, GadgetThirdPass, GadgetHqDeinterlace, GadgetHybridOrder, GadgetAutoAdjustCrf,
-                    GadgetUseLastAvsLine, GadgetCustomCompCheck, GadgetUseProjectX, GadgetCustomProjectXIni,
-                    GadgetKeepTempNoMux, GadgetNoColormatrix, GadgetAvsGreyscale, GadgetMvDenoise, GadgetMod16Crop,
-                    GadgetLimiter, GadgetUseFfmpegSource, GadgetUseQmtrim, GadgetHideSubtitles,
-                    GadgetManualCropResize, GadgetManualCrop, GadgetUseVobSubDll, GadgetKeepBitstreamAr})
+    for (int box : {GadgetDeleteTemp,      GadgetBurnSubtitle,      GadgetProcessThisIfo, GadgetForceItu,
+                    GadgetAnamorphic,      GadgetHqFirstPass,       GadgetThirdPass,      GadgetHqDeinterlace,
+                    GadgetHybridOrder,     GadgetAutoAdjustCrf,     GadgetUseLastAvsLine, GadgetCustomCompCheck,
+                    GadgetUseProjectX,     GadgetCustomProjectXIni, GadgetKeepTempNoMux,  GadgetNoColormatrix,
+                    GadgetAvsGreyscale,    GadgetMvDenoise,         GadgetMod16Crop,      GadgetLimiter,
+                    GadgetUseFfmpegSource, GadgetUseQmtrim,         GadgetHideSubtitles,  GadgetManualCropResize,
+                    GadgetManualCrop,      GadgetUseVobSubDll,      GadgetKeepBitstreamAr})
       gui::SetState(box, 1);
     gui::SetState(GadgetUseCrfForAutoresize, 0);
     gui::SetState(GadgetAllowAvsCheck, 0);
@@ -420,8 +425,8 @@ class SettingsFilesTest : public MainWindowTest {
 struct KindCase {
   Kind kind;
   std::vector<std::string> comments;
-  std::size_t keysAll;      // every key written
-  std::size_t keysPlain;    // no SoundOut flag set, no external subtitle
+  std::size_t keysAll;    // every key written
+  std::size_t keysPlain;  // no SoundOut flag set, no external subtitle
 };
 void PrintTo(const KindCase& c, std::ostream* out) { *out << KindName(c.kind); }
 
@@ -439,10 +444,10 @@ TEST_P(SettingsFileFormTest, FollowsTheKeyOrderOfItsKind) {
   soundOutWavExt = "s";
   soundOutWave64 = "s";
   const ParsedFile all = Parse(ReadWholeFile(Save(c.kind)));
-  EXPECT_EQ(KeyNames(all),
-            ExpectedKeys(c.kind,
-                         {"SoundOut Ogg", "SoundOut FLAAC", "SoundOut WAVEXT", "SoundOut MP2", "SoundOut S.F. WAVE64"},
-                         true));
+  EXPECT_EQ(
+      KeyNames(all),
+      ExpectedKeys(
+          c.kind, {"SoundOut Ogg", "SoundOut FLAAC", "SoundOut WAVEXT", "SoundOut MP2", "SoundOut S.F. WAVE64"}, true));
   EXPECT_EQ(all.keys.size(), c.keysAll);
 }
 
@@ -561,7 +566,9 @@ TEST_P(SettingsRoundTripTest, NewInstanceLoadsTheSameState) {
   WriteWholeFile(kept, saved);
 
   StartInstance();
-  const std::string loadName = c.kind == Kind::Defaults ? "tolvana.ini" : c.kind == Kind::Preset ? "round.ini" : "queue7.ini";
+  const std::string loadName = c.kind == Kind::Defaults ? "tolvana.ini"
+                               : c.kind == Kind::Preset ? "round.ini"
+                                                        : "queue7.ini";
   WriteWholeFile(Path(loadName), saved);
   Load(c.kind, Path(loadName));
 

@@ -1,4 +1,6 @@
 // The loaders: the rules of each one, and files that are damaged or strange.
+#include "app/settings_loaders.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,24 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "app/state/gadgets.h"
-#include "app/state/globals.h"
-#include "app/settings_loaders.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
 #include "app/profile_editor.h"
 #include "app/settings_writers.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 namespace {
@@ -102,8 +103,7 @@ TEST_P(UnusablePresetTest, ChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusablePresetTest,
-                         ::testing::Values(UnusablePreset{"NONE", nullptr, false},
-                                           UnusablePreset{"", nullptr, false},
+                         ::testing::Values(UnusablePreset{"NONE", nullptr, false}, UnusablePreset{"", nullptr, false},
                                            UnusablePreset{"missing.ini", nullptr, true},
                                            UnusablePreset{"foreign.ini", "[Other]\r\nContainer = MP4\r\n", true},
                                            UnusablePreset{"noise.ini", "\x01\x02garbage\xff\r\n", true}),
@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Tracks, SubtitleFillerTest,
 
 TEST_F(SettingsLoadersTest, JobAudioTracksFillTheirLists) {
   const std::string file = Path("a.ac3");
-  WriteSettings("queue1.ini", {"Audio Track 1 = " + file, "Audio Track 2 = 2: AC3 2.0 ger", "Input File = " + Path("m.mkv")});
+  WriteSettings("queue1.ini",
+                {"Audio Track 1 = " + file, "Audio Track 2 = 2: AC3 2.0 ger", "Input File = " + Path("m.mkv")});
   LoadJobSettings("queue1.ini");
   EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{file, file}));
   EXPECT_EQ(gui::GetState(GadgetAudioTrack1), 1);
@@ -187,8 +188,8 @@ TEST_P(UnsafeJobPathTest, IsRefusedWithAMessage) {
   LoadJobSettings("queue3.ini");
   EXPECT_EQ(gui::ShownMessages().size(), 1u);
   EXPECT_NE(sourcePath.find('"'), 0u);
-  for (const std::string& text : {sourcePath, gui::GetText(GadgetOutputFolder), gui::GetText(GadgetAudioTrack1),
-                                  externalAudio1, outputDir})
+  for (const std::string& text :
+       {sourcePath, gui::GetText(GadgetOutputFolder), gui::GetText(GadgetAudioTrack1), externalAudio1, outputDir})
     EXPECT_EQ(text.find('"'), std::string::npos) << text;
 }
 
@@ -199,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, UnsafeJobPathTest,
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(SettingsLoadersTest, DefaultsNamedAfterAQueueTakeTheSource) {
-  WriteSettings("queue9.ini", {"Input File = " + Path("v.avi"), "Audio Track 1 = " + Path("x.ac3"),
-                               "Sub Track 1 = Sub 1"});
+  WriteSettings("queue9.ini",
+                {"Input File = " + Path("v.avi"), "Audio Track 1 = " + Path("x.ac3"), "Sub Track 1 = Sub 1"});
   LoadDefaultSettings("queue9.ini");
   EXPECT_EQ(sourcePath, Path("v.avi"));
   EXPECT_EQ(gui::GetText(GadgetSourceFile), Path("v.avi"));

@@ -1,4 +1,6 @@
 // The writers when a save cannot be made, and the names a preset may take.
+#include "app/settings_writers.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "app/settings_writers.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
 
@@ -69,17 +70,13 @@ TEST_P(PresetNameTest, IsWrittenWhereChosenOrRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PresetNameTest,
-                         ::testing::Values(PresetNameCase{"setup", "setup.ini"},
-                                           PresetNameCase{"my.txt", "my.txt.ini"},
-                                           PresetNameCase{"My.INI", "My.INI.ini"},
-                                           PresetNameCase{"my.ini", "my.ini"},
+                         ::testing::Values(PresetNameCase{"setup", "setup.ini"}, PresetNameCase{"my.txt", "my.txt.ini"},
+                                           PresetNameCase{"My.INI", "My.INI.ini"}, PresetNameCase{"my.ini", "my.ini"},
                                            PresetNameCase{"sub/kept", "sub/kept.ini"},
                                            PresetNameCase{"queue.ini", "queue.ini"},
                                            PresetNameCase{"queuex1.ini", "queuex1.ini"},
-                                           PresetNameCase{"tolvana.ini", ""},
-                                           PresetNameCase{"TOLVANA.ini", ""},
-                                           PresetNameCase{"queue3.ini", ""},
-                                           PresetNameCase{"Queue12", ""},
+                                           PresetNameCase{"tolvana.ini", ""}, PresetNameCase{"TOLVANA.ini", ""},
+                                           PresetNameCase{"queue3.ini", ""}, PresetNameCase{"Queue12", ""},
                                            PresetNameCase{"sub/queue5.ini", ""}),
                          [](const auto& info) { return std::to_string(info.index); });
 

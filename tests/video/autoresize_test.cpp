@@ -2,6 +2,8 @@
 // rate-factor search's readers, and real x264 samples of a generated movie
 // through the whole procedure (script, sample plan, measure, suggestion,
 // redo).
+#include "video/autoresize.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,11 +16,10 @@
 
 #include "avisynth/script_test_fixture.h"
 #include "frameserver/io/io_test_support.h"
-#include "job/services/job_services.h"
 #include "job/job_stages.h"
+#include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/ini/settings_values.h"
-#include "video/autoresize.h"
 #include "video/crf_search.h"
 #include "video/video_globals.h"
 #include "video/video_neighbours.h"
@@ -39,10 +40,10 @@ TEST(AutoResizeWidthTest, EstimateIsTheNextMultipleOf16AboveTheRawWidth) {
   // (target - reserved) / 0.99 / predicted is the share of the tested width that fits.
   const Case cases[] = {
       {720, 2 * 0.99f * 1000000 + 500, 500, 1000000, "1456", 202.22f},  // raw 1440: the next multiple is 1456
-      {640, 399 * 0.99f * 10000, 0, 640 * 10000, "400", 62.5f},           // raw 399
-      {640, 400 * 0.99f * 10000, 0, 640 * 10000, "416", 65.0f},           // raw 400 exactly
-      {640, 1000000, 0, -13, "-49728032", -7770005.0f},                   // a failed sample: size -1
-      {640, 1000000, 0, 0, "0", 0.0f},                                    // an empty sample
+      {640, 399 * 0.99f * 10000, 0, 640 * 10000, "400", 62.5f},         // raw 399
+      {640, 400 * 0.99f * 10000, 0, 640 * 10000, "416", 65.0f},         // raw 400 exactly
+      {640, 1000000, 0, -13, "-49728032", -7770005.0f},                 // a failed sample: size -1
+      {640, 1000000, 0, 0, "0", 0.0f},                                  // an empty sample
   };
   for (const Case& c : cases) {
     const AutoResizeEstimate estimate =
@@ -58,11 +59,10 @@ TEST(AutoResizeWidthTest, SuggestionsOutsideTheSourceAreBounded) {
     bool warned;
   };
   const Case cases[] = {
-      {"1456", "720", "704", false},  // wider than the source: source - 16
-      {"720", "720", "720", false},   // the source width itself stays
-      {"400", "720", "400", false},
-      {"0", "720", "240", true},      // a third of the source, rounded up to 16
-      {"-48016", "640", "224", true}, // 213.3 rounded up
+      {"1456", "720", "704", false},                              // wider than the source: source - 16
+      {"720", "720", "720", false},                               // the source width itself stays
+      {"400", "720", "400", false},   {"0", "720", "240", true},  // a third of the source, rounded up to 16
+      {"-48016", "640", "224", true},                             // 213.3 rounded up
       {"16", "640", "16", false},
   };
   for (const Case& c : cases) {
@@ -75,8 +75,14 @@ TEST(AutoResizeWidthTest, SuggestionsOutsideTheSourceAreBounded) {
 
 TEST(AutoResizeWidthTest, MatrixBandsAboveTheFullWidth) {
   const std::pair<float, const char*> cases[] = {
-      {5.3f, ""},          {100.0f, ""},         {100.5f, "HighRate.xcm"},       {179.9f, "HighRate.xcm"},
-      {180.0f, "HVS.xcm"}, {250.0f, "Studio.xcm"}, {350.0f, "ExtraHighRate.xcm"}, {449.9f, "ExtraHighRate.xcm"},
+      {5.3f, ""},
+      {100.0f, ""},
+      {100.5f, "HighRate.xcm"},
+      {179.9f, "HighRate.xcm"},
+      {180.0f, "HVS.xcm"},
+      {250.0f, "Studio.xcm"},
+      {350.0f, "ExtraHighRate.xcm"},
+      {449.9f, "ExtraHighRate.xcm"},
       {450.0f, "UltraHighRate.xcm"},
   };
   for (const auto& [percent, matrix] : cases) EXPECT_EQ(AutoResizeMatrixFor(percent), matrix) << percent;
@@ -96,7 +102,7 @@ TEST(CrfSearchTest, RateFactorLinesAndTheNarrowedWidth) {
       {"720", 30.0f, "448"},  // 16 x whole part of (720 / 30 x 19 / 16) = 16 x 28
       {"720", 26.0f, ""},     // 26 is kept
       {"720", 26.5f, "512"},
-      {"20", 40.0f, ""},      // would fall below 16: no further narrowing
+      {"20", 40.0f, ""},  // would fall below 16: no further narrowing
   };
   for (const auto& c : cases) EXPECT_EQ(NarrowedTestWidth(c.width, c.factor), c.narrowed) << c.factor;
 }
@@ -199,8 +205,8 @@ TEST_F(AutoResizeTest, SamplePlansMeasureTheirSampleAndSuggestAWidth) {
 
     EXPECT_TRUE(unavailableStage.empty()) << unavailableStage;
     for (std::size_t i = 0; i + 1 < c.batches.size(); i += 2)
-      EXPECT_NE(Batch(c.batches[i]).find(c.batches[i + 1]), std::string::npos) << c.batches[i] << ": "
-                                                                                << Batch(c.batches[i]);
+      EXPECT_NE(Batch(c.batches[i]).find(c.batches[i + 1]), std::string::npos)
+          << c.batches[i] << ": " << Batch(c.batches[i]);
     EXPECT_TRUE(Logged(c.label)) << Log();
     EXPECT_EQ(qualityQuantizer, "18");
     EXPECT_EQ(testing::Probe(workDir + "resmovie.mp4", "nb_read_frames"), "14");

@@ -11,8 +11,8 @@
 #include "avisynth/avisynth_globals.h"
 #include "frameserver/io/io_test_support.h"
 #include "job/encoding_job.h"
-#include "job/services/job_globals.h"
 #include "job/job_stages.h"
+#include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/ffmpeg_fallback_encode.h"
@@ -26,7 +26,7 @@ namespace tolvana {
 namespace {
 
 class FfmpegFallbackTest : public testing::FfmpegTest {
-protected:
+ protected:
   void SetUp() override {
     FfmpegTest::SetUp();
     targetSizeBytes = 1000000.0f;  // 3991 kbit/s over two seconds
@@ -60,8 +60,8 @@ protected:
 TEST_F(FfmpegFallbackTest, ProbeRefreshesTheSourcePropertiesFromMediaInfo) {
   MakeSource();
   sourceWidthText = sourceHeightText = frameCountText = fpsText = "old";
-  const std::pair<const char*, const char*> aspects[] = {{"16:9", "1.7777"}, {"4:3", "1.3333"}, {"1:1", "1"},
-                                                         {"2.35", "2.35"}};
+  const std::pair<const char*, const char*> aspects[] = {
+      {"16:9", "1.7777"}, {"4:3", "1.3333"}, {"1:1", "1"}, {"2.35", "2.35"}};
   for (const auto& [before, after] : aspects) {
     SCOPED_TRACE(before);
     sourceAspect = before;
@@ -75,7 +75,7 @@ TEST_F(FfmpegFallbackTest, ProbeRefreshesTheSourcePropertiesFromMediaInfo) {
     EXPECT_EQ(durationSeconds, 2) << "not recomputed";
   }
   EXPECT_EQ(Lines("ffmpeglenght.bat"), std::vector<std::string>{"\"" + toolsDir + "encoder/MediaInfo.exe\" -full \"" +
-                                                                  source_ + "\" >\"" + workDir + "frame.txt\""});
+                                                                source_ + "\" >\"" + workDir + "frame.txt\""});
   EXPECT_TRUE(FileExists(workDir + "ffmpeglenght.vbs"));
   EXPECT_EQ(Log(), "") << "the probe logs nothing";
 }
@@ -109,40 +109,67 @@ TEST_F(FfmpegFallbackTest, BatchFileOfEachCodecContainerAndMode) {
   };
   const BatchCase cases[] = {
       {"XviD", "AVI", "0", "ffmpeg_single.bat", {start + xvidAvi2 + " -r 25.000 -y \"W/movie.avi\""}},
-      {"XviD", "AVI", "1", "ffmpeg_single.bat",
+      {"XviD",
+       "AVI",
+       "1",
+       "ffmpeg_single.bat",
        {start + "-an -threads 2 -i \"S\" -vcodec libxvid -bf 2 -qscale 2.5 " + pic + " -r 25.000 -y \"W/movie.avi\""}},
-      {"XviD", "AVI", "4", "ffmpeg_2pass.bat",
+      {"XviD",
+       "AVI",
+       "4",
+       "ffmpeg_2pass.bat",
        {start + "-pass 1 -an -r 25.000 -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3991000" + pic +
             " -y \"W/movie.avi\"",
         start + "-pass 2 -an -r 25.000 -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3991000" + pic +
             " -y \"W/movie.avi\""}},
       {"XviD", "MKV", "0", "ffmpeg_single.bat", {start + xvidAvi2 + " -r 25.000 -y \"W/movie.avi\""}},
-      {"XviD", "MKV", "4", "ffmpeg_2pass.bat",
+      {"XviD",
+       "MKV",
+       "4",
+       "ffmpeg_2pass.bat",
        {start + "-an -r 25.000 -pass 1 -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3991000" + pic +
             " -y \"W/movie.avi\"",
         start + "-an -r 25.000 -pass 2 -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3991000" + pic +
             " -y \"W/movie.avi\""}},
       {"XviD", "MP4", "0", "ffmpeg_single.bat", {start + xvidAvi2 + " -an -r 25.000 -y \"W/movie.mp4\""}},
-      {"XviD", "MP4", "1", "ffmpeg_single.bat",
+      {"XviD",
+       "MP4",
+       "1",
+       "ffmpeg_single.bat",
        {start + "-an -threads 2 -i \"S\" -vcodec libxvid -bf 2 -qscale 2.5 " + pic +
         " -an -r 25.000 -y \"W/movie.mp4\""}},
-      {"XviD", "MP4", "4", "ffmpeg_2pass.bat",
+      {"XviD",
+       "MP4",
+       "4",
+       "ffmpeg_2pass.bat",
        {start + "-an -r 25.000 -pass 1 -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3991000" + pic +
             " -y \"W/movie.mp4\"",
         start + "-an -r 25.000 -pass 2 -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3991000" + pic +
             " -y \"W/movie.mp4\""}},
       {"XviD", "M2TS", "0", "", {}},
       {"XviD", "AVI", "2", "", {}},
-      {"X264", "M2TS", "0", "ffmpeg_single.bat",
+      {"X264",
+       "M2TS",
+       "0",
+       "ffmpeg_single.bat",
        {start + "-an -threads 2 -i \"S\" -vcodec libx264 -bf 3 -b 3991000" + pic +
         " -an -directpred 2 -refs 1 -r 25.000 -y \"W/movie.mp4\""}},
-      {"X264", "MKV", "9", "ffmpeg_single.bat",
+      {"X264",
+       "MKV",
+       "9",
+       "ffmpeg_single.bat",
        {start + "-an -threads 2 -i \"S\" -vcodec libx264 -bf 3 -qscale 19 " + pic +
         " -an -directpred 2 -refs 2 -r 25.000 -y \"W/movie.mp4\""}},
-      {"X264", "AVI", "1", "ffmpeg_single.bat",
+      {"X264",
+       "AVI",
+       "1",
+       "ffmpeg_single.bat",
        {start + "-an -threads 2 -i \"S\" -vcodec libx264 -bf 3 -qscale 19 " + pic +
         " -an -directpred 2 -refs 2 -r 25.000 -y \"W/movie.mp4\""}},
-      {"X264", "MP4", "4", "ffmpeg_2pass.bat",
+      {"X264",
+       "MP4",
+       "4",
+       "ffmpeg_2pass.bat",
        {start + "-an -pass 1 -r 25.000 -threads 2 -i \"S\" -vcodec libx264 -bf 3 -b 3991000" + pic +
             " -an -deblockalpha -1 -deblockbeta -1 -directpred 2 -refs 3 -subq 8 -mixed_refs -dct8x8 -o "
             "-y \"W/movie.mp4\"",
@@ -150,10 +177,16 @@ TEST_F(FfmpegFallbackTest, BatchFileOfEachCodecContainerAndMode) {
             " -an -deblockalpha -1 -deblockbeta -1 -directpred 2 -refs 3 -subq 8 -mixed_refs -dct8x8 -o "
             "-y \"W/movie.mp4\""}},
       {"X264", "MKV", "8", "", {}},
-      {"WMV", "WMV", "2", "ffmpeg_single.bat",
+      {"WMV",
+       "WMV",
+       "2",
+       "ffmpeg_single.bat",
        {start + "-i \"S\" -vcodec wmv1 -b 3863000" + pic +
         " -acodec wmav2 -ac 2 -ab 128000 -ar 48000 -r 25.000 -y \"W/movie.wmv\""}},
-      {"WMV", "WMV", "3", "ffmpeg_2pass.bat",
+      {"WMV",
+       "WMV",
+       "3",
+       "ffmpeg_2pass.bat",
        {start + "-i \"S\" -vcodec wmv1 -b 3863000" + pic +
             " -acodec wmav2 -ac 2 -ab 128000 -ar 48000 -r 25.000 -passlogfile wmv_2pass -pass 1 -y \"W/movie.wmv\"",
         start + "-i \"S\" -vcodec wmv1 -b 3863000" + pic +
@@ -230,10 +263,10 @@ TEST_F(FfmpegFallbackTest, ReEncodesLeaveTheMovieTheMuxerTakes) {
     const char* codec;
     const char* container;
     const char* mode;
-    const char* movie;   // the name the muxer takes
-    const char* gone;    // ffmpeg's name, renamed away ("" none)
-    const char* video;   // codec of the video stream
-    const char* audio;   // codec of the audio stream ("" none)
+    const char* movie;  // the name the muxer takes
+    const char* gone;   // ffmpeg's name, renamed away ("" none)
+    const char* video;  // codec of the video stream
+    const char* audio;  // codec of the audio stream ("" none)
   };
   const EncodeCase cases[] = {
       {"X264", "MKV", "0", "movie.264", "movie.mp4", "h264", ""},
@@ -259,8 +292,7 @@ TEST_F(FfmpegFallbackTest, ReEncodesLeaveTheMovieTheMuxerTakes) {
     EXPECT_EQ(testing::Probe(movie, "height"), "224");
     EXPECT_EQ(testing::Probe(movie, "codec_name", "a:0"), c.audio);
     const double seconds = std::stod("0" + testing::RunProgram({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
-                                                                 "format=duration", "-of", "default=nw=1:nk=1",
-                                                                 movie})
+                                                                "format=duration", "-of", "default=nw=1:nk=1", movie})
                                                .out);
     EXPECT_NEAR(seconds, 2.0, 0.1);
     EXPECT_TRUE(Logged("Fished FFmpeg Encoding!\r\n")) << Log();
@@ -277,7 +309,8 @@ TEST_F(FfmpegFallbackTest, NoCommandLineKeepsTheBrokenResult) {
   EXPECT_TRUE(Logged("FFmpeg Encoding FAILED: no FFmpeg command line for codec X264 with this profile\r\n"));
   EXPECT_FALSE(Logged("Fished FFmpeg Encoding!"));
   // No movie to mux: the job fails here.
-  EXPECT_EQ(RunningJobFailure(), "the video encode failed and FFmpeg has no command line for codec X264 with this profile");
+  EXPECT_EQ(RunningJobFailure(),
+            "the video encode failed and FFmpeg has no command line for codec X264 with this profile");
 }
 
 // A file of ffmpeg's name that an earlier step left does not pass for the

@@ -21,7 +21,7 @@ namespace tolvana {
 namespace {
 
 class FfmpegFormatTest : public testing::FfmpegTest {
-protected:
+ protected:
   void SetUp() override {
     FfmpegTest::SetUp();
     outputDir = dir_ + "out/";
@@ -66,14 +66,18 @@ struct FormatCase {
 FormatCase CodecFormat(const std::string& codec, const std::string& batch, bool replacingFirst,
                        const std::string& audio, const std::string& file) {
   const std::string video = ff + "-vcodec " + codec + " -b 3468000" + pic;
-  return {codec, batch, audio,
+  return {codec,
+          batch,
+          audio,
           {video + " -an -pass 1 -r 25.000 " + (replacingFirst ? "-y " : "") + "\"W/" + file + "\"",
            video + " -pass 2 -r 25.000" + audio + " -y \"W/" + file + "\""}};
 }
 
 FormatCase Extraction(const std::string& entry, const std::string& batch, const std::string& codec,
                       const std::string& channels, const std::string& file) {
-  return {entry, batch, "",
+  return {entry,
+          batch,
+          "",
           {ff + "-map 0:1 -acodec " + codec + " -ac " + channels + " -vol 256 -ab 128000 \"W/" + file + "\""}};
 }
 
@@ -83,25 +87,40 @@ TEST_F(FfmpegFormatTest, BatchFileOfEachFormat) {
   toolsDir = dir_ + "no-tools/";
   sourcePath = dir_ + "source.mkv";
   const FormatCase cases[] = {
-      {"flv", "ffmpeg_flv.bat", mp3,
+      {"flv",
+       "ffmpeg_flv.bat",
+       mp3,
        {ff + "-vcodec flv -b 3468000" + pic + " -pass 1 -r 25.000" + mp3 + " \"W/movie.flv\"",
         ff + "-vcodec flv -b 3468000" + pic + " -pass 2 -r 25.000" + mp3 + " -y \"W/movie.flv\""}},
-      {"mpeg4", "ffmpeg_mpeg4.bat", mp3,
+      {"mpeg4",
+       "ffmpeg_mpeg4.bat",
+       mp3,
        {ffThreads + "-vcodec mpeg4 -b 3868000" + pic + " -an -bf 2 -pass 1 -r 25.000 -y \"W/movie.avi\"",
         ffThreads + "-vcodec mpeg4 -b 3868000" + pic + " -bf 2 -pass 2 -r 25.000" + mp3 + " -y \"W/movie.avi\""}},
-      {"xvid", "ffmpeg_xvid.bat", mp3,
+      {"xvid",
+       "ffmpeg_xvid.bat",
+       mp3,
        {ffThreads + "-vcodec libxvid -b 3868000" + pic + " -bf 2 -pass 1 -r 25.000" + mp3 + " -y \"W/movie.avi\"",
         ffThreads + "-vcodec libxvid -b 3868000" + pic + " -bf 2 -pass 2 -r 25.000" + mp3 + " -y \"W/movie.avi\""}},
-      {"h264 High Quality", "ffmpeg_h264.bat", aac,
+      {"h264 High Quality",
+       "ffmpeg_h264.bat",
+       aac,
        {ff + "-pass 1 -r 25.000 -threads 2 -vcodec libx264 -b 3868000" + pic +
             " -qmin 10 -qmax 51 -an -partitions all -deblockalpha -2 -deblockbeta -1 -directpred 2 -refs 3 -bf 3 "
             "-subq 7 -mixed_refs -dct8x8 -o -y \"W/movie.mp4\"",
         ff + "-pass 2 -r 25.000" + aac + " -threads 2 -vcodec libx264 -b 3868000" + pic + x264Tail}},
-      {"h264 Fast", "ffmpeg_h264.bat", aac,
+      {"h264 Fast",
+       "ffmpeg_h264.bat",
+       aac,
        {ffThreads + "-vcodec libx264 -b 3868000" + pic +
         " -qmin 10 -qmax 51 -an -directpred 2 -refs 3 -bf 3 -subq 8 -threads 0 -r 25.000 -y \"W/movie.mp4\""}},
-      {"wmv8", "ffmpeg_wmv8.bat", wma, {ff + "-vcodec wmv2 -b 3868000" + pic + " -r 25.000" + wma + " \"W/movie.wmv\""}},
-      {"wmv7", "ffmpeg_wmv7.bat", wma,
+      {"wmv8",
+       "ffmpeg_wmv8.bat",
+       wma,
+       {ff + "-vcodec wmv2 -b 3868000" + pic + " -r 25.000" + wma + " \"W/movie.wmv\""}},
+      {"wmv7",
+       "ffmpeg_wmv7.bat",
+       wma,
        {ff + "-vcodec wmv1 -b 3868000" + pic + " -an -pass 1 -r 25.000 -passlogfile wmv_2pass \"W/movie.wmv\"",
         ff + "-vcodec wmv1 -b 3868000" + pic + " -pass 2 -r 25.000" + wma +
             " -passlogfile wmv_2pass -y \"W/movie.wmv\""}},
@@ -113,7 +132,9 @@ TEST_F(FfmpegFormatTest, BatchFileOfEachFormat) {
       {"huffyuv", "ffmpeg_huffyuv.bat", pcm, {ff + "-vcodec huffyuv " + pic + " -r 25" + pcm + " \"W/movie.avi\""}},
       CodecFormat("rv10", "ffmpeg_rv10.bat", false, mp3, "movie.rm"),
       CodecFormat("mjpeg", "ffmpeg_mjpeg.bat", true, mp3, "movie.avi"),
-      {"snow", "ffmpeg_snow.bat", mp3,
+      {"snow",
+       "ffmpeg_snow.bat",
+       mp3,
        {ff + "-vcodec snow -pass 1 -cmp 2 -subcmp 2 -mbcmp 1 -qpel -vstrict=-2 -strict -2 -b 3740000" + pic +
             " -pass 1 -r 25.000 -y \"W/movie.avi\"",
         ff + "-vcodec snow -pass 2 -cmp 2 -subcmp 2 -mbcmp 1 -qpel -vstrict=-2 -strict -2 -b 3740000" + pic +
@@ -141,8 +162,7 @@ TEST_F(FfmpegFormatTest, BatchFileOfEachFormat) {
     EXPECT_EQ(ReadTextLines(dir_ + c.batch), expected);
     EXPECT_EQ(ffmpegAudioOptions, c.audio);
     // The lines go to the log as they stand, except those of dv.
-    for (const std::string& line : expected)
-      EXPECT_EQ(Logged(" " + line + "\r\n"), c.entry != "dv") << line;
+    for (const std::string& line : expected) EXPECT_EQ(Logged(" " + line + "\r\n"), c.entry != "dv") << line;
     EXPECT_TRUE(Logged("FFmpeg Encoding FAILED: FFmpeg left no ")) << "ffmpeg did not start";
   }
 }
@@ -153,9 +173,9 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
   struct RateCase {
     const char* name;
     const char* entry;
-    bool specify;       // "Specify Bitrate" with "800kb"
-    const char* audio;  // GadgetAudioBitrateValue1
-    int track;          // item of GadgetAudioTrack1 (0 "NONE")
+    bool specify;          // "Specify Bitrate" with "800kb"
+    const char* audio;     // GadgetAudioBitrateValue1
+    int track;             // item of GadgetAudioTrack1 (0 "NONE")
     const char* bitrate;   // videoBitrate afterwards
     const char* contains;  // in the first batch line
   };
@@ -166,11 +186,13 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
       {"specified, total: the text", "mpeg4", true, "128", 1, "800kb", "-b 672000 "},
       {"specified, with audio: plus the audio", "wmv7", true, "128", 1, "928", "-b 800000 "},
       {"specified, less audio: not consulted", "snow", true, "128", 1, "3868", "-b 3740000 "},
-      {"WMA below 16 kbit/s", "wmv8", false, "5", 1, "3996", "-b 3991000 -s 288x224  -r 25.000 -acodec wmav2 -ac 2 "
-                                                              "-ab 96000 -ar 48000  \""},
+      {"WMA below 16 kbit/s", "wmv8", false, "5", 1, "3996",
+       "-b 3991000 -s 288x224  -r 25.000 -acodec wmav2 -ac 2 "
+       "-ab 96000 -ar 48000  \""},
       {"MP3 at a low rate", "msmpeg4", false, "5", 1, "3596", "-b 3591000 "},
-      {"extraction of track item 2", "AUDIO mp3", false, "192", 2, "3596", "-map 0:2 -acodec libmp3lame -ac 2 "
-                                                                          "-vol 256 -ab 192000 "},
+      {"extraction of track item 2", "AUDIO mp3", false, "192", 2, "3596",
+       "-map 0:2 -acodec libmp3lame -ac 2 "
+       "-vol 256 -ab 192000 "},
       {"extraction with no track", "AUDIO flac 2ch", false, "192", 0, "3596", "-map 0:0 -acodec flac"},
   };
   gui::SetText(GadgetBitrate, "800kb");
@@ -259,10 +281,9 @@ TEST_F(FfmpegFormatTest, EncodesMovedIntoTheOutputFolder) {
     const std::string size = testing::Probe(file, "width") + (*c.size ? "x" : "") + testing::Probe(file, "height");
     EXPECT_EQ(size, c.size);
     EXPECT_EQ(testing::Probe(file, "codec_name", "a:0"), c.audio);
-    const double seconds =
-        std::stod("0" + testing::RunProgram({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "format=duration",
-                                              "-of", "default=nw=1:nk=1", file})
-                            .out);
+    const double seconds = std::stod("0" + testing::RunProgram({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
+                                                                "format=duration", "-of", "default=nw=1:nk=1", file})
+                                               .out);
     EXPECT_NEAR(seconds, 2.0, 0.15);
   }
 }
@@ -274,8 +295,9 @@ TEST_F(FfmpegFormatTest, AnOutputOfThatNameIsNotReplaced) {
   RunFfmpegFormatEncode();
   EXPECT_EQ(ReadTextLines(outputDir + "film.yuv"), std::vector<std::string>{"kept"});
   EXPECT_EQ(FileSize(workDir + "movie.yuv"), 288 * 224 * 3 / 2 * 50) << "the result stays in the work folder";
-  EXPECT_TRUE(Logged("FFmpeg Encoding: " + outputDir + "film.yuv exists; the result stays in the work folder as "
-                                                        "movie.yuv\r\n"));
+  EXPECT_TRUE(Logged("FFmpeg Encoding: " + outputDir +
+                     "film.yuv exists; the result stays in the work folder as "
+                     "movie.yuv\r\n"));
   // The job fails, so that the work folder with the result is kept.
   EXPECT_EQ(RunningJobFailure(),
             outputDir + "film.yuv exists; the result stays in the work folder as " + workDir + "movie.yuv");

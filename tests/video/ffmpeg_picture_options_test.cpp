@@ -1,14 +1,15 @@
 // The crop, size and deinterlace switches of the ffmpeg encodes, in both
 // variants, from the source's size and aspect and the window's choices.
+#include "video/ffmpeg_picture_options.h"
+
 #include <gtest/gtest.h>
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/services/job_globals.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "platform/gui/gui.h"
-#include "video/ffmpeg_picture_options.h"
 #include "video/ffmpeg_test_window.h"
 #include "video/video_globals.h"
 
@@ -22,13 +23,13 @@ class FfmpegPictureOptionsTest : public testing::FfmpegTest {};
 struct PictureCase {
   const char* name;
   const char* aspect;
-  const char* width;         // GadgetOutputWidth
+  const char* width;  // GadgetOutputWidth
   const char* resizer;
-  const char* autocrop;      // "left,top,croppedWidth,croppedHeight" or ""
-  int type;                  // sourceType
-  const char* manual;        // "" none, "crop" Manual Crop, "both" Manual Crop/Resize
+  const char* autocrop;  // "left,top,croppedWidth,croppedHeight" or ""
+  int type;              // sourceType
+  const char* manual;    // "" none, "crop" Manual Crop, "both" Manual Crop/Resize
   const char* deinterlace;
-  const char* fallback;      // the switches of each variant
+  const char* fallback;  // the switches of each variant
   const char* format;
 };
 
@@ -36,8 +37,7 @@ TEST_F(FfmpegPictureOptionsTest, SwitchesOfEachChoice) {
   const PictureCase cases[] = {
       {"crop only, 16:9", "1.7777", "AutoCrop Only", "NONE", "", 4, "", "0", " -s 720x400 ", " -s 720x400 "},
       {"automatic, 16:9", "1.7777", "Automatic", "NONE", "", 4, "", "0", " -s 640x368 ", " -s 640x368 "},
-      {"typed width with a resizer", "1.7777", "640", "Spline36Resize", "", 4, "", "0", " -s 640x352 ",
-       " -s 640x352 "},
+      {"typed width with a resizer", "1.7777", "640", "Spline36Resize", "", 4, "", "0", " -s 640x352 ", " -s 640x352 "},
       {"typed width without a resizer", "1.7777", "640", "NONE", "", 4, "", "0", "", " -s 640x352 "},
       {"crop only, 4:3", "1.3333", "AutoCrop Only", "NONE", "", 4, "", "0", " -s 720x528 ", " -s 720x528 "},
       {"automatic, 4:3", "1.3333", "Automatic", "NONE", "", 4, "", "0", " -s 640x480 ", " -s 640x480 "},
@@ -61,11 +61,10 @@ TEST_F(FfmpegPictureOptionsTest, SwitchesOfEachChoice) {
       {"manual crop and size", "1.3333", "Automatic", "NONE", "8,2,704,568", 9, "both", "5",
        " -cropleft 4 -croptop 6 -cropright 10 -cropbottom 12 -s 480x360  -deinterlace ",
        " -cropleft 4 -croptop 6 -cropright 10 -cropbottom 12 -s 480x360  -deinterlace "},
-      {"script, typed width without a resizer, deinterlace", "1.3333", "640", "NONE", "", 9, "", "1",
-       " -deinterlace ", " -deinterlace "},
+      {"script, typed width without a resizer, deinterlace", "1.3333", "640", "NONE", "", 9, "", "1", " -deinterlace ",
+       " -deinterlace "},
       {"no deinterlace for code 6", "1.3333", "640", "NONE", "", 9, "", "6", "", ""},
-      {"no aspect: the picture's shape", "", "AutoCrop Only", "NONE", "", 4, "", "0", " -s 720x576 ",
-       " -s 720x576 "},
+      {"no aspect: the picture's shape", "", "AutoCrop Only", "NONE", "", 4, "", "0", " -s 720x576 ", " -s 720x576 "},
   };
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);

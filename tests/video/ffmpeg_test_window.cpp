@@ -6,9 +6,9 @@
 #include "app/state/globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "frameserver/io/io_test_support.h"
-#include "job/services/job_globals.h"
-#include "job/mux/mux_globals.h"
 #include "job/job_stages.h"
+#include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "platform/gui/gui.h"
 #include "video/video_globals.h"
 
@@ -16,8 +16,8 @@ namespace tolvana::testing {
 
 namespace {
 
-constexpr int textControls[] = {GadgetResizer,     GadgetCropLeft,    GadgetCropTop,    GadgetCropRight,
-                                GadgetCropBottom,  GadgetManualWidth, GadgetManualHeight};
+constexpr int textControls[] = {GadgetResizer,    GadgetCropLeft,    GadgetCropTop,     GadgetCropRight,
+                                GadgetCropBottom, GadgetManualWidth, GadgetManualHeight};
 constexpr int checkBoxes[] = {GadgetManualCropResize, GadgetManualCrop};
 
 }  // namespace
@@ -56,15 +56,16 @@ void FfmpegTest::SetUp() {
 
 void FfmpegTest::MakeSource() {
   source_ = dir_ + "source.mkv";
-  Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
-          "sine=frequency=440:sample_rate=48000", "-frames:v", "50", "-pix_fmt", "yuv420p", "-c:v", "ffv1", "-c:a",
-          "pcm_s16le", "-ac", "2", "-shortest", source_});
+  Ffmpeg({"-f",        "lavfi", "-i",        "testsrc2=size=320x240:rate=25",
+          "-f",        "lavfi", "-i",        "sine=frequency=440:sample_rate=48000",
+          "-frames:v", "50",    "-pix_fmt",  "yuv420p",
+          "-c:v",      "ffv1",  "-c:a",      "pcm_s16le",
+          "-ac",       "2",     "-shortest", source_});
   sourcePath = source_;
 }
 
 std::string FfmpegTest::Expected(const std::string& line) const {
-  return Substituted(Substituted(Substituted(line, "T/", toolsDir), "W/", workDir), "\"S\"",
-                     "\"" + sourcePath + "\"");
+  return Substituted(Substituted(Substituted(line, "T/", toolsDir), "W/", workDir), "\"S\"", "\"" + sourcePath + "\"");
 }
 
 }  // namespace tolvana::testing

@@ -10,7 +10,7 @@
 namespace tolvana::testing {
 
 class FfmpegTest : public VideoTest {
-protected:
+ protected:
   void SetUp() override;
 
   // Two seconds (50 frames at 25 fps) of 320x240 picture with a stereo tone,

@@ -1,5 +1,7 @@
 // The profile tag readers: the line rule, first and last match, an absent
 // tag, the default profile that enables a reader; and the shipped profiles.
+#include "video/profile_tags.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 
 #include "app/state/globals.h"
 #include "platform/files/files.h"
-#include "video/profile_tags.h"
 #include "video/video_globals.h"
 #include "video/video_test_window.h"
 
@@ -45,7 +46,7 @@ TEST_F(ProfileTagsTest, LineValues) {
       {"<IPFactor>1.4", "IPFactor", true, "1.4"},  // no closing element: to the end of the line
       {"<A><KeyframeInterval>250</KeyframeInterval>", "KeyframeInterval", true, ""},
       {"<A>x<KeyframeInterval>250</KeyframeInterval>", "KeyframeInterval", true, "x"},
-      {"<NbBframes>3</NbBframes>", "bframes", false, ""},  // the brackets are part of the search
+      {"<NbBframes>3</NbBframes>", "bframes", false, ""},    // the brackets are part of the search
       {"<nbbframes>3</nbbframes>", "NbBframes", false, ""},  // tags are case-sensitive
       {"<!-- comment -->", "MERange", false, ""},
   };
@@ -114,39 +115,145 @@ TEST_F(ProfileTagsTest, LinesEndedByLfOrCrAlone) {
 }
 
 // Every tag the builders, runners and the profile view read, per codec.
-const std::vector<std::string> x264Tags = {
-    "EncodingMode", "Width", "BitrateQuantizer", "KeyframeInterval", "NbBframes", "MinQuantizer", "MaxQuantizer",
-    "PSNRCalculation", "noFastPSkip", "NoiseReduction", "MixedRefs", "X264Trellis", "NbRefFrames", "AlphaDeblock",
-    "BetaDeblock", "SubPelRefinement", "MaxQuantDelta", "TempQuantBlur", "BframePredictionMode", "VBVBufferSize",
-    "VBVMaxBitrate", "METype", "Interlaced", "pre-scenecut", "SSIMCalculation", "Level", "MERange", "MinGOPSize",
-    "IPFactor", "PBFactor", "ChromaQPOffset", "VBVInitialBuffer", "BitrateVariance", "QuantCompression",
-    "TempComplexityBlur", "TempQuanBlurCC", "SCDSensitivity", "BframeBias", "Deblock", "Cabac",
-    "WeightedBPrediction", "AdaptiveBFrames", "BFramePyramid", "ChromaME", "deadzone-inter", "deadzone-intra",
-    "P8x8mv", "B8x8mv", "I4x4mv", "I8x8mv", "P4x4mv", "AdaptiveDCT", "aud", "aq-mode", "aq-strength", "psy-rd",
-    "NoDCTDecimate", "fpel-cmp", "Sar", "extra1", "extra2", "extra3", "extra4"};
-const std::vector<std::string> xvidTags = {
-    "EncodingMode", "Width", "CustomQuantizerMatrix", "muxing", "BitrateQuantizer", "altpass2", "full1pass", "Turbo",
-    "KeyframeInterval", "NbBframes", "MaxQuantizer", "MinQuantizer", "QPel", "Trellis", "MotionSearchPrecision",
-    "VHQMode", "QuantType", "MaxPQuant", "MaxBQuant", "MinPQuant", "MinBQuant", "BQuantRatio", "BQuantOffset",
-    "KeyFrameBoost", "KeyframeThreshold", "KeyframeReduction", "OverflowControlStrength", "MaxOverflowImprovement",
-    "MaxOverflowDegradation", "HighBitrateDegradation", "LowBitrateImprovement", "ReactionDelayFactor",
-    "AveragingPeriod", "FrameDropRatio", "VbvPeakRate", "VbvMaxRate", "VbvBuffer", "PackedBitstream", "GMC",
-    "NoChromaMotion", "NoClosedGOP", "VHQForBframes", "Interlaced", "LumiMasking"};
-const std::vector<std::string> divxTags = {
-    "EncodingMode", "CustomQuantizerMatrix", "Turbo", "VbvPeakRate", "VbvMaxRate", "VbvMedium", "NoiseReduction",
-    "EncodingPreset", "ParOut", "QPel", "GMC", "NbBframes", "Quantization", "CertProfile", "KeyframeInterval",
-    "Interlaced", "FullSearchSSE4", "EnhanceTexture", "EnhancedMultiThreading"};
-const std::vector<std::string> divx264Tags = {"EncodingMode", "aqo", "turbo", "gop", "ref", "NbBframes",
-                                              "bpyramid", "bref"};
+const std::vector<std::string> x264Tags = {"EncodingMode",
+                                           "Width",
+                                           "BitrateQuantizer",
+                                           "KeyframeInterval",
+                                           "NbBframes",
+                                           "MinQuantizer",
+                                           "MaxQuantizer",
+                                           "PSNRCalculation",
+                                           "noFastPSkip",
+                                           "NoiseReduction",
+                                           "MixedRefs",
+                                           "X264Trellis",
+                                           "NbRefFrames",
+                                           "AlphaDeblock",
+                                           "BetaDeblock",
+                                           "SubPelRefinement",
+                                           "MaxQuantDelta",
+                                           "TempQuantBlur",
+                                           "BframePredictionMode",
+                                           "VBVBufferSize",
+                                           "VBVMaxBitrate",
+                                           "METype",
+                                           "Interlaced",
+                                           "pre-scenecut",
+                                           "SSIMCalculation",
+                                           "Level",
+                                           "MERange",
+                                           "MinGOPSize",
+                                           "IPFactor",
+                                           "PBFactor",
+                                           "ChromaQPOffset",
+                                           "VBVInitialBuffer",
+                                           "BitrateVariance",
+                                           "QuantCompression",
+                                           "TempComplexityBlur",
+                                           "TempQuanBlurCC",
+                                           "SCDSensitivity",
+                                           "BframeBias",
+                                           "Deblock",
+                                           "Cabac",
+                                           "WeightedBPrediction",
+                                           "AdaptiveBFrames",
+                                           "BFramePyramid",
+                                           "ChromaME",
+                                           "deadzone-inter",
+                                           "deadzone-intra",
+                                           "P8x8mv",
+                                           "B8x8mv",
+                                           "I4x4mv",
+                                           "I8x8mv",
+                                           "P4x4mv",
+                                           "AdaptiveDCT",
+                                           "aud",
+                                           "aq-mode",
+                                           "aq-strength",
+                                           "psy-rd",
+                                           "NoDCTDecimate",
+                                           "fpel-cmp",
+                                           "Sar",
+                                           "extra1",
+                                           "extra2",
+                                           "extra3",
+                                           "extra4"};
+const std::vector<std::string> xvidTags = {"EncodingMode",
+                                           "Width",
+                                           "CustomQuantizerMatrix",
+                                           "muxing",
+                                           "BitrateQuantizer",
+                                           "altpass2",
+                                           "full1pass",
+                                           "Turbo",
+                                           "KeyframeInterval",
+                                           "NbBframes",
+                                           "MaxQuantizer",
+                                           "MinQuantizer",
+                                           "QPel",
+                                           "Trellis",
+                                           "MotionSearchPrecision",
+                                           "VHQMode",
+                                           "QuantType",
+                                           "MaxPQuant",
+                                           "MaxBQuant",
+                                           "MinPQuant",
+                                           "MinBQuant",
+                                           "BQuantRatio",
+                                           "BQuantOffset",
+                                           "KeyFrameBoost",
+                                           "KeyframeThreshold",
+                                           "KeyframeReduction",
+                                           "OverflowControlStrength",
+                                           "MaxOverflowImprovement",
+                                           "MaxOverflowDegradation",
+                                           "HighBitrateDegradation",
+                                           "LowBitrateImprovement",
+                                           "ReactionDelayFactor",
+                                           "AveragingPeriod",
+                                           "FrameDropRatio",
+                                           "VbvPeakRate",
+                                           "VbvMaxRate",
+                                           "VbvBuffer",
+                                           "PackedBitstream",
+                                           "GMC",
+                                           "NoChromaMotion",
+                                           "NoClosedGOP",
+                                           "VHQForBframes",
+                                           "Interlaced",
+                                           "LumiMasking"};
+const std::vector<std::string> divxTags = {"EncodingMode",
+                                           "CustomQuantizerMatrix",
+                                           "Turbo",
+                                           "VbvPeakRate",
+                                           "VbvMaxRate",
+                                           "VbvMedium",
+                                           "NoiseReduction",
+                                           "EncodingPreset",
+                                           "ParOut",
+                                           "QPel",
+                                           "GMC",
+                                           "NbBframes",
+                                           "Quantization",
+                                           "CertProfile",
+                                           "KeyframeInterval",
+                                           "Interlaced",
+                                           "FullSearchSSE4",
+                                           "EnhanceTexture",
+                                           "EnhancedMultiThreading"};
+const std::vector<std::string> divx264Tags = {"EncodingMode", "aqo",       "turbo",    "gop",
+                                              "ref",          "NbBframes", "bpyramid", "bref"};
 const std::vector<std::string> wmvTags = {"v_mode", "v_bitrate"};
 
 TEST_F(ProfileTagsTest, ShippedProfilesHoldEveryTagTheirReaderIsAskedFor) {
   const char* dist = std::getenv("TOLVANA_DIST");
   ASSERT_NE(dist, nullptr);
   appDir = std::string(dist) + "/";
-  const std::pair<const Reader*, const std::vector<std::string>*> sets[] = {
-      {&readers[0], &x264Tags}, {&readers[1], &xvidTags}, {&readers[2], &divxTags},
-      {&readers[3], &divx264Tags}, {&readers[4], &wmvTags}};
+  const std::pair<const Reader*, const std::vector<std::string>*> sets[] = {{&readers[0], &x264Tags},
+                                                                            {&readers[1], &xvidTags},
+                                                                            {&readers[2], &divxTags},
+                                                                            {&readers[3], &divx264Tags},
+                                                                            {&readers[4], &wmvTags}};
   for (const auto& [reader, tags] : sets) {
     const std::string folder = appDir + reader->folder;
     ASSERT_TRUE(FileExists(folder + "default.xml")) << folder;

@@ -1,4 +1,6 @@
 // The size the user asks for, as MB, file count, medium and bytes.
+#include "video/target_size.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "platform/gui/gui.h"
-#include "video/target_size.h"
 #include "video/video_globals.h"
 #include "video/video_test_window.h"
 
@@ -88,8 +89,7 @@ TEST_F(TargetSizeTest, SameAsSourceWithoutTheSourceGivesNothing) {
 }
 
 TEST_F(TargetSizeTest, UnlimitedSizeSetsTheRateFieldByCodec) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"X264", "20"}, {"XviD", "2"}, {"DivX", "3"}, {"WMV", "kept"}};
+  const std::pair<const char*, const char*> cases[] = {{"X264", "20"}, {"XviD", "2"}, {"DivX", "3"}, {"WMV", "kept"}};
   for (const auto& [codec, value] : cases) {
     SCOPED_TRACE(codec);
     gui::SetText(GadgetEncoder, codec);

@@ -1,12 +1,13 @@
 // The video bitrate of each caller, the accepted size window and the
 // quality spin conversions, with single-precision rounding.
+#include "video/video_bitrate.h"
+
 #include <gtest/gtest.h>
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "job/services/job_globals.h"
 #include "platform/gui/gui.h"
-#include "video/video_bitrate.h"
 #include "video/video_globals.h"
 #include "video/video_neighbours.h"
 #include "video/video_test_window.h"
@@ -15,7 +16,7 @@ namespace tolvana {
 namespace {
 
 class VideoBitrateTest : public testing::VideoTest {
-protected:
+ protected:
   void SetUp() override {
     VideoTest::SetUp();
     gui::SetText(GadgetEncoder, "X264");

@@ -5,8 +5,8 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "job/services/job_globals.h"
 #include "job/job_test_window.h"
+#include "job/services/job_globals.h"
 #include "platform/gui/gui.h"
 #include "video/video_globals.h"
 #include "video/video_neighbours.h"
@@ -16,15 +16,14 @@ namespace tolvana::testing {
 namespace {
 
 constexpr int textControls[] = {
-    GadgetSizePreset,       GadgetFileCount,       GadgetEncoder,     GadgetContainer,   GadgetBitrate,
-    GadgetUndersizePercent, GadgetOversizePercent, GadgetCrfTestValue, GadgetDeinterlacer, GadgetSar,
-    GadgetMatrix,           GadgetCustomOptions,   GadgetOutputWidth, GadgetFfmpegEncoding,
-    GadgetAudioBitrateValue1, GadgetOutputName,    GadgetOutputFolder,
+    GadgetSizePreset,       GadgetFileCount,       GadgetEncoder,      GadgetContainer,      GadgetBitrate,
+    GadgetUndersizePercent, GadgetOversizePercent, GadgetCrfTestValue, GadgetDeinterlacer,   GadgetSar,
+    GadgetMatrix,           GadgetCustomOptions,   GadgetOutputWidth,  GadgetFfmpegEncoding, GadgetAudioBitrateValue1,
+    GadgetOutputName,       GadgetOutputFolder,
 };
 constexpr int checkBoxes[] = {
-    GadgetSpecifyBitrate, GadgetSpecifyQuality,      GadgetAutoAdjustCrf, GadgetMultipleAutoresize,
-    GadgetAnamorphic,     GadgetShowEncStats,        GadgetPauseBeforeEncoding, GadgetPrepareOnly,
-    GadgetHqFirstPass,    GadgetThirdPass,
+    GadgetSpecifyBitrate, GadgetSpecifyQuality,      GadgetAutoAdjustCrf, GadgetMultipleAutoresize, GadgetAnamorphic,
+    GadgetShowEncStats,   GadgetPauseBeforeEncoding, GadgetPrepareOnly,   GadgetHqFirstPass,        GadgetThirdPass,
 };
 
 }  // namespace

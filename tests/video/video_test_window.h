@@ -11,7 +11,7 @@
 namespace tolvana::testing {
 
 class VideoTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override;
   void TearDown() override;
 

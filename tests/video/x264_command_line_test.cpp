@@ -1,5 +1,7 @@
 // The x264 option text: the rate control of every mode code, each option row
 // with the values that switch it, and the controls that take part.
+#include "video/x264_command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,7 +14,6 @@
 #include "video/video_globals.h"
 #include "video/video_neighbours.h"
 #include "video/video_test_window.h"
-#include "video/x264_command_line.h"
 
 namespace tolvana {
 namespace {
@@ -22,20 +23,64 @@ using Tags = std::vector<std::pair<std::string, std::optional<std::string>>>;  /
 // A profile that only says what x264 would do anyway: the builder writes the
 // options it always writes, and nothing else.
 const std::vector<std::pair<std::string, std::string>> quietProfile = {
-    {"EncodingMode", "4"}, {"BitrateQuantizer", "22"}, {"KeyframeInterval", "250"}, {"NbBframes", "3"},
-    {"MinQuantizer", "10"}, {"MaxQuantizer", "51"}, {"PSNRCalculation", "true"}, {"noFastPSkip", "false"},
-    {"NoiseReduction", "0"}, {"MixedRefs", "false"}, {"X264Trellis", "0"}, {"NbRefFrames", "3"},
-    {"AlphaDeblock", "0"}, {"BetaDeblock", "0"}, {"SubPelRefinement", "5"}, {"MaxQuantDelta", "4"},
-    {"TempQuantBlur", "0"}, {"BframePredictionMode", "none"}, {"VBVBufferSize", "-1"}, {"VBVMaxBitrate", "-1"},
-    {"METype", "1"}, {"Interlaced", "false"}, {"pre-scenecut", "false"}, {"SSIMCalculation", "true"},
-    {"Level", "false"}, {"MERange", "16"}, {"MinGOPSize", "25"}, {"IPFactor", "1.4"}, {"PBFactor", "1.3"},
-    {"ChromaQPOffset", "0"}, {"VBVInitialBuffer", "0.9"}, {"BitrateVariance", "1.0"}, {"QuantCompression", "0.6"},
-    {"TempComplexityBlur", "20"}, {"TempQuanBlurCC", "0.5"}, {"SCDSensitivity", "40"}, {"BframeBias", "0"},
-    {"Deblock", "true"}, {"Cabac", "true"}, {"WeightedBPrediction", "false"}, {"AdaptiveBFrames", "none"},
-    {"BFramePyramid", "false"}, {"ChromaME", "true"}, {"deadzone-inter", "false"}, {"deadzone-intra", "false"},
-    {"P8x8mv", "false"}, {"B8x8mv", "false"}, {"I4x4mv", "false"}, {"I8x8mv", "false"}, {"P4x4mv", "false"},
-    {"AdaptiveDCT", "false"}, {"aud", "false"}, {"aq-mode", "false"}, {"aq-strength", "false"},
-    {"psy-rd", "false"}, {"NoDCTDecimate", "false"}, {"fpel-cmp", "false"}, {"Sar", "1:1"},
+    {"EncodingMode", "4"},
+    {"BitrateQuantizer", "22"},
+    {"KeyframeInterval", "250"},
+    {"NbBframes", "3"},
+    {"MinQuantizer", "10"},
+    {"MaxQuantizer", "51"},
+    {"PSNRCalculation", "true"},
+    {"noFastPSkip", "false"},
+    {"NoiseReduction", "0"},
+    {"MixedRefs", "false"},
+    {"X264Trellis", "0"},
+    {"NbRefFrames", "3"},
+    {"AlphaDeblock", "0"},
+    {"BetaDeblock", "0"},
+    {"SubPelRefinement", "5"},
+    {"MaxQuantDelta", "4"},
+    {"TempQuantBlur", "0"},
+    {"BframePredictionMode", "none"},
+    {"VBVBufferSize", "-1"},
+    {"VBVMaxBitrate", "-1"},
+    {"METype", "1"},
+    {"Interlaced", "false"},
+    {"pre-scenecut", "false"},
+    {"SSIMCalculation", "true"},
+    {"Level", "false"},
+    {"MERange", "16"},
+    {"MinGOPSize", "25"},
+    {"IPFactor", "1.4"},
+    {"PBFactor", "1.3"},
+    {"ChromaQPOffset", "0"},
+    {"VBVInitialBuffer", "0.9"},
+    {"BitrateVariance", "1.0"},
+    {"QuantCompression", "0.6"},
+    {"TempComplexityBlur", "20"},
+    {"TempQuanBlurCC", "0.5"},
+    {"SCDSensitivity", "40"},
+    {"BframeBias", "0"},
+    {"Deblock", "true"},
+    {"Cabac", "true"},
+    {"WeightedBPrediction", "false"},
+    {"AdaptiveBFrames", "none"},
+    {"BFramePyramid", "false"},
+    {"ChromaME", "true"},
+    {"deadzone-inter", "false"},
+    {"deadzone-intra", "false"},
+    {"P8x8mv", "false"},
+    {"B8x8mv", "false"},
+    {"I4x4mv", "false"},
+    {"I8x8mv", "false"},
+    {"P4x4mv", "false"},
+    {"AdaptiveDCT", "false"},
+    {"aud", "false"},
+    {"aq-mode", "false"},
+    {"aq-strength", "false"},
+    {"psy-rd", "false"},
+    {"NoDCTDecimate", "false"},
+    {"fpel-cmp", "false"},
+    {"Sar", "1:1"},
 };
 
 // The quiet profile's line at "--bitrate 1442 ", in its four parts.
@@ -47,7 +92,7 @@ const std::string E = "--sar 1:1 ";
 const std::string quietLine = A + B + C + D + E;
 
 class X264CommandLineTest : public testing::VideoTest {
-protected:
+ protected:
   void SetUp() override {
     VideoTest::SetUp();
     WriteLines("profiles/X264-profiles/default.xml", ProfileLines({}));
@@ -85,8 +130,10 @@ TEST_F(X264CommandLineTest, RateControlOfEveryModeCode) {
   gui::SetText(GadgetCrfTestValue, "18");
   gui::SetState(GadgetQuality, 75);
   const std::string body = quietLine.substr(A.find("--progress"));  // from "--progress " on
-  const std::string fast = "--ref 1 --progress --keyint 250 --bframes 3 --qpmin 10 --qpmax 51 --filter 0,0 "
-                           "--subme 2 --me dia --partitions none " + D + E;
+  const std::string fast =
+      "--ref 1 --progress --keyint 250 --bframes 3 --qpmin 10 --qpmax 51 --filter 0,0 "
+      "--subme 2 --me dia --partitions none " +
+      D + E;
   const struct {
     const char* code;
     std::string expected;
@@ -130,17 +177,19 @@ TEST_F(X264CommandLineTest, QualitySpinSetsTheQuantizer) {
 }
 
 TEST_F(X264CommandLineTest, FastFirstPassDropsTheSlowOptions) {
-  const Tags slow = {{"NbRefFrames", "5"}, {"SubPelRefinement", "7"}, {"METype", "2"}, {"MixedRefs", "true"},
-                     {"X264Trellis", "2"}, {"WeightedBPrediction", "true"}, {"I4x4mv", "true"},
-                     {"AdaptiveDCT", "true"}};
+  const Tags slow = {{"NbRefFrames", "5"},  {"SubPelRefinement", "7"}, {"METype", "2"},
+                     {"MixedRefs", "true"}, {"X264Trellis", "2"},      {"WeightedBPrediction", "true"},
+                     {"I4x4mv", "true"},    {"AdaptiveDCT", "true"}};
   const std::string fast = Build("1000", slow);
   EXPECT_EQ(fast, " --pass 1 --bitrate 1442" + Stats() +
                       "--ref 1 --progress --keyint 250 --bframes 3 --qpmin 10 --qpmax 51 --filter 0,0 --subme 2 "
-                      "--me dia --partitions none " + D + E);
+                      "--me dia --partitions none " +
+                      D + E);
   EXPECT_EQ(Build("1002", slow), " --pass 1 --bitrate 1442" + Stats() +
                                      "--progress --keyint 250 --bframes 3 --qpmin 10 --qpmax 51 --mixed-refs "
                                      "--trellis 2 --ref 5 --filter 0,0 --subme 7 --me 2 --weightb "
-                                     "--partitions i4x4 --8x8dct " + D + E);
+                                     "--partitions i4x4 --8x8dct " +
+                                     D + E);
 }
 
 struct RowCase {
@@ -167,7 +216,8 @@ TEST_F(X264CommandLineTest, ProfileRows) {
       {"direct spatial", {{"BframePredictionMode", "1"}}, A + B + "--direct spatial " + C + D + E},
       {"direct temporal", {{"BframePredictionMode", "2"}}, A + B + "--direct temporal " + C + D + E},
       {"direct auto", {{"BframePredictionMode", "3"}}, A + B + "--direct auto " + C + D + E},
-      {"vbv", {{"VBVBufferSize", "2000"}, {"VBVMaxBitrate", "2500"}},
+      {"vbv",
+       {{"VBVBufferSize", "2000"}, {"VBVMaxBitrate", "2500"}},
        A + B + "--vbv-bufsize 2000 --vbv-maxrate 2500 " + C + D + E},
       {"interlaced profile", {{"Interlaced", "true"}}, A + B + C + "--interlaced " + D + E},
       {"pre-scenecut", {{"pre-scenecut", "true"}}, A + B + C + "--pre-scenecut " + D + E},
@@ -185,7 +235,8 @@ TEST_F(X264CommandLineTest, ProfileRows) {
       {"cplxblur", {{"TempComplexityBlur", "25"}}, A + B + C + "--cplxblur 25 " + D + E},
       {"second qblur 0.5", {{"TempQuanBlurCC", "0.5"}}, quietLine},
       {"second qblur 0.6", {{"TempQuanBlurCC", "0.6"}}, A + B + C + "--qblur 0.6 " + D + E},
-      {"both qblurs", {{"TempQuantBlur", "10"}, {"TempQuanBlurCC", "0.6"}},
+      {"both qblurs",
+       {{"TempQuantBlur", "10"}, {"TempQuanBlurCC", "0.6"}},
        A + B + "--qblur 1 " + C + "--qblur 0.6 " + D + E},
       {"scenecut", {{"SCDSensitivity", "45"}}, A + B + C + "--scenecut 45 " + D + E},
       {"b-bias", {{"BframeBias", "1"}}, A + B + C + "--b-bias 1 " + D + E},
@@ -199,17 +250,20 @@ TEST_F(X264CommandLineTest, ProfileRows) {
       {"b-adapt 2", {{"AdaptiveBFrames", "2"}}, A + B + C + "--b-adapt 2 " + D + E},
       {"b-pyramid", {{"BFramePyramid", "true"}}, A + B + C + "--b-pyramid " + D + E},
       {"no chroma me", {{"ChromaME", "false"}}, A + B + C + "--no-chroma-me " + D + E},
-      {"deadzones", {{"deadzone-inter", "21"}, {"deadzone-intra", "11"}},
+      {"deadzones",
+       {{"deadzone-inter", "21"}, {"deadzone-intra", "11"}},
        A + B + C + "--deadzone-inter 21 --deadzone-intra 11 " + D + E},
       {"partitions i4x4,i8x8", {{"I4x4mv", "true"}, {"I8x8mv", "true"}}, A + B + C + "--partitions i4x4,i8x8 " + D + E},
-      {"every partition", {{"P8x8mv", "true"}, {"B8x8mv", "true"}, {"I4x4mv", "true"}, {"I8x8mv", "true"},
-                           {"P4x4mv", "true"}},
+      {"every partition",
+       {{"P8x8mv", "true"}, {"B8x8mv", "true"}, {"I4x4mv", "true"}, {"I8x8mv", "true"}, {"P4x4mv", "true"}},
        A + B + C + "--partitions p8x8,b8x8,i4x4,i8x8,p4x4 " + D + E},
       {"8x8dct", {{"AdaptiveDCT", "true"}}, A + B + C + "--8x8dct " + D + E},
       {"aud", {{"aud", "true"}}, A + B + C + D + "--aud " + E},
-      {"no aud line after a true value", {{"AdaptiveDCT", "true"}, {"aud", std::nullopt}},
+      {"no aud line after a true value",
+       {{"AdaptiveDCT", "true"}, {"aud", std::nullopt}},
        A + B + C + "--8x8dct " + D + E},
-      {"aq from the profile", {{"aq-mode", "2"}, {"aq-strength", "0.8"}},
+      {"aq from the profile",
+       {{"aq-mode", "2"}, {"aq-strength", "0.8"}},
        A + B + C + D + "--aq-mode 2 --aq-strength 0.8 " + E},
       {"psy-rd true", {{"psy-rd", "true"}}, A + B + C + D + "--psy-rd 1.0 " + E},
       {"psy-rd value", {{"psy-rd", "0.5:0.1"}}, A + B + C + D + "--psy-rd 0.5:0.1 " + E},
@@ -218,7 +272,8 @@ TEST_F(X264CommandLineTest, ProfileRows) {
       {"sar from the profile", {{"Sar", "40:33"}}, A + B + C + D + "--sar 40:33 "},
       {"sar false, nothing chosen", {{"Sar", "false"}}, A + B + C + D + " --sar 1:1 "},
       {"extra1 once, no extra2 line", {{"extra1", "--no-mbtree"}}, quietLine + "--no-mbtree "},
-      {"four extras", {{"extra1", "--a 1"}, {"extra2", "true"}, {"extra3", "--c 3"}, {"extra4", "--d"}},
+      {"four extras",
+       {{"extra1", "--a 1"}, {"extra2", "true"}, {"extra3", "--c 3"}, {"extra4", "--d"}},
        quietLine + "--a 1 --c 3 --d "},
   };
   for (const RowCase& c : cases) {
@@ -241,9 +296,18 @@ TEST_F(X264CommandLineTest, Controls) {
   };
   const ControlCase cases[] = {
       {"two threads", [] { gui::SetState(GadgetThreads, 2); }, A + B + C + "--threads 2 " + E},
-      {"aq spins", [] { gui::SetState(GadgetAqMode, 1); gui::SetState(GadgetAqStrength, 10); },
+      {"aq spins",
+       [] {
+         gui::SetState(GadgetAqMode, 1);
+         gui::SetState(GadgetAqStrength, 10);
+       },
        A + B + C + D + "--aq-mode 1 --aq-strength 1.00 " + E},
-      {"aq strength spin 0", [] { gui::SetState(GadgetAqMode, 1); gui::SetState(GadgetAqStrength, 0); }, quietLine},
+      {"aq strength spin 0",
+       [] {
+         gui::SetState(GadgetAqMode, 1);
+         gui::SetState(GadgetAqStrength, 0);
+       },
+       quietLine},
       {"psy-rd spin 7", [] { gui::SetState(GadgetPsyRd, 7); }, A + B + C + D + "--psy-rd 0.700 " + E},
       {"matrix .", [] { gui::SetText(GadgetMatrix, "."); }, quietLine},
       {"matrix ..", [] { gui::SetText(GadgetMatrix, ".."); }, quietLine},

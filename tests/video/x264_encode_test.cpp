@@ -25,7 +25,7 @@ namespace {
 namespace stdfs = std::filesystem;
 
 class X264EncodeTest : public testing::VideoTest {
-protected:
+ protected:
   void SetUp() override {
     VideoTest::SetUp();
     const char* dist = std::getenv("TOLVANA_DIST");
@@ -40,8 +40,8 @@ protected:
 
     // Two seconds of a noisy moving picture, so that the encodes have something to spend bits on.
     source_ = dir_ + "source.mkv";
-    testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-vf", "noise=alls=30:allf=t",
-                     "-frames:v", "50", "-pix_fmt", "yuv420p", "-c:v", "ffv1", source_});
+    testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-vf", "noise=alls=30:allf=t", "-frames:v",
+                     "50", "-pix_fmt", "yuv420p", "-c:v", "ffv1", source_});
     testing::WriteScript(dir_ + "movie.avs", {"FFVideoSource(\"" + source_ + "\")"});
     gui::SetText(GadgetEncoder, "X264");
     gui::SetText(GadgetContainer, "MKV");
@@ -267,7 +267,8 @@ TEST_F(X264EncodeTest, CodesOfThePlans) {
     RunX264Passes();
     const std::string arguments = BatchArguments(c.batchFile);
     EXPECT_EQ(arguments.rfind(c.start, 0), 0u) << arguments;
-    EXPECT_EQ(ListDirectory(dir_, "x264cmdq_*.bat").size(), std::string(c.batchFile).find("pass") == std::string::npos ? 1u : 2u);
+    EXPECT_EQ(ListDirectory(dir_, "x264cmdq_*.bat").size(),
+              std::string(c.batchFile).find("pass") == std::string::npos ? 1u : 2u);
   }
   EXPECT_FALSE(Logged("Accepted values")) << "no size check without an encode";
   EXPECT_EQ(Size("movie.264"), -1);
@@ -338,14 +339,14 @@ TEST_F(X264EncodeTest, EveryShippedProfileGivesALineX264Takes) {
 // ---- the video stage ----
 
 TEST(EncodedVideoCheck, SizesThatCountAsBroken) {
-  const std::pair<long long, bool> cases[] = {{-1, true},       {0, true},         {99999, true},
-                                              {100000, false},  {16777215, false}, {16777216, true},
-                                              {16777217, false}, {5000000000LL, false}};
+  const std::pair<long long, bool> cases[] = {
+      {-1, true},        {0, true},        {99999, true},     {100000, false},
+      {16777215, false}, {16777216, true}, {16777217, false}, {5000000000LL, false}};
   for (const auto& [size, broken] : cases) EXPECT_EQ(EncodedVideoLooksBroken(size), broken) << size;
 }
 
 class VideoStageTest : public X264EncodeTest {
-protected:
+ protected:
   void SetUp() override {
     X264EncodeTest::SetUp();
     targetSizeBytes = 1000000.0f;
@@ -416,10 +417,10 @@ TEST_F(VideoStageTest, FfmpegFormatEncodeEndsTheStage) {
 }
 
 TEST_F(VideoStageTest, OtherCodecsAreNotAvailableYet) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"XviD", "RunXvidPasses"},     {"DivX", "RunDivxPasses"},       {"DivXH264", "RunDivx264Passes"},
-      {"WMV", "RunWmvEncode"},       {"VFW 1Pass", "RunVfwOnePass"},  {"VFW 2Pass", "RunVfwTwoPass"},
-      {"HCenc", "RunHcencEncode"},   {"Other", ""}};
+  const std::pair<const char*, const char*> cases[] = {{"XviD", "RunXvidPasses"},        {"DivX", "RunDivxPasses"},
+                                                       {"DivXH264", "RunDivx264Passes"}, {"WMV", "RunWmvEncode"},
+                                                       {"VFW 1Pass", "RunVfwOnePass"},   {"VFW 2Pass", "RunVfwTwoPass"},
+                                                       {"HCenc", "RunHcencEncode"},      {"Other", ""}};
   for (const auto& [codec, runner] : cases) {
     SCOPED_TRACE(codec);
     unavailableStage.clear();

@@ -90,8 +90,9 @@ TEST(MatrixText, DropsTheSixCharacterPrefix) {
 }
 
 TEST_F(ProfilesTest, TheProfilesMatrixGoesIntoTheMatrixCombo) {
-  WriteWholeFile(Shipped("XviD", "M_Pass.xml"),
-                 Crlf({"<EncodingMode>4</EncodingMode>", "<CustomQuantizerMatrix>abcdefname.cqm</CustomQuantizerMatrix>"}));
+  WriteWholeFile(
+      Shipped("XviD", "M_Pass.xml"),
+      Crlf({"<EncodingMode>4</EncodingMode>", "<CustomQuantizerMatrix>abcdefname.cqm</CustomQuantizerMatrix>"}));
   Choose("XviD", "M_Pass.xml");
   ApplySelectedProfile();
   EXPECT_EQ(gui::GetText(GadgetMatrix), "name.cqm");
@@ -167,9 +168,9 @@ struct ModeCase {
 };
 
 const ModeCase kModeCases[] = {
-    {"X264", "0", "999"}, {"X264", "1", "100"},  {"X264", "9", "101"}, {"X264", "4", "1001"},
-    {"X264", "8", "1001"}, {"X264", "7", "keep"}, {"XviD", "0", "999"}, {"XviD", "1", "998"},
-    {"XviD", "4", "1001"}, {"XviD", "9", "keep"}, {"DivX", "1", "998"}, {"DivXH264", "0", "2"},
+    {"X264", "0", "999"},   {"X264", "1", "100"},      {"X264", "9", "101"}, {"X264", "4", "1001"},
+    {"X264", "8", "1001"},  {"X264", "7", "keep"},     {"XviD", "0", "999"}, {"XviD", "1", "998"},
+    {"XviD", "4", "1001"},  {"XviD", "9", "keep"},     {"DivX", "1", "998"}, {"DivXH264", "0", "2"},
     {"DivXH264", "4", "4"}, {"DivXH264", "1", "keep"}, {"WMV", "0", "keep"},
 };
 

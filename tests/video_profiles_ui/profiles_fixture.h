@@ -23,8 +23,7 @@ class ProfilesTest : public MainWindowTest {
     // In place of the settings tests' own profiles.
     std::filesystem::remove_all(Path("profiles"));
     gui::SetState(GadgetAllProfiles, 0);
-    std::filesystem::copy(profiles, Path("profiles"),
-                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(profiles, Path("profiles"), std::filesystem::copy_options::recursive);
     gui::ClearItems(GadgetProfile);
     cqGoUnlimited.clear();
     sizeModeText.clear();

@@ -15,7 +15,8 @@ namespace {
 std::string NameOf(const std::string& variable) { return variable.substr(0, variable.find('=')); }
 
 // The test's environment with `set` put in and the names of `unset` taken out.
-std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& set, const std::vector<std::string>& unset) {
+std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& set,
+                                            const std::vector<std::string>& unset) {
   std::vector<std::string> names;
   for (const std::string& variable : set) names.push_back(NameOf(variable));
   names.insert(names.end(), unset.begin(), unset.end());

@@ -1,5 +1,7 @@
 // The toolkit's header comes before X11's, whose macros clash with its names.
+// clang-format off
 #include "platform/gui/gui.h"
+// clang-format on
 #include "window_road/status_bar_reference.h"
 
 #include <chrono>

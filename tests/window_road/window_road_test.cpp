@@ -56,9 +56,12 @@ constexpr Point LogText{400, 200};
 constexpr int TabCount = 5;
 
 // Texts the status bar shows while a job runs, and the one it ends with.
-const std::vector<std::string> JobStepTexts = {
-    "Let's get it Started!", "Cleaning temporary directory", "Computing and analyzing movie parameters",
-    "Wait for Audio Encoding...", "Let's Encode", "Let's mux!"};
+const std::vector<std::string> JobStepTexts = {"Let's get it Started!",
+                                               "Cleaning temporary directory",
+                                               "Computing and analyzing movie parameters",
+                                               "Wait for Audio Encoding...",
+                                               "Let's Encode",
+                                               "Let's mux!"};
 constexpr const char* LastJobText = "Saving Log";
 
 constexpr int TypedSizeMb = 1;
@@ -204,8 +207,7 @@ class WindowRoad : public ::testing::Test {
     for (int tab = 2; tab < TabCount; ++tab) keys += " Right";
     std::string text, failure;
     EXPECT_TRUE(x->CopiedText(
-        [&] { ClickAt(FirstTab) && PressKeys(keys) && ClickAt(LogText) && PressKeys("ctrl+a ctrl+c"); }, text,
-        failure))
+        [&] { ClickAt(FirstTab) && PressKeys(keys) && ClickAt(LogText) && PressKeys("ctrl+a ctrl+c"); }, text, failure))
         << failure;
     ClickAt(FirstTab);
     PointerAway();
@@ -306,8 +308,8 @@ TEST_F(WindowRoad, AJobStartedInTheWindowMakesTheMovieWhileTheWindowFollowsIt) {
   testing::ExpectCroppedAndResized(movie);
 
   // The status bar ends with the job's last text and showed its steps before.
-  EXPECT_TRUE(StatusBarComesToShow(LastJobText)) << "the status bar does not say \"" << LastJobText
-                                                 << "\" after the job";
+  EXPECT_TRUE(StatusBarComesToShow(LastJobText))
+      << "the status bar does not say \"" << LastJobText << "\" after the job";
   EXPECT_NE(watch.looks.front(), Reference().Strip(LastJobText));
   // The job's steps it showed, in the order it showed them, come in the job's order.
   std::vector<std::string> steps;
@@ -382,8 +384,8 @@ TEST_F(WindowRoad, OnlyTheSourceFieldTakesADropAndAnEscapedNameArrivesWhole) {
   // Once the requester opened after it has shown, the program has dealt
   // with that drop.
   std::string failure;
-  ASSERT_TRUE(DropUriList(*x, main_.x + OutputFolderField.x, main_.y + OutputFolderField.y, FileUriList(other),
-                          failure))
+  ASSERT_TRUE(
+      DropUriList(*x, main_.x + OutputFolderField.x, main_.y + OutputFolderField.y, FileUriList(other), failure))
       << failure;
   ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
   EXPECT_EQ(FieldText(SourceField), source);

@@ -97,8 +97,8 @@ bool XDisplay::WaitForNoWindow(const std::string& prefix, std::chrono::seconds t
 
 std::vector<std::uint32_t> XDisplay::Capture(int x, int y, int w, int h) {
   std::vector<std::uint32_t> pixels;
-  XImage* image = XGetImage(display_, root_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
-                            ZPixmap);
+  XImage* image =
+      XGetImage(display_, root_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
   if (!image) return pixels;
   pixels.reserve(static_cast<std::size_t>(w) * h);
   for (int row = 0; row < h; ++row)
@@ -146,7 +146,8 @@ bool XDisplay::CopiedText(const std::function<void()>& copy, std::string& text, 
   XSync(display_, False);
   copy();
   const auto ignore = [](const XEvent&) { return false; };
-  if (!Pump(ignore, [&] { return XGetSelectionOwner(display_, clipboard) != helper_; }, timeout)) {
+  if (!Pump(
+          ignore, [&] { return XGetSelectionOwner(display_, clipboard) != helper_; }, timeout)) {
     failure = "nothing was copied to the clipboard";
     return false;
   }
@@ -159,7 +160,8 @@ bool XDisplay::CopiedText(const std::function<void()>& copy, std::string& text, 
     given = event.xselection.property != None;
     return true;
   };
-  if (!Pump(notified, [&] { return answered; }, std::chrono::seconds(10))) {
+  if (!Pump(
+          notified, [&] { return answered; }, std::chrono::seconds(10))) {
     failure = "the clipboard's owner did not answer";
     return false;
   }

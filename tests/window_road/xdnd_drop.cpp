@@ -144,7 +144,8 @@ bool DropUriList(XDisplay& x, int rootX, int rootY, const std::string& uriList, 
     accepted = (event.xclient.data.l[1] & 1) != 0;
     return true;
   };
-  if (!x.Pump(statusCame, [&] { return status; }, StepTimeout)) {
+  if (!x.Pump(
+          statusCame, [&] { return status; }, StepTimeout)) {
     Send(x, target, "XdndLeave", source, 0, 0, 0, 0);
     failure = "the target never answered the position with XdndStatus";
     return false;
@@ -169,7 +170,8 @@ bool DropUriList(XDisplay& x, int rootX, int rootY, const std::string& uriList, 
     }
     return false;
   };
-  if (!x.Pump(dropSteps, [&] { return finished; }, StepTimeout)) {
+  if (!x.Pump(
+          dropSteps, [&] { return finished; }, StepTimeout)) {
     failure = requested ? "the target took the list but never sent XdndFinished"
                         : "the target never asked for the dropped list";
     return false;

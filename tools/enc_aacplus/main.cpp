@@ -34,10 +34,21 @@ int main(int argc, char** argv) {
   }
   if (files.size() != 2) return Fail(program, "an input and an output are needed" + usage);
   if (rate == 0) return Fail(program, "--cbr is needed" + usage);
-  const std::vector<std::string> args = {"-f",  "wav", "-i",    FfmpegAddress(files[0], false),
-                                         "-vn", "-sn", "-c:a",  "aac",
-                                         "-profile:a", "aac_low", "-b:a", std::to_string(rate),
-                                         "-f",  "adts", FfmpegAddress(files[1], true)};
+  const std::vector<std::string> args = {"-f",
+                                         "wav",
+                                         "-i",
+                                         FfmpegAddress(files[0], false),
+                                         "-vn",
+                                         "-sn",
+                                         "-c:a",
+                                         "aac",
+                                         "-profile:a",
+                                         "aac_low",
+                                         "-b:a",
+                                         std::to_string(rate),
+                                         "-f",
+                                         "adts",
+                                         FfmpegAddress(files[1], true)};
   std::string error;
   const int code = RunFfmpeg(args, error);
   if (code < 0) return Fail(program, error);

@@ -33,9 +33,9 @@
 namespace tolvana::ffmpeg {
 
 struct Translation {
-    std::vector<std::string> args;  // the arguments for ffmpeg 5.1, without argv[0]
-    std::string script;             // an AviSynth script input to render into pipe:0, or ""
-    bool probe = false;             // inputs only and no output: ffmpeg reports on the inputs
+  std::vector<std::string> args;  // the arguments for ffmpeg 5.1, without argv[0]
+  std::string script;             // an AviSynth script input to render into pipe:0, or ""
+  bool probe = false;             // inputs only and no output: ffmpeg reports on the inputs
 };
 
 // False, with a message in `error`, for a command line that cannot be

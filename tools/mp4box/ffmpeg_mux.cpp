@@ -1,13 +1,14 @@
 #include "ffmpeg_mux.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "child_output.h"
 
@@ -28,9 +29,9 @@ std::vector<std::string> FfmpegStart() { return {kFfmpeg, "-nostdin", "-hide_ban
 std::string FfmpegFile(const std::string& path) { return "file:" + std::filesystem::absolute(path).string(); }
 
 std::vector<std::string> RawH264Input(const std::string& fps) {
-  static const std::pair<const char*, const char*> ntsc[] = {
-      {"23.976", "24000/1001"}, {"23.97", "24000/1001"}, {"29.97", "30000/1001"}, {"29.970", "30000/1001"},
-      {"59.94", "60000/1001"},  {"59.940", "60000/1001"}};
+  static const std::pair<const char*, const char*> ntsc[] = {{"23.976", "24000/1001"}, {"23.97", "24000/1001"},
+                                                             {"29.97", "30000/1001"},  {"29.970", "30000/1001"},
+                                                             {"59.94", "60000/1001"},  {"59.940", "60000/1001"}};
   std::string rate = fps.empty() ? "25" : fps;
   for (const auto& [text, ratio] : ntsc)
     if (rate == text) rate = ratio;
@@ -41,7 +42,8 @@ bool RunTool(const std::vector<std::string>& argv, std::string& error) {
   const int code = shim::RunReadingOutput(
       argv, 1, [](std::string_view line) { std::cerr << line; }, error);
   if (code == 0) return true;
-  if (code > 0) error = std::filesystem::path(argv[0]).filename().string() + " failed (exit code " + std::to_string(code) + ")";
+  if (code > 0)
+    error = std::filesystem::path(argv[0]).filename().string() + " failed (exit code " + std::to_string(code) + ")";
   return false;
 }
 
@@ -62,8 +64,8 @@ std::string ProbeValue(const std::string& file, const std::string& stream, const
 
 std::string PartialName(const std::string& target) {
   const std::filesystem::path path(target);
-  return (path.parent_path() / ("." + path.filename().string() + ".partial-" + std::to_string(getpid()) +
-                                path.extension().string()))
+  return (path.parent_path() /
+          ("." + path.filename().string() + ".partial-" + std::to_string(getpid()) + path.extension().string()))
       .string();
 }
 

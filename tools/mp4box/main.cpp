@@ -44,8 +44,12 @@ std::string PartName(const std::string& target, int n) {
 int ExtractRaw(const mp4box::Plan& plan) {
   const std::string stream = std::to_string(plan.rawTrack - 1);
   const std::string codec = ProbeValue(plan.rawFile, stream, "stream=codec_name");
-  struct Raw { const char* codec; const char* extension; const char* format; };
-  static const Raw raws[] = {{"aac", ".aac", "adts"}, {"ac3", ".ac3", "ac3"},   {"mp3", ".mp3", "mp3"},
+  struct Raw {
+    const char* codec;
+    const char* extension;
+    const char* format;
+  };
+  static const Raw raws[] = {{"aac", ".aac", "adts"},   {"ac3", ".ac3", "ac3"}, {"mp3", ".mp3", "mp3"},
                              {"h264", ".h264", "h264"}, {"dts", ".dts", "dts"}, {"eac3", ".eac3", "eac3"}};
   const Raw* raw = nullptr;
   for (const Raw& candidate : raws)
@@ -86,19 +90,21 @@ int Mux(const mp4box::Plan& plan) {
       const std::vector<std::string> raw = RawH264Input(plan.fps);
       argv.insert(argv.end(), raw.begin(), raw.end());
     }
-    if (!input.delayMs.empty()) argv.insert(argv.end(), {"-itsoffset", std::to_string(std::atof(input.delayMs.c_str()) / 1000.0)});
+    if (!input.delayMs.empty())
+      argv.insert(argv.end(), {"-itsoffset", std::to_string(std::atof(input.delayMs.c_str()) / 1000.0)});
     argv.insert(argv.end(), {"-i", FfmpegFile(input.path)});
     const std::string number = std::to_string(inputCount++);
     const std::string track = input.track > 0 ? ":" + std::to_string(input.track - 1) : "";
-    const std::string kind = ProbeValue(input.path, input.track > 0 ? std::to_string(input.track - 1) : "0",
-                                        "stream=codec_type");
+    const std::string kind =
+        ProbeValue(input.path, input.track > 0 ? std::to_string(input.track - 1) : "0", "stream=codec_type");
     if (kind == "video") {
       maps.insert(maps.end(), {"-map", number + ":v" + (track.empty() ? ":0" : track)});
       if (!input.aspect.empty()) aspect = input.aspect;
     } else if (kind == "audio") {
       maps.insert(maps.end(), {"-map", number + (track.empty() ? ":a:0" : track)});
       if (!input.language.empty())
-        streamOptions.insert(streamOptions.end(), {"-metadata:s:a:" + std::to_string(audioCount), "language=" + input.language});
+        streamOptions.insert(streamOptions.end(),
+                             {"-metadata:s:a:" + std::to_string(audioCount), "language=" + input.language});
       ++audioCount;
     } else if (kind == "subtitle") {
       maps.insert(maps.end(), {"-map", number + (track.empty() ? ":s" : track)});

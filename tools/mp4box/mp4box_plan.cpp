@@ -42,10 +42,14 @@ Input ReadInput(const std::string& argument) {
     rest = next == std::string::npos ? "" : rest.substr(next + 1);
     const std::size_t equals = option.find('=');
     const std::string key = option.substr(0, equals), value = option.substr(equals + 1);
-    if (key == "par") input.aspect = value;
-    else if (key == "lang") input.language = value;
-    else if (key == "delay") input.delayMs = value;
-    else input.ignored.push_back(option);
+    if (key == "par")
+      input.aspect = value;
+    else if (key == "lang")
+      input.language = value;
+    else if (key == "delay")
+      input.delayMs = value;
+    else
+      input.ignored.push_back(option);
   }
   return input;
 }

@@ -12,8 +12,9 @@ int main(int argc, char** argv) {
   NeroOptions options;
   std::string error;
   if (!ParseNeroOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
-    return Fail(program, error + "\nusage: neroAacEnc [-lc|-he|-hev2] [-q <0..1>|-br <bit/s>|-cbr <bit/s>] "
-                              "[-2pass] [-ignorelength] -if <wave file|-> -of <mp4 file>");
+    return Fail(program, error +
+                             "\nusage: neroAacEnc [-lc|-he|-hev2] [-q <0..1>|-br <bit/s>|-cbr <bit/s>] "
+                             "[-2pass] [-ignorelength] -if <wave file|-> -of <mp4 file>");
   if (options.output == "-") return Fail(program, "the MP4 output must be a file");
   // The wave header tells the channels a quality is measured by; what is
   // read of standard input for it is passed on to the encode.

@@ -83,9 +83,9 @@ std::vector<std::string> NeroFfmpegArguments(const NeroOptions& o, int channels)
   if (o.ignoreLength) args.insert(args.end(), {"-ignore_length", "1"});
   // FFmpeg has no HE-AAC encoder: every profile is written as AAC-LC at the
   // rate asked for, which every player of HE-AAC plays as well.
-  args.insert(args.end(), {"-i", FfmpegAddress(o.input, false), "-vn", "-sn", "-c:a", "aac", "-profile:a",
-                           "aac_low", "-b:a", std::to_string(NeroEncodeBitrate(o, channels)), "-f", "mp4",
-                           FfmpegAddress(o.output, true)});
+  args.insert(args.end(),
+              {"-i", FfmpegAddress(o.input, false), "-vn", "-sn", "-c:a", "aac", "-profile:a", "aac_low", "-b:a",
+               std::to_string(NeroEncodeBitrate(o, channels)), "-f", "mp4", FfmpegAddress(o.output, true)});
   return args;
 }
 

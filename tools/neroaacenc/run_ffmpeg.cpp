@@ -1,13 +1,13 @@
 #include "run_ffmpeg.h"
 
-#include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "child_output.h"
 #include "platform/process/spawn_process.h"

@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
       std::vector<std::string> wrap = FfmpegStart();
       const std::vector<std::string> raw = RawH264Input(track.fps);
       wrap.insert(wrap.end(), raw.begin(), raw.end());
-      wrap.insert(wrap.end(), {"-i", FfmpegFile(track.file), "-map", "0:v:0", "-c", "copy", "-f", "mp4", FfmpegFile(file)});
+      wrap.insert(wrap.end(),
+                  {"-i", FfmpegFile(track.file), "-map", "0:v:0", "-c", "copy", "-f", "mp4", FfmpegFile(file)});
       if (!RunTool(wrap, error)) {
         std::remove(videoTimed.c_str());
         std::cerr << "tsMuxeR: " << error << "\n";
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
     maps.insert(maps.end(), {"-map", std::to_string(input++) + (video ? ":v:0" : ":a:0")});
     if (!video) {
       if (!track.language.empty())
-        languages.insert(languages.end(), {"-metadata:s:a:" + std::to_string(audioCount), "language=" + track.language});
+        languages.insert(languages.end(),
+                         {"-metadata:s:a:" + std::to_string(audioCount), "language=" + track.language});
       ++audioCount;
     }
   }

@@ -20,9 +20,12 @@ long long SizeBytes(const std::string& text) {
   const double value = std::strtod(text.c_str(), &end);
   const std::string unit = end ? std::string(end) : "";
   double factor = 0;
-  if (unit == "KB") factor = 1024.0;
-  else if (unit == "MB") factor = 1024.0 * 1024;
-  else if (unit == "GB") factor = 1024.0 * 1024 * 1024;
+  if (unit == "KB")
+    factor = 1024.0;
+  else if (unit == "MB")
+    factor = 1024.0 * 1024;
+  else if (unit == "GB")
+    factor = 1024.0 * 1024 * 1024;
   return value > 0 ? (long long)(value * factor) : 0;
 }
 
@@ -78,10 +81,14 @@ bool ReadMeta(const std::vector<std::string>& lines, Meta& meta, std::string& er
       const std::size_t equals = parameter.find('=');
       const std::string key = Trimmed(parameter.substr(0, equals));
       const std::string value = equals == std::string::npos ? "" : Trimmed(parameter.substr(equals + 1));
-      if (key == "fps") track.fps = value;
-      else if (key == "lang") track.language = value;
-      else if (key == "timeshift") track.timeshiftMs = value.substr(0, value.find("ms"));
-      else meta.notes.push_back("track parameter " + parameter + " of " + track.file + " is accepted and ignored");
+      if (key == "fps")
+        track.fps = value;
+      else if (key == "lang")
+        track.language = value;
+      else if (key == "timeshift")
+        track.timeshiftMs = value.substr(0, value.find("ms"));
+      else
+        meta.notes.push_back("track parameter " + parameter + " of " + track.file + " is accepted and ignored");
     }
     meta.tracks.push_back(track);
   }

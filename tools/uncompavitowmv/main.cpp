@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc || std::string(argv[i + 1]).empty()) return Fail(a + " needs a file name" + kUsage);
     *target = argv[++i];
   }
-  if (input.empty() || output.empty() || profilePath.empty()) return Fail("-i, -o and -pf are all needed" + std::string(kUsage));
+  if (input.empty() || output.empty() || profilePath.empty())
+    return Fail("-i, -o and -pf are all needed" + std::string(kUsage));
 
   std::string bytes, text, error;
   if (!ReadWhole(profilePath, bytes)) return Fail("cannot read the profile " + profilePath);
@@ -135,17 +136,37 @@ int main(int argc, char** argv) {
 
   const bool script = EndsWithNoCase(input, ".avs");
   if (access(input.c_str(), R_OK) != 0) return Fail("cannot read the input " + input);
-  if (!script && !IsWaveFile(input)) return Fail("the input " + input + " is neither an AviSynth script nor a wave file");
+  if (!script && !IsWaveFile(input))
+    return Fail("the input " + input + " is neither an AviSynth script nor a wave file");
 
-  const std::vector<std::string> ffmpegArgv = {
-      kFfmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y", "-f", "wav",
-      "-i", script ? "pipe:0" : "file:" + input, "-vn", "-sn", "-ac", std::to_string(profile.channels),
-      "-ar", std::to_string(profile.sampleRate), "-c:a", "wmav2", "-b:a",
-      std::to_string(tolvana::wma::WmaBitRate(profile)), "-f", "asf", "file:" + output};
+  const std::vector<std::string> ffmpegArgv = {kFfmpeg,
+                                               "-hide_banner",
+                                               "-nostats",
+                                               "-loglevel",
+                                               "error",
+                                               "-y",
+                                               "-f",
+                                               "wav",
+                                               "-i",
+                                               script ? "pipe:0" : "file:" + input,
+                                               "-vn",
+                                               "-sn",
+                                               "-ac",
+                                               std::to_string(profile.channels),
+                                               "-ar",
+                                               std::to_string(profile.sampleRate),
+                                               "-c:a",
+                                               "wmav2",
+                                               "-b:a",
+                                               std::to_string(tolvana::wma::WmaBitRate(profile)),
+                                               "-f",
+                                               "asf",
+                                               "file:" + output};
   const int code = Encode(input, script, ffmpegArgv, error);
   if (code != 0) {
     unlink(output.c_str());
-    return Fail(code < 0 ? error : "the WMA encode of " + input + " failed (ffmpeg exit code " + std::to_string(code) + ")");
+    return Fail(code < 0 ? error
+                         : "the WMA encode of " + input + " failed (ffmpeg exit code " + std::to_string(code) + ")");
   }
   return 0;
 }

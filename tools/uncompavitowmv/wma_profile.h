@@ -10,8 +10,8 @@ struct AudioProfile {
   int channels = 0;
   int sampleRate = 0;
   bool vbr = false;
-  int quality = 0;  // 0 to 100, with vbr
-  long bitRate = 0; // bits/s, without vbr
+  int quality = 0;   // 0 to 100, with vbr
+  long bitRate = 0;  // bits/s, without vbr
 };
 
 // The profile's bytes as text: UTF-16LE with or without the FF FE prefix;

@@ -5,17 +5,17 @@
 
 namespace tolvana::fs {
 
-void RegisterClipProperties(FunctionRegistry& registry);     // Width, Framecount, IsRGB ...
-void RegisterRuntimeFunctions(FunctionRegistry& registry);   // WriteFile, FrameEvaluate, *Difference* ...
-void RegisterAutocrop(FunctionRegistry& registry);           // autocrop
+void RegisterClipProperties(FunctionRegistry& registry);    // Width, Framecount, IsRGB ...
+void RegisterRuntimeFunctions(FunctionRegistry& registry);  // WriteFile, FrameEvaluate, *Difference* ...
+void RegisterAutocrop(FunctionRegistry& registry);          // autocrop
 
 FamilyTable AnalysisFamily() {
-    static const std::vector<FamilyEntry> entries = {
-        RegisterClipProperties,
-        RegisterRuntimeFunctions,
-        RegisterAutocrop,
-    };
-    return entries;
+  static const std::vector<FamilyEntry> entries = {
+      RegisterClipProperties,
+      RegisterRuntimeFunctions,
+      RegisterAutocrop,
+  };
+  return entries;
 }
 
 }  // namespace tolvana::fs

@@ -14,112 +14,115 @@ namespace tolvana::fs {
 namespace {
 
 struct Borders {
-    int left, top, right, bottom;
+  int left, top, right, bottom;
 };
 
 // The black borders of one frame: rows and columns whose mean luma is at or
 // below the threshold. False when the whole frame is that dark.
 bool MeasureBorders(const Frame& f, int threshold, Borders& b) {
-    PlaneReader p(f, 0);
-    const int w = p.width(), h = p.height();
-    auto row_dark = [&](int y) {
-        long long s = 0;
-        for (int x = 0; x < w; ++x) s += p.at(x, y);
-        return s <= static_cast<long long>(threshold) * w;
-    };
-    auto col_dark = [&](int x, int y0, int y1) {
-        long long s = 0;
-        for (int y = y0; y < y1; ++y) s += p.at(x, y);
-        return s <= static_cast<long long>(threshold) * (y1 - y0);
-    };
-    int top = 0;
-    while (top < h && row_dark(top)) ++top;
-    if (top == h) return false;
-    int bottom = 0;
-    while (bottom < h - top && row_dark(h - 1 - bottom)) ++bottom;
-    int left = 0;
-    while (left < w && col_dark(left, top, h - bottom)) ++left;
-    int right = 0;
-    while (right < w - left && col_dark(w - 1 - right, top, h - bottom)) ++right;
-    b = Borders{left, top, right, bottom};
-    return true;
+  PlaneReader p(f, 0);
+  const int w = p.width(), h = p.height();
+  auto row_dark = [&](int y) {
+    long long s = 0;
+    for (int x = 0; x < w; ++x) s += p.at(x, y);
+    return s <= static_cast<long long>(threshold) * w;
+  };
+  auto col_dark = [&](int x, int y0, int y1) {
+    long long s = 0;
+    for (int y = y0; y < y1; ++y) s += p.at(x, y);
+    return s <= static_cast<long long>(threshold) * (y1 - y0);
+  };
+  int top = 0;
+  while (top < h && row_dark(top)) ++top;
+  if (top == h) return false;
+  int bottom = 0;
+  while (bottom < h - top && row_dark(h - 1 - bottom)) ++bottom;
+  int left = 0;
+  while (left < w && col_dark(left, top, h - bottom)) ++left;
+  int right = 0;
+  while (right < w - left && col_dark(w - 1 - right, top, h - bottom)) ++right;
+  b = Borders{left, top, right, bottom};
+  return true;
 }
 
 // Trims `size` down to a multiple of `mult` by cropping more, split between
 // the two sides; `start` keeps the chroma step.
 void FitMultiple(int& start, int& size, int mult, int step) {
-    if (start % step) {   // crop less rather than split a chroma sample
-        size += start % step;
-        start -= start % step;
-    }
-    if (mult > 1) {
-        const int extra = size % mult;
-        int before = extra / 2;
-        before -= before % step;
-        start += before;
-        size -= extra;
-    }
-    size -= size % step;
+  if (start % step) {  // crop less rather than split a chroma sample
+    size += start % step;
+    start -= start % step;
+  }
+  if (mult > 1) {
+    const int extra = size % mult;
+    int before = extra / 2;
+    before -= before % step;
+    start += before;
+    size -= extra;
+  }
+  size -= size % step;
 }
 
 }  // namespace
 
 void RegisterAutocrop(FunctionRegistry& r) {
-    r.Add("autocrop",
-          "c[mode]i[wMultOf]i[hMultOf]i[leftAdd]i[topAdd]i[rightAdd]i[bottomAdd]i[threshold]i[samples]i"
-          "[sampleStartFrame]i[sampleEndFrame]i[aspect]f",
-          [](const CallArgs& a, Environment& env) -> Value {
-              const ClipPtr& c = a.clip(0);
-              const VideoInfo& vi = c->GetVideoInfo();
-              if (!vi.has_video()) a.fail("the clip has no video");
-              const int mode = a.get_int(1, 0);
-              const int wmult = a.get_int(2, 4), hmult = a.get_int(3, 4);
-              if (wmult < 1 || hmult < 1 || wmult > vi.width || hmult > vi.height) a.fail("bad wMultOf or hMultOf");
-              const int threshold = a.get_int(8, 34);
-              const int samples = std::max(1, a.get_int(9, 5));
-              const int last = std::max(vi.num_frames - 1, 0);
-              const int start = std::clamp(a.get_int(10, 0), 0, last);
-              int end = a.get_int(11, 0);
-              end = end <= 0 ? last : std::clamp(end, start, last);
+  r.Add("autocrop",
+        "c[mode]i[wMultOf]i[hMultOf]i[leftAdd]i[topAdd]i[rightAdd]i[bottomAdd]i[threshold]i[samples]i"
+        "[sampleStartFrame]i[sampleEndFrame]i[aspect]f",
+        [](const CallArgs& a, Environment& env) -> Value {
+          const ClipPtr& c = a.clip(0);
+          const VideoInfo& vi = c->GetVideoInfo();
+          if (!vi.has_video()) a.fail("the clip has no video");
+          const int mode = a.get_int(1, 0);
+          const int wmult = a.get_int(2, 4), hmult = a.get_int(3, 4);
+          if (wmult < 1 || hmult < 1 || wmult > vi.width || hmult > vi.height) a.fail("bad wMultOf or hMultOf");
+          const int threshold = a.get_int(8, 34);
+          const int samples = std::max(1, a.get_int(9, 5));
+          const int last = std::max(vi.num_frames - 1, 0);
+          const int start = std::clamp(a.get_int(10, 0), 0, last);
+          int end = a.get_int(11, 0);
+          end = end <= 0 ? last : std::clamp(end, start, last);
 
-              Borders crop{vi.width, vi.height, vi.width, vi.height};
-              bool any = false;
-              for (int i = 0; i < samples; ++i) {
-                  const int n = samples == 1 ? start : start + static_cast<int>(static_cast<long long>(end - start) * i / (samples - 1));
-                  Borders b;
-                  if (!MeasureBorders(*c->GetFrame(n), threshold, b)) continue;
-                  any = true;
-                  crop.left = std::min(crop.left, b.left);
-                  crop.top = std::min(crop.top, b.top);
-                  crop.right = std::min(crop.right, b.right);
-                  crop.bottom = std::min(crop.bottom, b.bottom);
-              }
-              if (!any) crop = Borders{0, 0, 0, 0};
-              crop.left += a.get_int(4, 0);
-              crop.top += a.get_int(5, 0);
-              crop.right += a.get_int(6, 0);
-              crop.bottom += a.get_int(7, 0);
-              int left = std::clamp(crop.left, 0, vi.width - 1), top = std::clamp(crop.top, 0, vi.height - 1);
-              int width = std::max(vi.width - left - std::max(crop.right, 0), 1);
-              int height = std::max(vi.height - top - std::max(crop.bottom, 0), 1);
-              const int sx = 1 << vi.chroma_shift_x(), sy = 1 << vi.chroma_shift_y();
-              FitMultiple(left, width, wmult, sx);
-              FitMultiple(top, height, hmult, sy);
-              if (width <= 0 || height <= 0) {
-                  left = top = 0;
-                  width = vi.width;
-                  height = vi.height;
-              }
+          Borders crop{vi.width, vi.height, vi.width, vi.height};
+          bool any = false;
+          for (int i = 0; i < samples; ++i) {
+            const int n = samples == 1
+                              ? start
+                              : start + static_cast<int>(static_cast<long long>(end - start) * i / (samples - 1));
+            Borders b;
+            if (!MeasureBorders(*c->GetFrame(n), threshold, b)) continue;
+            any = true;
+            crop.left = std::min(crop.left, b.left);
+            crop.top = std::min(crop.top, b.top);
+            crop.right = std::min(crop.right, b.right);
+            crop.bottom = std::min(crop.bottom, b.bottom);
+          }
+          if (!any) crop = Borders{0, 0, 0, 0};
+          crop.left += a.get_int(4, 0);
+          crop.top += a.get_int(5, 0);
+          crop.right += a.get_int(6, 0);
+          crop.bottom += a.get_int(7, 0);
+          int left = std::clamp(crop.left, 0, vi.width - 1), top = std::clamp(crop.top, 0, vi.height - 1);
+          int width = std::max(vi.width - left - std::max(crop.right, 0), 1);
+          int height = std::max(vi.height - top - std::max(crop.bottom, 0), 1);
+          const int sx = 1 << vi.chroma_shift_x(), sy = 1 << vi.chroma_shift_y();
+          FitMultiple(left, width, wmult, sx);
+          FitMultiple(top, height, hmult, sy);
+          if (width <= 0 || height <= 0) {
+            left = top = 0;
+            width = vi.width;
+            height = vi.height;
+          }
 
-              if (std::FILE* log = std::fopen(ResolvePath("AutoCrop.log").c_str(), "wb")) {
-                  std::fprintf(log, "Crop(%d,%d,%d,%d)\n", left, top, width, height);
-                  std::fclose(log);
-              } else {
-                  a.fail("cannot write AutoCrop.log in the working folder");
-              }
-              if (mode != 0) return a[0];
-              return env.impl().Call("Crop", {a[0], Value(left), Value(top), Value(width), Value(height)}, {}, false, a.pos());
-          });
+          if (std::FILE* log = std::fopen(ResolvePath("AutoCrop.log").c_str(), "wb")) {
+            std::fprintf(log, "Crop(%d,%d,%d,%d)\n", left, top, width, height);
+            std::fclose(log);
+          } else {
+            a.fail("cannot write AutoCrop.log in the working folder");
+          }
+          if (mode != 0) return a[0];
+          return env.impl().Call("Crop", {a[0], Value(left), Value(top), Value(width), Value(height)}, {}, false,
+                                 a.pos());
+        });
 }
 
 }  // namespace tolvana::fs

@@ -9,65 +9,65 @@ using IntOf = int (*)(const VideoInfo&);
 using BoolOf = bool (*)(const VideoInfo&);
 
 void AddInt(FunctionRegistry& r, const char* name, IntOf f) {
-    r.Add(name, "c", [f](const CallArgs& a, Environment&) { return Value(f(a.clip(0)->GetVideoInfo())); });
+  r.Add(name, "c", [f](const CallArgs& a, Environment&) { return Value(f(a.clip(0)->GetVideoInfo())); });
 }
 
 void AddBool(FunctionRegistry& r, const char* name, BoolOf f) {
-    r.Add(name, "c", [f](const CallArgs& a, Environment&) { return Value(f(a.clip(0)->GetVideoInfo())); });
+  r.Add(name, "c", [f](const CallArgs& a, Environment&) { return Value(f(a.clip(0)->GetVideoInfo())); });
 }
 
 }  // namespace
 
 void RegisterClipProperties(FunctionRegistry& r) {
-    AddInt(r, "Width", [](const VideoInfo& vi) { return vi.width; });
-    AddInt(r, "Height", [](const VideoInfo& vi) { return vi.height; });
-    AddInt(r, "Framecount", [](const VideoInfo& vi) { return vi.num_frames; });
-    AddInt(r, "FramerateNumerator", [](const VideoInfo& vi) { return static_cast<int>(vi.fps_numerator); });
-    AddInt(r, "FramerateDenominator", [](const VideoInfo& vi) { return static_cast<int>(vi.fps_denominator); });
-    AddInt(r, "Audiorate", [](const VideoInfo& vi) { return vi.audio_rate; });
-    AddInt(r, "Audiochannels", [](const VideoInfo& vi) { return vi.audio_channels; });
-    AddInt(r, "AudioLength", [](const VideoInfo& vi) { return static_cast<int>(vi.num_audio_samples); });
-    AddInt(r, "AudioBits", [](const VideoInfo& vi) { return BytesPerSample(vi.sample_type) * 8; });
-    r.Add("Framerate", "c", [](const CallArgs& a, Environment&) {
-        return Value(static_cast<double>(static_cast<float>(a.clip(0)->GetVideoInfo().fps())));
-    });
-    r.Add("AudioLengthF", "c", [](const CallArgs& a, Environment&) {
-        return Value(static_cast<double>(static_cast<float>(a.clip(0)->GetVideoInfo().num_audio_samples)));
-    });
-    r.Add("AudioDuration", "c", [](const CallArgs& a, Environment&) {
-        const VideoInfo& vi = a.clip(0)->GetVideoInfo();
-        return Value(vi.audio_rate ? static_cast<double>(vi.num_audio_samples) / vi.audio_rate : 0.0);
-    });
-    AddBool(r, "IsAudioFloat", [](const VideoInfo& vi) { return vi.sample_type == SampleType::Float; });
-    AddBool(r, "IsAudioInt", [](const VideoInfo& vi) {
-        return vi.sample_type != SampleType::Float && vi.sample_type != SampleType::None;
-    });
-    AddBool(r, "HasAudio", [](const VideoInfo& vi) { return vi.has_audio(); });
-    AddBool(r, "HasVideo", [](const VideoInfo& vi) { return vi.has_video(); });
-    AddBool(r, "IsRGB", [](const VideoInfo& vi) { return vi.is_rgb(); });
-    AddBool(r, "IsRGB24", [](const VideoInfo& vi) { return vi.is_rgb24(); });
-    AddBool(r, "IsRGB32", [](const VideoInfo& vi) { return vi.is_rgb32(); });
-    AddBool(r, "IsYUY2", [](const VideoInfo& vi) { return vi.is_yuy2(); });
-    AddBool(r, "IsYV12", [](const VideoInfo& vi) { return vi.is_yv12(); });
-    AddBool(r, "IsY8", [](const VideoInfo& vi) { return vi.pixel_type == PixelType::Y8; });
-    AddBool(r, "IsYV16", [](const VideoInfo& vi) { return vi.pixel_type == PixelType::YV16; });
-    AddBool(r, "IsYV24", [](const VideoInfo& vi) { return vi.pixel_type == PixelType::YV24; });
-    AddBool(r, "IsYUV", [](const VideoInfo& vi) { return vi.is_yuv(); });
-    AddBool(r, "IsPlanar", [](const VideoInfo& vi) { return vi.is_planar(); });
-    AddBool(r, "IsInterleaved", [](const VideoInfo& vi) { return vi.has_video() && !vi.is_planar(); });
-    AddBool(r, "IsFieldBased", [](const VideoInfo& vi) { return vi.field_based; });
-    AddBool(r, "IsFrameBased", [](const VideoInfo& vi) { return !vi.field_based; });
-    r.Add("GetParity", "c[n]i", [](const CallArgs& a, Environment& env) {
-        int n = a.get_int(1, -1);
-        if (n < 0) {
-            Value frame;
-            n = env.GetVar("current_frame", frame) && frame.is_int() ? frame.as_int() : 0;
-        }
-        return Value(a.clip(0)->GetParity(n));
-    });
-    r.Add("PixelType", "c", [](const CallArgs& a, Environment&) {
-        return Value(std::string(PixelTypeName(a.clip(0)->GetVideoInfo().pixel_type)));
-    });
+  AddInt(r, "Width", [](const VideoInfo& vi) { return vi.width; });
+  AddInt(r, "Height", [](const VideoInfo& vi) { return vi.height; });
+  AddInt(r, "Framecount", [](const VideoInfo& vi) { return vi.num_frames; });
+  AddInt(r, "FramerateNumerator", [](const VideoInfo& vi) { return static_cast<int>(vi.fps_numerator); });
+  AddInt(r, "FramerateDenominator", [](const VideoInfo& vi) { return static_cast<int>(vi.fps_denominator); });
+  AddInt(r, "Audiorate", [](const VideoInfo& vi) { return vi.audio_rate; });
+  AddInt(r, "Audiochannels", [](const VideoInfo& vi) { return vi.audio_channels; });
+  AddInt(r, "AudioLength", [](const VideoInfo& vi) { return static_cast<int>(vi.num_audio_samples); });
+  AddInt(r, "AudioBits", [](const VideoInfo& vi) { return BytesPerSample(vi.sample_type) * 8; });
+  r.Add("Framerate", "c", [](const CallArgs& a, Environment&) {
+    return Value(static_cast<double>(static_cast<float>(a.clip(0)->GetVideoInfo().fps())));
+  });
+  r.Add("AudioLengthF", "c", [](const CallArgs& a, Environment&) {
+    return Value(static_cast<double>(static_cast<float>(a.clip(0)->GetVideoInfo().num_audio_samples)));
+  });
+  r.Add("AudioDuration", "c", [](const CallArgs& a, Environment&) {
+    const VideoInfo& vi = a.clip(0)->GetVideoInfo();
+    return Value(vi.audio_rate ? static_cast<double>(vi.num_audio_samples) / vi.audio_rate : 0.0);
+  });
+  AddBool(r, "IsAudioFloat", [](const VideoInfo& vi) { return vi.sample_type == SampleType::Float; });
+  AddBool(r, "IsAudioInt", [](const VideoInfo& vi) {
+    return vi.sample_type != SampleType::Float && vi.sample_type != SampleType::None;
+  });
+  AddBool(r, "HasAudio", [](const VideoInfo& vi) { return vi.has_audio(); });
+  AddBool(r, "HasVideo", [](const VideoInfo& vi) { return vi.has_video(); });
+  AddBool(r, "IsRGB", [](const VideoInfo& vi) { return vi.is_rgb(); });
+  AddBool(r, "IsRGB24", [](const VideoInfo& vi) { return vi.is_rgb24(); });
+  AddBool(r, "IsRGB32", [](const VideoInfo& vi) { return vi.is_rgb32(); });
+  AddBool(r, "IsYUY2", [](const VideoInfo& vi) { return vi.is_yuy2(); });
+  AddBool(r, "IsYV12", [](const VideoInfo& vi) { return vi.is_yv12(); });
+  AddBool(r, "IsY8", [](const VideoInfo& vi) { return vi.pixel_type == PixelType::Y8; });
+  AddBool(r, "IsYV16", [](const VideoInfo& vi) { return vi.pixel_type == PixelType::YV16; });
+  AddBool(r, "IsYV24", [](const VideoInfo& vi) { return vi.pixel_type == PixelType::YV24; });
+  AddBool(r, "IsYUV", [](const VideoInfo& vi) { return vi.is_yuv(); });
+  AddBool(r, "IsPlanar", [](const VideoInfo& vi) { return vi.is_planar(); });
+  AddBool(r, "IsInterleaved", [](const VideoInfo& vi) { return vi.has_video() && !vi.is_planar(); });
+  AddBool(r, "IsFieldBased", [](const VideoInfo& vi) { return vi.field_based; });
+  AddBool(r, "IsFrameBased", [](const VideoInfo& vi) { return !vi.field_based; });
+  r.Add("GetParity", "c[n]i", [](const CallArgs& a, Environment& env) {
+    int n = a.get_int(1, -1);
+    if (n < 0) {
+      Value frame;
+      n = env.GetVar("current_frame", frame) && frame.is_int() ? frame.as_int() : 0;
+    }
+    return Value(a.clip(0)->GetParity(n));
+  });
+  r.Add("PixelType", "c", [](const CallArgs& a, Environment&) {
+    return Value(std::string(PixelTypeName(a.clip(0)->GetVideoInfo().pixel_type)));
+  });
 }
 
 }  // namespace tolvana::fs

@@ -5,15 +5,15 @@
 
 namespace tolvana::fs {
 
-void RegisterColorConversions(FunctionRegistry& registry);   // ConvertTo*, ColorMatrix
-void RegisterPixelFilters(FunctionRegistry& registry);       // Greyscale, Limiter, Tweak, ReduceBy2
+void RegisterColorConversions(FunctionRegistry& registry);  // ConvertTo*, ColorMatrix
+void RegisterPixelFilters(FunctionRegistry& registry);      // Greyscale, Limiter, Tweak, ReduceBy2
 
 FamilyTable ColourFamily() {
-    static const std::vector<FamilyEntry> entries = {
-        RegisterColorConversions,
-        RegisterPixelFilters,
-    };
-    return entries;
+  static const std::vector<FamilyEntry> entries = {
+      RegisterColorConversions,
+      RegisterPixelFilters,
+  };
+  return entries;
 }
 
 }  // namespace tolvana::fs

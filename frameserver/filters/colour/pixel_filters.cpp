@@ -14,182 +14,181 @@ namespace tolvana::fs {
 namespace {
 
 std::uint8_t Clamp(double v, int lo, int hi) {
-    const double r = std::floor(v + 0.5);
-    return static_cast<std::uint8_t>(r < lo ? lo : (r > hi ? hi : r));
+  const double r = std::floor(v + 0.5);
+  return static_cast<std::uint8_t>(r < lo ? lo : (r > hi ? hi : r));
 }
 
 // Luma through one table, chroma pairs through another (index u * 256 + v).
 class YuvTables : public Filter {
-public:
-    YuvTables(ClipPtr child, std::array<std::uint8_t, 256> luma, std::vector<std::uint16_t> chroma)
-        : Filter(std::move(child)), luma_(luma), chroma_(std::move(chroma)) {}
+ public:
+  YuvTables(ClipPtr child, std::array<std::uint8_t, 256> luma, std::vector<std::uint16_t> chroma)
+      : Filter(std::move(child)), luma_(luma), chroma_(std::move(chroma)) {}
 
-protected:
-    FramePtr MakeFrame(int n) override {
-        FramePtr src = child_->GetFrame(n);
-        FramePtr dst = Frame::Create(vi_);
-        if (vi_.is_yuy2()) {
-            for (int y = 0; y < vi_.height; ++y) {
-                const std::uint8_t* s = src->read_ptr() + y * src->pitch();
-                std::uint8_t* d = dst->write_ptr() + y * dst->pitch();
-                for (int x = 0; x + 3 < vi_.width * 2; x += 4) {
-                    d[x] = luma_[s[x]];
-                    d[x + 2] = luma_[s[x + 2]];
-                    const std::uint16_t uv = chroma_.empty() ? (s[x + 1] << 8 | s[x + 3]) : chroma_[s[x + 1] << 8 | s[x + 3]];
-                    d[x + 1] = uv >> 8;
-                    d[x + 3] = uv & 0xFF;
-                }
-            }
-            return dst;
+ protected:
+  FramePtr MakeFrame(int n) override {
+    FramePtr src = child_->GetFrame(n);
+    FramePtr dst = Frame::Create(vi_);
+    if (vi_.is_yuy2()) {
+      for (int y = 0; y < vi_.height; ++y) {
+        const std::uint8_t* s = src->read_ptr() + y * src->pitch();
+        std::uint8_t* d = dst->write_ptr() + y * dst->pitch();
+        for (int x = 0; x + 3 < vi_.width * 2; x += 4) {
+          d[x] = luma_[s[x]];
+          d[x + 2] = luma_[s[x + 2]];
+          const std::uint16_t uv = chroma_.empty() ? (s[x + 1] << 8 | s[x + 3]) : chroma_[s[x + 1] << 8 | s[x + 3]];
+          d[x + 1] = uv >> 8;
+          d[x + 3] = uv & 0xFF;
         }
-        for (int y = 0; y < src->plane_height(PlaneY); ++y) {
-            const std::uint8_t* s = src->read_ptr(PlaneY) + y * src->pitch(PlaneY);
-            std::uint8_t* d = dst->write_ptr(PlaneY) + y * dst->pitch(PlaneY);
-            for (int x = 0; x < src->row_size(PlaneY); ++x) d[x] = luma_[s[x]];
-        }
-        if (src->plane_count() < 3) return dst;
-        for (int y = 0; y < src->plane_height(PlaneU); ++y) {
-            const std::uint8_t* su = src->read_ptr(PlaneU) + y * src->pitch(PlaneU);
-            const std::uint8_t* sv = src->read_ptr(PlaneV) + y * src->pitch(PlaneV);
-            std::uint8_t* du = dst->write_ptr(PlaneU) + y * dst->pitch(PlaneU);
-            std::uint8_t* dv = dst->write_ptr(PlaneV) + y * dst->pitch(PlaneV);
-            for (int x = 0; x < src->row_size(PlaneU); ++x) {
-                const std::uint16_t uv = chroma_.empty() ? (su[x] << 8 | sv[x]) : chroma_[su[x] << 8 | sv[x]];
-                du[x] = uv >> 8;
-                dv[x] = uv & 0xFF;
-            }
-        }
-        return dst;
+      }
+      return dst;
     }
+    for (int y = 0; y < src->plane_height(PlaneY); ++y) {
+      const std::uint8_t* s = src->read_ptr(PlaneY) + y * src->pitch(PlaneY);
+      std::uint8_t* d = dst->write_ptr(PlaneY) + y * dst->pitch(PlaneY);
+      for (int x = 0; x < src->row_size(PlaneY); ++x) d[x] = luma_[s[x]];
+    }
+    if (src->plane_count() < 3) return dst;
+    for (int y = 0; y < src->plane_height(PlaneU); ++y) {
+      const std::uint8_t* su = src->read_ptr(PlaneU) + y * src->pitch(PlaneU);
+      const std::uint8_t* sv = src->read_ptr(PlaneV) + y * src->pitch(PlaneV);
+      std::uint8_t* du = dst->write_ptr(PlaneU) + y * dst->pitch(PlaneU);
+      std::uint8_t* dv = dst->write_ptr(PlaneV) + y * dst->pitch(PlaneV);
+      for (int x = 0; x < src->row_size(PlaneU); ++x) {
+        const std::uint16_t uv = chroma_.empty() ? (su[x] << 8 | sv[x]) : chroma_[su[x] << 8 | sv[x]];
+        du[x] = uv >> 8;
+        dv[x] = uv & 0xFF;
+      }
+    }
+    return dst;
+  }
 
-private:
-    std::array<std::uint8_t, 256> luma_;
-    std::vector<std::uint16_t> chroma_;   // empty: unchanged
+ private:
+  std::array<std::uint8_t, 256> luma_;
+  std::vector<std::uint16_t> chroma_;  // empty: unchanged
 };
 
 std::array<std::uint8_t, 256> IdentityLuma() {
-    std::array<std::uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i);
-    return t;
+  std::array<std::uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i);
+  return t;
 }
 
 std::vector<std::uint16_t> ChromaTable(const std::function<void(int u, int v, int& ou, int& ov)>& f) {
-    std::vector<std::uint16_t> t(65536);
-    for (int u = 0; u < 256; ++u)
-        for (int v = 0; v < 256; ++v) {
-            int ou = u, ov = v;
-            f(u, v, ou, ov);
-            t[u << 8 | v] = static_cast<std::uint16_t>(ou << 8 | ov);
-        }
-    return t;
+  std::vector<std::uint16_t> t(65536);
+  for (int u = 0; u < 256; ++u)
+    for (int v = 0; v < 256; ++v) {
+      int ou = u, ov = v;
+      f(u, v, ou, ov);
+      t[u << 8 | v] = static_cast<std::uint16_t>(ou << 8 | ov);
+    }
+  return t;
 }
 
 // Greyscale of RGB: every channel set to the luma of the chosen matrix.
 class RgbGrey : public Filter {
-public:
-    RgbGrey(ClipPtr child, double kr, double kb) : Filter(std::move(child)), kr_(kr), kb_(kb) {}
+ public:
+  RgbGrey(ClipPtr child, double kr, double kb) : Filter(std::move(child)), kr_(kr), kb_(kb) {}
 
-protected:
-    FramePtr MakeFrame(int n) override {
-        FramePtr src = child_->GetFrame(n);
-        FramePtr dst = Frame::Copy(*src);
-        const int bpp = vi_.is_rgb32() ? 4 : 3;
-        for (int y = 0; y < vi_.height; ++y) {
-            std::uint8_t* d = dst->write_ptr() + y * dst->pitch();
-            for (int x = 0; x < vi_.width; ++x) {
-                std::uint8_t* p = d + x * bpp;
-                const std::uint8_t g = Clamp(kb_ * p[0] + (1 - kr_ - kb_) * p[1] + kr_ * p[2], 0, 255);
-                p[0] = p[1] = p[2] = g;
-            }
-        }
-        return dst;
+ protected:
+  FramePtr MakeFrame(int n) override {
+    FramePtr src = child_->GetFrame(n);
+    FramePtr dst = Frame::Copy(*src);
+    const int bpp = vi_.is_rgb32() ? 4 : 3;
+    for (int y = 0; y < vi_.height; ++y) {
+      std::uint8_t* d = dst->write_ptr() + y * dst->pitch();
+      for (int x = 0; x < vi_.width; ++x) {
+        std::uint8_t* p = d + x * bpp;
+        const std::uint8_t g = Clamp(kb_ * p[0] + (1 - kr_ - kb_) * p[1] + kr_ * p[2], 0, 255);
+        p[0] = p[1] = p[2] = g;
+      }
     }
+    return dst;
+  }
 
-private:
-    double kr_, kb_;
+ private:
+  double kr_, kb_;
 };
 
 void RequireYuv(const CallArgs& a) {
-    const VideoInfo& vi = a.clip(0)->GetVideoInfo();
-    if (!vi.has_video() || !vi.is_yuv()) a.fail("the clip must be YUV");
+  const VideoInfo& vi = a.clip(0)->GetVideoInfo();
+  if (!vi.has_video() || !vi.is_yuv()) a.fail("the clip must be YUV");
 }
 
 Value Halve(const CallArgs& a, bool horizontal, bool vertical) {
-    const ClipPtr& c = a.clip(0);
-    const VideoInfo& vi = c->GetVideoInfo();
-    if (!vi.has_video()) a.fail("the clip has no video");
-    const int w = horizontal ? vi.width / 2 : vi.width, h = vertical ? vi.height / 2 : vi.height;
-    const int sx = 1 << vi.chroma_shift_x(), sy = 1 << vi.chroma_shift_y();
-    if (w < sx || h < sy || w % sx || h % sy) a.fail("the picture is too small or of an odd size to be halved");
-    ConvertOptions o;
-    o.filter = ZIMG_RESIZE_BILINEAR;
-    o.src_width = horizontal ? w * 2 : vi.width;
-    o.src_height = vertical ? h * 2 : vi.height;
-    return Value(std::make_shared<ConvertClip>(c, w, h, vi.pixel_type, o));
+  const ClipPtr& c = a.clip(0);
+  const VideoInfo& vi = c->GetVideoInfo();
+  if (!vi.has_video()) a.fail("the clip has no video");
+  const int w = horizontal ? vi.width / 2 : vi.width, h = vertical ? vi.height / 2 : vi.height;
+  const int sx = 1 << vi.chroma_shift_x(), sy = 1 << vi.chroma_shift_y();
+  if (w < sx || h < sy || w % sx || h % sy) a.fail("the picture is too small or of an odd size to be halved");
+  ConvertOptions o;
+  o.filter = ZIMG_RESIZE_BILINEAR;
+  o.src_width = horizontal ? w * 2 : vi.width;
+  o.src_height = vertical ? h * 2 : vi.height;
+  return Value(std::make_shared<ConvertClip>(c, w, h, vi.pixel_type, o));
 }
 
 }  // namespace
 
 void RegisterPixelFilters(FunctionRegistry& r) {
-    r.Add("Greyscale", "c[matrix]s", [](const CallArgs& a, Environment&) -> Value {
-        const ClipPtr& c = a.clip(0);
-        const VideoInfo& vi = c->GetVideoInfo();
-        if (!vi.has_video()) a.fail("the clip has no video");
-        if (vi.is_rgb()) {
-            const std::string m = a.get_string(1, "rec601");
-            const bool r709 = m == "rec709" || m == "Rec709";
-            return Value(std::make_shared<RgbGrey>(c, r709 ? 0.2126 : 0.299, r709 ? 0.0722 : 0.114));
-        }
-        if (vi.pixel_type == PixelType::Y8) return a[0];
-        return Value(std::make_shared<YuvTables>(c, IdentityLuma(), ChromaTable([](int, int, int& u, int& v) {
-                                                     u = v = 128;
-                                                 })));
-    });
-    r.Add("Limiter", "c[min_luma]i[max_luma]i[min_chroma]i[max_chroma]i[show]s", [](const CallArgs& a, Environment&) {
-        RequireYuv(a);
-        const int lo = a.get_int(1, 16), hi = a.get_int(2, 235), clo = a.get_int(3, 16), chi = a.get_int(4, 240);
-        if (lo < 0 || hi > 255 || lo > hi || clo < 0 || chi > 255 || clo > chi) a.fail("bad limits");
-        auto luma = IdentityLuma();
-        for (auto& v : luma) v = static_cast<std::uint8_t>(std::clamp<int>(v, lo, hi));
-        return Value(std::make_shared<YuvTables>(a.clip(0), luma, ChromaTable([clo, chi](int u, int v, int& ou, int& ov) {
-                                                     ou = std::clamp(u, clo, chi);
-                                                     ov = std::clamp(v, clo, chi);
-                                                 })));
-    });
-    r.Add("Tweak", "c[hue]f[sat]f[bright]f[cont]f[coring]b[sse]b[startHue]f[endHue]f[maxSat]f[minSat]f[interp]f",
-          [](const CallArgs& a, Environment&) -> Value {
-              RequireYuv(a);
-              const double hue = a.get_float(1, 0), sat = a.get_float(2, 1), bright = a.get_float(3, 0),
-                           cont = a.get_float(4, 1);
-              const bool coring = a.get_bool(5, true);
-              if (hue < -180 || hue > 180) a.fail("hue must lie between -180 and 180");
-              if (sat < 0 || sat > 10) a.fail("sat must lie between 0 and 10");
-              const int ylo = coring ? 16 : 0, yhi = coring ? 235 : 255, clo = coring ? 16 : 0, chi = coring ? 240 : 255;
-              std::array<std::uint8_t, 256> luma{};
-              for (int i = 0; i < 256; ++i) {
-                  const int y = coring ? std::clamp(i, 16, 235) : i;
-                  luma[i] = Clamp((y - 16) * cont + bright + 16, ylo, yhi);
-              }
-              const double h = hue * M_PI / 180, ch = std::cos(h) * sat, sh = std::sin(h) * sat;
-              auto chroma = ChromaTable([=](int u, int v, int& ou, int& ov) {
-                  const double du = u - 128, dv = v - 128;
-                  ou = Clamp(du * ch + dv * sh + 128, clo, chi);
-                  ov = Clamp(dv * ch - du * sh + 128, clo, chi);
-              });
-              return Value(std::make_shared<YuvTables>(a.clip(0), luma, chroma));
+  r.Add("Greyscale", "c[matrix]s", [](const CallArgs& a, Environment&) -> Value {
+    const ClipPtr& c = a.clip(0);
+    const VideoInfo& vi = c->GetVideoInfo();
+    if (!vi.has_video()) a.fail("the clip has no video");
+    if (vi.is_rgb()) {
+      const std::string m = a.get_string(1, "rec601");
+      const bool r709 = m == "rec709" || m == "Rec709";
+      return Value(std::make_shared<RgbGrey>(c, r709 ? 0.2126 : 0.299, r709 ? 0.0722 : 0.114));
+    }
+    if (vi.pixel_type == PixelType::Y8) return a[0];
+    return Value(
+        std::make_shared<YuvTables>(c, IdentityLuma(), ChromaTable([](int, int, int& u, int& v) { u = v = 128; })));
+  });
+  r.Add("Limiter", "c[min_luma]i[max_luma]i[min_chroma]i[max_chroma]i[show]s", [](const CallArgs& a, Environment&) {
+    RequireYuv(a);
+    const int lo = a.get_int(1, 16), hi = a.get_int(2, 235), clo = a.get_int(3, 16), chi = a.get_int(4, 240);
+    if (lo < 0 || hi > 255 || lo > hi || clo < 0 || chi > 255 || clo > chi) a.fail("bad limits");
+    auto luma = IdentityLuma();
+    for (auto& v : luma) v = static_cast<std::uint8_t>(std::clamp<int>(v, lo, hi));
+    return Value(std::make_shared<YuvTables>(a.clip(0), luma, ChromaTable([clo, chi](int u, int v, int& ou, int& ov) {
+                                               ou = std::clamp(u, clo, chi);
+                                               ov = std::clamp(v, clo, chi);
+                                             })));
+  });
+  r.Add("Tweak", "c[hue]f[sat]f[bright]f[cont]f[coring]b[sse]b[startHue]f[endHue]f[maxSat]f[minSat]f[interp]f",
+        [](const CallArgs& a, Environment&) -> Value {
+          RequireYuv(a);
+          const double hue = a.get_float(1, 0), sat = a.get_float(2, 1), bright = a.get_float(3, 0),
+                       cont = a.get_float(4, 1);
+          const bool coring = a.get_bool(5, true);
+          if (hue < -180 || hue > 180) a.fail("hue must lie between -180 and 180");
+          if (sat < 0 || sat > 10) a.fail("sat must lie between 0 and 10");
+          const int ylo = coring ? 16 : 0, yhi = coring ? 235 : 255, clo = coring ? 16 : 0, chi = coring ? 240 : 255;
+          std::array<std::uint8_t, 256> luma{};
+          for (int i = 0; i < 256; ++i) {
+            const int y = coring ? std::clamp(i, 16, 235) : i;
+            luma[i] = Clamp((y - 16) * cont + bright + 16, ylo, yhi);
+          }
+          const double h = hue * M_PI / 180, ch = std::cos(h) * sat, sh = std::sin(h) * sat;
+          auto chroma = ChromaTable([=](int u, int v, int& ou, int& ov) {
+            const double du = u - 128, dv = v - 128;
+            ou = Clamp(du * ch + dv * sh + 128, clo, chi);
+            ov = Clamp(dv * ch - du * sh + 128, clo, chi);
           });
-    r.Add("Invert", "c[channels]s", [](const CallArgs& a, Environment&) -> Value {
-        RequireYuv(a);
-        auto luma = IdentityLuma();
-        for (auto& v : luma) v = static_cast<std::uint8_t>(255 - v);
-        return Value(std::make_shared<YuvTables>(a.clip(0), luma, ChromaTable([](int u, int v, int& ou, int& ov) {
-                                                     ou = 255 - u;
-                                                     ov = 255 - v;
-                                                 })));
-    });
-    r.Add("ReduceBy2", "c", [](const CallArgs& a, Environment&) { return Halve(a, true, true); });
-    r.Add("HorizontalReduceBy2", "c", [](const CallArgs& a, Environment&) { return Halve(a, true, false); });
-    r.Add("VerticalReduceBy2", "c", [](const CallArgs& a, Environment&) { return Halve(a, false, true); });
+          return Value(std::make_shared<YuvTables>(a.clip(0), luma, chroma));
+        });
+  r.Add("Invert", "c[channels]s", [](const CallArgs& a, Environment&) -> Value {
+    RequireYuv(a);
+    auto luma = IdentityLuma();
+    for (auto& v : luma) v = static_cast<std::uint8_t>(255 - v);
+    return Value(std::make_shared<YuvTables>(a.clip(0), luma, ChromaTable([](int u, int v, int& ou, int& ov) {
+                                               ou = 255 - u;
+                                               ov = 255 - v;
+                                             })));
+  });
+  r.Add("ReduceBy2", "c", [](const CallArgs& a, Environment&) { return Halve(a, true, true); });
+  r.Add("HorizontalReduceBy2", "c", [](const CallArgs& a, Environment&) { return Halve(a, true, false); });
+  r.Add("VerticalReduceBy2", "c", [](const CallArgs& a, Environment&) { return Halve(a, false, true); });
 }
 
 }  // namespace tolvana::fs

@@ -7,7 +7,7 @@
 namespace tolvana::fs {
 
 struct Yuv {
-    std::uint8_t y, u, v;
+  std::uint8_t y, u, v;
 };
 
 // An $AARRGGBB colour as studio-range BT.601 YUV.
@@ -23,9 +23,7 @@ void FillRect(std::uint8_t* data, int pitch, int x_bytes, int y, int width_bytes
 
 // Picture line `y` (0 = top) of an RGB frame's memory, which is stored bottom-up.
 inline std::uint8_t* RgbLine(Frame& f, int y) { return f.write_ptr() + (f.height() - 1 - y) * f.pitch(); }
-inline const std::uint8_t* RgbLine(const Frame& f, int y) {
-    return f.read_ptr() + (f.height() - 1 - y) * f.pitch();
-}
+inline const std::uint8_t* RgbLine(const Frame& f, int y) { return f.read_ptr() + (f.height() - 1 - y) * f.pitch(); }
 
 // A frame rate given as a float as a fraction, as AssumeFPS(float) makes
 // it: the simplest fraction that stands for the same 32-bit float (23.976

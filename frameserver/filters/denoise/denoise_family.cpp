@@ -5,15 +5,15 @@
 
 namespace tolvana::fs {
 
-void RegisterBlurFilters(FunctionRegistry& registry);   // Blur, Sharpen
-void RegisterRemoveGrain(FunctionRegistry& registry);   // RemoveGrain
+void RegisterBlurFilters(FunctionRegistry& registry);  // Blur, Sharpen
+void RegisterRemoveGrain(FunctionRegistry& registry);  // RemoveGrain
 
 FamilyTable DenoiseFamily() {
-    static const std::vector<FamilyEntry> entries = {
-        RegisterBlurFilters,
-        RegisterRemoveGrain,
-    };
-    return entries;
+  static const std::vector<FamilyEntry> entries = {
+      RegisterBlurFilters,
+      RegisterRemoveGrain,
+  };
+  return entries;
 }
 
 }  // namespace tolvana::fs

@@ -8,84 +8,86 @@ namespace tolvana::fs {
 namespace {
 
 class AudioDub : public Clip {
-public:
-    AudioDub(ClipPtr video, ClipPtr audio) : video_(std::move(video)), audio_(std::move(audio)) {
-        vi_ = video_->GetVideoInfo();
-        const VideoInfo& avi = audio_->GetVideoInfo();
-        vi_.audio_rate = avi.audio_rate;
-        vi_.audio_channels = avi.audio_channels;
-        vi_.sample_type = avi.sample_type;
-        vi_.num_audio_samples = avi.num_audio_samples;
-    }
-    bool WantsCache() const override { return false; }
+ public:
+  AudioDub(ClipPtr video, ClipPtr audio) : video_(std::move(video)), audio_(std::move(audio)) {
+    vi_ = video_->GetVideoInfo();
+    const VideoInfo& avi = audio_->GetVideoInfo();
+    vi_.audio_rate = avi.audio_rate;
+    vi_.audio_channels = avi.audio_channels;
+    vi_.sample_type = avi.sample_type;
+    vi_.num_audio_samples = avi.num_audio_samples;
+  }
+  bool WantsCache() const override { return false; }
 
-protected:
-    FramePtr MakeFrame(int n) override { return video_->GetFrame(n); }
-    bool Parity(int n) override { return video_->GetParity(n); }
-    void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
-        audio_->GetAudio(buffer, start, count);
-    }
+ protected:
+  FramePtr MakeFrame(int n) override { return video_->GetFrame(n); }
+  bool Parity(int n) override { return video_->GetParity(n); }
+  void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
+    audio_->GetAudio(buffer, start, count);
+  }
 
-private:
-    ClipPtr video_, audio_;
+ private:
+  ClipPtr video_, audio_;
 };
 
 class KillAudio : public Filter {
-public:
-    explicit KillAudio(ClipPtr child) : Filter(std::move(child)) {
-        vi_.audio_rate = 0;
-        vi_.audio_channels = 0;
-        vi_.sample_type = SampleType::None;
-        vi_.num_audio_samples = 0;
-    }
-    bool WantsCache() const override { return false; }
+ public:
+  explicit KillAudio(ClipPtr child) : Filter(std::move(child)) {
+    vi_.audio_rate = 0;
+    vi_.audio_channels = 0;
+    vi_.sample_type = SampleType::None;
+    vi_.num_audio_samples = 0;
+  }
+  bool WantsCache() const override { return false; }
 };
 
 class KillVideo : public Filter {
-public:
-    explicit KillVideo(ClipPtr child) : Filter(std::move(child)) {
-        vi_.width = 0;
-        vi_.height = 0;
-        vi_.pixel_type = PixelType::None;
-        vi_.num_frames = 0;
-    }
-    bool WantsCache() const override { return false; }
+ public:
+  explicit KillVideo(ClipPtr child) : Filter(std::move(child)) {
+    vi_.width = 0;
+    vi_.height = 0;
+    vi_.pixel_type = PixelType::None;
+    vi_.num_frames = 0;
+  }
+  bool WantsCache() const override { return false; }
 };
 
 // The audio starts `seconds` later (earlier when negative); the length grows
 // or shrinks with it.
 class DelayAudio : public Filter {
-public:
-    DelayAudio(ClipPtr child, double seconds) : Filter(std::move(child)) {
-        shift_ = static_cast<std::int64_t>(std::llround(seconds * vi_.audio_rate));
-        vi_.num_audio_samples = std::max<std::int64_t>(0, vi_.num_audio_samples + shift_);
-    }
-    bool WantsCache() const override { return false; }
+ public:
+  DelayAudio(ClipPtr child, double seconds) : Filter(std::move(child)) {
+    shift_ = static_cast<std::int64_t>(std::llround(seconds * vi_.audio_rate));
+    vi_.num_audio_samples = std::max<std::int64_t>(0, vi_.num_audio_samples + shift_);
+  }
+  bool WantsCache() const override { return false; }
 
-protected:
-    void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
-        child_->GetAudio(buffer, start - shift_, count);
-    }
+ protected:
+  void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
+    child_->GetAudio(buffer, start - shift_, count);
+  }
 
-private:
-    std::int64_t shift_ = 0;
+ private:
+  std::int64_t shift_ = 0;
 };
 
 }  // namespace
 
 void RegisterAudioClipFilters(FunctionRegistry& r) {
-    r.Add("AudioDub", "cc", [](const CallArgs& a, Environment&) -> Value {
-        ClipPtr video = a.clip(0), audio = a.clip(1);
-        // As documented: when the first clip has audio and no video, the two swap roles.
-        if (!video->GetVideoInfo().has_video() && audio->GetVideoInfo().has_video()) std::swap(video, audio);
-        if (!audio->GetVideoInfo().has_audio()) a.fail("the second clip has no audio");
-        return Value(std::make_shared<AudioDub>(video, audio));
-    });
-    r.Add("KillAudio", "c", [](const CallArgs& a, Environment&) { return Value(std::make_shared<KillAudio>(a.clip(0))); });
-    r.Add("KillVideo", "c", [](const CallArgs& a, Environment&) { return Value(std::make_shared<KillVideo>(a.clip(0))); });
-    r.Add("DelayAudio", "cf", [](const CallArgs& a, Environment&) {
-        return Value(std::make_shared<DelayAudio>(a.clip(0), a[1].as_float()));
-    });
+  r.Add("AudioDub", "cc", [](const CallArgs& a, Environment&) -> Value {
+    ClipPtr video = a.clip(0), audio = a.clip(1);
+    // As documented: when the first clip has audio and no video, the two swap roles.
+    if (!video->GetVideoInfo().has_video() && audio->GetVideoInfo().has_video()) std::swap(video, audio);
+    if (!audio->GetVideoInfo().has_audio()) a.fail("the second clip has no audio");
+    return Value(std::make_shared<AudioDub>(video, audio));
+  });
+  r.Add("KillAudio", "c",
+        [](const CallArgs& a, Environment&) { return Value(std::make_shared<KillAudio>(a.clip(0))); });
+  r.Add("KillVideo", "c",
+        [](const CallArgs& a, Environment&) { return Value(std::make_shared<KillVideo>(a.clip(0))); });
+  r.Add("DelayAudio", "cf", [](const CallArgs& a, Environment&) {
+    return Value(std::make_shared<DelayAudio>(a.clip(0), a[1].as_float()));
+  });
 }
 
 }  // namespace tolvana::fs

@@ -5,17 +5,17 @@
 
 namespace tolvana::fs {
 
-void RegisterEditFilters(FunctionRegistry& registry);        // Trim, Select*, Loop, splices
-void RegisterRateFilters(FunctionRegistry& registry);        // AssumeFPS, ChangeFPS ...
-void RegisterAudioClipFilters(FunctionRegistry& registry);   // AudioDub, KillAudio ...
+void RegisterEditFilters(FunctionRegistry& registry);       // Trim, Select*, Loop, splices
+void RegisterRateFilters(FunctionRegistry& registry);       // AssumeFPS, ChangeFPS ...
+void RegisterAudioClipFilters(FunctionRegistry& registry);  // AudioDub, KillAudio ...
 
 FamilyTable EditFamily() {
-    static const std::vector<FamilyEntry> entries = {
-        RegisterEditFilters,
-        RegisterRateFilters,
-        RegisterAudioClipFilters,
-    };
-    return entries;
+  static const std::vector<FamilyEntry> entries = {
+      RegisterEditFilters,
+      RegisterRateFilters,
+      RegisterAudioClipFilters,
+  };
+  return entries;
 }
 
 }  // namespace tolvana::fs

@@ -16,275 +16,276 @@ constexpr int kMaxFrames = 10'000'000;
 // A clip whose frame n is a child frame chosen by a function; audio by a
 // function too, or the child's unchanged.
 class FrameMap : public Filter {
-public:
-    using MapFn = std::function<int(int)>;
-    // Audio: fills `count` samples from output sample `start`.
-    using AudioFn = std::function<void(Clip& child, void* buffer, std::int64_t start, std::int64_t count)>;
+ public:
+  using MapFn = std::function<int(int)>;
+  // Audio: fills `count` samples from output sample `start`.
+  using AudioFn = std::function<void(Clip& child, void* buffer, std::int64_t start, std::int64_t count)>;
 
-    FrameMap(ClipPtr child, int frames, MapFn map, AudioFn audio = nullptr, std::int64_t audio_samples = -1)
-        : Filter(std::move(child)), map_(std::move(map)), audio_(std::move(audio)) {
-        vi_.num_frames = frames;
-        if (audio_samples >= 0) vi_.num_audio_samples = audio_samples;
-    }
-    bool WantsCache() const override { return false; }
-    void SetRate(unsigned numerator, unsigned denominator) { vi_.set_fps(numerator, denominator); }
+  FrameMap(ClipPtr child, int frames, MapFn map, AudioFn audio = nullptr, std::int64_t audio_samples = -1)
+      : Filter(std::move(child)), map_(std::move(map)), audio_(std::move(audio)) {
+    vi_.num_frames = frames;
+    if (audio_samples >= 0) vi_.num_audio_samples = audio_samples;
+  }
+  bool WantsCache() const override { return false; }
+  void SetRate(unsigned numerator, unsigned denominator) { vi_.set_fps(numerator, denominator); }
 
-protected:
-    FramePtr MakeFrame(int n) override { return child_->GetFrame(map_(n)); }
-    bool Parity(int n) override { return child_->GetParity(map_(n)); }
-    void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
-        if (audio_)
-            audio_(*child_, buffer, start, count);
-        else
-            child_->GetAudio(buffer, start, count);
-    }
+ protected:
+  FramePtr MakeFrame(int n) override { return child_->GetFrame(map_(n)); }
+  bool Parity(int n) override { return child_->GetParity(map_(n)); }
+  void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
+    if (audio_)
+      audio_(*child_, buffer, start, count);
+    else
+      child_->GetAudio(buffer, start, count);
+  }
 
-private:
-    MapFn map_;
-    AudioFn audio_;
+ private:
+  MapFn map_;
+  AudioFn audio_;
 };
 
 Value Trim(const CallArgs& a, ClipPtr clip, int first, int last_or_count, bool is_count, bool pad) {
-    const VideoInfo& vi = clip->GetVideoInfo();
-    first = std::max(first, 0);
-    int frames;
-    if (is_count) {
-        frames = last_or_count;
-    } else if (last_or_count == 0) {
-        frames = vi.num_frames - first;   // 0: to the end
-    } else if (last_or_count < 0) {
-        frames = -last_or_count;          // negative: a frame count
-    } else {
-        frames = std::min(last_or_count, vi.num_frames - 1) - first + 1;
-    }
-    frames = std::clamp(frames, 0, std::max(0, vi.num_frames - first));
-    if (frames <= 0) a.fail("the range holds no frames");
-    const std::int64_t offset = vi.audio_samples_from_frames(first);
-    std::int64_t samples = vi.audio_samples_from_frames(frames);
-    if (!pad) samples = std::min(samples, std::max<std::int64_t>(0, vi.num_audio_samples - offset));
-    return Value(std::make_shared<FrameMap>(
-        clip, frames, [first](int n) { return n + first; },
-        [offset](Clip& c, void* buf, std::int64_t s, std::int64_t n) { c.GetAudio(buf, s + offset, n); }, samples));
+  const VideoInfo& vi = clip->GetVideoInfo();
+  first = std::max(first, 0);
+  int frames;
+  if (is_count) {
+    frames = last_or_count;
+  } else if (last_or_count == 0) {
+    frames = vi.num_frames - first;  // 0: to the end
+  } else if (last_or_count < 0) {
+    frames = -last_or_count;  // negative: a frame count
+  } else {
+    frames = std::min(last_or_count, vi.num_frames - 1) - first + 1;
+  }
+  frames = std::clamp(frames, 0, std::max(0, vi.num_frames - first));
+  if (frames <= 0) a.fail("the range holds no frames");
+  const std::int64_t offset = vi.audio_samples_from_frames(first);
+  std::int64_t samples = vi.audio_samples_from_frames(frames);
+  if (!pad) samples = std::min(samples, std::max<std::int64_t>(0, vi.num_audio_samples - offset));
+  return Value(std::make_shared<FrameMap>(
+      clip, frames, [first](int n) { return n + first; },
+      [offset](Clip& c, void* buf, std::int64_t s, std::int64_t n) { c.GetAudio(buf, s + offset, n); }, samples));
 }
 
 // Output frames come in blocks of `length` frames taken from every `every`
 // frames of the child, starting at `offset`.
 Value SelectRangeEvery(const CallArgs& a, ClipPtr clip, int every, int length, int offset, bool audio) {
-    const VideoInfo& vi = clip->GetVideoInfo();
-    if (every <= 0 || length <= 0) a.fail("every and length must be positive");
-    length = std::min(length, every);
-    offset = std::clamp(offset, 0, std::max(vi.num_frames - 1, 0));
-    const int avail = vi.num_frames - offset;
-    const int blocks = avail / every;
-    const int rest = std::min(avail % every, length);
-    int frames = blocks * length + rest;
-    if (frames <= 0) frames = std::min(avail, length);
-    auto map = [every, length, offset](int n) { return offset + n / length * every + n % length; };
-    if (!audio || !vi.has_audio())
-        return Value(std::make_shared<FrameMap>(clip, frames, map, nullptr, audio ? -1 : vi.num_audio_samples));
-    // Audio follows the selected blocks: each output sample is taken at the
-    // same place of its block in the child.
-    const double rate = vi.audio_rate, fps = vi.fps();
-    auto audio_fn = [=](Clip& c, void* buf, std::int64_t start, std::int64_t count) {
-        auto* out = static_cast<std::uint8_t*>(buf);
-        const int bps = vi.bytes_per_audio_sample();
-        const double block_samples = length * rate / fps;
-        while (count > 0) {
-            const std::int64_t block = static_cast<std::int64_t>(std::floor(start / block_samples));
-            const std::int64_t block_start = static_cast<std::int64_t>(std::llround(block * block_samples));
-            const std::int64_t block_end = static_cast<std::int64_t>(std::llround((block + 1) * block_samples));
-            const std::int64_t n = std::max<std::int64_t>(1, std::min(count, block_end - start));
-            const std::int64_t src = static_cast<std::int64_t>(
-                                         std::llround((offset + static_cast<double>(block) * every) * rate / fps)) +
-                                     (start - block_start);
-            c.GetAudio(out, src, n);
-            out += n * bps;
-            start += n;
-            count -= n;
-        }
-    };
-    const std::int64_t samples = vi.audio_samples_from_frames(frames);
-    return Value(std::make_shared<FrameMap>(clip, frames, map, audio_fn, samples));
+  const VideoInfo& vi = clip->GetVideoInfo();
+  if (every <= 0 || length <= 0) a.fail("every and length must be positive");
+  length = std::min(length, every);
+  offset = std::clamp(offset, 0, std::max(vi.num_frames - 1, 0));
+  const int avail = vi.num_frames - offset;
+  const int blocks = avail / every;
+  const int rest = std::min(avail % every, length);
+  int frames = blocks * length + rest;
+  if (frames <= 0) frames = std::min(avail, length);
+  auto map = [every, length, offset](int n) { return offset + n / length * every + n % length; };
+  if (!audio || !vi.has_audio())
+    return Value(std::make_shared<FrameMap>(clip, frames, map, nullptr, audio ? -1 : vi.num_audio_samples));
+  // Audio follows the selected blocks: each output sample is taken at the
+  // same place of its block in the child.
+  const double rate = vi.audio_rate, fps = vi.fps();
+  auto audio_fn = [=](Clip& c, void* buf, std::int64_t start, std::int64_t count) {
+    auto* out = static_cast<std::uint8_t*>(buf);
+    const int bps = vi.bytes_per_audio_sample();
+    const double block_samples = length * rate / fps;
+    while (count > 0) {
+      const std::int64_t block = static_cast<std::int64_t>(std::floor(start / block_samples));
+      const std::int64_t block_start = static_cast<std::int64_t>(std::llround(block * block_samples));
+      const std::int64_t block_end = static_cast<std::int64_t>(std::llround((block + 1) * block_samples));
+      const std::int64_t n = std::max<std::int64_t>(1, std::min(count, block_end - start));
+      const std::int64_t src =
+          static_cast<std::int64_t>(std::llround((offset + static_cast<double>(block) * every) * rate / fps)) +
+          (start - block_start);
+      c.GetAudio(out, src, n);
+      out += n * bps;
+      start += n;
+      count -= n;
+    }
+  };
+  const std::int64_t samples = vi.audio_samples_from_frames(frames);
+  return Value(std::make_shared<FrameMap>(clip, frames, map, audio_fn, samples));
 }
 
 Value SelectEvery(ClipPtr clip, int cycle, std::vector<int> offsets) {
-    const VideoInfo& vi = clip->GetVideoInfo();
-    const int k = static_cast<int>(offsets.size());
-    const int frames = vi.num_frames / cycle * k + [&] {
-        int extra = 0;
-        for (int o : offsets) extra += (o < vi.num_frames % cycle) ? 1 : 0;
-        return extra;
-    }();
-    auto result = std::make_shared<FrameMap>(
-        clip, std::max(frames, 0), [cycle, offsets, k](int n) { return n / k * cycle + offsets[n % k]; });
-    // The rate changes by k / cycle; the audio stays as it is.
-    result->SetRate(vi.fps_numerator * static_cast<unsigned>(k), vi.fps_denominator * static_cast<unsigned>(cycle));
-    return Value(std::static_pointer_cast<Clip>(result));
+  const VideoInfo& vi = clip->GetVideoInfo();
+  const int k = static_cast<int>(offsets.size());
+  const int frames = vi.num_frames / cycle * k + [&] {
+    int extra = 0;
+    for (int o : offsets) extra += (o < vi.num_frames % cycle) ? 1 : 0;
+    return extra;
+  }();
+  auto result = std::make_shared<FrameMap>(clip, std::max(frames, 0),
+                                           [cycle, offsets, k](int n) { return n / k * cycle + offsets[n % k]; });
+  // The rate changes by k / cycle; the audio stays as it is.
+  result->SetRate(vi.fps_numerator * static_cast<unsigned>(k), vi.fps_denominator * static_cast<unsigned>(cycle));
+  return Value(std::static_pointer_cast<Clip>(result));
 }
 
 void RequireSameVideo(const CallArgs& a, const VideoInfo& x, const VideoInfo& y) {
-    if (x.has_video() != y.has_video() || (x.has_video() && (x.width != y.width || x.height != y.height)))
-        a.fail("the clips differ in size");
-    if (x.pixel_type != y.pixel_type) a.fail("the clips differ in colour format");
-    if (x.has_audio() && y.has_audio() &&
-        (x.audio_rate != y.audio_rate || x.audio_channels != y.audio_channels || x.sample_type != y.sample_type))
-        a.fail("the clips differ in audio format");
+  if (x.has_video() != y.has_video() || (x.has_video() && (x.width != y.width || x.height != y.height)))
+    a.fail("the clips differ in size");
+  if (x.pixel_type != y.pixel_type) a.fail("the clips differ in colour format");
+  if (x.has_audio() && y.has_audio() &&
+      (x.audio_rate != y.audio_rate || x.audio_channels != y.audio_channels || x.sample_type != y.sample_type))
+    a.fail("the clips differ in audio format");
 }
 
 class Splice : public Clip {
-public:
-    Splice(ClipPtr first, ClipPtr second, bool aligned) : a_(std::move(first)), b_(std::move(second)) {
-        vi_ = a_->GetVideoInfo();
-        const VideoInfo& bv = b_->GetVideoInfo();
-        vi_.num_frames = a_->GetVideoInfo().num_frames + bv.num_frames;
-        if (!vi_.has_audio() && bv.has_audio()) {
-            vi_.audio_rate = bv.audio_rate, vi_.audio_channels = bv.audio_channels, vi_.sample_type = bv.sample_type;
-        }
-        // Aligned: the second clip's audio starts where the first clip's video ends.
-        split_ = aligned ? a_->GetVideoInfo().audio_samples_from_frames(a_->GetVideoInfo().num_frames)
-                         : a_->GetVideoInfo().num_audio_samples;
-        if (aligned && !a_->GetVideoInfo().has_audio()) split_ = vi_.audio_samples_from_frames(a_->GetVideoInfo().num_frames);
-        vi_.num_audio_samples = split_ + (bv.has_audio() ? bv.num_audio_samples
-                                                         : vi_.audio_samples_from_frames(bv.num_frames));
-        if (!vi_.has_audio()) vi_.num_audio_samples = 0;
+ public:
+  Splice(ClipPtr first, ClipPtr second, bool aligned) : a_(std::move(first)), b_(std::move(second)) {
+    vi_ = a_->GetVideoInfo();
+    const VideoInfo& bv = b_->GetVideoInfo();
+    vi_.num_frames = a_->GetVideoInfo().num_frames + bv.num_frames;
+    if (!vi_.has_audio() && bv.has_audio()) {
+      vi_.audio_rate = bv.audio_rate, vi_.audio_channels = bv.audio_channels, vi_.sample_type = bv.sample_type;
     }
-    bool WantsCache() const override { return false; }
+    // Aligned: the second clip's audio starts where the first clip's video ends.
+    split_ = aligned ? a_->GetVideoInfo().audio_samples_from_frames(a_->GetVideoInfo().num_frames)
+                     : a_->GetVideoInfo().num_audio_samples;
+    if (aligned && !a_->GetVideoInfo().has_audio())
+      split_ = vi_.audio_samples_from_frames(a_->GetVideoInfo().num_frames);
+    vi_.num_audio_samples =
+        split_ + (bv.has_audio() ? bv.num_audio_samples : vi_.audio_samples_from_frames(bv.num_frames));
+    if (!vi_.has_audio()) vi_.num_audio_samples = 0;
+  }
+  bool WantsCache() const override { return false; }
 
-protected:
-    FramePtr MakeFrame(int n) override {
-        const int na = a_->GetVideoInfo().num_frames;
-        return n < na ? a_->GetFrame(n) : b_->GetFrame(n - na);
+ protected:
+  FramePtr MakeFrame(int n) override {
+    const int na = a_->GetVideoInfo().num_frames;
+    return n < na ? a_->GetFrame(n) : b_->GetFrame(n - na);
+  }
+  bool Parity(int n) override {
+    const int na = a_->GetVideoInfo().num_frames;
+    return n < na ? a_->GetParity(n) : b_->GetParity(n - na);
+  }
+  void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    const int bps = vi_.bytes_per_audio_sample();
+    if (start < split_) {
+      const std::int64_t n = std::min(count, split_ - start);
+      a_->GetAudio(out, start, n);  // past the first clip's audio: silence
+      out += n * bps;
+      start += n;
+      count -= n;
     }
-    bool Parity(int n) override {
-        const int na = a_->GetVideoInfo().num_frames;
-        return n < na ? a_->GetParity(n) : b_->GetParity(n - na);
+    if (count > 0) {
+      if (b_->GetVideoInfo().has_audio())
+        b_->GetAudio(out, start - split_, count);
+      else
+        std::fill(out, out + count * bps, 0);
     }
-    void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
-        auto* out = static_cast<std::uint8_t*>(buffer);
-        const int bps = vi_.bytes_per_audio_sample();
-        if (start < split_) {
-            const std::int64_t n = std::min(count, split_ - start);
-            a_->GetAudio(out, start, n);   // past the first clip's audio: silence
-            out += n * bps;
-            start += n;
-            count -= n;
-        }
-        if (count > 0) {
-            if (b_->GetVideoInfo().has_audio())
-                b_->GetAudio(out, start - split_, count);
-            else
-                std::fill(out, out + count * bps, 0);
-        }
-    }
+  }
 
-private:
-    ClipPtr a_, b_;
-    std::int64_t split_ = 0;
+ private:
+  ClipPtr a_, b_;
+  std::int64_t split_ = 0;
 };
 
 Value SpliceAll(const CallArgs& a, bool aligned) {
-    ClipPtr result = a.clip(0);
-    for (const Value& v : a[1].as_array()) {
-        RequireSameVideo(a, result->GetVideoInfo(), v.as_clip()->GetVideoInfo());
-        result = std::make_shared<Splice>(result, v.as_clip(), aligned);
-    }
-    return Value(result);
+  ClipPtr result = a.clip(0);
+  for (const Value& v : a[1].as_array()) {
+    RequireSameVideo(a, result->GetVideoInfo(), v.as_clip()->GetVideoInfo());
+    result = std::make_shared<Splice>(result, v.as_clip(), aligned);
+  }
+  return Value(result);
 }
 
 }  // namespace
 
 void RegisterEditFilters(FunctionRegistry& r) {
-    // Trim(first, end=...) or (first, length=...); the later form (first, last) is tried first.
-    r.Add("Trim", "ci[end]i[length]i[pad]b", [](const CallArgs& a, Environment&) -> Value {
-        const ClipPtr& c = a.clip(0);
-        const int first = a[1].as_int();
-        if (a.defined(2) && a.defined(3)) a.fail("give end or length, not both");
-        if (a.defined(3)) return Trim(a, c, first, a[3].as_int(), true, a.get_bool(4, true));
-        if (a.defined(2)) {
-            const int end = a[2].as_int();
-            if (end < first) a.fail("end must not lie before the first frame");
-            return Trim(a, c, first, end - first + 1, true, a.get_bool(4, true));
+  // Trim(first, end=...) or (first, length=...); the later form (first, last) is tried first.
+  r.Add("Trim", "ci[end]i[length]i[pad]b", [](const CallArgs& a, Environment&) -> Value {
+    const ClipPtr& c = a.clip(0);
+    const int first = a[1].as_int();
+    if (a.defined(2) && a.defined(3)) a.fail("give end or length, not both");
+    if (a.defined(3)) return Trim(a, c, first, a[3].as_int(), true, a.get_bool(4, true));
+    if (a.defined(2)) {
+      const int end = a[2].as_int();
+      if (end < first) a.fail("end must not lie before the first frame");
+      return Trim(a, c, first, end - first + 1, true, a.get_bool(4, true));
+    }
+    return Trim(a, c, first, 0, false, a.get_bool(4, true));
+  });
+  r.Add("Trim", "cii[pad]b", [](const CallArgs& a, Environment&) {
+    return Trim(a, a.clip(0), a[1].as_int(), a[2].as_int(), false, a.get_bool(3, true));
+  });
+  r.Add("SelectRangeEvery", "c[every]i[length]i[offset]i[audio]b", [](const CallArgs& a, Environment&) {
+    return SelectRangeEvery(a, a.clip(0), a.get_int(1, 1500), a.get_int(2, 50), a.get_int(3, 0), a.get_bool(4, true));
+  });
+  r.Add("SelectEven", "c", [](const CallArgs& a, Environment&) { return SelectEvery(a.clip(0), 2, {0}); });
+  r.Add("SelectOdd", "c", [](const CallArgs& a, Environment&) { return SelectEvery(a.clip(0), 2, {1}); });
+  r.Add("SelectEvery", "ci[offsets]i*", [](const CallArgs& a, Environment&) -> Value {
+    const int cycle = a[1].as_int();
+    if (cycle <= 0) a.fail("the cycle must be positive");
+    std::vector<int> offsets;
+    for (const Value& v : a[2].as_array()) {
+      if (v.as_int() < 0 || v.as_int() >= cycle) a.fail("offsets must lie inside the cycle");
+      offsets.push_back(v.as_int());
+    }
+    if (offsets.empty()) offsets.push_back(0);
+    return SelectEvery(a.clip(0), cycle, offsets);
+  });
+  r.Add("Loop", "c[times]i[start]i[end]i", [](const CallArgs& a, Environment&) -> Value {
+    const ClipPtr& c = a.clip(0);
+    const VideoInfo& vi = c->GetVideoInfo();
+    const int last = std::max(vi.num_frames - 1, 0);
+    int times = a.get_int(1, -1);
+    const int start = std::clamp(a.get_int(2, 0), 0, last);
+    const int end = std::clamp(a.get_int(3, last), start, last);
+    const int span = end - start + 1;
+    if (times < 0) times = (kMaxFrames - vi.num_frames) / span;  // "for ever"
+    const long long total = static_cast<long long>(vi.num_frames) - span + static_cast<long long>(span) * times;
+    if (total > kMaxFrames) a.fail("the clip would be too long");
+    auto map = [start, span, times](int n) {
+      if (n < start) return n;
+      if (n < start + span * times) return start + (n - start) % span;
+      return n - span * (times - 1);
+    };
+    const std::int64_t s0 = vi.audio_samples_from_frames(start), sspan = vi.audio_samples_from_frames(end + 1) - s0;
+    auto audio = [s0, sspan, times](Clip& child, void* buf, std::int64_t s, std::int64_t count) {
+      auto* out = static_cast<std::uint8_t*>(buf);
+      const int bps = child.GetVideoInfo().bytes_per_audio_sample();
+      while (count > 0) {
+        std::int64_t src = s, n = count;
+        if (s < s0) {
+          n = std::min(count, s0 - s);
+        } else if (sspan > 0 && s < s0 + sspan * times) {
+          const std::int64_t within = (s - s0) % sspan;
+          src = s0 + within;
+          n = std::min(count, sspan - within);
+        } else {
+          src = s - sspan * (times - 1);
         }
-        return Trim(a, c, first, 0, false, a.get_bool(4, true));
-    });
-    r.Add("Trim", "cii[pad]b", [](const CallArgs& a, Environment&) {
-        return Trim(a, a.clip(0), a[1].as_int(), a[2].as_int(), false, a.get_bool(3, true));
-    });
-    r.Add("SelectRangeEvery", "c[every]i[length]i[offset]i[audio]b", [](const CallArgs& a, Environment&) {
-        return SelectRangeEvery(a, a.clip(0), a.get_int(1, 1500), a.get_int(2, 50), a.get_int(3, 0),
-                                a.get_bool(4, true));
-    });
-    r.Add("SelectEven", "c", [](const CallArgs& a, Environment&) { return SelectEvery(a.clip(0), 2, {0}); });
-    r.Add("SelectOdd", "c", [](const CallArgs& a, Environment&) { return SelectEvery(a.clip(0), 2, {1}); });
-    r.Add("SelectEvery", "ci[offsets]i*", [](const CallArgs& a, Environment&) -> Value {
-        const int cycle = a[1].as_int();
-        if (cycle <= 0) a.fail("the cycle must be positive");
-        std::vector<int> offsets;
-        for (const Value& v : a[2].as_array()) {
-            if (v.as_int() < 0 || v.as_int() >= cycle) a.fail("offsets must lie inside the cycle");
-            offsets.push_back(v.as_int());
-        }
-        if (offsets.empty()) offsets.push_back(0);
-        return SelectEvery(a.clip(0), cycle, offsets);
-    });
-    r.Add("Loop", "c[times]i[start]i[end]i", [](const CallArgs& a, Environment&) -> Value {
-        const ClipPtr& c = a.clip(0);
-        const VideoInfo& vi = c->GetVideoInfo();
-        const int last = std::max(vi.num_frames - 1, 0);
-        int times = a.get_int(1, -1);
-        const int start = std::clamp(a.get_int(2, 0), 0, last);
-        const int end = std::clamp(a.get_int(3, last), start, last);
-        const int span = end - start + 1;
-        if (times < 0) times = (kMaxFrames - vi.num_frames) / span;   // "for ever"
-        const long long total = static_cast<long long>(vi.num_frames) - span + static_cast<long long>(span) * times;
-        if (total > kMaxFrames) a.fail("the clip would be too long");
-        auto map = [start, span, times](int n) {
-            if (n < start) return n;
-            if (n < start + span * times) return start + (n - start) % span;
-            return n - span * (times - 1);
-        };
-        const std::int64_t s0 = vi.audio_samples_from_frames(start), sspan = vi.audio_samples_from_frames(end + 1) - s0;
-        auto audio = [s0, sspan, times](Clip& child, void* buf, std::int64_t s, std::int64_t count) {
-            auto* out = static_cast<std::uint8_t*>(buf);
-            const int bps = child.GetVideoInfo().bytes_per_audio_sample();
-            while (count > 0) {
-                std::int64_t src = s, n = count;
-                if (s < s0) {
-                    n = std::min(count, s0 - s);
-                } else if (sspan > 0 && s < s0 + sspan * times) {
-                    const std::int64_t within = (s - s0) % sspan;
-                    src = s0 + within;
-                    n = std::min(count, sspan - within);
-                } else {
-                    src = s - sspan * (times - 1);
-                }
-                child.GetAudio(out, src, n);
-                out += n * bps;
-                s += n;
-                count -= n;
-            }
-        };
-        const std::int64_t samples = vi.num_audio_samples + sspan * (times - 1);
-        return Value(std::make_shared<FrameMap>(c, static_cast<int>(std::max(total, 0LL)), map, audio,
-                                                vi.has_audio() ? std::max<std::int64_t>(samples, 0) : 0));
-    });
-    r.Add("Reverse", "c", [](const CallArgs& a, Environment&) {
-        const ClipPtr& c = a.clip(0);
-        const VideoInfo& vi = c->GetVideoInfo();
-        const int frames = vi.num_frames;
-        const std::int64_t total = vi.num_audio_samples;
-        // The sound plays backwards too: output sample s is child sample total - 1 - s.
-        auto audio = [total](Clip& child, void* buf, std::int64_t s, std::int64_t count) {
-            const int bps = child.GetVideoInfo().bytes_per_audio_sample();
-            auto* out = static_cast<std::uint8_t*>(buf);
-            child.GetAudio(out, total - s - count, count);
-            for (std::int64_t i = 0, j = count - 1; i < j; ++i, --j)
-                std::swap_ranges(out + i * bps, out + (i + 1) * bps, out + j * bps);
-        };
-        return Value(std::make_shared<FrameMap>(c, frames, [frames](int n) { return frames - 1 - n; }, audio, total));
-    });
-    r.Add("UnalignedSplice", "cc+", [](const CallArgs& a, Environment&) { return SpliceAll(a, false); });
-    r.Add("AlignedSplice", "cc+", [](const CallArgs& a, Environment&) { return SpliceAll(a, true); });
+        child.GetAudio(out, src, n);
+        out += n * bps;
+        s += n;
+        count -= n;
+      }
+    };
+    const std::int64_t samples = vi.num_audio_samples + sspan * (times - 1);
+    return Value(std::make_shared<FrameMap>(c, static_cast<int>(std::max(total, 0LL)), map, audio,
+                                            vi.has_audio() ? std::max<std::int64_t>(samples, 0) : 0));
+  });
+  r.Add("Reverse", "c", [](const CallArgs& a, Environment&) {
+    const ClipPtr& c = a.clip(0);
+    const VideoInfo& vi = c->GetVideoInfo();
+    const int frames = vi.num_frames;
+    const std::int64_t total = vi.num_audio_samples;
+    // The sound plays backwards too: output sample s is child sample total - 1 - s.
+    auto audio = [total](Clip& child, void* buf, std::int64_t s, std::int64_t count) {
+      const int bps = child.GetVideoInfo().bytes_per_audio_sample();
+      auto* out = static_cast<std::uint8_t*>(buf);
+      child.GetAudio(out, total - s - count, count);
+      for (std::int64_t i = 0, j = count - 1; i < j; ++i, --j)
+        std::swap_ranges(out + i * bps, out + (i + 1) * bps, out + j * bps);
+    };
+    return Value(std::make_shared<FrameMap>(
+        c, frames, [frames](int n) { return frames - 1 - n; }, audio, total));
+  });
+  r.Add("UnalignedSplice", "cc+", [](const CallArgs& a, Environment&) { return SpliceAll(a, false); });
+  r.Add("AlignedSplice", "cc+", [](const CallArgs& a, Environment&) { return SpliceAll(a, true); });
 }
 
 }  // namespace tolvana::fs

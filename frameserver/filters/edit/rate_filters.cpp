@@ -11,119 +11,128 @@ namespace tolvana::fs {
 namespace {
 
 struct Preset {
-    const char* name;
-    unsigned num, den;
+  const char* name;
+  unsigned num, den;
 };
 constexpr Preset kPresets[] = {
-    {"ntsc_film", 24000, 1001},  {"ntsc_video", 30000, 1001},   {"ntsc_double", 60000, 1001},
-    {"ntsc_quad", 120000, 1001}, {"ntsc_round_film", 2997, 125}, {"ntsc_round_video", 2997, 100},
-    {"ntsc_round_double", 2997, 50}, {"ntsc_round_quad", 2997, 25}, {"film", 24, 1},
-    {"pal_film", 25, 1},         {"pal_video", 25, 1},           {"pal_double", 50, 1},
+    {"ntsc_film", 24000, 1001},
+    {"ntsc_video", 30000, 1001},
+    {"ntsc_double", 60000, 1001},
+    {"ntsc_quad", 120000, 1001},
+    {"ntsc_round_film", 2997, 125},
+    {"ntsc_round_video", 2997, 100},
+    {"ntsc_round_double", 2997, 50},
+    {"ntsc_round_quad", 2997, 25},
+    {"film", 24, 1},
+    {"pal_film", 25, 1},
+    {"pal_video", 25, 1},
+    {"pal_double", 50, 1},
     {"pal_quad", 100, 1},
 };
 
 // A rate from the arguments after the clip: (int[, int]), (float), (preset) or (clip).
 struct Rate {
-    unsigned num = 0, den = 1;
+  unsigned num = 0, den = 1;
 };
 
 Rate RateFromArgs(const CallArgs& a, std::size_t i, std::size_t den_slot) {
-    Rate r;
-    const Value& v = a[i];
-    if (v.is_int()) {
-        const int num = v.as_int(), den = den_slot ? a.get_int(den_slot, 1) : 1;
-        if (num <= 0 || den <= 0) a.fail("the frame rate must be positive");
-        r.num = static_cast<unsigned>(num);
-        r.den = static_cast<unsigned>(den);
-    } else if (v.is_float()) {
-        FloatToSimplestFps(v.as_float(), r.num, r.den);
-        if (!r.num) a.fail("the frame rate must be positive");
-    } else if (v.is_string()) {
-        std::string name;
-        for (char c : v.as_string()) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (const Preset& p : kPresets)
-            if (name == p.name) r.num = p.num, r.den = p.den;
-        if (!r.num) a.fail("unknown frame-rate preset \"" + v.as_string() + "\"");
-    } else {
-        const VideoInfo& vi = v.as_clip()->GetVideoInfo();
-        r.num = vi.fps_numerator;
-        r.den = vi.fps_denominator;
-    }
-    return r;
+  Rate r;
+  const Value& v = a[i];
+  if (v.is_int()) {
+    const int num = v.as_int(), den = den_slot ? a.get_int(den_slot, 1) : 1;
+    if (num <= 0 || den <= 0) a.fail("the frame rate must be positive");
+    r.num = static_cast<unsigned>(num);
+    r.den = static_cast<unsigned>(den);
+  } else if (v.is_float()) {
+    FloatToSimplestFps(v.as_float(), r.num, r.den);
+    if (!r.num) a.fail("the frame rate must be positive");
+  } else if (v.is_string()) {
+    std::string name;
+    for (char c : v.as_string()) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const Preset& p : kPresets)
+      if (name == p.name) r.num = p.num, r.den = p.den;
+    if (!r.num) a.fail("unknown frame-rate preset \"" + v.as_string() + "\"");
+  } else {
+    const VideoInfo& vi = v.as_clip()->GetVideoInfo();
+    r.num = vi.fps_numerator;
+    r.den = vi.fps_denominator;
+  }
+  return r;
 }
 
 // The same frames at another rate; with sync_audio the audio rate follows so
 // that sound and picture keep their lengths in step.
 class AssumeFPS : public Filter {
-public:
-    AssumeFPS(ClipPtr child, Rate rate, bool sync_audio) : Filter(std::move(child)) {
-        const double old_fps = vi_.fps();
-        vi_.set_fps(rate.num, rate.den);
-        if (sync_audio && vi_.has_audio() && old_fps > 0)
-            vi_.audio_rate = static_cast<int>(std::llround(vi_.audio_rate * vi_.fps() / old_fps));
-    }
-    bool WantsCache() const override { return false; }
+ public:
+  AssumeFPS(ClipPtr child, Rate rate, bool sync_audio) : Filter(std::move(child)) {
+    const double old_fps = vi_.fps();
+    vi_.set_fps(rate.num, rate.den);
+    if (sync_audio && vi_.has_audio() && old_fps > 0)
+      vi_.audio_rate = static_cast<int>(std::llround(vi_.audio_rate * vi_.fps() / old_fps));
+  }
+  bool WantsCache() const override { return false; }
 };
 
 class ChangeFPS : public Filter {
-public:
-    ChangeFPS(ClipPtr child, Rate rate) : Filter(std::move(child)) {
-        old_num_ = vi_.fps_numerator;
-        old_den_ = vi_.fps_denominator;
-        vi_.set_fps(rate.num, rate.den);
-        // frames * (new rate / old rate), rounded up so that the end is kept.
-        const long double frames = static_cast<long double>(vi_.num_frames) * vi_.fps_numerator * old_den_ /
-                                   (static_cast<long double>(vi_.fps_denominator) * old_num_);
-        vi_.num_frames = static_cast<int>(std::min<long double>(std::ceil(frames - 1e-9L), 10'000'000));
-    }
-    bool WantsCache() const override { return false; }
+ public:
+  ChangeFPS(ClipPtr child, Rate rate) : Filter(std::move(child)) {
+    old_num_ = vi_.fps_numerator;
+    old_den_ = vi_.fps_denominator;
+    vi_.set_fps(rate.num, rate.den);
+    // frames * (new rate / old rate), rounded up so that the end is kept.
+    const long double frames = static_cast<long double>(vi_.num_frames) * vi_.fps_numerator * old_den_ /
+                               (static_cast<long double>(vi_.fps_denominator) * old_num_);
+    vi_.num_frames = static_cast<int>(std::min<long double>(std::ceil(frames - 1e-9L), 10'000'000));
+  }
+  bool WantsCache() const override { return false; }
 
-protected:
-    FramePtr MakeFrame(int n) override { return child_->GetFrame(Source(n)); }
-    bool Parity(int n) override { return child_->GetParity(Source(n)); }
+ protected:
+  FramePtr MakeFrame(int n) override { return child_->GetFrame(Source(n)); }
+  bool Parity(int n) override { return child_->GetParity(Source(n)); }
 
-private:
-    int Source(int n) const {
-        // Frame n starts at n / new_fps; take the child frame shown at that time.
-        const long double t = static_cast<long double>(n) * vi_.fps_denominator * old_num_ /
-                              (static_cast<long double>(vi_.fps_numerator) * old_den_);
-        return static_cast<int>(std::floor(t + 1e-9L));
-    }
-    unsigned old_num_ = 1, old_den_ = 1;
+ private:
+  int Source(int n) const {
+    // Frame n starts at n / new_fps; take the child frame shown at that time.
+    const long double t = static_cast<long double>(n) * vi_.fps_denominator * old_num_ /
+                          (static_cast<long double>(vi_.fps_numerator) * old_den_);
+    return static_cast<int>(std::floor(t + 1e-9L));
+  }
+  unsigned old_num_ = 1, old_den_ = 1;
 };
 
 template <typename F>
 void AddRateForms(FunctionRegistry& r, const char* name, F make, bool with_sync) {
-    // (clip, int[, int]), (clip, float), (clip, preset), (clip, clip)
-    const std::string sync = with_sync ? "[sync_audio]b" : "[linear]b";
-    r.Add(name, "ci[den]i" + sync, [make](const CallArgs& a, Environment&) {
-        return Value(make(a.clip(0), RateFromArgs(a, 1, 2), a.get_bool(3, false)));
+  // (clip, int[, int]), (clip, float), (clip, preset), (clip, clip)
+  const std::string sync = with_sync ? "[sync_audio]b" : "[linear]b";
+  r.Add(name, "ci[den]i" + sync, [make](const CallArgs& a, Environment&) {
+    return Value(make(a.clip(0), RateFromArgs(a, 1, 2), a.get_bool(3, false)));
+  });
+  for (const char* form : {"cf", "cs", "cc"})
+    r.Add(name, form + sync, [make](const CallArgs& a, Environment&) {
+      return Value(make(a.clip(0), RateFromArgs(a, 1, 0), a.get_bool(2, false)));
     });
-    for (const char* form : {"cf", "cs", "cc"})
-        r.Add(name, form + sync, [make](const CallArgs& a, Environment&) {
-            return Value(make(a.clip(0), RateFromArgs(a, 1, 0), a.get_bool(2, false)));
-        });
 }
 
 }  // namespace
 
 void RegisterRateFilters(FunctionRegistry& r) {
-    AddRateForms(r, "AssumeFPS", [](ClipPtr c, Rate rate, bool sync) -> ClipPtr {
-        return std::make_shared<AssumeFPS>(std::move(c), rate, sync);
-    }, true);
-    AddRateForms(r, "ChangeFPS", [](ClipPtr c, Rate rate, bool) -> ClipPtr {
-        return std::make_shared<ChangeFPS>(std::move(c), rate);
-    }, false);
-    r.Add("AssumeScaledFPS", "c[multiplier]i[divisor]i[sync_audio]b", [](const CallArgs& a, Environment&) -> Value {
-        const ClipPtr& c = a.clip(0);
-        const int mul = a.get_int(1, 1), div = a.get_int(2, 1);
-        if (mul <= 0 || div <= 0) a.fail("multiplier and divisor must be positive");
-        const VideoInfo& vi = c->GetVideoInfo();
-        Rate rate;
-        rate.num = vi.fps_numerator * static_cast<unsigned>(mul);
-        rate.den = vi.fps_denominator * static_cast<unsigned>(div);
-        return Value(std::make_shared<AssumeFPS>(c, rate, a.get_bool(3, false)));
-    });
+  AddRateForms(
+      r, "AssumeFPS",
+      [](ClipPtr c, Rate rate, bool sync) -> ClipPtr { return std::make_shared<AssumeFPS>(std::move(c), rate, sync); },
+      true);
+  AddRateForms(
+      r, "ChangeFPS",
+      [](ClipPtr c, Rate rate, bool) -> ClipPtr { return std::make_shared<ChangeFPS>(std::move(c), rate); }, false);
+  r.Add("AssumeScaledFPS", "c[multiplier]i[divisor]i[sync_audio]b", [](const CallArgs& a, Environment&) -> Value {
+    const ClipPtr& c = a.clip(0);
+    const int mul = a.get_int(1, 1), div = a.get_int(2, 1);
+    if (mul <= 0 || div <= 0) a.fail("multiplier and divisor must be positive");
+    const VideoInfo& vi = c->GetVideoInfo();
+    Rate rate;
+    rate.num = vi.fps_numerator * static_cast<unsigned>(mul);
+    rate.den = vi.fps_denominator * static_cast<unsigned>(div);
+    return Value(std::make_shared<AssumeFPS>(c, rate, a.get_bool(3, false)));
+  });
 }
 
 }  // namespace tolvana::fs

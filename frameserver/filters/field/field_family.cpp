@@ -5,17 +5,17 @@
 
 namespace tolvana::fs {
 
-void RegisterFieldFilters(FunctionRegistry& registry);   // SeparateFields, Weave, AssumeTFF ...
-void RegisterKernelDeint(FunctionRegistry& registry);    // LeakKernelDeint
-void RegisterDecimate(FunctionRegistry& registry);       // tdecimate
+void RegisterFieldFilters(FunctionRegistry& registry);  // SeparateFields, Weave, AssumeTFF ...
+void RegisterKernelDeint(FunctionRegistry& registry);   // LeakKernelDeint
+void RegisterDecimate(FunctionRegistry& registry);      // tdecimate
 
 FamilyTable FieldFamily() {
-    static const std::vector<FamilyEntry> entries = {
-        RegisterFieldFilters,
-        RegisterKernelDeint,
-        RegisterDecimate,
-    };
-    return entries;
+  static const std::vector<FamilyEntry> entries = {
+      RegisterFieldFilters,
+      RegisterKernelDeint,
+      RegisterDecimate,
+  };
+  return entries;
 }
 
 }  // namespace tolvana::fs

@@ -16,140 +16,155 @@ int MemoryRow(bool rgb, int rows, int row) { return rgb ? rows - 1 - row : row; 
 // height: the field of `first` (0 top, 1 bottom) takes every second row.
 // `to_field` copies from the full frame into the field frame.
 void CopyField(const Frame& src, Frame& dst, int first, bool to_field) {
-    const bool rgb = IsRgb(src);
-    for (int p = 0; p < src.plane_count(); ++p) {
-        const int field_rows = to_field ? dst.plane_height(p) : src.plane_height(p);
-        const int frame_rows = to_field ? src.plane_height(p) : dst.plane_height(p);
-        for (int r = 0; r < field_rows; ++r) {
-            const int frame_row = MemoryRow(rgb, frame_rows, 2 * r + first);
-            const int field_row = MemoryRow(rgb, field_rows, r);
-            const int s = to_field ? frame_row : field_row, d = to_field ? field_row : frame_row;
-            std::copy_n(src.read_ptr(p) + s * src.pitch(p), src.row_size(p), dst.write_ptr(p) + d * dst.pitch(p));
-        }
+  const bool rgb = IsRgb(src);
+  for (int p = 0; p < src.plane_count(); ++p) {
+    const int field_rows = to_field ? dst.plane_height(p) : src.plane_height(p);
+    const int frame_rows = to_field ? src.plane_height(p) : dst.plane_height(p);
+    for (int r = 0; r < field_rows; ++r) {
+      const int frame_row = MemoryRow(rgb, frame_rows, 2 * r + first);
+      const int field_row = MemoryRow(rgb, field_rows, r);
+      const int s = to_field ? frame_row : field_row, d = to_field ? field_row : frame_row;
+      std::copy_n(src.read_ptr(p) + s * src.pitch(p), src.row_size(p), dst.write_ptr(p) + d * dst.pitch(p));
     }
+  }
 }
 
 void TakeField(const Frame& src, Frame& dst, int first) { CopyField(src, dst, first, true); }
 void PutField(const Frame& src, Frame& dst, int first) { CopyField(src, dst, first, false); }
 
 class SeparateFields : public Filter {
-public:
-    explicit SeparateFields(ClipPtr child) : Filter(std::move(child)) {
-        vi_.height /= 2;
-        vi_.num_frames *= 2;
-        vi_.set_fps(vi_.fps_numerator * 2, vi_.fps_denominator);
-        vi_.field_based = true;
-    }
+ public:
+  explicit SeparateFields(ClipPtr child) : Filter(std::move(child)) {
+    vi_.height /= 2;
+    vi_.num_frames *= 2;
+    vi_.set_fps(vi_.fps_numerator * 2, vi_.fps_denominator);
+    vi_.field_based = true;
+  }
 
-protected:
-    FramePtr MakeFrame(int n) override {
-        FramePtr src = child_->GetFrame(n / 2);
-        FramePtr dst = Frame::Create(vi_);
-        TakeField(*src, *dst, Parity(n) ? 0 : 1);
-        return dst;
-    }
-    bool Parity(int n) override { return child_->GetParity(n / 2) ^ (n & 1); }
+ protected:
+  FramePtr MakeFrame(int n) override {
+    FramePtr src = child_->GetFrame(n / 2);
+    FramePtr dst = Frame::Create(vi_);
+    TakeField(*src, *dst, Parity(n) ? 0 : 1);
+    return dst;
+  }
+  bool Parity(int n) override { return child_->GetParity(n / 2) ^ (n & 1); }
 };
 
 class Weave : public Filter {
-public:
-    explicit Weave(ClipPtr child) : Filter(std::move(child)) {
-        vi_.height *= 2;
-        vi_.num_frames /= 2;
-        vi_.set_fps(vi_.fps_numerator, vi_.fps_denominator * 2);
-        vi_.field_based = false;
-    }
+ public:
+  explicit Weave(ClipPtr child) : Filter(std::move(child)) {
+    vi_.height *= 2;
+    vi_.num_frames /= 2;
+    vi_.set_fps(vi_.fps_numerator, vi_.fps_denominator * 2);
+    vi_.field_based = false;
+  }
 
-protected:
-    FramePtr MakeFrame(int n) override {
-        FramePtr a = child_->GetFrame(2 * n), b = child_->GetFrame(2 * n + 1);
-        FramePtr dst = Frame::Create(vi_);
-        const bool a_top = child_->GetParity(2 * n);
-        PutField(*a, *dst, a_top ? 0 : 1);
-        PutField(*b, *dst, a_top ? 1 : 0);
-        return dst;
-    }
-    bool Parity(int n) override { return child_->GetParity(2 * n); }
+ protected:
+  FramePtr MakeFrame(int n) override {
+    FramePtr a = child_->GetFrame(2 * n), b = child_->GetFrame(2 * n + 1);
+    FramePtr dst = Frame::Create(vi_);
+    const bool a_top = child_->GetParity(2 * n);
+    PutField(*a, *dst, a_top ? 0 : 1);
+    PutField(*b, *dst, a_top ? 1 : 0);
+    return dst;
+  }
+  bool Parity(int n) override { return child_->GetParity(2 * n); }
 };
 
 // DoubleWeave: every pair of neighbouring fields woven, one frame per field.
 class DoubleWeave : public Filter {
-public:
-    explicit DoubleWeave(ClipPtr child) : Filter(std::move(child)) {
-        vi_.height *= 2;
-        vi_.field_based = false;
-    }
+ public:
+  explicit DoubleWeave(ClipPtr child) : Filter(std::move(child)) {
+    vi_.height *= 2;
+    vi_.field_based = false;
+  }
 
-protected:
-    FramePtr MakeFrame(int n) override {
-        FramePtr a = child_->GetFrame(n), b = child_->GetFrame(n + 1);
-        FramePtr dst = Frame::Create(vi_);
-        const bool a_top = child_->GetParity(n);
-        PutField(*a, *dst, a_top ? 0 : 1);
-        PutField(*b, *dst, a_top ? 1 : 0);
-        return dst;
-    }
-    bool Parity(int n) override { return child_->GetParity(n); }
+ protected:
+  FramePtr MakeFrame(int n) override {
+    FramePtr a = child_->GetFrame(n), b = child_->GetFrame(n + 1);
+    FramePtr dst = Frame::Create(vi_);
+    const bool a_top = child_->GetParity(n);
+    PutField(*a, *dst, a_top ? 0 : 1);
+    PutField(*b, *dst, a_top ? 1 : 0);
+    return dst;
+  }
+  bool Parity(int n) override { return child_->GetParity(n); }
 };
 
 class FieldAssumption : public Filter {
-public:
-    enum class Kind { Tff, Bff, FieldBased, FrameBased, Complement };
-    FieldAssumption(ClipPtr child, Kind kind) : Filter(std::move(child)), kind_(kind) {
-        switch (kind) {
-            case Kind::Tff: vi_.field_order = FieldOrder::TopFirst; break;
-            case Kind::Bff: vi_.field_order = FieldOrder::BottomFirst; break;
-            case Kind::FieldBased: vi_.field_based = true; vi_.field_order = FieldOrder::Unknown; break;
-            case Kind::FrameBased: vi_.field_based = false; vi_.field_order = FieldOrder::Unknown; break;
-            case Kind::Complement:
-                vi_.field_order = vi_.is_tff() ? FieldOrder::BottomFirst : FieldOrder::TopFirst;
-                break;
-        }
+ public:
+  enum class Kind { Tff, Bff, FieldBased, FrameBased, Complement };
+  FieldAssumption(ClipPtr child, Kind kind) : Filter(std::move(child)), kind_(kind) {
+    switch (kind) {
+      case Kind::Tff:
+        vi_.field_order = FieldOrder::TopFirst;
+        break;
+      case Kind::Bff:
+        vi_.field_order = FieldOrder::BottomFirst;
+        break;
+      case Kind::FieldBased:
+        vi_.field_based = true;
+        vi_.field_order = FieldOrder::Unknown;
+        break;
+      case Kind::FrameBased:
+        vi_.field_based = false;
+        vi_.field_order = FieldOrder::Unknown;
+        break;
+      case Kind::Complement:
+        vi_.field_order = vi_.is_tff() ? FieldOrder::BottomFirst : FieldOrder::TopFirst;
+        break;
     }
-    bool WantsCache() const override { return false; }
+  }
+  bool WantsCache() const override { return false; }
 
-protected:
-    bool Parity(int n) override {
-        switch (kind_) {
-            case Kind::Complement: return !child_->GetParity(n);
-            case Kind::FieldBased: return (n & 1) == 0;   // even fields are top fields
-            case Kind::FrameBased: return false;
-            default: return vi_.field_based ? ((n & 1) == 0) == vi_.is_tff() : vi_.is_tff();
-        }
+ protected:
+  bool Parity(int n) override {
+    switch (kind_) {
+      case Kind::Complement:
+        return !child_->GetParity(n);
+      case Kind::FieldBased:
+        return (n & 1) == 0;  // even fields are top fields
+      case Kind::FrameBased:
+        return false;
+      default:
+        return vi_.field_based ? ((n & 1) == 0) == vi_.is_tff() : vi_.is_tff();
     }
+  }
 
-private:
-    Kind kind_;
+ private:
+  Kind kind_;
 };
 
 void AddAssumption(FunctionRegistry& r, const char* name, FieldAssumption::Kind kind) {
-    r.Add(name, "c", [kind](const CallArgs& a, Environment&) {
-        return Value(std::make_shared<FieldAssumption>(a.clip(0), kind));
-    });
+  r.Add(name, "c",
+        [kind](const CallArgs& a, Environment&) { return Value(std::make_shared<FieldAssumption>(a.clip(0), kind)); });
 }
 
 }  // namespace
 
 void RegisterFieldFilters(FunctionRegistry& r) {
-    r.Add("SeparateFields", "c", [](const CallArgs& a, Environment&) -> Value {
-        const VideoInfo& vi = a.clip(0)->GetVideoInfo();
-        if (vi.field_based) return a[0];   // already fields
-        if (vi.height & ((2 << vi.chroma_shift_y()) - 1)) a.fail("the height must be a multiple of " + std::to_string(2 << vi.chroma_shift_y()));
-        return Value(std::make_shared<SeparateFields>(a.clip(0)));
-    });
-    r.Add("Weave", "c", [](const CallArgs& a, Environment&) -> Value {
-        if (!a.clip(0)->GetVideoInfo().field_based) a.fail("the clip must be field-based (SeparateFields or AssumeFieldBased)");
-        return Value(std::make_shared<Weave>(a.clip(0)));
-    });
-    r.Add("DoubleWeave", "c", [](const CallArgs& a, Environment&) -> Value {
-        if (!a.clip(0)->GetVideoInfo().field_based) a.fail("the clip must be field-based");
-        return Value(std::make_shared<DoubleWeave>(a.clip(0)));
-    });
-    AddAssumption(r, "AssumeTFF", FieldAssumption::Kind::Tff);
-    AddAssumption(r, "AssumeBFF", FieldAssumption::Kind::Bff);
-    AddAssumption(r, "AssumeFieldBased", FieldAssumption::Kind::FieldBased);
-    AddAssumption(r, "AssumeFrameBased", FieldAssumption::Kind::FrameBased);
-    AddAssumption(r, "ComplementParity", FieldAssumption::Kind::Complement);
+  r.Add("SeparateFields", "c", [](const CallArgs& a, Environment&) -> Value {
+    const VideoInfo& vi = a.clip(0)->GetVideoInfo();
+    if (vi.field_based) return a[0];  // already fields
+    if (vi.height & ((2 << vi.chroma_shift_y()) - 1))
+      a.fail("the height must be a multiple of " + std::to_string(2 << vi.chroma_shift_y()));
+    return Value(std::make_shared<SeparateFields>(a.clip(0)));
+  });
+  r.Add("Weave", "c", [](const CallArgs& a, Environment&) -> Value {
+    if (!a.clip(0)->GetVideoInfo().field_based)
+      a.fail("the clip must be field-based (SeparateFields or AssumeFieldBased)");
+    return Value(std::make_shared<Weave>(a.clip(0)));
+  });
+  r.Add("DoubleWeave", "c", [](const CallArgs& a, Environment&) -> Value {
+    if (!a.clip(0)->GetVideoInfo().field_based) a.fail("the clip must be field-based");
+    return Value(std::make_shared<DoubleWeave>(a.clip(0)));
+  });
+  AddAssumption(r, "AssumeTFF", FieldAssumption::Kind::Tff);
+  AddAssumption(r, "AssumeBFF", FieldAssumption::Kind::Bff);
+  AddAssumption(r, "AssumeFieldBased", FieldAssumption::Kind::FieldBased);
+  AddAssumption(r, "AssumeFrameBased", FieldAssumption::Kind::FrameBased);
+  AddAssumption(r, "ComplementParity", FieldAssumption::Kind::Complement);
 }
 
 }  // namespace tolvana::fs

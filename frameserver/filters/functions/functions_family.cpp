@@ -5,17 +5,17 @@
 
 namespace tolvana::fs {
 
-void RegisterNumericFunctions(FunctionRegistry& registry);   // Round, Int, Min, Max, Rand ...
-void RegisterStringFunctions(FunctionRegistry& registry);    // String, Value, LeftStr, FindStr ...
-void RegisterTypeFunctions(FunctionRegistry& registry);      // IsInt ..., Defined, Default, Select
+void RegisterNumericFunctions(FunctionRegistry& registry);  // Round, Int, Min, Max, Rand ...
+void RegisterStringFunctions(FunctionRegistry& registry);   // String, Value, LeftStr, FindStr ...
+void RegisterTypeFunctions(FunctionRegistry& registry);     // IsInt ..., Defined, Default, Select
 
 FamilyTable FunctionsFamily() {
-    static const std::vector<FamilyEntry> entries = {
-        RegisterNumericFunctions,
-        RegisterStringFunctions,
-        RegisterTypeFunctions,
-    };
-    return entries;
+  static const std::vector<FamilyEntry> entries = {
+      RegisterNumericFunctions,
+      RegisterStringFunctions,
+      RegisterTypeFunctions,
+  };
+  return entries;
 }
 
 }  // namespace tolvana::fs

@@ -11,8 +11,8 @@ namespace tolvana::fs {
 namespace {
 
 std::string Mapped(std::string s, int (*f)(int)) {
-    for (char& c : s) c = static_cast<char>(f(static_cast<unsigned char>(c)));
-    return s;
+  for (char& c : s) c = static_cast<char>(f(static_cast<unsigned char>(c)));
+  return s;
 }
 
 int Length(const std::string& s) { return static_cast<int>(std::min<std::size_t>(s.size(), 0x7fffffff)); }
@@ -20,72 +20,73 @@ int Length(const std::string& s) { return static_cast<int>(std::min<std::size_t>
 }  // namespace
 
 void RegisterStringFunctions(FunctionRegistry& r) {
-    r.Add("String", ".[format]s", [](const CallArgs& a, Environment&) -> Value {
-        if (a.defined(1) && a[0].is_number()) return Value(FormatNumber(a[0].as_float(), a[1].as_string()));
-        // Clips, arrays and void give the empty string, as documented.
-        if (!(a[0].is_number() || a[0].is_bool() || a[0].is_string())) return Value(std::string());
-        return Value(ValueToText(a[0]));
-    });
-    r.Add("Value", "s", [](const CallArgs& a, Environment&) {
-        return Value(static_cast<double>(static_cast<float>(std::strtod(a[0].as_string().c_str(), nullptr))));
-    });
-    r.Add("HexValue", "s", [](const CallArgs& a, Environment&) {
-        std::string s = a[0].as_string();
-        if (!s.empty() && s[0] == '$') s.erase(0, 1);
-        return Value(static_cast<int>(static_cast<unsigned>(std::strtoul(s.c_str(), nullptr, 16))));
-    });
-    r.Add("LeftStr", "si", [](const CallArgs& a, Environment&) -> Value {
-        if (a[1].as_int() < 0) a.fail("the length must not be negative");
-        return Value(a[0].as_string().substr(0, static_cast<std::size_t>(a[1].as_int())));
-    });
-    r.Add("RightStr", "si", [](const CallArgs& a, Environment&) -> Value {
-        const std::string& s = a[0].as_string();
-        if (a[1].as_int() < 0) a.fail("the length must not be negative");
-        const std::size_t n = std::min<std::size_t>(s.size(), static_cast<std::size_t>(a[1].as_int()));
-        return Value(s.substr(s.size() - n));
-    });
-    r.Add("MidStr", "si[length]i", [](const CallArgs& a, Environment&) -> Value {
-        const std::string& s = a[0].as_string();
-        const int start = a[1].as_int();
-        if (start < 1) a.fail("the start must be 1 or more");
-        const int len = a.get_int(2, Length(s));
-        if (len < 0) a.fail("the length must not be negative");
-        if (static_cast<std::size_t>(start - 1) >= s.size()) return Value(std::string());
-        return Value(s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len)));
-    });
-    r.Add("StrLen", "s", [](const CallArgs& a, Environment&) { return Value(Length(a[0].as_string())); });
-    r.Add("FindStr", "ss", [](const CallArgs& a, Environment&) {
-        const std::size_t p = a[0].as_string().find(a[1].as_string());
-        return Value(p == std::string::npos ? 0 : static_cast<int>(p) + 1);
-    });
-    r.Add("UCase", "s", [](const CallArgs& a, Environment&) { return Value(Mapped(a[0].as_string(), std::toupper)); });
-    r.Add("LCase", "s", [](const CallArgs& a, Environment&) { return Value(Mapped(a[0].as_string(), std::tolower)); });
-    r.Add("RevStr", "s", [](const CallArgs& a, Environment&) {
-        std::string s = a[0].as_string();
-        std::reverse(s.begin(), s.end());
-        return Value(s);
-    });
-    r.Add("Chr", "i", [](const CallArgs& a, Environment&) { return Value(std::string(1, static_cast<char>(a[0].as_int()))); });
-    r.Add("Ord", "s", [](const CallArgs& a, Environment&) {
-        const std::string& s = a[0].as_string();
-        return Value(s.empty() ? 0 : static_cast<int>(static_cast<unsigned char>(s[0])));
-    });
-    r.Add("FillStr", "i[s]s", [](const CallArgs& a, Environment&) -> Value {
-        const int n = a[0].as_int();
-        if (n < 0 || n > (1 << 20)) a.fail("bad count");
-        const std::string unit = a.get_string(1, " ");
-        std::string out;
-        for (int i = 0; i < n; ++i) out += unit;
-        return Value(out);
-    });
-    r.Add("StrCmp", "ss", [](const CallArgs& a, Environment&) {
-        const int c = a[0].as_string().compare(a[1].as_string());
-        return Value(c < 0 ? -1 : (c > 0 ? 1 : 0));
-    });
-    r.Add("StrCmpi", "ss", [](const CallArgs& a, Environment&) {
-        const int c = Mapped(a[0].as_string(), std::tolower).compare(Mapped(a[1].as_string(), std::tolower));
-        return Value(c < 0 ? -1 : (c > 0 ? 1 : 0));
-    });
+  r.Add("String", ".[format]s", [](const CallArgs& a, Environment&) -> Value {
+    if (a.defined(1) && a[0].is_number()) return Value(FormatNumber(a[0].as_float(), a[1].as_string()));
+    // Clips, arrays and void give the empty string, as documented.
+    if (!(a[0].is_number() || a[0].is_bool() || a[0].is_string())) return Value(std::string());
+    return Value(ValueToText(a[0]));
+  });
+  r.Add("Value", "s", [](const CallArgs& a, Environment&) {
+    return Value(static_cast<double>(static_cast<float>(std::strtod(a[0].as_string().c_str(), nullptr))));
+  });
+  r.Add("HexValue", "s", [](const CallArgs& a, Environment&) {
+    std::string s = a[0].as_string();
+    if (!s.empty() && s[0] == '$') s.erase(0, 1);
+    return Value(static_cast<int>(static_cast<unsigned>(std::strtoul(s.c_str(), nullptr, 16))));
+  });
+  r.Add("LeftStr", "si", [](const CallArgs& a, Environment&) -> Value {
+    if (a[1].as_int() < 0) a.fail("the length must not be negative");
+    return Value(a[0].as_string().substr(0, static_cast<std::size_t>(a[1].as_int())));
+  });
+  r.Add("RightStr", "si", [](const CallArgs& a, Environment&) -> Value {
+    const std::string& s = a[0].as_string();
+    if (a[1].as_int() < 0) a.fail("the length must not be negative");
+    const std::size_t n = std::min<std::size_t>(s.size(), static_cast<std::size_t>(a[1].as_int()));
+    return Value(s.substr(s.size() - n));
+  });
+  r.Add("MidStr", "si[length]i", [](const CallArgs& a, Environment&) -> Value {
+    const std::string& s = a[0].as_string();
+    const int start = a[1].as_int();
+    if (start < 1) a.fail("the start must be 1 or more");
+    const int len = a.get_int(2, Length(s));
+    if (len < 0) a.fail("the length must not be negative");
+    if (static_cast<std::size_t>(start - 1) >= s.size()) return Value(std::string());
+    return Value(s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len)));
+  });
+  r.Add("StrLen", "s", [](const CallArgs& a, Environment&) { return Value(Length(a[0].as_string())); });
+  r.Add("FindStr", "ss", [](const CallArgs& a, Environment&) {
+    const std::size_t p = a[0].as_string().find(a[1].as_string());
+    return Value(p == std::string::npos ? 0 : static_cast<int>(p) + 1);
+  });
+  r.Add("UCase", "s", [](const CallArgs& a, Environment&) { return Value(Mapped(a[0].as_string(), std::toupper)); });
+  r.Add("LCase", "s", [](const CallArgs& a, Environment&) { return Value(Mapped(a[0].as_string(), std::tolower)); });
+  r.Add("RevStr", "s", [](const CallArgs& a, Environment&) {
+    std::string s = a[0].as_string();
+    std::reverse(s.begin(), s.end());
+    return Value(s);
+  });
+  r.Add("Chr", "i",
+        [](const CallArgs& a, Environment&) { return Value(std::string(1, static_cast<char>(a[0].as_int()))); });
+  r.Add("Ord", "s", [](const CallArgs& a, Environment&) {
+    const std::string& s = a[0].as_string();
+    return Value(s.empty() ? 0 : static_cast<int>(static_cast<unsigned char>(s[0])));
+  });
+  r.Add("FillStr", "i[s]s", [](const CallArgs& a, Environment&) -> Value {
+    const int n = a[0].as_int();
+    if (n < 0 || n > (1 << 20)) a.fail("bad count");
+    const std::string unit = a.get_string(1, " ");
+    std::string out;
+    for (int i = 0; i < n; ++i) out += unit;
+    return Value(out);
+  });
+  r.Add("StrCmp", "ss", [](const CallArgs& a, Environment&) {
+    const int c = a[0].as_string().compare(a[1].as_string());
+    return Value(c < 0 ? -1 : (c > 0 ? 1 : 0));
+  });
+  r.Add("StrCmpi", "ss", [](const CallArgs& a, Environment&) {
+    const int c = Mapped(a[0].as_string(), std::tolower).compare(Mapped(a[1].as_string(), std::tolower));
+    return Value(c < 0 ? -1 : (c > 0 ? 1 : 0));
+  });
 }
 
 }  // namespace tolvana::fs

@@ -6,10 +6,10 @@
 namespace tolvana::fs {
 
 FamilyTable MotionFamily() {
-    static const std::vector<FamilyEntry> entries = {
-        // none yet
-    };
-    return entries;
+  static const std::vector<FamilyEntry> entries = {
+      // none yet
+  };
+  return entries;
 }
 
 }  // namespace tolvana::fs

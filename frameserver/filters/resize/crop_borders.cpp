@@ -9,103 +9,105 @@ namespace tolvana::fs {
 namespace {
 
 class Crop : public Filter {
-public:
-    Crop(ClipPtr child, int left, int top, int width, int height, bool align)
-        : Filter(std::move(child)), left_(left), top_(top), align_(align) {
-        vi_.width = width;
-        vi_.height = height;
-    }
-    bool WantsCache() const override { return align_; }
+ public:
+  Crop(ClipPtr child, int left, int top, int width, int height, bool align)
+      : Filter(std::move(child)), left_(left), top_(top), align_(align) {
+    vi_.width = width;
+    vi_.height = height;
+  }
+  bool WantsCache() const override { return align_; }
 
-protected:
-    FramePtr MakeFrame(int n) override {
-        FramePtr sub = child_->GetFrame(n)->SubFrame(left_, top_, vi_.width, vi_.height);
-        if (!align_) return sub;
-        bool aligned = true;
-        for (int p = 0; p < sub->plane_count(); ++p)
-            aligned = aligned && reinterpret_cast<std::uintptr_t>(sub->read_ptr(p)) % 16 == 0;
-        return aligned ? sub : Frame::Copy(*sub);
-    }
+ protected:
+  FramePtr MakeFrame(int n) override {
+    FramePtr sub = child_->GetFrame(n)->SubFrame(left_, top_, vi_.width, vi_.height);
+    if (!align_) return sub;
+    bool aligned = true;
+    for (int p = 0; p < sub->plane_count(); ++p)
+      aligned = aligned && reinterpret_cast<std::uintptr_t>(sub->read_ptr(p)) % 16 == 0;
+    return aligned ? sub : Frame::Copy(*sub);
+  }
 
-private:
-    int left_, top_;
-    bool align_;
+ private:
+  int left_, top_;
+  bool align_;
 };
 
 class AddBorders : public Filter {
-public:
-    AddBorders(ClipPtr child, int left, int top, int right, int bottom, std::uint32_t color)
-        : Filter(std::move(child)), left_(left), top_(top), color_(color) {
-        vi_.width += left + right;
-        vi_.height += top + bottom;
-    }
+ public:
+  AddBorders(ClipPtr child, int left, int top, int right, int bottom, std::uint32_t color)
+      : Filter(std::move(child)), left_(left), top_(top), color_(color) {
+    vi_.width += left + right;
+    vi_.height += top + bottom;
+  }
 
-protected:
-    FramePtr MakeFrame(int n) override {
-        FramePtr src = child_->GetFrame(n);
-        FramePtr dst = Frame::Create(vi_);
-        const Yuv c = RgbToYuv(color_);
-        FillFrame(*dst, color_, (c.y << 16) | (c.u << 8) | c.v);
-        const VideoInfo& cvi = child_->GetVideoInfo();
-        FramePtr inner = dst->SubFrame(left_, top_, cvi.width, cvi.height);
-        for (int p = 0; p < src->plane_count(); ++p)
-            CopyPlane(inner->write_ptr(p), inner->pitch(p), src->read_ptr(p), src->pitch(p), src->row_size(p),
-                      src->plane_height(p));
-        return dst;
-    }
+ protected:
+  FramePtr MakeFrame(int n) override {
+    FramePtr src = child_->GetFrame(n);
+    FramePtr dst = Frame::Create(vi_);
+    const Yuv c = RgbToYuv(color_);
+    FillFrame(*dst, color_, (c.y << 16) | (c.u << 8) | c.v);
+    const VideoInfo& cvi = child_->GetVideoInfo();
+    FramePtr inner = dst->SubFrame(left_, top_, cvi.width, cvi.height);
+    for (int p = 0; p < src->plane_count(); ++p)
+      CopyPlane(inner->write_ptr(p), inner->pitch(p), src->read_ptr(p), src->pitch(p), src->row_size(p),
+                src->plane_height(p));
+    return dst;
+  }
 
-private:
-    int left_, top_;
-    std::uint32_t color_;
+ private:
+  int left_, top_;
+  std::uint32_t color_;
 };
 
 // The smallest steps of a crop or border in this format (x, y).
 void Steps(const VideoInfo& vi, int& sx, int& sy) {
-    sx = 1 << vi.chroma_shift_x();
-    sy = 1 << vi.chroma_shift_y();
+  sx = 1 << vi.chroma_shift_x();
+  sy = 1 << vi.chroma_shift_y();
 }
 
 Value MakeCrop(const CallArgs& a, ClipPtr clip, int left, int top, int width, int height, bool align) {
-    const VideoInfo& vi = clip->GetVideoInfo();
-    if (!vi.has_video()) a.fail("the clip has no video");
-    // Width and height of 0 or less count from the right and bottom edges.
-    if (width <= 0) width = vi.width - left + width;
-    if (height <= 0) height = vi.height - top + height;
-    if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > vi.width || top + height > vi.height)
-        a.fail("the area (" + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) + "," +
-               std::to_string(height) + ") lies outside the picture of " + std::to_string(vi.width) + "x" +
-               std::to_string(vi.height));
-    int sx, sy;
-    Steps(vi, sx, sy);
-    if (left % sx || width % sx) a.fail(std::string(PixelTypeName(vi.pixel_type)) + " images can only be cropped by even numbers of columns");
-    if (top % sy || height % sy) a.fail(std::string(PixelTypeName(vi.pixel_type)) + " images can only be cropped by even numbers of rows");
-    return Value(std::make_shared<Crop>(std::move(clip), left, top, width, height, align));
+  const VideoInfo& vi = clip->GetVideoInfo();
+  if (!vi.has_video()) a.fail("the clip has no video");
+  // Width and height of 0 or less count from the right and bottom edges.
+  if (width <= 0) width = vi.width - left + width;
+  if (height <= 0) height = vi.height - top + height;
+  if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > vi.width || top + height > vi.height)
+    a.fail("the area (" + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) + "," +
+           std::to_string(height) + ") lies outside the picture of " + std::to_string(vi.width) + "x" +
+           std::to_string(vi.height));
+  int sx, sy;
+  Steps(vi, sx, sy);
+  if (left % sx || width % sx)
+    a.fail(std::string(PixelTypeName(vi.pixel_type)) + " images can only be cropped by even numbers of columns");
+  if (top % sy || height % sy)
+    a.fail(std::string(PixelTypeName(vi.pixel_type)) + " images can only be cropped by even numbers of rows");
+  return Value(std::make_shared<Crop>(std::move(clip), left, top, width, height, align));
 }
 
 }  // namespace
 
 void RegisterCropFilters(FunctionRegistry& r) {
-    r.Add("Crop", "ciiii[align]b", [](const CallArgs& a, Environment&) {
-        return MakeCrop(a, a.clip(0), a[1].as_int(), a[2].as_int(), a[3].as_int(), a[4].as_int(), a.get_bool(5, false));
-    });
-    // CropBottom(clip, count): Crop(0, 0, 0, -count).
-    r.Add("CropBottom", "ci[align]b", [](const CallArgs& a, Environment&) {
-        return MakeCrop(a, a.clip(0), 0, 0, 0, -a[1].as_int(), a.get_bool(2, false));
-    });
-    r.Add("AddBorders", "ciiii[color]i", [](const CallArgs& a, Environment&) -> Value {
-        const ClipPtr& clip = a.clip(0);
-        const VideoInfo& vi = clip->GetVideoInfo();
-        if (!vi.has_video()) a.fail("the clip has no video");
-        int sx, sy;
-        Steps(vi, sx, sy);
-        int left = a[1].as_int(), top = a[2].as_int(), right = a[3].as_int(), bottom = a[4].as_int();
-        if (left < 0 || top < 0 || right < 0 || bottom < 0) a.fail("borders must not be negative");
-        if (vi.width + left + right > 16384 || vi.height + top + bottom > 16384) a.fail("the picture would be too large");
-        // Uneven borders of subsampled formats are rounded down to the chroma step.
-        left -= left % sx, right -= right % sx, top -= top % sy, bottom -= bottom % sy;
-        return Value(std::make_shared<AddBorders>(clip, left, top, right, bottom,
-                                                  static_cast<std::uint32_t>(a.get_int(5, 0))));
-    });
+  r.Add("Crop", "ciiii[align]b", [](const CallArgs& a, Environment&) {
+    return MakeCrop(a, a.clip(0), a[1].as_int(), a[2].as_int(), a[3].as_int(), a[4].as_int(), a.get_bool(5, false));
+  });
+  // CropBottom(clip, count): Crop(0, 0, 0, -count).
+  r.Add("CropBottom", "ci[align]b", [](const CallArgs& a, Environment&) {
+    return MakeCrop(a, a.clip(0), 0, 0, 0, -a[1].as_int(), a.get_bool(2, false));
+  });
+  r.Add("AddBorders", "ciiii[color]i", [](const CallArgs& a, Environment&) -> Value {
+    const ClipPtr& clip = a.clip(0);
+    const VideoInfo& vi = clip->GetVideoInfo();
+    if (!vi.has_video()) a.fail("the clip has no video");
+    int sx, sy;
+    Steps(vi, sx, sy);
+    int left = a[1].as_int(), top = a[2].as_int(), right = a[3].as_int(), bottom = a[4].as_int();
+    if (left < 0 || top < 0 || right < 0 || bottom < 0) a.fail("borders must not be negative");
+    if (vi.width + left + right > 16384 || vi.height + top + bottom > 16384) a.fail("the picture would be too large");
+    // Uneven borders of subsampled formats are rounded down to the chroma step.
+    left -= left % sx, right -= right % sx, top -= top % sy, bottom -= bottom % sy;
+    return Value(
+        std::make_shared<AddBorders>(clip, left, top, right, bottom, static_cast<std::uint32_t>(a.get_int(5, 0))));
+  });
 }
 
 }  // namespace tolvana::fs

@@ -5,15 +5,15 @@
 
 namespace tolvana::fs {
 
-void RegisterCropFilters(FunctionRegistry& registry);   // Crop, AddBorders
-void RegisterResizers(FunctionRegistry& registry);      // BicubicResize, LanczosResize ...
+void RegisterCropFilters(FunctionRegistry& registry);  // Crop, AddBorders
+void RegisterResizers(FunctionRegistry& registry);     // BicubicResize, LanczosResize ...
 
 FamilyTable ResizeFamily() {
-    static const std::vector<FamilyEntry> entries = {
-        RegisterCropFilters,
-        RegisterResizers,
-    };
-    return entries;
+  static const std::vector<FamilyEntry> entries = {
+      RegisterCropFilters,
+      RegisterResizers,
+  };
+  return entries;
 }
 
 }  // namespace tolvana::fs

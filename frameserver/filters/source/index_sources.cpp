@@ -14,107 +14,107 @@ namespace tolvana::fs {
 namespace {
 
 std::string Trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    return s.substr(i);
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
 }
 
 std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // A file named in a project: as written, else beside the project; the
 // Windows separator is accepted for "/".
 std::string ListedFile(const std::string& line, const std::string& folder) {
-    std::string name = line;
-    for (const std::string& candidate : {name, folder + name}) {
-        const std::string found = ResolvePath(candidate);
-        if (FileExists(found)) return found;
-    }
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    for (const std::string& candidate : {name, folder + name}) {
-        const std::string found = ResolvePath(candidate);
-        if (FileExists(found)) return found;
-    }
-    return "";
+  std::string name = line;
+  for (const std::string& candidate : {name, folder + name}) {
+    const std::string found = ResolvePath(candidate);
+    if (FileExists(found)) return found;
+  }
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  for (const std::string& candidate : {name, folder + name}) {
+    const std::string found = ResolvePath(candidate);
+    if (FileExists(found)) return found;
+  }
+  return "";
 }
 
 std::vector<std::string> ReadLines(const CallArgs& a, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) a.fail("cannot open \"" + path + "\"");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line) && lines.size() < 100000;) lines.push_back(Trimmed(line));
-    return lines;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) a.fail("cannot open \"" + path + "\"");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line) && lines.size() < 100000;) lines.push_back(Trimmed(line));
+  return lines;
 }
 
 // The listed files opened one by one and joined.
 Value OpenAll(const CallArgs& a, Environment& env, const std::vector<std::string>& files,
               const std::vector<NamedArg>& named) {
-    if (!env.FunctionExists("FFVideoSource")) a.fail("FFVideoSource is not available to open the listed files");
-    Value result;
-    for (const std::string& f : files) {
-        Value part = env.impl().Call("FFVideoSource", {Value(f)}, named, false, a.pos());
-        result = result.is_clip() ? env.impl().Call("UnalignedSplice", {result, part}, {}, false, a.pos()) : part;
-    }
-    return result;
+  if (!env.FunctionExists("FFVideoSource")) a.fail("FFVideoSource is not available to open the listed files");
+  Value result;
+  for (const std::string& f : files) {
+    Value part = env.impl().Call("FFVideoSource", {Value(f)}, named, false, a.pos());
+    result = result.is_clip() ? env.impl().Call("UnalignedSplice", {result, part}, {}, false, a.pos()) : part;
+  }
+  return result;
 }
 
 // DGIndex project: "DGIndexProjectFile<n>", the number of files, the files,
 // then settings lines such as "Field_Operation=1".
 Value Mpeg2Source(const CallArgs& a, Environment& env) {
-    const std::string path = ResolvePath(env.ResolveScriptPath(a[0].as_string()));
-    const std::vector<std::string> lines = ReadLines(a, path);
-    if (lines.size() < 3 || lines[0].rfind("DGIndexProjectFile", 0) != 0)
-        a.fail("\"" + a[0].as_string() + "\" is not a DGIndex project");
-    const int count = std::atoi(lines[1].c_str());
-    if (count < 1 || static_cast<std::size_t>(count) + 2 > lines.size()) a.fail("the project lists no files");
-    std::vector<std::string> files;
-    for (int i = 0; i < count; ++i) {
-        const std::string f = ListedFile(lines[2 + static_cast<std::size_t>(i)], FolderOf(path));
-        if (f.empty()) a.fail("the project's file \"" + lines[2 + static_cast<std::size_t>(i)] + "\" is missing");
-        files.push_back(f);
-    }
-    int field_operation = 0;
-    for (const std::string& l : lines)
-        if (l.rfind("Field_Operation=", 0) == 0) field_operation = std::atoi(l.c_str() + 16);
-    // Field_Operation 1 forces film: the coded frames at 23.976 frames a
-    // second. The pulldown flags themselves are not applied (0, honour them,
-    // reads as 2, ignore them): FFVideoSource shows the coded frames only.
-    Value clip = OpenAll(a, env, files, {});
-    if (field_operation == 1) clip = env.impl().Call("AssumeFPS", {clip, Value(24000), Value(1001)}, {}, false, a.pos());
-    return clip;
+  const std::string path = ResolvePath(env.ResolveScriptPath(a[0].as_string()));
+  const std::vector<std::string> lines = ReadLines(a, path);
+  if (lines.size() < 3 || lines[0].rfind("DGIndexProjectFile", 0) != 0)
+    a.fail("\"" + a[0].as_string() + "\" is not a DGIndex project");
+  const int count = std::atoi(lines[1].c_str());
+  if (count < 1 || static_cast<std::size_t>(count) + 2 > lines.size()) a.fail("the project lists no files");
+  std::vector<std::string> files;
+  for (int i = 0; i < count; ++i) {
+    const std::string f = ListedFile(lines[2 + static_cast<std::size_t>(i)], FolderOf(path));
+    if (f.empty()) a.fail("the project's file \"" + lines[2 + static_cast<std::size_t>(i)] + "\" is missing");
+    files.push_back(f);
+  }
+  int field_operation = 0;
+  for (const std::string& l : lines)
+    if (l.rfind("Field_Operation=", 0) == 0) field_operation = std::atoi(l.c_str() + 16);
+  // Field_Operation 1 forces film: the coded frames at 23.976 frames a
+  // second. The pulldown flags themselves are not applied (0, honour them,
+  // reads as 2, ignore them): FFVideoSource shows the coded frames only.
+  Value clip = OpenAll(a, env, files, {});
+  if (field_operation == 1) clip = env.impl().Call("AssumeFPS", {clip, Value(24000), Value(1001)}, {}, false, a.pos());
+  return clip;
 }
 
 // DGAVCIndex project: the files are the lines, after the first, that name
 // an existing file, up to the first settings line ("name=value").
 Value AvcSource(const CallArgs& a, Environment& env) {
-    const std::string path = ResolvePath(env.ResolveScriptPath(a[0].as_string()));
-    const std::vector<std::string> lines = ReadLines(a, path);
-    std::vector<std::string> files;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].find('=') != std::string::npos) break;
-        if (lines[i].empty()) continue;
-        const std::string f = ListedFile(lines[i], FolderOf(path));
-        if (!f.empty()) files.push_back(f);
-    }
-    if (files.empty()) a.fail("\"" + a[0].as_string() + "\" names no existing video file");
-    return OpenAll(a, env, files, {});
+  const std::string path = ResolvePath(env.ResolveScriptPath(a[0].as_string()));
+  const std::vector<std::string> lines = ReadLines(a, path);
+  std::vector<std::string> files;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].find('=') != std::string::npos) break;
+    if (lines[i].empty()) continue;
+    const std::string f = ListedFile(lines[i], FolderOf(path));
+    if (!f.empty()) files.push_back(f);
+  }
+  if (files.empty()) a.fail("\"" + a[0].as_string() + "\" names no existing video file");
+  return OpenAll(a, env, files, {});
 }
 
 }  // namespace
 
 void RegisterIndexSources(FunctionRegistry& r) {
-    r.Add("mpeg2source",
-          "[d2v]s[cpu]i[idct]i[iPP]b[moderate_h]i[moderate_v]i[showQ]b[fastMC]b[cpu2]s[info]i[upConv]b[i420]b[iCC]b",
-          [](const CallArgs& a, Environment& env) -> Value {
-              if (!a.defined(0)) a.fail("the project file is missing");
-              return Mpeg2Source(a, env);
-          });
-    r.Add("AVCSource", "s[deblock]b[debug]b[ignore_pulldown]b[lowdelay]b",
-          [](const CallArgs& a, Environment& env) { return AvcSource(a, env); });
+  r.Add("mpeg2source",
+        "[d2v]s[cpu]i[idct]i[iPP]b[moderate_h]i[moderate_v]i[showQ]b[fastMC]b[cpu2]s[info]i[upConv]b[i420]b[iCC]b",
+        [](const CallArgs& a, Environment& env) -> Value {
+          if (!a.defined(0)) a.fail("the project file is missing");
+          return Mpeg2Source(a, env);
+        });
+  r.Add("AVCSource", "s[deblock]b[debug]b[ignore_pulldown]b[lowdelay]b",
+        [](const CallArgs& a, Environment& env) { return AvcSource(a, env); });
 }
 
 }  // namespace tolvana::fs

@@ -12,188 +12,199 @@ namespace {
 constexpr int kMaxSize = 16384;
 
 void CheckSize(const CallArgs& a, int width, int height, int length) {
-    if (width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize)
-        a.fail("the picture size " + std::to_string(width) + "x" + std::to_string(height) + " is not possible");
-    if (length < 0) a.fail("the length must not be negative");
+  if (width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize)
+    a.fail("the picture size " + std::to_string(width) + "x" + std::to_string(height) + " is not possible");
+  if (length < 0) a.fail("the length must not be negative");
 }
 
 SampleType SampleTypeFromName(const CallArgs& a, const std::string& name) {
-    std::string n;
-    for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (n == "8bit") return SampleType::Int8;
-    if (n == "16bit") return SampleType::Int16;
-    if (n == "24bit") return SampleType::Int24;
-    if (n == "32bit") return SampleType::Int32;
-    if (n == "float") return SampleType::Float;
-    a.fail("unknown sample_type \"" + name + "\"");
+  std::string n;
+  for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (n == "8bit") return SampleType::Int8;
+  if (n == "16bit") return SampleType::Int16;
+  if (n == "24bit") return SampleType::Int24;
+  if (n == "32bit") return SampleType::Int32;
+  if (n == "float") return SampleType::Float;
+  a.fail("unknown sample_type \"" + name + "\"");
 }
 
 void EnsureEven(const CallArgs& a, const VideoInfo& vi) {
-    if (vi.chroma_shift_x() && (vi.width & 1)) a.fail("the width must be even for " + std::string(PixelTypeName(vi.pixel_type)));
-    if (vi.chroma_shift_y() && (vi.height & 1)) a.fail("the height must be even for " + std::string(PixelTypeName(vi.pixel_type)));
+  if (vi.chroma_shift_x() && (vi.width & 1))
+    a.fail("the width must be even for " + std::string(PixelTypeName(vi.pixel_type)));
+  if (vi.chroma_shift_y() && (vi.height & 1))
+    a.fail("the height must be even for " + std::string(PixelTypeName(vi.pixel_type)));
 }
 
 // BlankClip: "[]c*[length]i[width]i[height]i[pixel_type]s[fps]f[fps_denominator]i[audio_rate]i
 // [stereo]b[sixteen_bit]b[color]i[color_yuv]i[clip]c[channels]i[sample_type]s"
 Value BlankClip(const CallArgs& a, Environment&) {
-    VideoInfo vi;
-    vi.width = 640;
-    vi.height = 480;
-    vi.pixel_type = PixelType::RGB32;
-    vi.fps_numerator = 24;
-    vi.fps_denominator = 1;
-    vi.num_frames = 240;
-    vi.audio_rate = 44100;
-    vi.audio_channels = 1;
-    vi.sample_type = SampleType::Int16;
-    ClipPtr templ;
-    if (!a[0].as_array().empty()) templ = a[0].as_array()[0].as_clip();
-    if (a.defined(12)) templ = a.clip(12);
-    if (templ) {
-        vi = templ->GetVideoInfo();
-        if (!vi.has_video()) {
-            vi.width = 640, vi.height = 480, vi.pixel_type = PixelType::RGB32;
-            if (!vi.fps_numerator) vi.fps_numerator = 24, vi.fps_denominator = 1;
-        }
+  VideoInfo vi;
+  vi.width = 640;
+  vi.height = 480;
+  vi.pixel_type = PixelType::RGB32;
+  vi.fps_numerator = 24;
+  vi.fps_denominator = 1;
+  vi.num_frames = 240;
+  vi.audio_rate = 44100;
+  vi.audio_channels = 1;
+  vi.sample_type = SampleType::Int16;
+  ClipPtr templ;
+  if (!a[0].as_array().empty()) templ = a[0].as_array()[0].as_clip();
+  if (a.defined(12)) templ = a.clip(12);
+  if (templ) {
+    vi = templ->GetVideoInfo();
+    if (!vi.has_video()) {
+      vi.width = 640, vi.height = 480, vi.pixel_type = PixelType::RGB32;
+      if (!vi.fps_numerator) vi.fps_numerator = 24, vi.fps_denominator = 1;
     }
-    vi.num_frames = a.get_int(1, vi.num_frames);
-    vi.width = a.get_int(2, vi.width);
-    vi.height = a.get_int(3, vi.height);
-    if (a.defined(4)) {
-        vi.pixel_type = PixelTypeFromName(a[4].as_string());
-        if (vi.pixel_type == PixelType::None) a.fail("unknown pixel_type \"" + a[4].as_string() + "\"");
-    }
-    if (a.defined(5)) {
-        const double fps = a[5].as_float();
-        if (a.defined(6)) {
-            const int den = a[6].as_int();
-            if (den <= 0 || fps <= 0) a.fail("the frame rate must be positive");
-            vi.set_fps(static_cast<unsigned>(std::llround(fps)), static_cast<unsigned>(den));
-        } else {
-            unsigned num = 0, den = 1;
-            FloatToSimplestFps(fps, num, den);
-            if (!num) a.fail("the frame rate must be positive");
-            vi.set_fps(num, den);
-        }
-    }
-    if (a.defined(7)) vi.audio_rate = a[7].as_int();
-    if (a.defined(8)) vi.audio_channels = a[8].as_bool() ? 2 : 1;
-    if (a.defined(9)) vi.sample_type = a[9].as_bool() ? SampleType::Int16 : SampleType::Float;
-    if (a.defined(13)) vi.audio_channels = a[13].as_int();
-    if (a.defined(14)) vi.sample_type = SampleTypeFromName(a, a[14].as_string());
-    if (vi.audio_rate < 0 || vi.audio_channels < 0 || vi.audio_channels > 64) a.fail("bad audio settings");
-    if (vi.audio_rate == 0 || vi.audio_channels == 0) {
-        vi.audio_rate = 0;
-        vi.audio_channels = 0;
-        vi.sample_type = SampleType::None;
-    }
-    CheckSize(a, vi.width, vi.height, vi.num_frames);
-    EnsureEven(a, vi);
-    vi.num_audio_samples = vi.audio_samples_from_frames(vi.num_frames);
-    FramePtr picture = Frame::Create(vi);
-    const std::uint32_t color = static_cast<std::uint32_t>(a.get_int(10, 0));
-    std::uint32_t yuv;
-    if (a.defined(11)) {
-        yuv = static_cast<std::uint32_t>(a[11].as_int());
+  }
+  vi.num_frames = a.get_int(1, vi.num_frames);
+  vi.width = a.get_int(2, vi.width);
+  vi.height = a.get_int(3, vi.height);
+  if (a.defined(4)) {
+    vi.pixel_type = PixelTypeFromName(a[4].as_string());
+    if (vi.pixel_type == PixelType::None) a.fail("unknown pixel_type \"" + a[4].as_string() + "\"");
+  }
+  if (a.defined(5)) {
+    const double fps = a[5].as_float();
+    if (a.defined(6)) {
+      const int den = a[6].as_int();
+      if (den <= 0 || fps <= 0) a.fail("the frame rate must be positive");
+      vi.set_fps(static_cast<unsigned>(std::llround(fps)), static_cast<unsigned>(den));
     } else {
-        const Yuv c = RgbToYuv(color);
-        yuv = (c.y << 16) | (c.u << 8) | c.v;
+      unsigned num = 0, den = 1;
+      FloatToSimplestFps(fps, num, den);
+      if (!num) a.fail("the frame rate must be positive");
+      vi.set_fps(num, den);
     }
-    FillFrame(*picture, color, yuv);
-    return Value(std::make_shared<StillClip>(vi, picture));
+  }
+  if (a.defined(7)) vi.audio_rate = a[7].as_int();
+  if (a.defined(8)) vi.audio_channels = a[8].as_bool() ? 2 : 1;
+  if (a.defined(9)) vi.sample_type = a[9].as_bool() ? SampleType::Int16 : SampleType::Float;
+  if (a.defined(13)) vi.audio_channels = a[13].as_int();
+  if (a.defined(14)) vi.sample_type = SampleTypeFromName(a, a[14].as_string());
+  if (vi.audio_rate < 0 || vi.audio_channels < 0 || vi.audio_channels > 64) a.fail("bad audio settings");
+  if (vi.audio_rate == 0 || vi.audio_channels == 0) {
+    vi.audio_rate = 0;
+    vi.audio_channels = 0;
+    vi.sample_type = SampleType::None;
+  }
+  CheckSize(a, vi.width, vi.height, vi.num_frames);
+  EnsureEven(a, vi);
+  vi.num_audio_samples = vi.audio_samples_from_frames(vi.num_frames);
+  FramePtr picture = Frame::Create(vi);
+  const std::uint32_t color = static_cast<std::uint32_t>(a.get_int(10, 0));
+  std::uint32_t yuv;
+  if (a.defined(11)) {
+    yuv = static_cast<std::uint32_t>(a[11].as_int());
+  } else {
+    const Yuv c = RgbToYuv(color);
+    yuv = (c.y << 16) | (c.u << 8) | c.v;
+  }
+  FillFrame(*picture, color, yuv);
+  return Value(std::make_shared<StillClip>(vi, picture));
 }
 
 // SMPTE-style bars: seven 75% bars, a strip of reversed blue bars, and the
 // bottom row (-I, white, +Q, black with pluge).
 FramePtr DrawBars(int width, int height) {
-    FramePtr f = Frame::Create(width, height, PixelType::RGB32);
-    static const std::uint32_t top[7] = {0xC0C0C0, 0xC0C000, 0x00C0C0, 0x00C000, 0xC000C0, 0xC00000, 0x0000C0};
-    static const std::uint32_t mid[7] = {0x0000C0, 0x131313, 0xC000C0, 0x131313, 0x00C0C0, 0x131313, 0xC0C0C0};
-    static const std::uint32_t low[7] = {0x00214C, 0xFFFFFF, 0x32006A, 0x131313, 0x090909, 0x131313, 0x1D1D1D};
-    const int y1 = height * 2 / 3, y2 = height * 3 / 4;
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = y < y1 ? top : (y < y2 ? mid : low);
-        std::uint8_t* line = RgbLine(*f, y);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t c = row[std::min(6, x * 7 / width)];
-            line[4 * x] = c & 0xFF;
-            line[4 * x + 1] = (c >> 8) & 0xFF;
-            line[4 * x + 2] = (c >> 16) & 0xFF;
-            line[4 * x + 3] = 0xFF;
-        }
+  FramePtr f = Frame::Create(width, height, PixelType::RGB32);
+  static const std::uint32_t top[7] = {0xC0C0C0, 0xC0C000, 0x00C0C0, 0x00C000, 0xC000C0, 0xC00000, 0x0000C0};
+  static const std::uint32_t mid[7] = {0x0000C0, 0x131313, 0xC000C0, 0x131313, 0x00C0C0, 0x131313, 0xC0C0C0};
+  static const std::uint32_t low[7] = {0x00214C, 0xFFFFFF, 0x32006A, 0x131313, 0x090909, 0x131313, 0x1D1D1D};
+  const int y1 = height * 2 / 3, y2 = height * 3 / 4;
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row = y < y1 ? top : (y < y2 ? mid : low);
+    std::uint8_t* line = RgbLine(*f, y);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t c = row[std::min(6, x * 7 / width)];
+      line[4 * x] = c & 0xFF;
+      line[4 * x + 1] = (c >> 8) & 0xFF;
+      line[4 * x + 2] = (c >> 16) & 0xFF;
+      line[4 * x + 3] = 0xFF;
     }
-    return f;
+  }
+  return f;
 }
 
 }  // namespace
 
 StillClip::StillClip(const VideoInfo& vi, FramePtr picture, double tone_hz)
     : picture_(std::move(picture)), tone_hz_(tone_hz) {
-    vi_ = vi;
+  vi_ = vi;
 }
 
 void StillClip::FillAudio(void* buffer, std::int64_t start, std::int64_t count) {
-    const int ch = vi_.audio_channels;
-    if (tone_hz_ == 0) {
-        std::memset(buffer, 0, static_cast<std::size_t>(count * vi_.bytes_per_audio_sample()));
-        return;
-    }
-    for (std::int64_t i = 0; i < count; ++i) {
-        const double s = 0.25 * std::sin(2 * M_PI * tone_hz_ * static_cast<double>(start + i) / vi_.audio_rate);
-        for (int c = 0; c < ch; ++c) {
-            const std::int64_t k = i * ch + c;
-            switch (vi_.sample_type) {
-                case SampleType::Float: static_cast<float*>(buffer)[k] = static_cast<float>(s); break;
-                case SampleType::Int16: static_cast<std::int16_t*>(buffer)[k] = static_cast<std::int16_t>(s * 32767); break;
-                case SampleType::Int32: static_cast<std::int32_t*>(buffer)[k] = static_cast<std::int32_t>(s * 2147483647.0); break;
-                case SampleType::Int8: static_cast<std::uint8_t*>(buffer)[k] = static_cast<std::uint8_t>(128 + s * 127); break;
-                case SampleType::Int24: {
-                    const std::int32_t v = static_cast<std::int32_t>(s * 8388607);
-                    auto* p = static_cast<std::uint8_t*>(buffer) + k * 3;
-                    p[0] = v & 0xFF, p[1] = (v >> 8) & 0xFF, p[2] = (v >> 16) & 0xFF;
-                    break;
-                }
-                default: break;
-            }
+  const int ch = vi_.audio_channels;
+  if (tone_hz_ == 0) {
+    std::memset(buffer, 0, static_cast<std::size_t>(count * vi_.bytes_per_audio_sample()));
+    return;
+  }
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double s = 0.25 * std::sin(2 * M_PI * tone_hz_ * static_cast<double>(start + i) / vi_.audio_rate);
+    for (int c = 0; c < ch; ++c) {
+      const std::int64_t k = i * ch + c;
+      switch (vi_.sample_type) {
+        case SampleType::Float:
+          static_cast<float*>(buffer)[k] = static_cast<float>(s);
+          break;
+        case SampleType::Int16:
+          static_cast<std::int16_t*>(buffer)[k] = static_cast<std::int16_t>(s * 32767);
+          break;
+        case SampleType::Int32:
+          static_cast<std::int32_t*>(buffer)[k] = static_cast<std::int32_t>(s * 2147483647.0);
+          break;
+        case SampleType::Int8:
+          static_cast<std::uint8_t*>(buffer)[k] = static_cast<std::uint8_t>(128 + s * 127);
+          break;
+        case SampleType::Int24: {
+          const std::int32_t v = static_cast<std::int32_t>(s * 8388607);
+          auto* p = static_cast<std::uint8_t*>(buffer) + k * 3;
+          p[0] = v & 0xFF, p[1] = (v >> 8) & 0xFF, p[2] = (v >> 16) & 0xFF;
+          break;
         }
+        default:
+          break;
+      }
     }
+  }
 }
 
 ClipPtr MakeVersionClip() {
-    VideoInfo vi;
-    vi.width = 512;
-    vi.height = 32;
-    vi.pixel_type = PixelType::RGB24;
-    vi.set_fps(24, 1);
-    vi.num_frames = 240;
-    FramePtr f = Frame::Create(vi);
-    FillFrame(*f, 0x404040, 0);
-    return std::make_shared<StillClip>(vi, f);
+  VideoInfo vi;
+  vi.width = 512;
+  vi.height = 32;
+  vi.pixel_type = PixelType::RGB24;
+  vi.set_fps(24, 1);
+  vi.num_frames = 240;
+  FramePtr f = Frame::Create(vi);
+  FillFrame(*f, 0x404040, 0);
+  return std::make_shared<StillClip>(vi, f);
 }
 
 void RegisterSourceClips(FunctionRegistry& r) {
-    r.Add("BlankClip",
-          "c*[length]i[width]i[height]i[pixel_type]s[fps]f[fps_denominator]i[audio_rate]i[stereo]b"
-          "[sixteen_bit]b[color]i[color_yuv]i[clip]c[channels]i[sample_type]s",
-          BlankClip);
-    r.Add("ColorBars", "[width]i[height]i[pixel_type]s", [](const CallArgs& a, Environment& env) -> Value {
-        VideoInfo vi;
-        vi.width = a.get_int(0, 640);
-        vi.height = a.get_int(1, 480);
-        CheckSize(a, vi.width, vi.height, 0);
-        vi.pixel_type = PixelType::RGB32;
-        vi.set_fps(30000, 1001);
-        vi.num_frames = 107892;   // an hour
-        vi.audio_rate = 48000;
-        vi.audio_channels = 2;
-        vi.sample_type = SampleType::Float;
-        vi.num_audio_samples = vi.audio_samples_from_frames(vi.num_frames);
-        ClipPtr bars = std::make_shared<StillClip>(vi, DrawBars(vi.width, vi.height), 440.0);
-        const std::string type = a.get_string(2, "RGB32");
-        if (PixelTypeFromName(type) == PixelType::RGB32) return Value(bars);
-        if (PixelTypeFromName(type) == PixelType::None) a.fail("unknown pixel_type \"" + type + "\"");
-        return env.Invoke("ConvertTo" + std::string(PixelTypeName(PixelTypeFromName(type))), {Value(bars)});
-    });
+  r.Add("BlankClip",
+        "c*[length]i[width]i[height]i[pixel_type]s[fps]f[fps_denominator]i[audio_rate]i[stereo]b"
+        "[sixteen_bit]b[color]i[color_yuv]i[clip]c[channels]i[sample_type]s",
+        BlankClip);
+  r.Add("ColorBars", "[width]i[height]i[pixel_type]s", [](const CallArgs& a, Environment& env) -> Value {
+    VideoInfo vi;
+    vi.width = a.get_int(0, 640);
+    vi.height = a.get_int(1, 480);
+    CheckSize(a, vi.width, vi.height, 0);
+    vi.pixel_type = PixelType::RGB32;
+    vi.set_fps(30000, 1001);
+    vi.num_frames = 107892;  // an hour
+    vi.audio_rate = 48000;
+    vi.audio_channels = 2;
+    vi.sample_type = SampleType::Float;
+    vi.num_audio_samples = vi.audio_samples_from_frames(vi.num_frames);
+    ClipPtr bars = std::make_shared<StillClip>(vi, DrawBars(vi.width, vi.height), 440.0);
+    const std::string type = a.get_string(2, "RGB32");
+    if (PixelTypeFromName(type) == PixelType::RGB32) return Value(bars);
+    if (PixelTypeFromName(type) == PixelType::None) a.fail("unknown pixel_type \"" + type + "\"");
+    return env.Invoke("ConvertTo" + std::string(PixelTypeName(PixelTypeFromName(type))), {Value(bars)});
+  });
 }
 
 }  // namespace tolvana::fs

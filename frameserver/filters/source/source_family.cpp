@@ -5,15 +5,15 @@
 
 namespace tolvana::fs {
 
-void RegisterSourceClips(FunctionRegistry& registry);    // BlankClip, ColorBars
-void RegisterIndexSources(FunctionRegistry& registry);   // mpeg2source, AVCSource (through FFVideoSource)
+void RegisterSourceClips(FunctionRegistry& registry);   // BlankClip, ColorBars
+void RegisterIndexSources(FunctionRegistry& registry);  // mpeg2source, AVCSource (through FFVideoSource)
 
 FamilyTable SourceFamily() {
-    static const std::vector<FamilyEntry> entries = {
-        RegisterSourceClips,
-        RegisterIndexSources,
-    };
-    return entries;
+  static const std::vector<FamilyEntry> entries = {
+      RegisterSourceClips,
+      RegisterIndexSources,
+  };
+  return entries;
 }
 
 }  // namespace tolvana::fs

@@ -6,10 +6,10 @@
 namespace tolvana::fs {
 
 FamilyTable SubtitlesFamily() {
-    static const std::vector<FamilyEntry> entries = {
-        // none yet
-    };
-    return entries;
+  static const std::vector<FamilyEntry> entries = {
+      // none yet
+  };
+  return entries;
 }
 
 }  // namespace tolvana::fs

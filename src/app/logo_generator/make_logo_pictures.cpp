@@ -49,8 +49,8 @@ struct Badge {
   int number;          // picture number
   const char* text;
   int w, h;
-  int r, g, b;         // background
-  int tr, tg, tb;      // text
+  int r, g, b;     // background
+  int tr, tg, tb;  // text
 };
 
 const Badge kBadges[] = {
@@ -129,8 +129,7 @@ std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& rgba, int w
                PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 9);
   png_write_info(png, info);
-  for (int y = 0; y < h; ++y)
-    png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<std::size_t>(y) * w * 4]));
+  for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<std::size_t>(y) * w * 4]));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return out;
@@ -165,13 +164,14 @@ int main() {
     }
     PrintArray(badge.symbol, png);
     char row[160];
-    std::snprintf(row, sizeof row, "    {%d, k%s, sizeof k%s, %zu, %s},\n", badge.number, badge.symbol,
-                  badge.symbol, packed ? expanded : std::size_t{0}, packed ? "true" : "false");
+    std::snprintf(row, sizeof row, "    {%d, k%s, sizeof k%s, %zu, %s},\n", badge.number, badge.symbol, badge.symbol,
+                  packed ? expanded : std::size_t{0}, packed ? "true" : "false");
     rows.push_back(row);
   }
   std::printf("const PictureData kPictures[] = {\n");
   for (const std::string& row : rows) std::printf("%s", row.c_str());
-  std::printf("};\n\n}  // namespace\n\nstd::span<const PictureData> PictureDataTable() { return kPictures; }\n\n"
-              "}  // namespace tolvana\n");
+  std::printf(
+      "};\n\n}  // namespace\n\nstd::span<const PictureData> PictureDataTable() { return kPictures; }\n\n"
+      "}  // namespace tolvana\n");
   return 0;
 }

@@ -35,15 +35,15 @@ extern std::string commandLineAfter;  // 3rd argument: "kill" or "wait"
 extern std::string settingsFileName;  // settings file applied at start-up
 
 // ---- folders, each ending with "/" ----
-extern std::string appDir;       // current directory at start-up
-extern std::string toolsDir;     // appDir + "exe/"
-extern std::string filterDir;    // toolsDir + "filter/"
-extern std::string matroskaDir;  // toolsDir + "matroska/"
-extern std::string beSweetDir;   // toolsDir + "BeSweet/"
-extern std::string scriptDir;    // toolsDir + "Script/"
-extern std::string workDir;      // appDir at start; the job's work folder during a job
-extern std::string outputDir;    // output folder
-extern std::string originalPath; // PATH found at start-up
+extern std::string appDir;        // current directory at start-up
+extern std::string toolsDir;      // appDir + "exe/"
+extern std::string filterDir;     // toolsDir + "filter/"
+extern std::string matroskaDir;   // toolsDir + "matroska/"
+extern std::string beSweetDir;    // toolsDir + "BeSweet/"
+extern std::string scriptDir;     // toolsDir + "Script/"
+extern std::string workDir;       // appDir at start; the job's work folder during a job
+extern std::string outputDir;     // output folder
+extern std::string originalPath;  // PATH found at start-up
 
 // ---- source and output selection ----
 extern std::string sourcePath;   // full path of the source, or the placeholder below
@@ -52,7 +52,7 @@ extern std::string externalAudio1;
 extern std::string externalAudio2;
 extern std::string externalAudioChosen;  // "y" when external audio files are in use
 extern std::string driveLetters;
-extern std::int64_t freeDiskBytes;       // -1 = not yet read
+extern std::int64_t freeDiskBytes;  // -1 = not yet read
 inline constexpr const char* SourcePlaceholder = "Click on INPUT for choosing FILE to ENCODE";
 
 // ---- job switches and counters given start values at start-up ----
@@ -66,9 +66,9 @@ extern int audioFileCounter;           // running number of the all-tracks audio
 extern int xvidIFrameCount;
 extern int xvidPFrameCount;
 extern int xvidBFrameCount;
-extern int sliceCount;                 // number of output files
-extern std::string vfwEnabled;         // "s" once the hidden VFW option is on
-extern std::string hcencEnabled;       // "s" once the hidden HCenc option is on
+extern int sliceCount;            // number of output files
+extern std::string vfwEnabled;    // "s" once the hidden VFW option is on
+extern std::string hcencEnabled;  // "s" once the hidden HCenc option is on
 
 // ---- per-track audio options (track 1 / track 2) ----
 extern std::string audioLanguage1, audioLanguage2;

@@ -6,11 +6,11 @@
 #include "job/intake/intake_globals.h"
 #include "job/intake/intake_pending_stages.h"
 #include "job/intake/intake_track_items.h"
-#include "job/services/job_globals.h"
-#include "job/services/job_failure.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
+#include "job/services/job_failure.h"
+#include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 
@@ -136,13 +136,27 @@ void RunIntakeDispatch() {
   inputs.useProjectX = gui::GetState(GadgetUseProjectX) == 1;
   for (const IntakeStep& step : IntakeDispatchSteps(inputs)) {
     switch (step.kind) {
-      case IntakeStepKind::PrepareDvdTitle: intakeStageCalls.prepareDvdTitle(); break;
-      case IntakeStepKind::IndexMpegSource: intakeStageCalls.indexMpegSource(); break;
-      case IntakeStepKind::IndexElementaryVideo: intakeStageCalls.indexElementaryVideo(); break;
-      case IntakeStepKind::DemuxWithProjectX: intakeStageCalls.demuxWithProjectX(); break;
-      case IntakeStepKind::ImportExternalAudio: intakeStageCalls.importExternalAudio(); break;
-      case IntakeStepKind::ConvertExtractedAudioFiles: intakeStageCalls.convertExtractedAudioFiles(); break;
-      case IntakeStepKind::SetAudioInput1: audioInput1 = step.text; break;
+      case IntakeStepKind::PrepareDvdTitle:
+        intakeStageCalls.prepareDvdTitle();
+        break;
+      case IntakeStepKind::IndexMpegSource:
+        intakeStageCalls.indexMpegSource();
+        break;
+      case IntakeStepKind::IndexElementaryVideo:
+        intakeStageCalls.indexElementaryVideo();
+        break;
+      case IntakeStepKind::DemuxWithProjectX:
+        intakeStageCalls.demuxWithProjectX();
+        break;
+      case IntakeStepKind::ImportExternalAudio:
+        intakeStageCalls.importExternalAudio();
+        break;
+      case IntakeStepKind::ConvertExtractedAudioFiles:
+        intakeStageCalls.convertExtractedAudioFiles();
+        break;
+      case IntakeStepKind::SetAudioInput1:
+        audioInput1 = step.text;
+        break;
       case IntakeStepKind::RunDgindex:
         intakeStageCalls.runDgindex(DispatchDgindexParameters(step.text, workDir));
         break;

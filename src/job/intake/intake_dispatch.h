@@ -14,9 +14,9 @@ enum class IntakeStepKind {
   DemuxWithProjectX,
   ImportExternalAudio,
   ConvertExtractedAudioFiles,
-  SetAudioInput1,        // text: the value of audioInput1
-  RunDgindex,            // text: the input DGIndex indexes
-  RunDgindexOnDemuxed,   // text: the name prefix of the demuxed "*.m2v" (else "*.m2p") in workDir
+  SetAudioInput1,       // text: the value of audioInput1
+  RunDgindex,           // text: the input DGIndex indexes
+  RunDgindexOnDemuxed,  // text: the name prefix of the demuxed "*.m2v" (else "*.m2p") in workDir
 };
 
 struct IntakeStep {
@@ -27,13 +27,13 @@ struct IntakeStep {
 
 struct DispatchInputs {
   int sourceType = 0;
-  std::string extension;      // sourceExtension
+  std::string extension;  // sourceExtension
   std::string sourcePath;
   std::string workDir;
   std::string dvdIfoPath;
-  std::string audioTrack1;    // text of GadgetAudioTrack1
+  std::string audioTrack1;  // text of GadgetAudioTrack1
   std::string externalAudio1;
-  bool useProjectX = false;   // GadgetUseProjectX
+  bool useProjectX = false;  // GadgetUseProjectX
 };
 
 // The steps of the dispatch, in order.

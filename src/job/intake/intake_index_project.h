@@ -9,10 +9,10 @@
 namespace tolvana {
 
 struct D2vValues {
-  std::optional<std::string> aspect;          // after "Aspect_Ratio="
-  std::optional<std::string> width;           // characters 14 to 17 of the text before the first "x"
-  std::optional<std::string> height;          // after the first "x" up to the next one
-  std::optional<float> filmPercent;           // of the line holding "FINISHED" and "FILM"
+  std::optional<std::string> aspect;  // after "Aspect_Ratio="
+  std::optional<std::string> width;   // characters 14 to 17 of the text before the first "x"
+  std::optional<std::string> height;  // after the first "x" up to the next one
+  std::optional<float> filmPercent;   // of the line holding "FINISHED" and "FILM"
 };
 // Reads the lines of a .d2v; later lines win. The film line is read only
 // `withFilm`: its characters 11 up to two before its first "%", as a number.

@@ -4,20 +4,20 @@
 #include <limits>
 
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "avisynth/avisynth_globals.h"
 #include "audio/audio_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
+#include "avisynth/avisynth_globals.h"
 #include "job/intake/intake_globals.h"
-#include "job/services/job_globals.h"
 #include "job/intake/mediainfo_report.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_analysis_tools.h"
+#include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "platform/ini/settings_values.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 
@@ -41,8 +41,7 @@ void ApplyPictureValues(const PictureValues& values) {
 
 void ReadSourcePropertiesWithMediaInfo() {
   if (sourceExtension != "d2v" && sourceExtension != "avs") {
-    const std::string report =
-        RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", QuotedText(sourcePath), appDir);
+    const std::string report = RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", QuotedText(sourcePath), appDir);
     ApplyPictureValues(ReadSourcePropertiesReport(report));
     sourceAspect = NormaliseSourceAspect(sourceAspect);
   }

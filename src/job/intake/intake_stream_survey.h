@@ -18,11 +18,11 @@ std::string CheckmediaText(const std::vector<std::string>& consoleLines);
 
 struct StreamSurvey {
   std::array<std::string, AudioStreamSlots> audioSlots{};  // "" = empty slot
-  int lastSlot = 0;         // the slot written last (mediaStreamSlot)
-  int audioLineCount = 0;   // audio stream lines seen
-  std::vector<std::string> subtitleItems;  // in the order of the lines
-  std::vector<std::string> videoPids;      // in the order of the lines
-  bool anyLine = false;     // the file held a line (ProjectX is enabled again)
+  int lastSlot = 0;                                        // the slot written last (mediaStreamSlot)
+  int audioLineCount = 0;                                  // audio stream lines seen
+  std::vector<std::string> subtitleItems;                  // in the order of the lines
+  std::vector<std::string> videoPids;                      // in the order of the lines
+  bool anyLine = false;                                    // the file held a line (ProjectX is enabled again)
   // The audio items in slot order: the filled slots 0 to audioLineCount.
   std::vector<std::string> AudioItems() const;
 };

@@ -61,8 +61,8 @@ std::string TransportStreamTrackId(std::string_view item);
 // The video PID of a survey "Video" line: the text between its first blank
 // and its first comma (as TransportStreamTrackId).
 std::string SurveyVideoPid(std::string_view line);
-std::string PidItem(std::string_view pid);               // "PID: " + pid
-std::string PidOfPidItem(std::string_view item);         // its characters 6 to 15
+std::string PidItem(std::string_view pid);        // "PID: " + pid
+std::string PidOfPidItem(std::string_view item);  // its characters 6 to 15
 
 // Blanks (spaces) removed from both ends.
 std::string TrimBlanksOf(std::string_view text);

@@ -17,8 +17,8 @@ namespace tolvana {
 // the frame rate; the value is the second blank-separated field of the text
 // after the line's first colon (the first word after ": "), trimmed.
 struct ContainerProbeValues {
-    std::optional<std::string> frameCount;
-    std::optional<std::string> fps;
+  std::optional<std::string> frameCount;
+  std::optional<std::string> fps;
 };
 ContainerProbeValues ReadContainerProbeReport(std::string_view report);
 
@@ -26,8 +26,8 @@ ContainerProbeValues ReadContainerProbeReport(std::string_view report);
 // against the eight format rules in their order, the last assignment winning.
 // videoFormat is "", "mpeg2", "avc" or "vc1"; container "" or "transportstream".
 struct MpegProbeValues {
-    std::string videoFormat;
-    std::string container;
+  std::string videoFormat;
+  std::string container;
 };
 MpegProbeValues ReadMpegProbeReport(std::string_view report);
 
@@ -42,11 +42,11 @@ std::optional<std::string> MapProbedDisplayAspect(std::string_view aspect);
 
 // The picture properties that two readings below take from a report.
 struct PictureValues {
-    std::optional<std::string> aspect{};
-    std::optional<std::string> width{};
-    std::optional<std::string> height{};
-    std::optional<std::string> frameCount{};
-    std::optional<std::string> fps{};
+  std::optional<std::string> aspect{};
+  std::optional<std::string> width{};
+  std::optional<std::string> height{};
+  std::optional<std::string> frameCount{};
+  std::optional<std::string> fps{};
 };
 
 // Source properties read from MediaInfo alone (its plain report of a bare file

@@ -9,26 +9,26 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
-#include "job/intake/intake_source_properties.h"
-#include "avisynth/avisynth_globals.h"
 #include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
 #include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "job/services/window_reactions.h"
 #include "job/intake/intake_pending_stages.h"
+#include "job/intake/intake_source_properties.h"
 #include "job/intake/intake_track_items.h"
-#include "job/services/job_globals.h"
 #include "job/intake/mediainfo_report.h"
 #include "job/intake/source_analysis_branches.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
+#include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
+#include "job/services/window_reactions.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana {
 
@@ -50,8 +50,7 @@ bool On(int checkBox) { return gui::GetState(checkBox) == 1; }
 // Why a source cannot be probed; "" when it can. The placeholder, "NONE" and
 // an empty path name no file (a DVD drive, or nothing chosen yet).
 std::string SourceProblem() {
-  if (!IsSafePathText(sourcePath))
-    return "Source not analysed: its name holds a double quote or a control character";
+  if (!IsSafePathText(sourcePath)) return "Source not analysed: its name holds a double quote or a control character";
   if (sourcePath.empty() || sourcePath == SourcePlaceholder || sourcePath == "NONE") return "";
   const std::int64_t size = FileSize(sourcePath);
   if (size == -1) return "Source not found: " + sourcePath;
@@ -78,14 +77,15 @@ bool ReportHoldsStream(const std::string& report) {
 // when neither program found a stream in the file.
 bool ProbeContainer() {
   gui::DisableControl(GadgetUseFfmpegSource, false);
-  const std::string report =
-      RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", " -full " + QuotedText(sourcePath), FolderOfPath(sourcePath));
+  const std::string report = RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", " -full " + QuotedText(sourcePath),
+                                              FolderOfPath(sourcePath));
   const ContainerProbeValues values = ReadContainerProbeReport(report);
   if (values.frameCount) frameCountText = *values.frameCount;
   if (values.fps) fpsText = *values.fps;
 
   gui::SetText(StatusBarMain, "Examing audio tracks...Please Wait");
-  const std::string ffmpegReport = RunToolForOutput(toolsDir + "BeSweet/ffmpeg.exe", " -i " + QuotedText(sourcePath), "");
+  const std::string ffmpegReport =
+      RunToolForOutput(toolsDir + "BeSweet/ffmpeg.exe", " -i " + QuotedText(sourcePath), "");
   for (const std::string& item : ReadFfmpegAudioItems(ffmpegReport)) gui::AddItem(GadgetAudioTrack1, -1, item);
   gui::AddItem(GadgetAudioTrack1, 0, TrackNoneItem);
   gui::AddItem(GadgetAudioTrack2, 0, TrackNoneItem);
@@ -102,8 +102,8 @@ bool ProbeMpegSource() {
   vc1Demuxed = 0;
   scratchText2.clear();
   scratchText3.clear();
-  const std::string report =
-      RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", " -full " + QuotedText(sourcePath), FolderOfPath(sourcePath));
+  const std::string report = RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", " -full " + QuotedText(sourcePath),
+                                              FolderOfPath(sourcePath));
   const MpegProbeValues values = ReadMpegProbeReport(report);
   scratchText2 = values.videoFormat;
   scratchText3 = values.container;

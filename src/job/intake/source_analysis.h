@@ -20,8 +20,8 @@ extern std::string scratchText3;     // detected container: "" or "transportstre
 extern int vc1Demuxed;               // 1 once this analysis demuxed a VC-1 m2ts with eac3to
 extern std::string videoPid;         // the chosen video PID of a transport stream
 extern std::array<std::string, AudioStreamSlots> audioStreamTable;  // survey audio items by slot
-extern int mediaStreamSlot;          // the slot written last
-extern int audioStreamCount;         // audio stream lines of the survey
+extern int mediaStreamSlot;                                         // the slot written last
+extern int audioStreamCount;                                        // audio stream lines of the survey
 
 // The address shown for the m2ts joining tool.
 inline constexpr const char* TsSplitterAddress = "https://www.videohelp.com/software/TSSplitter";

@@ -6,10 +6,10 @@
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
 #include "job/intake/intake_track_items.h"
-#include "job/services/job_globals.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
+#include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 

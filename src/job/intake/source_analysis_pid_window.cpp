@@ -4,9 +4,9 @@
 #include "app/state/globals.h"
 #include "job/intake/intake_stream_survey.h"
 #include "job/intake/intake_track_items.h"
-#include "job/services/job_globals.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_analysis_tools.h"
+#include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 

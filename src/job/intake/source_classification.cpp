@@ -4,9 +4,7 @@
 
 namespace tolvana {
 
-bool IsTransportStreamExtension(const std::string& extension) {
-  return IsOneOf(extension, {"ts", "tp", "trp", "m2t"});
-}
+bool IsTransportStreamExtension(const std::string& extension) { return IsOneOf(extension, {"ts", "tp", "trp", "m2t"}); }
 
 bool IsContainerExtension(const std::string& extension) {
   return IsOneOf(extension, {"avi", "mkv", "ogm", "wmv", "mp4", "mov", "flv"});
@@ -17,8 +15,8 @@ bool IsProbedContainerExtension(const std::string& extension) {
 }
 
 bool IsAudioOnlyExtension(const std::string& extension) {
-  return IsOneOf(extension, {"ac3", "wav", "dts", "aac", "mp4a", "mp3", "ogg", "pcm", "mpa", "lpcm", "mp2", "m2a",
-                           "wma", "flac"});
+  return IsOneOf(extension,
+                 {"ac3", "wav", "dts", "aac", "mp4a", "mp3", "ogg", "pcm", "mpa", "lpcm", "mp2", "m2a", "wma", "flac"});
 }
 
 bool IsElementaryVideoExtension(const std::string& extension) { return IsOneOf(extension, {"m2v", "m1v", "mpv"}); }

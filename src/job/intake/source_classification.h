@@ -9,18 +9,18 @@
 namespace tolvana {
 
 // SourceType codes.
-constexpr int SourceMpegProgram = 0;     // MPEG program stream or other file
-constexpr int SourceDvdFolder = 1;       // DVD title on disk
-constexpr int SourceDvdDrive = 10;       // DVD in a drive
+constexpr int SourceMpegProgram = 0;  // MPEG program stream or other file
+constexpr int SourceDvdFolder = 1;    // DVD title on disk
+constexpr int SourceDvdDrive = 10;    // DVD in a drive
 constexpr int SourceTransportStream = 2;
-constexpr int SourceD2vProject = 3;      // MPEG-2 index project
-constexpr int SourceContainer = 4;       // read through a general-purpose source filter
+constexpr int SourceD2vProject = 3;  // MPEG-2 index project
+constexpr int SourceContainer = 4;   // read through a general-purpose source filter
 constexpr int SourceAudioOnly = 5;
 constexpr int SourceElementaryVideo = 6;
 constexpr int SourceDvrMs = 7;
-constexpr int SourceAvcM2ts = 8;         // AVC m2ts with its index project beside it
-constexpr int SourceDgaProject = 81;     // AVC index project
-constexpr int SourceVc1Demuxed = 82;     // VC-1 m2ts demuxed by eac3to
+constexpr int SourceAvcM2ts = 8;      // AVC m2ts with its index project beside it
+constexpr int SourceDgaProject = 81;  // AVC index project
+constexpr int SourceVc1Demuxed = 82;  // VC-1 m2ts demuxed by eac3to
 constexpr int SourceAviSynthScript = 9;
 
 // SourceFilter codes.
@@ -40,9 +40,9 @@ bool IsElementaryVideoExtension(const std::string& extension);  // m2v, m1v, mpv
 
 // Everything the classification is decided from.
 struct ClassificationInputs {
-  std::string sourcePath;       // "NONE" for a DVD in a drive
-  std::string extension;        // sourceExtension (lower case)
-  std::string dvdDriveText;     // text of GadgetDvdDrive
+  std::string sourcePath;             // "NONE" for a DVD in a drive
+  std::string extension;              // sourceExtension (lower case)
+  std::string dvdDriveText;           // text of GadgetDvdDrive
   bool useFfmpegSource = false;       // GadgetUseFfmpegSource
   bool preProcessLossless = false;    // GadgetPreProcessLossless
   bool directShowAudioVideo = false;  // GadgetDirectShowAudioVideo

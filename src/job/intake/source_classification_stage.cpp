@@ -4,11 +4,11 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
-#include "job/services/job_globals.h"
-#include "job/services/job_services.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 

@@ -9,9 +9,9 @@
 #include "app/state/gadgets.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/source_lines.h"
-#include "job/services/job_services.h"
-#include "job/mux/mux_globals.h"
 #include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
+#include "job/services/job_services.h"
 #include "platform/files/ascii_case.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -43,17 +43,26 @@ const std::vector<SourceLineRow>& InterlaceSourceRows() {
   static const std::vector<SourceLineRow> rows = {
       {{3}, AnyFilter, "movie = mpeg2source(\"{sourcePath}\"{mpeg2CpuOption})", P::None, false},
       {{4}, 1, "movie = avisource(\"{sourcePath}\",audio=false)", P::Interlaced, false},
-      {{4}, 0, "movie = directshowsource(\"{sourcePath}\",fps={fpsText},convertfps=true,audio=false)",
-       P::Interlaced, false},
+      {{4},
+       0,
+       "movie = directshowsource(\"{sourcePath}\",fps={fpsText},convertfps=true,audio=false)",
+       P::Interlaced,
+       false},
       {{4}, 2, "movie = FFVideoSource(\"{sourcePath}\",seekmode=0)", P::Plain, true},
-      {{4}, 3, "movie = directshowsource(\"{workDir}lossless.avi\",fps={fpsText},convertfps=true,audio=false)",
-       P::Interlaced, false},
+      {{4},
+       3,
+       "movie = directshowsource(\"{workDir}lossless.avi\",fps={fpsText},convertfps=true,audio=false)",
+       P::Interlaced,
+       false},
       {{4}, 4, "movie = FFVideoSource(\"{workDir}lossless.avi\",seekmode=0)", P::Plain, true},
       {{0, 1, 2, 6}, AnyFilter, "movie = mpeg2source(\"{workDir}movie.d2v\"{mpeg2CpuOption})", P::None, false},
       {{8, 81}, AnyFilter, "movie = AVCSource(\"{workDir}movie.dga\")", P::None, false},
       {{82}, AnyFilter, "movie = FFVideoSource(\"{sourcePath}\",seekmode=0)", P::Plain, true},
-      {{7}, AnyFilter, "movie = DirectShowSource(\"{sourcePath}\",fps={fpsText},convertfps = true,audio=false)",
-       P::Interlaced, false},
+      {{7},
+       AnyFilter,
+       "movie = DirectShowSource(\"{sourcePath}\",fps={fpsText},convertfps = true,audio=false)",
+       P::Interlaced,
+       false},
   };
   return rows;
 }
@@ -123,8 +132,7 @@ std::vector<std::string> TestOpeningLines(bool combingScript) {
   std::vector<std::string> lines;
   for (const char* plugin : {"decomb.dll", "dgdecode.dll", "TIVTC.dll", "DGAVCDecode.dll"})
     lines.push_back("LoadPlugin(\"" + filterDir + plugin + "\")");
-  static const char* const kDirectShow[] = {"avi", "vob", "mkv", "dv",  "mp4",
-                                            "ts",  "m2v", "mpg", "mpeg", "m2ts"};
+  static const char* const kDirectShow[] = {"avi", "vob", "mkv", "dv", "mp4", "ts", "m2v", "mpg", "mpeg", "m2ts"};
   bool directShow = false;
   for (const char* e : kDirectShow) directShow = directShow || extension == e;
   if (directShow) {
@@ -152,17 +160,25 @@ std::vector<std::string> TestOpeningLines(bool combingScript) {
   return lines;
 }
 
-const char* const kCombingMeasureLines[] = {
-    "Global sep=\"-\"", "Global diff=1.0", "Global a=true", "function IsMoving() {",
-    "Global b = (diff < 1.0) ? false : true}", "c = last", "Global clip = last",
-    "c = WriteFile(c, file, \"a\", \"sep\", \"b\")",
-    "c = FrameEvaluate(c,\"Global a = IsCombedTIVTC(clip, cthresh=9)\")",
-    "c = FrameEvaluate(c,\"IsMoving\")",
-    "c = FrameEvaluate(c,\"Global diff = YDifferenceFromPrevious(clip)\")", "crop(c,0,0,32,32)"};
+const char* const kCombingMeasureLines[] = {"Global sep=\"-\"",
+                                            "Global diff=1.0",
+                                            "Global a=true",
+                                            "function IsMoving() {",
+                                            "Global b = (diff < 1.0) ? false : true}",
+                                            "c = last",
+                                            "Global clip = last",
+                                            "c = WriteFile(c, file, \"a\", \"sep\", \"b\")",
+                                            "c = FrameEvaluate(c,\"Global a = IsCombedTIVTC(clip, cthresh=9)\")",
+                                            "c = FrameEvaluate(c,\"IsMoving\")",
+                                            "c = FrameEvaluate(c,\"Global diff = YDifferenceFromPrevious(clip)\")",
+                                            "crop(c,0,0,32,32)"};
 
 const char* const kFieldOrderMeasureLines[] = {
-    "Global sep=\"-\"", "d = last", "Global abff = d.assumebff().separatefields()",
-    "Global atff = d.assumetff().separatefields()", "c = d.loop(2)",
+    "Global sep=\"-\"",
+    "d = last",
+    "Global abff = d.assumebff().separatefields()",
+    "Global atff = d.assumetff().separatefields()",
+    "c = d.loop(2)",
     "c = WriteFile(c, file, \"diffa\", \"sep\", \"diffb\")",
     "c = FrameEvaluate(c,\"Global diffa = 0.50*YDifferenceFromPrevious(abff) + "
     "0.25*UDifferenceFromPrevious(abff) + 0.25*VDifferenceFromPrevious(abff)\")",
@@ -284,12 +300,29 @@ void CountInterlaceSections(const std::vector<std::string>& lines) {
     }
     if (n == 5 && sectionSecondFlagFrames == 5) {
       switch (sectionCombedFrames) {
-        case 0: ++progressiveSections; break;
-        case 1: ++interlacedSections; ++sectionsCombed1; break;
-        case 2: ++telecinedSections; ++sectionsCombed2; break;
-        case 3: ++interlacedSections; ++sectionsCombed3; break;
-        case 4: ++interlacedSections; ++sectionsCombed4; break;
-        default: ++interlacedSections; ++sectionsCombed5; break;
+        case 0:
+          ++progressiveSections;
+          break;
+        case 1:
+          ++interlacedSections;
+          ++sectionsCombed1;
+          break;
+        case 2:
+          ++telecinedSections;
+          ++sectionsCombed2;
+          break;
+        case 3:
+          ++interlacedSections;
+          ++sectionsCombed3;
+          break;
+        case 4:
+          ++interlacedSections;
+          ++sectionsCombed4;
+          break;
+        default:
+          ++interlacedSections;
+          ++sectionsCombed5;
+          break;
       }
       ++analysedSections;
       sectionCombedFrames = sectionSecondFlagFrames = n = 0;
@@ -302,18 +335,18 @@ std::vector<std::string> InterlaceReportLines() {
   auto movement = [&nine](const char* label, std::int32_t count) {
     return std::string(label) + Percent(count) + "%" + nine + std::to_string(count);
   };
-  return {"Advanced Deinterlace Routines Log",
-          "Analyzed " + std::to_string(analysedSections) + " sections of five frames",
-          "Found Interlace Sections:  " + std::to_string(interlacedSections) + " " + Percent(interlacedSections) + "%",
-          "Found Progressive Sections:" + std::to_string(progressiveSections) + " " + Percent(progressiveSections) +
-              "%",
-          "Found Telecined Sections:  " + std::to_string(telecinedSections) + " " + Percent(telecinedSections) + "%",
-          movement("Found Zero  Mov:  ", progressiveSections),
-          movement("Found One   Mov:  ", sectionsCombed1),
-          movement("Found Two   Mov:  ", sectionsCombed2),
-          movement("Found Three Mov:  ", sectionsCombed3),
-          movement("Found Four  Mov:  ", sectionsCombed4),
-          movement("Found Five  Mov:  ", sectionsCombed5)};
+  return {
+      "Advanced Deinterlace Routines Log",
+      "Analyzed " + std::to_string(analysedSections) + " sections of five frames",
+      "Found Interlace Sections:  " + std::to_string(interlacedSections) + " " + Percent(interlacedSections) + "%",
+      "Found Progressive Sections:" + std::to_string(progressiveSections) + " " + Percent(progressiveSections) + "%",
+      "Found Telecined Sections:  " + std::to_string(telecinedSections) + " " + Percent(telecinedSections) + "%",
+      movement("Found Zero  Mov:  ", progressiveSections),
+      movement("Found One   Mov:  ", sectionsCombed1),
+      movement("Found Two   Mov:  ", sectionsCombed2),
+      movement("Found Three Mov:  ", sectionsCombed3),
+      movement("Found Four  Mov:  ", sectionsCombed4),
+      movement("Found Five  Mov:  ", sectionsCombed5)};
 }
 
 void ReportAndDecideDeinterlacing(const FieldOrderFinding& order, const std::string& choice) {
@@ -323,7 +356,7 @@ void ReportAndDecideDeinterlacing(const FieldOrderFinding& order, const std::str
   if (choice == "AUTO") {
     for (const std::string& message : AutoRuleMessages()) {
       LogLine(message);
-      deinterlaceCode = message == "The Movie is declared to telecined"    ? "2"
+      deinterlaceCode = message == "The Movie is declared to telecined"     ? "2"
                         : message == "The Movie is declared to progressive" ? "0"
                                                                             : "1";
     }
@@ -400,7 +433,8 @@ std::string InterlaceTestReport(const FieldOrderFinding& order) {
   };
   std::string r = order.message + cr;
   r += "Analyzed " + std::to_string(analysedSections) + " sections of five frames" + cr;
-  r += "Found Interlace Sections:  " + std::to_string(interlacedSections) + " " + Percent(interlacedSections) + "%" + cr;
+  r +=
+      "Found Interlace Sections:  " + std::to_string(interlacedSections) + " " + Percent(interlacedSections) + "%" + cr;
   r += "Found progressive Sections:" + std::to_string(progressiveSections) + " " + Percent(progressiveSections) + "%" +
        cr;
   r += "Found Telecined Sections:  " + std::to_string(telecinedSections) + " " + Percent(telecinedSections) + "%" + cr;

@@ -24,7 +24,7 @@ extern std::int32_t sectionsCombed2;
 extern std::int32_t sectionsCombed3;
 extern std::int32_t sectionsCombed4;
 extern std::int32_t sectionsCombed5;
-extern std::int32_t sectionCombedFrames;     // combed frames of the section being read
+extern std::int32_t sectionCombedFrames;      // combed frames of the section being read
 extern std::int32_t sectionSecondFlagFrames;  // moving frames of the section being read
 
 // The job's combing script (createautodeintmovie.avs) and field-order script

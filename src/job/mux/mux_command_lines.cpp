@@ -2,20 +2,20 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
+#include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
 #include "job/services/job_globals.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
 #include "video/number_texts.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
 #include "video/video_globals.h"
 
 namespace tolvana {
@@ -24,9 +24,12 @@ std::string MkvDurationSwitch(const std::string& fps, const std::string& keepAsp
                               const std::string& changeFps) {
   const std::string prefix = fps.substr(0, 5);
   std::string duration;
-  if (prefix == "29.97") duration = " --default-duration 0:30000/1001fps ";
-  else if (prefix == "23.97") duration = " --default-duration 0:24000/1001fps ";
-  else if (prefix == "25.00") duration = " --default-duration 0:25000/1000fps ";
+  if (prefix == "29.97")
+    duration = " --default-duration 0:30000/1001fps ";
+  else if (prefix == "23.97")
+    duration = " --default-duration 0:24000/1001fps ";
+  else if (prefix == "25.00")
+    duration = " --default-duration 0:25000/1000fps ";
   else
     duration = " --default-duration 0:" + WholeNumberText(ReadDecimalNumber(fps.substr(0, 6)) * 1000.0f) + "/1000fps ";
   duration += keepAspectSwitch;
@@ -35,9 +38,9 @@ std::string MkvDurationSwitch(const std::string& fps, const std::string& keepAsp
     const std::size_t second = first == std::string::npos ? std::string::npos : changeFps.find(',', first + 1);
     const std::string numerator = changeFps.substr(0, first);
     const std::string denominator =
-        first == std::string::npos ? ""
-                                   : changeFps.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                                                             : second - first - 1);
+        first == std::string::npos
+            ? ""
+            : changeFps.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
     duration = " --default-duration 0:" + numerator + "/" + denominator + "fps " + keepAspectSwitch;
   }
   return duration;
@@ -60,9 +63,9 @@ std::string MkvMergeParameters(const std::string& outputPath, const std::string&
 }
 
 std::string Mp4BoxParameters(const std::string& videoPath, const std::string& newPath, const MuxPieces& p) {
-  return mp4DeviceSwitch + " -add \"" + videoPath + "\"" + mp4ParSwitch + p.mp4ChapterSwitch + " " +
-         p.audioTrackArgs1 + p.audioTrackArgs2 + p.splitSwitch + subtitleMuxSwitches + externalSubtitleList +
-         " -fps " + fpsText.substr(0, 7) + " -new \"" + newPath + "\"";
+  return mp4DeviceSwitch + " -add \"" + videoPath + "\"" + mp4ParSwitch + p.mp4ChapterSwitch + " " + p.audioTrackArgs1 +
+         p.audioTrackArgs2 + p.splitSwitch + subtitleMuxSwitches + externalSubtitleList + " -fps " +
+         fpsText.substr(0, 7) + " -new \"" + newPath + "\"";
 }
 
 std::string M2tsAudioLine(const std::string& work, const std::string& file, const std::string& language, int track) {
@@ -70,8 +73,7 @@ std::string M2tsAudioLine(const std::string& work, const std::string& file, cons
   const std::string extension = dot == std::string::npos ? "" : file.substr(dot + 1);
   const std::string tail = ", timeshift=0, lang=" + language;
   if (extension == "ac3") return "A_AC3, \"" + work + file + "\"" + tail;
-  if (extension == "mp4")
-    return "A_AAC, \"" + work + "audio_enc_" + std::to_string(track) + "_track1.aac\"" + tail;
+  if (extension == "mp4") return "A_AAC, \"" + work + "audio_enc_" + std::to_string(track) + "_track1.aac\"" + tail;
   if (extension == "dts") return "A_DTS, \"" + work + file + "\"" + tail;
   if (extension == "mp3" || extension == "mpa" || extension == "mp2") return "A_MP3, \"" + work + file + "\"" + tail;
   return "";

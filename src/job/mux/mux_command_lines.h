@@ -17,7 +17,8 @@ std::string MkvDurationSwitch(const std::string& fps, const std::string& keepAsp
 std::string M2tsFpsParameter(const std::string& fps);
 
 // mkvmerge's parameters (the command after the program path):
-// -o "<outputPath>"<duration><display size> --track-name -1:"<name>" <aspect><split><chapters>"<videoPath>" <tracks...><title>
+// -o "<outputPath>"<duration><display size> --track-name -1:"<name>" <aspect><split><chapters>"<videoPath>"
+// <tracks...><title>
 std::string MkvMergeParameters(const std::string& outputPath, const std::string& durationSwitch,
                                const std::string& videoPath, const MuxPieces& pieces);
 // MP4Box's command after the program path:

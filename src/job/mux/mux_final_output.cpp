@@ -6,11 +6,10 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "job/mux/mux_command_lines.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
-#include "job/mux/mux_command_lines.h"
-#include "job/services/job_failure.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
@@ -27,8 +26,10 @@ bool PrepareOnly() { return gui::GetState(GadgetPrepareOnly) == 1; }
 void WriteMuxingBatch(const std::string& command, bool lineEnd) {
   std::FILE* batch = CreateFileAnew(workDir + "muxing.bat");
   if (!batch) return;
-  if (lineEnd) WriteTextLine(batch, command);
-  else std::fputs(command.c_str(), batch);
+  if (lineEnd)
+    WriteTextLine(batch, command);
+  else
+    std::fputs(command.c_str(), batch);
   std::fclose(batch);
 }
 
@@ -40,8 +41,10 @@ void LogAndWrite(const std::string& command, bool lineEnd) {
 // Starts the muxer in a normal window and waits for its end.
 void RunAndWait(const std::string& program, const std::string& parameters, const std::string& workingFolder) {
   const int started = StartProgram(program, parameters, workingFolder, programWait);
-  if (started == 0) LogLine("Cannot start " + program);
-  else CloseProgram(started);
+  if (started == 0)
+    LogLine("Cannot start " + program);
+  else
+    CloseProgram(started);
 }
 
 void LogMuxedSize(const std::string& path) {

@@ -7,25 +7,25 @@
 #include <vector>
 
 #include "app/state/gadgets.h"
-#include "app/state/path_text.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
+#include "app/state/path_text.h"
 #include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "job/mux/mux_globals.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
-#include "job/intake/source_analysis.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
 #include "platform/system/system.h"
 #include "video/number_texts.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
 #include "video/video_globals.h"
 
 namespace tolvana {
@@ -73,14 +73,20 @@ void ComputeDisplayAspect() {
     } else {
       const bool sameHeight = croppedHeightText == sourceHeightText;
       const bool sameWidth = croppedWidthText == sourceWidthText;
-      if (sameHeight && sameWidth) aspect = f * cw / sh;
-      else if (!sameHeight && !sameWidth) aspect = f * (cw / sw) / (ch / sh);
+      if (sameHeight && sameWidth)
+        aspect = f * cw / sh;
+      else if (!sameHeight && !sameWidth)
+        aspect = f * (cw / sw) / (ch / sh);
     }
   } else if (notResized) {
-    if (sourceAspect == "16:9") aspect = f * 16 / 9;
-    else if (sourceAspect == "4:3") aspect = f * 4 / 3;
-    else if (sourceAspect == "1:1" || sourceAspect == "1") aspect = 1.0;
-    else aspect = double(outputWidth) / outputHeight;
+    if (sourceAspect == "16:9")
+      aspect = f * 16 / 9;
+    else if (sourceAspect == "4:3")
+      aspect = f * 4 / 3;
+    else if (sourceAspect == "1:1" || sourceAspect == "1")
+      aspect = 1.0;
+    else
+      aspect = double(outputWidth) / outputHeight;
   } else {
     aspect = double(outputWidth) / outputHeight;
   }
@@ -100,9 +106,8 @@ void SetOutputFileName(const std::string& container, const std::string& name) {
 // Step 4.
 void SetAspectSwitches(const std::string& container) {
   static const std::pair<const char*, const char*> forcedPar[] = {
-      {"4:3", ":par=4:3 "},         {"1.66", ":par=16:10 "},      {"16:9", ":par=16:9 "},
-      {"1.85", ":par=185:100 "},    {"2.00", ":par=200:100 "},    {"2.21", ":par=221:100 "},
-      {"2.35", ":par=235:100 "}};
+      {"4:3", ":par=4:3 "},      {"1.66", ":par=16:10 "},   {"16:9", ":par=16:9 "},   {"1.85", ":par=185:100 "},
+      {"2.00", ":par=200:100 "}, {"2.21", ":par=221:100 "}, {"2.35", ":par=235:100 "}};
   const std::string muxAspect = gui::GetText(GadgetMuxAspect);
   mkvAspectSwitch = " ";
   mp4ParSwitch = " ";
@@ -124,8 +129,8 @@ void SetAspectSwitches(const std::string& container) {
 void SetSplitSwitch(const std::string& container, MuxPieces& pieces) {
   if (sliceCount > 1) {
     if (container == "MKV")
-      pieces.splitSwitch = "--split " + std::to_string(mediaSizeMb) + "M --split-max-files " +
-                           std::to_string(sliceCount) + " ";
+      pieces.splitSwitch =
+          "--split " + std::to_string(mediaSizeMb) + "M --split-max-files " + std::to_string(sliceCount) + " ";
     if (container == "MP4") pieces.splitSwitch = "-splits " + WholeNumberText(float(mediaSizeMb) * 1024.0f);
   }
   if (!cqSplitSize.empty() && !cqQuantizer.empty()) {
@@ -176,8 +181,10 @@ std::string QuotableText(const std::string& text, const std::string& what) {
 // Step 8.
 void SetTitleSwitch() {
   const std::string title = QuotableText(gui::GetText(GadgetMovieTitle), "movie title");
-  if (!title.empty()) mkvTitleSwitch = " --title \"" + title + "\"";
-  else mkvTitleSwitch = std::string(" --title \"Done with Tolvana ") + versionText + " " + ProgramWebPage + " \"";
+  if (!title.empty())
+    mkvTitleSwitch = " --title \"" + title + "\"";
+  else
+    mkvTitleSwitch = std::string(" --title \"Done with Tolvana ") + versionText + " " + ProgramWebPage + " \"";
 }
 
 bool FixDelayInMux() { return gui::GetState(GadgetDelayHandling) == 2; }
@@ -194,11 +201,10 @@ void SetMkvAudioArgs(const std::string& work, MuxPieces& pieces) {
     const char* defaultFlag;
     std::string& args;
   };
-  Track tracks[] = {
-      {GadgetAudioTrack1, audioDelayMs1, audioTrackName1, audioLanguage1, pieces.trackLanguage1, audioOutput1,
-       " --default-track -1:yes", pieces.audioTrackArgs1},
-      {GadgetAudioTrack2, audioDelayMs2, audioTrackName2, audioLanguage2, pieces.trackLanguage2, audioOutput2, "",
-       pieces.audioTrackArgs2}};
+  Track tracks[] = {{GadgetAudioTrack1, audioDelayMs1, audioTrackName1, audioLanguage1, pieces.trackLanguage1,
+                     audioOutput1, " --default-track -1:yes", pieces.audioTrackArgs1},
+                    {GadgetAudioTrack2, audioDelayMs2, audioTrackName2, audioLanguage2, pieces.trackLanguage2,
+                     audioOutput2, "", pieces.audioTrackArgs2}};
   for (Track& track : tracks) {
     std::string sync;
     if (FixDelayInMux() && track.delay != 0) sync = " --sync 0:" + WholeNumberText(track.delay) + " ";
@@ -250,8 +256,8 @@ void ListAudioFiles(const std::string& container, const std::string& work, const
 }
 
 void SetAudioLists(const std::string& container, const std::string& work, MuxPieces& pieces) {
-  if (gui::GetText(GadgetAudioTrack1) == "All Audio Tracks" || sourceExtension == "avi" ||
-      sourceExtension == "mkv" || sourceType == 8 || sourceType == 81 || sourceType == 82)
+  if (gui::GetText(GadgetAudioTrack1) == "All Audio Tracks" || sourceExtension == "avi" || sourceExtension == "mkv" ||
+      sourceType == 8 || sourceType == 81 || sourceType == 82)
     ListAudioFiles(container, work, "*.*", false, pieces);
   if (sourceType == 2 && container != "WMV" && Checked(GadgetUseProjectX))
     ListAudioFiles(container, work, "audio*.*", true, pieces);
@@ -294,15 +300,16 @@ void SetExternalSubtitleMuxForm(const std::string& container) {
   } else if (container == "MP4") {
     externalSubtitleList = " -add " + externalSubtitleList + ":font=sans-serif:size=24 ";
   } else if (container == "MKV") {
-    externalSubtitleList = (Checked(GadgetHideSubtitles) ? "--default-track -1:no  " : " ") + externalSubtitleList + " ";
+    externalSubtitleList =
+        (Checked(GadgetHideSubtitles) ? "--default-track -1:no  " : " ") + externalSubtitleList + " ";
   }
 }
 
 // Step 14.
 void SetVideoStreamFile() {
   static const std::pair<const char*, const char*> files[] = {
-      {"WMV", "movie.wmv"},       {"XviD", "movie.avi"},      {"DivX", "movie.avi"}, {"VFW 1Pass", "movie.avi"},
-      {"VFW 2Pass", "movie.avi"}, {"X264", "movie.264"},      {"DivXH264", "movie.264"}};
+      {"WMV", "movie.wmv"},       {"XviD", "movie.avi"}, {"DivX", "movie.avi"},    {"VFW 1Pass", "movie.avi"},
+      {"VFW 2Pass", "movie.avi"}, {"X264", "movie.264"}, {"DivXH264", "movie.264"}};
   const std::string encoder = gui::GetText(GadgetEncoder);
   for (const auto& [codec, file] : files)
     if (encoder == codec) videoStreamFile = file;
@@ -331,9 +338,8 @@ void SetMp4DeviceSwitch() {
 // Step 17.
 void RewriteFpsAfterInverseTelecine() {
   const std::string deinterlacer = gui::GetText(GadgetDeinterlacer);
-  if (fpsText.substr(0, 5) == "29.97" &&
-      (deinterlaceCode == "2" || deinterlaceCode == "5" || deinterlacer == "Film" || deinterlacer == "Decimating" ||
-       deinterlacer == "Decimating Anime"))
+  if (fpsText.substr(0, 5) == "29.97" && (deinterlaceCode == "2" || deinterlaceCode == "5" || deinterlacer == "Film" ||
+                                          deinterlacer == "Decimating" || deinterlacer == "Decimating Anime"))
     fpsText = "23.976";
 }
 
@@ -347,9 +353,8 @@ std::string DvdTrackLanguageField(const std::string& trackText) {
 }
 
 std::string MapTrackLanguage(const std::string& code) {
-  static const std::pair<const char*, const char*> mapping[] = {{"jap", "jpn"}, {"suo", "fin"}, {"ser", "sla"},
-                                                                {"esp", "spa"}, {"sve", "swe"}, {"rom", "rum"},
-                                                                {"???", "und"}};
+  static const std::pair<const char*, const char*> mapping[] = {
+      {"jap", "jpn"}, {"suo", "fin"}, {"ser", "sla"}, {"esp", "spa"}, {"sve", "swe"}, {"rom", "rum"}, {"???", "und"}};
   std::string result = code;
   for (const auto& [from, to] : mapping)
     if (result == from) result = to;

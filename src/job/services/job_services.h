@@ -56,7 +56,6 @@ constexpr int SystemIconInformation = 32516;
 // A modal message box; returns the pressed button (1 OK, 2 Cancel, 6 Yes, 7 No).
 // ownerWindow 0 means no owner. The icon id is shown when style asks for the
 // caller's icon (MessageStyleUserIcon); otherwise style's own icon bits count.
-int ShowMessageBoxWithIcon(int ownerWindow, const std::string& caption, const std::string& text, int style,
-                           int icon);
+int ShowMessageBoxWithIcon(int ownerWindow, const std::string& caption, const std::string& text, int style, int icon);
 
 }  // namespace tolvana

@@ -23,9 +23,7 @@ std::mutex logLineLock;
 
 std::string JobLogPath() { return outputDir + gui::GetText(GadgetOutputName) + ".log"; }
 
-std::string JobLogLine(const std::string& clockText, const std::string& message) {
-  return clockText + " " + message;
-}
+std::string JobLogLine(const std::string& clockText, const std::string& message) { return clockText + " " + message; }
 
 void LogLine(const std::string& message) {
   std::lock_guard lock(logLineLock);

@@ -11,11 +11,16 @@ constexpr int IconBits = 0x70;
 
 int IconFlagsOf(int icon) {
   switch (icon) {
-    case SystemIconError: return gui::IconError;
-    case SystemIconQuestion: return gui::IconQuestion;
-    case SystemIconWarning: return gui::IconWarning;
-    case SystemIconInformation: return gui::IconInfo;
-    default: return 0;
+    case SystemIconError:
+      return gui::IconError;
+    case SystemIconQuestion:
+      return gui::IconQuestion;
+    case SystemIconWarning:
+      return gui::IconWarning;
+    case SystemIconInformation:
+      return gui::IconInfo;
+    default:
+      return 0;
   }
 }
 

@@ -11,11 +11,14 @@ namespace {
 // The start flags of a Windows show mode.
 int ShowModeFlags(int showWindow) {
   switch (showWindow) {
-    case ShowHidden: return programHide;
+    case ShowHidden:
+      return programHide;
     case ShowMinimised:
     case ShowMinimise:
-    case ShowMinimisedNoActivate: return programMinimise;
-    default: return 0;
+    case ShowMinimisedNoActivate:
+      return programMinimise;
+    default:
+      return 0;
   }
 }
 

@@ -17,7 +17,7 @@ std::string ResolvePath(const std::string& path);
 
 // Size in bytes; -1 when nothing is there, -2 for a folder.
 std::int64_t FileSize(const std::string& path);
-bool FileExists(const std::string& path);    // a file or a folder
+bool FileExists(const std::string& path);  // a file or a folder
 bool IsDirectory(const std::string& path);
 
 // Copies a file, replacing a file of that name at the destination (as the
@@ -61,8 +61,8 @@ std::vector<std::string> LogicalDrives();
 
 // The two kinds of open the program writes through. Both return nullptr on
 // failure; the caller closes with std::fclose.
-std::FILE* CreateFileAnew(const std::string& path);        // truncates or creates
-std::FILE* OpenFileReadWrite(const std::string& path);     // creates a missing file, never truncates
+std::FILE* CreateFileAnew(const std::string& path);     // truncates or creates
+std::FILE* OpenFileReadWrite(const std::string& path);  // creates a missing file, never truncates
 std::FILE* OpenFileRead(const std::string& path);
 
 // Reads one line ended by CR LF, LF or a lone CR; the end is not kept.

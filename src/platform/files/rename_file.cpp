@@ -56,8 +56,7 @@ bool MoveFileAcrossFileSystems(const std::string& from, const std::string& to) {
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat x, y;
-  return ::lstat(a.c_str(), &x) == 0 && ::lstat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-         x.st_ino == y.st_ino;
+  return ::lstat(a.c_str(), &x) == 0 && ::lstat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 }  // namespace

@@ -11,9 +11,7 @@
 namespace tolvana::gui::detail {
 namespace {
 
-bool HasItemList(Kind k) {
-  return k == Kind::Combo || k == Kind::EditableCombo || k == Kind::List || k == Kind::Panel;
-}
+bool HasItemList(Kind k) { return k == Kind::Combo || k == Kind::EditableCombo || k == Kind::List || k == Kind::Panel; }
 
 bool SelectsByText(Kind k) { return k == Kind::Combo || k == Kind::List; }
 
@@ -206,8 +204,8 @@ int AddItemTo(ControlData& c, int position, const std::string& text) {
   const int count = static_cast<int>(c.items.size());
   if (position < 0 || position > count) position = count;
   c.items.insert(c.items.begin() + position, text);
-  if (c.state >= position) ++c.state;                       // the selection stays on its item
-  if (c.kind == Kind::Panel && c.state < 0) c.state = 0;   // the first tab becomes current
+  if (c.state >= position) ++c.state;                     // the selection stays on its item
+  if (c.kind == Kind::Panel && c.state < 0) c.state = 0;  // the first tab becomes current
   return position;
 }
 

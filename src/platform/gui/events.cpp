@@ -49,7 +49,8 @@ Event Wait(int window, int timeoutMs, bool modal) {
     if (s.generation != generation) return {};
     if (window != AnyWindow && !s.windows.count(window)) return {};
     auto& q = s.events;
-    auto it = std::find_if(q.begin(), q.end(), [&](const Event& e) { return window == AnyWindow || e.window == window; });
+    auto it =
+        std::find_if(q.begin(), q.end(), [&](const Event& e) { return window == AnyWindow || e.window == window; });
     if (modal) it = q.erase(q.begin(), it);  // what came before, for other windows, is dropped
     if (it != q.end()) {
       Event e = std::move(*it);

@@ -8,9 +8,9 @@
 #undef None  // X11's macro; the toolkit has a Kind::None
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <deque>
 #include <future>
 #include <set>
@@ -70,8 +70,10 @@ void Drain() {
   }
   std::vector<int> controls;
   for (const auto& [subject, number] : work) {
-    if (subject == Subject::Window) SyncWindow(number);
-    else controls.push_back(number);
+    if (subject == Subject::Window)
+      SyncWindow(number);
+    else
+      controls.push_back(number);
   }
   if (!controls.empty()) SyncControls(controls);
   for (Task* t : due) {

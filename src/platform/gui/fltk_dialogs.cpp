@@ -90,10 +90,14 @@ int RunMessageBox(const std::string& title, const std::string& text, int flags) 
 std::string SanitisedDescription(const std::string& description) {
   std::string out;
   for (const char ch : description) {
-    if (ch == '(') out += '[';
-    else if (ch == ')') out += ']';
-    else if (ch == '\t') out += ' ';
-    else out += ch;
+    if (ch == '(')
+      out += '[';
+    else if (ch == ')')
+      out += ']';
+    else if (ch == '\t')
+      out += ' ';
+    else
+      out += ch;
   }
   return out;
 }
@@ -132,7 +136,8 @@ std::string FltkFileRequester(const std::string& title, const std::string& defau
   const std::string start = folder + name;
   std::string chosen;
   fltk::RunOnGui([&] {
-    chosen = RunFileChooser(title, start, filter, filterIndex, save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE);
+    chosen =
+        RunFileChooser(title, start, filter, filterIndex, save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE);
   });
   return chosen;
 }

@@ -8,7 +8,7 @@
 namespace tolvana::gui::detail::fltk {
 
 bool OnGuiThread();
-bool GuiRunning();                  // false once the backend is stopping: dialogs close
+bool GuiRunning();  // false once the backend is stopping: dialogs close
 // Runs `task` on the GUI thread and returns when it has run; runs it at once
 // when called on the GUI thread. Returns false (task not run) when the GUI
 // thread is not running.

@@ -39,7 +39,8 @@ constexpr int ToolTipWidth = 180;
 constexpr int TabBarHeight = 24;
 
 Fl_Color ToFl(int rgb) {
-  return fl_rgb_color(static_cast<uchar>(RedOf(rgb)), static_cast<uchar>(GreenOf(rgb)), static_cast<uchar>(BlueOf(rgb)));
+  return fl_rgb_color(static_cast<uchar>(RedOf(rgb)), static_cast<uchar>(GreenOf(rgb)),
+                      static_cast<uchar>(BlueOf(rgb)));
 }
 
 int NumberOf(Fl_Widget* w) { return static_cast<int>(reinterpret_cast<std::intptr_t>(w->user_data())); }
@@ -219,16 +220,16 @@ struct ControlEntry {
   int window = -1;
   int panel = -1;
   Fl_Color defaultBack = FL_BACKGROUND_COLOR, defaultFront = FL_FOREGROUND_COLOR;
-  std::vector<std::string> shownItems;            // items the widget shows
+  std::vector<std::string> shownItems;  // items the widget shows
   bool itemsShown = false;
-  std::vector<std::string> menuTexts;             // storage of the menu items' labels
+  std::vector<std::string> menuTexts;  // storage of the menu items' labels
   std::vector<Fl_Menu_Item> menu;
   std::unique_ptr<Fl_Text_Buffer> buffer;
   std::unique_ptr<Fl_RGB_Image> image;
   std::vector<std::uint8_t> pixels;
   std::uint64_t shownPicture = 0;
-  std::vector<Fl_Group*> tabs;                    // a panel's pages
-  bool syncing = false;                           // the editor's buffer is being set by the program
+  std::vector<Fl_Group*> tabs;  // a panel's pages
+  bool syncing = false;         // the editor's buffer is being set by the program
 };
 
 class MirrorWindow;
@@ -264,9 +265,12 @@ class MirrorWindow : public Fl_Double_Window {
     if (e == FL_KEYDOWN || e == FL_SHORTCUT) {
       const int key = Fl::event_key();
       int code = 0;
-      if (key >= FL_F + 1 && key <= FL_F + 12) code = ShortcutF(key - FL_F);
-      else if (key >= 'a' && key <= 'z') code = key - 'a' + 'A';
-      else if (key >= '0' && key <= '9') code = key;
+      if (key >= FL_F + 1 && key <= FL_F + 12)
+        code = ShortcutF(key - FL_F);
+      else if (key >= 'a' && key <= 'z')
+        code = key - 'a' + 'A';
+      else if (key >= '0' && key <= '9')
+        code = key;
       if (code) {
         if (Fl::event_state(FL_CTRL)) code |= ShortcutControl;
         if (Fl::event_state(FL_SHIFT)) code |= ShortcutShift;
@@ -332,7 +336,9 @@ void Acted(bool taken, int number) {
 }
 
 void OnClick(Fl_Widget* w, void*) { Acted(UserClick(NumberOf(w), NumberOf(w)), NumberOf(w)); }
-void OnOption(Fl_Widget* w, void*) { Acted(UserClick(NumberOf(w), NotifyAll), NumberOf(w)); }  // a second click must not clear it
+void OnOption(Fl_Widget* w, void*) {
+  Acted(UserClick(NumberOf(w), NotifyAll), NumberOf(w));
+}  // a second click must not clear it
 void OnChoice(Fl_Widget* w, void*) {
   Acted(UserChoose(NumberOf(w), static_cast<Fl_Choice*>(w)->value(), NumberOf(w)), NumberOf(w));
 }
@@ -350,7 +356,9 @@ void OnTabs(Fl_Widget* w, void*) {
   auto* tabs = static_cast<Fl_Tabs*>(w);
   Acted(UserChoose(NumberOf(w), tabs->find(tabs->value()), NumberOf(w)), NumberOf(w));
 }
-void OnComboTyped(Fl_Widget* w, void*) { Acted(UserType(NumberOf(w), static_cast<Fl_Input*>(w)->value(), NotifyAll), NumberOf(w)); }
+void OnComboTyped(Fl_Widget* w, void*) {
+  Acted(UserType(NumberOf(w), static_cast<Fl_Input*>(w)->value(), NotifyAll), NumberOf(w));
+}
 void OnComboPicked(Fl_Widget* w, void*) {
   Acted(UserChoose(NumberOf(w), static_cast<Fl_Menu_Button*>(w)->value(), NotifyAll), NumberOf(w));
 }
@@ -448,8 +456,9 @@ Fl_Widget* NewWidget(const ControlData& c, ControlEntry& e) {
     }
     case Kind::Editor: {
       e.buffer = std::make_unique<Fl_Text_Buffer>();
-      Fl_Text_Display* d = (c.flags & EditorReadOnly) ? new Mirror<Fl_Text_Display>(x, y, w, h)
-                                                      : static_cast<Fl_Text_Display*>(new Mirror<Fl_Text_Editor>(x, y, w, h));
+      Fl_Text_Display* d = (c.flags & EditorReadOnly)
+                               ? new Mirror<Fl_Text_Display>(x, y, w, h)
+                               : static_cast<Fl_Text_Display*>(new Mirror<Fl_Text_Editor>(x, y, w, h));
       d->buffer(e.buffer.get());
       dynamic_cast<MirrorSwitches*>(d)->reportsFocus = true;
       if (c.flags & EditorWordWrap) d->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
@@ -463,7 +472,9 @@ Fl_Widget* NewWidget(const ControlData& c, ControlEntry& e) {
     }
     case Kind::Text: {
       auto* b = new Mirror<Fl_Box>(x, y, w, h);
-      const Fl_Align side = (c.flags & TextRight) ? FL_ALIGN_RIGHT : (c.flags & TextCentred) ? FL_ALIGN_CENTER : FL_ALIGN_LEFT;
+      const Fl_Align side = (c.flags & TextRight)     ? FL_ALIGN_RIGHT
+                            : (c.flags & TextCentred) ? FL_ALIGN_CENTER
+                                                      : FL_ALIGN_LEFT;
       b->align(side | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
       return b;
     }
@@ -595,13 +606,26 @@ void ApplyFont(Fl_Widget* w, Kind kind, const Snapshot& s) {
   w->labelfont(face);
   w->labelsize(size);
   switch (kind) {
-    case Kind::String: static_cast<Fl_Input*>(w)->textfont(face), static_cast<Fl_Input*>(w)->textsize(size); break;
-    case Kind::Combo: static_cast<Fl_Choice*>(w)->textfont(face), static_cast<Fl_Choice*>(w)->textsize(size); break;
-    case Kind::EditableCombo: static_cast<Fl_Input_Choice*>(w)->textfont(face), static_cast<Fl_Input_Choice*>(w)->textsize(size); break;
-    case Kind::List: static_cast<Fl_Hold_Browser*>(w)->textfont(face), static_cast<Fl_Hold_Browser*>(w)->textsize(size); break;
-    case Kind::Spin: static_cast<Spin*>(w)->input->textfont(face), static_cast<Spin*>(w)->input->textsize(size); break;
-    case Kind::Editor: static_cast<Fl_Text_Display*>(w)->textfont(face), static_cast<Fl_Text_Display*>(w)->textsize(size); break;
-    default: break;
+    case Kind::String:
+      static_cast<Fl_Input*>(w)->textfont(face), static_cast<Fl_Input*>(w)->textsize(size);
+      break;
+    case Kind::Combo:
+      static_cast<Fl_Choice*>(w)->textfont(face), static_cast<Fl_Choice*>(w)->textsize(size);
+      break;
+    case Kind::EditableCombo:
+      static_cast<Fl_Input_Choice*>(w)->textfont(face), static_cast<Fl_Input_Choice*>(w)->textsize(size);
+      break;
+    case Kind::List:
+      static_cast<Fl_Hold_Browser*>(w)->textfont(face), static_cast<Fl_Hold_Browser*>(w)->textsize(size);
+      break;
+    case Kind::Spin:
+      static_cast<Spin*>(w)->input->textfont(face), static_cast<Spin*>(w)->input->textsize(size);
+      break;
+    case Kind::Editor:
+      static_cast<Fl_Text_Display*>(w)->textfont(face), static_cast<Fl_Text_Display*>(w)->textsize(size);
+      break;
+    default:
+      break;
   }
 }
 
@@ -610,7 +634,9 @@ void ApplyColours(Fl_Widget* w, const ControlEntry& e, const ControlData& c) {
   const Fl_Color front = c.front == DefaultColour ? e.defaultFront : ToFl(c.front);
   if (c.kind != Kind::EditableCombo && c.kind != Kind::Spin) w->color(back);
   switch (c.kind) {
-    case Kind::String: static_cast<Fl_Input*>(w)->textcolor(front); break;
+    case Kind::String:
+      static_cast<Fl_Input*>(w)->textcolor(front);
+      break;
     case Kind::EditableCombo:
       static_cast<Fl_Input_Choice*>(w)->input()->color(back);
       static_cast<Fl_Input_Choice*>(w)->textcolor(front);
@@ -619,10 +645,18 @@ void ApplyColours(Fl_Widget* w, const ControlEntry& e, const ControlData& c) {
       static_cast<Spin*>(w)->input->color(back);
       static_cast<Spin*>(w)->input->textcolor(front);
       break;
-    case Kind::Editor: static_cast<Fl_Text_Display*>(w)->textcolor(front); break;
-    case Kind::Combo: static_cast<Fl_Choice*>(w)->textcolor(front); break;
-    case Kind::List: static_cast<Fl_Hold_Browser*>(w)->textcolor(front); break;
-    default: w->labelcolor(front); break;
+    case Kind::Editor:
+      static_cast<Fl_Text_Display*>(w)->textcolor(front);
+      break;
+    case Kind::Combo:
+      static_cast<Fl_Choice*>(w)->textcolor(front);
+      break;
+    case Kind::List:
+      static_cast<Fl_Hold_Browser*>(w)->textcolor(front);
+      break;
+    default:
+      w->labelcolor(front);
+      break;
   }
   if (c.kind == Kind::Text && !(c.flags & TextBorder)) w->box(c.back == DefaultColour ? FL_NO_BOX : FL_FLAT_BOX);
   if (c.kind == Kind::Text && (c.flags & TextBorder)) w->box(FL_THIN_DOWN_BOX);
@@ -639,8 +673,10 @@ void ApplyPicture(ControlEntry& e, Fl_Widget* w, const Snapshot& s) {
   if (!s.hasPicture) return;
   e.pixels = s.picture.rgba;
   e.image = std::make_unique<Fl_RGB_Image>(e.pixels.data(), s.picture.w, s.picture.h, 4);
-  if (s.data.kind == Kind::ImageButton) static_cast<Fl_Button*>(w)->image(e.image.get());
-  else static_cast<ImageBox*>(w)->picture = e.image.get();
+  if (s.data.kind == Kind::ImageButton)
+    static_cast<Fl_Button*>(w)->image(e.image.get());
+  else
+    static_cast<ImageBox*>(w)->picture = e.image.get();
 }
 
 void ApplyContent(ControlEntry& e, Fl_Widget* w, const Snapshot& s) {
@@ -668,8 +704,10 @@ void ApplyContent(ControlEntry& e, Fl_Widget* w, const Snapshot& s) {
     case Kind::Combo: {
       auto* ch = static_cast<Fl_Choice*>(w);
       ShowMenu(e, ch, c.items);
-      if (c.state >= 0 && c.state < static_cast<int>(c.items.size())) ch->value(c.state);
-      else ch->value(static_cast<const Fl_Menu_Item*>(nullptr));
+      if (c.state >= 0 && c.state < static_cast<int>(c.items.size()))
+        ch->value(c.state);
+      else
+        ch->value(static_cast<const Fl_Menu_Item*>(nullptr));
       break;
     }
     case Kind::EditableCombo: {
@@ -686,8 +724,10 @@ void ApplyContent(ControlEntry& e, Fl_Widget* w, const Snapshot& s) {
         e.shownItems = c.items;
         e.itemsShown = true;
       }
-      if (c.state >= 0 && c.state < b->size()) b->value(c.state + 1);
-      else b->deselect();
+      if (c.state >= 0 && c.state < b->size())
+        b->value(c.state + 1);
+      else
+        b->deselect();
       break;
     }
     case Kind::TrackBar: {
@@ -752,8 +792,8 @@ void ApplyControl(int number, const Snapshot& s) {
     e.window = c.window;
     e.panel = c.panel;
     e.defaultBack = c.kind == Kind::EditableCombo ? static_cast<Fl_Input_Choice*>(w)->input()->color()
-                    : c.kind == Kind::Spin          ? static_cast<Spin*>(w)->input->color()
-                                                    : w->color();
+                    : c.kind == Kind::Spin        ? static_cast<Spin*>(w)->input->color()
+                                                  : w->color();
     e.defaultFront = (c.kind == Kind::String || c.kind == Kind::Editor) ? FL_FOREGROUND_COLOR : w->labelcolor();
     parent->add(w);
     it = controls.emplace(number, std::move(e)).first;
@@ -772,12 +812,14 @@ void ApplyControl(int number, const Snapshot& s) {
     w->tooltip(nullptr);
   } else {
     fl_font(Fl_Tooltip::font(), Fl_Tooltip::size());
-    const std::string wrapped =
-        WrapToolTip(c.tooltip, ToolTipWidth, [](const std::string& line) { return static_cast<int>(fl_width(line.c_str())); });
+    const std::string wrapped = WrapToolTip(
+        c.tooltip, ToolTipWidth, [](const std::string& line) { return static_cast<int>(fl_width(line.c_str())); });
     w->copy_tooltip(wrapped.c_str());
   }
-  if (c.disabled) w->deactivate();
-  else w->activate();
+  if (c.disabled)
+    w->deactivate();
+  else
+    w->activate();
   if (c.hidden && w->visible()) w->hide();
   if (!c.hidden && !w->visible()) w->show();
   Repaint(w);
@@ -832,8 +874,10 @@ void SyncWindow(int number) {
   MirrorWindow* w = it->second.widget;
   w->applying = true;
   w->copy_label(d.title.c_str());
-  if (d.flags & WindowSizeBox) w->size_range(40, 30);
-  else w->size_range(d.w, d.h, d.w, d.h);
+  if (d.flags & WindowSizeBox)
+    w->size_range(40, 30);
+  else
+    w->size_range(d.w, d.h, d.w, d.h);
   if (w->x() != d.x || w->y() != d.y || w->w() != d.w || w->h() != d.h) w->resize(d.x, d.y, d.w, d.h);
   w->applying = false;
   w->lines = d.lines;

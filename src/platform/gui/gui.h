@@ -29,8 +29,8 @@ enum class Backend { Headless, Fltk };
 // The backend actually chosen is returned.
 enum class BackendChoice { Auto, Headless, Fltk };
 Backend InitGui(BackendChoice choice = BackendChoice::Auto);
-Backend CurrentBackend();                       // Headless before InitGui
-bool IsHeadless();                              // CurrentBackend() == Headless
+Backend CurrentBackend();  // Headless before InitGui
+bool IsHeadless();         // CurrentBackend() == Headless
 // Closes every window, drops every control, picture, font, shortcut and
 // pending event, and stops the GUI thread. InitGui may be called again.
 void ShutdownGui();
@@ -44,89 +44,88 @@ constexpr int Rgb(int r, int g, int b) { return ((r & 255) << 16) | ((g & 255) <
 constexpr int RedOf(int colour) { return (colour >> 16) & 255; }
 constexpr int GreenOf(int colour) { return (colour >> 8) & 255; }
 constexpr int BlueOf(int colour) { return colour & 255; }
-constexpr int DefaultColour = -1;               // the system's colour
+constexpr int DefaultColour = -1;  // the system's colour
 
 // ------------------------------------------------------------------ windows
 
 // Window flags for OpenWindow.
 // Under X11 the window manager draws the title bar: close and minimise box
 // are kept as asked, the sizing border is honoured.
-constexpr int WindowCloseBox = 1;               // title bar with a close box
-constexpr int WindowSizeBox = 2;                // sizing border; controls keep their places
-constexpr int WindowMinimizeBox = 4;            // minimise box
-constexpr int WindowScreenCentred = 8;          // x, y ignored: centred on the desktop
-constexpr int WindowParentCentred = 16;         // x, y ignored: centred on the parent window
-constexpr int WindowInvisible = 32;             // created hidden; HideWindow(w, false) shows it
+constexpr int WindowCloseBox = 1;        // title bar with a close box
+constexpr int WindowSizeBox = 2;         // sizing border; controls keep their places
+constexpr int WindowMinimizeBox = 4;     // minimise box
+constexpr int WindowScreenCentred = 8;   // x, y ignored: centred on the desktop
+constexpr int WindowParentCentred = 16;  // x, y ignored: centred on the parent window
+constexpr int WindowInvisible = 32;      // created hidden; HideWindow(w, false) shows it
 
-constexpr int AnyWindow = -1;                   // WaitEvent: events of every window
+constexpr int AnyWindow = -1;  // WaitEvent: events of every window
 constexpr int NoParent = -1;
 
 // Opens window `window` with an inner (client) area of w x h at x, y, titled
 // `title`. An open window of that number is closed first (with its controls).
 // `parent` is the window to centre on with WindowParentCentred (NoParent:
 // the active window, or the desktop when there is none). False on a bad size.
-bool OpenWindow(int window, int x, int y, int w, int h, const std::string& title, int flags,
-                int parent = NoParent);
-void CloseWindow(int window);                   // closes it, frees its controls, drops its events
-bool IsWindow(int window);                      // open (hidden or shown)
-void HideWindow(int window, bool hide);         // hides (true) or shows (false)
+bool OpenWindow(int window, int x, int y, int w, int h, const std::string& title, int flags, int parent = NoParent);
+void CloseWindow(int window);            // closes it, frees its controls, drops its events
+bool IsWindow(int window);               // open (hidden or shown)
+void HideWindow(int window, bool hide);  // hides (true) or shows (false)
 bool IsWindowHidden(int window);
 void SetWindowTitle(int window, const std::string& title);
 std::string GetWindowTitle(int window);
 void ResizeWindow(int window, int x, int y, int w, int h);  // moves and sizes the inner area
-int WindowX(int window);                        // inner area position and size
+int WindowX(int window);                                    // inner area position and size
 int WindowY(int window);
 int WindowWidth(int window);
 int WindowHeight(int window);
-int ActiveWindow();                             // the window the user last used or that opened last; -1 none
-int DesktopWidth();                             // size of the desktop (headless: 1920 x 1080)
+int ActiveWindow();  // the window the user last used or that opened last; -1 none
+int DesktopWidth();  // size of the desktop (headless: 1920 x 1080)
 int DesktopHeight();
 
 // Lines drawn on a window's surface, over its controls, kept until cleared.
 void DrawLine(int window, int x1, int y1, int x2, int y2, int colour);
-void ClearDrawing(int window);                  // removes every line drawn on the window
-int DrawnLineCount(int window);                 // number of lines kept for the window
+void ClearDrawing(int window);   // removes every line drawn on the window
+int DrawnLineCount(int window);  // number of lines kept for the window
 
 // ----------------------------------------------------------------- controls
 
 enum class Kind {
-  None,          // no such control
-  Button,        // text = caption
-  ImageButton,   // shows a picture
-  CheckBox,      // state 0/1, text = caption
-  Option,        // state 0/1; consecutive options of a window form one group
-  String,        // one-line text field
-  Combo,         // drop-down list: state = selected index (-1 none), text = selected item
-  EditableCombo, // combo that also takes typed text: text = typed or selected text
-  List,          // list of items: state = selected index (-1 none), text = selected item
-  TrackBar,      // state = position in its range
-  Spin,          // state = value in its range, text = the text shown
-  Panel,         // tab panel: items = tabs, state = current tab
-  Editor,        // multi-line editor: text = all lines, items = its lines
-  Image,         // shows a picture
-  Text,          // static text, text = caption
-  Frame,         // frame around a group of controls, text = caption ("" = none)
-  Hyperlink,     // clickable text, text = caption
-  StatusBar,     // one-field status bar along the bottom of the window, text = field 0
+  None,           // no such control
+  Button,         // text = caption
+  ImageButton,    // shows a picture
+  CheckBox,       // state 0/1, text = caption
+  Option,         // state 0/1; consecutive options of a window form one group
+  String,         // one-line text field
+  Combo,          // drop-down list: state = selected index (-1 none), text = selected item
+  EditableCombo,  // combo that also takes typed text: text = typed or selected text
+  List,           // list of items: state = selected index (-1 none), text = selected item
+  TrackBar,       // state = position in its range
+  Spin,           // state = value in its range, text = the text shown
+  Panel,          // tab panel: items = tabs, state = current tab
+  Editor,         // multi-line editor: text = all lines, items = its lines
+  Image,          // shows a picture
+  Text,           // static text, text = caption
+  Frame,          // frame around a group of controls, text = caption ("" = none)
+  Hyperlink,      // clickable text, text = caption
+  StatusBar,      // one-field status bar along the bottom of the window, text = field 0
 };
 
-constexpr int AnyNumber = -1;                   // create with a fresh number (returned)
+constexpr int AnyNumber = -1;  // create with a fresh number (returned)
 
 // Flags for the creators (those that do not apply to a kind are ignored).
-constexpr int StringReadOnly = 1;               // String: the user cannot type
-constexpr int StringCentred = 2;                // String: text centred
-constexpr int StringBorderless = 4;             // String: no border
-constexpr int StringNumeric = 8;                // String: only digits may be typed
-constexpr int TextRight = 16;                   // Text: right-aligned
-constexpr int TextCentred = 32;                 // Text: centred
-constexpr int TextBorder = 64;                  // Text: sunken border
-constexpr int ImageBorder = 128;                // Image: sunken border
-constexpr int TrackBarTicks = 256;              // TrackBar: tick marks
-constexpr int SpinNumeric = 512;                // Spin: text is the number (typed text must be a number)
-constexpr int SpinNoTyping = 1024;              // Spin: only the arrows change it
-constexpr int EditorVScroll = 2048;             // Editor: vertical scroll bar
-constexpr int EditorReadOnly = 4096;            // Editor: the user cannot type
-constexpr int EditorWordWrap = 8192;            // Editor: long lines wrap
+constexpr int StringReadOnly = 1;     // String: the user cannot type
+constexpr int StringCentred = 2;      // String: text centred
+constexpr int StringBorderless = 4;   // String: no border
+constexpr int StringNumeric = 8;      // String: only digits may be typed
+constexpr int TextRight = 16;         // Text: right-aligned
+constexpr int TextCentred = 32;       // Text: centred
+constexpr int TextBorder = 64;        // Text: sunken border
+constexpr int ImageBorder = 128;      // Image: sunken border
+constexpr int TrackBarTicks = 256;    // TrackBar: tick marks
+constexpr int SpinNumeric = 512;      // Spin: text is the number (typed text must be a number)
+constexpr int SpinNoTyping = 1024;    // Spin: only the arrows change it
+constexpr int EditorVScroll = 2048;   // Editor: vertical scroll bar
+constexpr int EditorReadOnly = 4096;  // Editor: the user cannot type
+constexpr int EditorWordWrap = 8192;  // Editor: long lines wrap
 
 // Every creator places a control at x, y, w, h (window coordinates) in
 // `window` and returns its number, or -1 when the window does not exist.
@@ -161,8 +160,8 @@ void CloseTabPage();
 
 void FreeControl(int control);
 bool IsControl(int control);
-Kind ControlKind(int control);                  // Kind::None when there is no such control
-int ControlWindow(int control);                 // -1 when there is no such control
+Kind ControlKind(int control);   // Kind::None when there is no such control
+int ControlWindow(int control);  // -1 when there is no such control
 int ControlX(int control);
 int ControlY(int control);
 int ControlWidth(int control);
@@ -181,19 +180,19 @@ void ResizeControl(int control, int x, int y, int w, int h);
 void SetText(int control, const std::string& text);
 std::string GetText(int control);
 void SetState(int control, int state);
-int GetState(int control);                      // -1 when there is no such control
+int GetState(int control);  // -1 when there is no such control
 
 // Items (Combo, EditableCombo, List, Panel tabs, Editor lines).
 // Adds at `position` (-1 or past the end: at the end); returns the index or -1.
 int AddItem(int control, int position, const std::string& text);
-void RemoveItem(int control, int index);        // the selection follows its item
-void ClearItems(int control);                   // also clears the selection (an editor: its text)
+void RemoveItem(int control, int index);  // the selection follows its item
+void ClearItems(int control);             // also clears the selection (an editor: its text)
 int CountItems(int control);
 std::string GetItemText(int control, int index);  // "" out of range
 void SetItemText(int control, int index, const std::string& text);
 
 void HideControl(int control, bool hide);
-bool IsControlHidden(int control);              // the control's own flag, not its tab's
+bool IsControlHidden(int control);  // the control's own flag, not its tab's
 void DisableControl(int control, bool disable);
 bool IsControlDisabled(int control);
 
@@ -201,7 +200,7 @@ enum class ColourPart { Front, Back };
 void SetControlColour(int control, ColourPart part, int colour);  // DefaultColour restores
 int GetControlColour(int control, ColourPart part);
 
-void SetControlRange(int control, int minimum, int maximum);      // TrackBar and Spin; state clamped
+void SetControlRange(int control, int minimum, int maximum);  // TrackBar and Spin; state clamped
 int RangeMinimum(int control);
 int RangeMaximum(int control);
 
@@ -213,7 +212,7 @@ std::string GetToolTip(int control);
 // Fonts by number, loaded by family name ("Courier New", "Arial") and size in
 // points; the nearest font the system has stands in for a missing one.
 bool LoadFont(int font, const std::string& name, int size);
-void SetControlFont(int control, int font);     // -1: the default font
+void SetControlFont(int control, int font);  // -1: the default font
 int GetControlFont(int control);
 
 void SetControlPicture(int control, int picture);  // Image and ImageButton; -1 shows none
@@ -233,26 +232,26 @@ void RemoveKeyboardShortcut(int window, int shortcut);
 
 // ------------------------------------------------------------------- events
 
-constexpr int EventNone = 0;                    // timeout: nothing happened
-constexpr int EventCloseWindow = 16;            // the user asks to close the window (with or without close box)
-constexpr int EventDrop = 563;                  // files dropped on a control
-constexpr int EventGadget = 13100;              // the user acted on a control
-constexpr int EventMenu = 13102;                // a keyboard shortcut, menuId = its identifier
+constexpr int EventNone = 0;          // timeout: nothing happened
+constexpr int EventCloseWindow = 16;  // the user asks to close the window (with or without close box)
+constexpr int EventDrop = 563;        // files dropped on a control
+constexpr int EventGadget = 13100;    // the user acted on a control
+constexpr int EventMenu = 13102;      // a keyboard shortcut, menuId = its identifier
 
 // Types of EventGadget.
-constexpr int TypeClick = 0;                    // buttons, boxes, options, links, lists, track bars, tabs
-constexpr int TypeItemChosen = 1;               // combos: an item chosen from the list
-constexpr int TypeChange = 2;                   // text typed (fields, editable combos, spins, editors)
+constexpr int TypeClick = 0;       // buttons, boxes, options, links, lists, track bars, tabs
+constexpr int TypeItemChosen = 1;  // combos: an item chosen from the list
+constexpr int TypeChange = 2;      // text typed (fields, editable combos, spins, editors)
 constexpr int TypeFocus = 3;
 constexpr int TypeLostFocus = 4;
 
 struct Event {
   int kind = EventNone;
   int window = -1;
-  int control = -1;                             // EventGadget, EventDrop
-  int type = 0;                                 // EventGadget
-  int menuId = 0;                               // EventMenu
-  std::string files;                            // EventDrop: the paths, one per line ("\n")
+  int control = -1;   // EventGadget, EventDrop
+  int type = 0;       // EventGadget
+  int menuId = 0;     // EventMenu
+  std::string files;  // EventDrop: the paths, one per line ("\n")
 };
 
 // Waits for the next event of `window` (AnyWindow: of any window) and takes
@@ -262,18 +261,18 @@ Event WaitEvent(int window, int timeoutMs = -1);
 // As WaitEvent for one window, for modal dialogs: events of other windows
 // that are pending or arrive meanwhile are taken and dropped.
 Event WaitModalEvent(int window, int timeoutMs = -1);
-int PendingEventCount(int window);              // AnyWindow: all
+int PendingEventCount(int window);  // AnyWindow: all
 
 // The user's actions, as the backends report them and tests simulate them:
 // each changes the store the way the user would and then queues the event.
 // False (and no event) when the control does not take that action (missing,
 // disabled, hidden or of another kind), or for a one-line field (String,
 // EditableCombo) a text with a line break or other control character.
-bool PostUserEvent(const Event& event);         // queues the event as it is
-bool SimulateClick(int control);                // Button, ImageButton, Hyperlink, CheckBox (toggles), Option (selects)
-bool SimulateChoose(int control, int index);    // Combo/EditableCombo (TypeItemChosen), List, Panel (TypeClick)
+bool PostUserEvent(const Event& event);       // queues the event as it is
+bool SimulateClick(int control);              // Button, ImageButton, Hyperlink, CheckBox (toggles), Option (selects)
+bool SimulateChoose(int control, int index);  // Combo/EditableCombo (TypeItemChosen), List, Panel (TypeClick)
 bool SimulateTyping(int control, const std::string& text);  // String, EditableCombo, Spin, Editor: TypeChange
-bool SimulateMove(int control, int position);   // TrackBar (TypeClick), Spin arrows (TypeChange), clamped
+bool SimulateMove(int control, int position);               // TrackBar (TypeClick), Spin arrows (TypeChange), clamped
 bool SimulateDrop(int control, const std::vector<std::string>& paths);  // needs EnableDrop
 bool SimulateClose(int window);
 bool SimulateShortcut(int window, int shortcut);  // only a registered shortcut raises EventMenu
@@ -290,7 +289,7 @@ constexpr int MessageOkCancel = 1;
 constexpr int MessageYesNo = 4;
 constexpr int IconError = 0x10;
 constexpr int IconQuestion = 0x20;
-constexpr int IconWarning = 0x30;                // exclamation
+constexpr int IconWarning = 0x30;  // exclamation
 constexpr int IconInfo = 0x40;
 // The second button is the default: a headless run (where nobody can answer)
 // takes it instead of the first.
@@ -312,10 +311,10 @@ int MessageBox(const std::string& title, const std::string& text, int flags = Me
 // regard to case); `filterIndex` the pair selected first. `defaultFile` is a
 // proposed path, a folder, or a folder and "*". Return the chosen path, ""
 // when cancelled. The current directory is left as it was.
-std::string OpenFileRequester(const std::string& title, const std::string& defaultFile,
-                              const std::string& filter, int filterIndex = 0);
-std::string SaveFileRequester(const std::string& title, const std::string& defaultFile,
-                              const std::string& filter, int filterIndex = 0);
+std::string OpenFileRequester(const std::string& title, const std::string& defaultFile, const std::string& filter,
+                              int filterIndex = 0);
+std::string SaveFileRequester(const std::string& title, const std::string& defaultFile, const std::string& filter,
+                              int filterIndex = 0);
 // Returns the chosen folder ending with "/", or "" when cancelled.
 std::string PathRequester(const std::string& title, const std::string& initialPath);
 
@@ -332,10 +331,10 @@ void SetHeadlessDesktopSize(int w, int h);
 // ----------------------------------------------------------------- pictures
 
 // Pictures by number, kept as RGBA (8 bits a channel, rows top down).
-bool CatchPicture(int picture, const void* png, std::size_t size);  // decodes a PNG in memory
-bool LoadPicture(int picture, const std::string& path);            // decodes a PNG file
+bool CatchPicture(int picture, const void* png, std::size_t size);                     // decodes a PNG in memory
+bool LoadPicture(int picture, const std::string& path);                                // decodes a PNG file
 bool CreatePicture(int picture, int w, int h, const std::vector<std::uint8_t>& rgba);  // rgba: w*h*4 bytes
-bool ResizePicture(int picture, int w, int h);  // scales smoothly to w x h
+bool ResizePicture(int picture, int w, int h);                                         // scales smoothly to w x h
 void FreePicture(int picture);
 bool IsPicture(int picture);
 int PictureWidth(int picture);

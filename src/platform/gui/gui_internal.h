@@ -21,9 +21,9 @@ struct ControlData {
   int window = -1;
   int x = 0, y = 0, w = 0, h = 0;
   int flags = 0;
-  std::string text;                 // caption, field text, editable-combo text, spin text, editor text
-  int state = 0;                    // see gui.h: selection, check, position, current tab
-  std::vector<std::string> items;   // combo/list items, panel tabs (editor lines live in `text`)
+  std::string text;                // caption, field text, editable-combo text, spin text, editor text
+  int state = 0;                   // see gui.h: selection, check, position, current tab
+  std::vector<std::string> items;  // combo/list items, panel tabs (editor lines live in `text`)
   bool hidden = false;
   bool disabled = false;
   int front = DefaultColour;
@@ -33,9 +33,9 @@ struct ControlData {
   int minimum = 0, maximum = 0;
   std::string tooltip;
   bool dropTarget = false;
-  int panel = -1, tab = -1;         // the tab page it belongs to, if any
-  int optionGroup = -1;             // options: consecutive options share a group
-  std::uint64_t serial = 0;         // creation order; a replaced control gets a new one
+  int panel = -1, tab = -1;  // the tab page it belongs to, if any
+  int optionGroup = -1;      // options: consecutive options share a group
+  std::uint64_t serial = 0;  // creation order; a replaced control gets a new one
 };
 
 struct Line {
@@ -49,9 +49,9 @@ struct WindowData {
   int flags = 0;
   bool hidden = false;
   std::vector<Line> lines;
-  std::map<int, int> shortcuts;     // shortcut -> menu identifier
+  std::map<int, int> shortcuts;  // shortcut -> menu identifier
   std::uint64_t serial = 0;
-  std::uint64_t openOptionGroup = 0; // group of the options just created here; 0 when the last control was none
+  std::uint64_t openOptionGroup = 0;  // group of the options just created here; 0 when the last control was none
 };
 
 struct PictureData {
@@ -73,10 +73,10 @@ struct Store {
   std::map<int, PictureData> pictures;
   std::map<int, FontData> fonts;
   std::deque<Event> events;
-  std::vector<int> recentWindows;   // most recently used first
+  std::vector<int> recentWindows;  // most recently used first
   std::uint64_t nextSerial = 1;
   int nextAutoNumber = 1000000;
-  std::uint64_t generation = 0;     // raised by ShutdownGui: waits return
+  std::uint64_t generation = 0;  // raised by ShutdownGui: waits return
   // Headless answers and the record of message boxes.
   std::deque<int> messageAnswers;
   std::deque<std::string> requesterAnswers;
@@ -98,7 +98,7 @@ extern void (*changeHook)(Subject subject, int number);
 ControlData* FindControl(Store& s, int control);
 WindowData* FindWindow(Store& s, int window);
 void FreeControlLocked(Store& s, int control);
-void TouchWindow(Store& s, int window);               // makes it the most recently used
+void TouchWindow(Store& s, int window);  // makes it the most recently used
 void KeepStatusBarsAtTheBottom(Store& s, const WindowData& window);
 void QueueEventLocked(Store& s, const Event& event);  // wakes the waiters
 
@@ -153,7 +153,7 @@ bool DecodePngFile(const std::string& path, PictureData& out);
 std::vector<std::uint8_t> ScaleRgba(const std::vector<std::uint8_t>& rgba, int w, int h, int newW, int newH);
 
 // The FLTK backend (fltk_backend.cpp).
-bool StartFltk();                       // false when no display can be opened
+bool StartFltk();  // false when no display can be opened
 void StopFltk();
 bool FltkDesktopSize(int& w, int& h);
 void FltkFlush();

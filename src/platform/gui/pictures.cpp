@@ -69,9 +69,15 @@ void FreePicture(int picture) {
     if (c.picture == picture) Changed(Subject::Control, number);
 }
 
-bool IsPicture(int picture) { return ReadPicture(picture, false, [](const PictureData&) { return true; }); }
-int PictureWidth(int picture) { return ReadPicture(picture, 0, [](const PictureData& p) { return p.w; }); }
-int PictureHeight(int picture) { return ReadPicture(picture, 0, [](const PictureData& p) { return p.h; }); }
+bool IsPicture(int picture) {
+  return ReadPicture(picture, false, [](const PictureData&) { return true; });
+}
+int PictureWidth(int picture) {
+  return ReadPicture(picture, 0, [](const PictureData& p) { return p.w; });
+}
+int PictureHeight(int picture) {
+  return ReadPicture(picture, 0, [](const PictureData& p) { return p.h; });
+}
 
 std::vector<std::uint8_t> PicturePixels(int picture) {
   return ReadPicture(picture, std::vector<std::uint8_t>(), [](const PictureData& p) { return p.rgba; });

@@ -65,8 +65,7 @@ void CloseWindowLocked(Store& s, int window) {
   s.eventArrived.notify_all();  // a wait on this window ends
 }
 
-int CreateControl(int control, Kind kind, int window, int x, int y, int w, int h, const std::string& text,
-                  int flags) {
+int CreateControl(int control, Kind kind, int window, int x, int y, int w, int h, const std::string& text, int flags) {
   Store& s = TheStore();
   std::lock_guard lock(s.mutex);
   WindowData* win = FindWindow(s, window);
@@ -154,8 +153,10 @@ bool OpenWindow(int window, int x, int y, int w, int h, const std::string& title
   } else if (flags & WindowParentCentred) {
     if (parent == NoParent && !s.recentWindows.empty()) parent = s.recentWindows.front();
     const WindowData* p = FindWindow(s, parent);
-    if (p) x = p->x + (p->w - w) / 2, y = p->y + (p->h - h) / 2;
-    else x = (deskW - w) / 2, y = (deskH - h) / 2;
+    if (p)
+      x = p->x + (p->w - w) / 2, y = p->y + (p->h - h) / 2;
+    else
+      x = (deskW - w) / 2, y = (deskH - h) / 2;
   }
   WindowData d;
   d.number = window;
@@ -176,13 +177,17 @@ void CloseWindow(int window) {
   CloseWindowLocked(s, window);
 }
 
-bool IsWindow(int window) { return ReadWindow(window, false, [](const WindowData&) { return true; }); }
+bool IsWindow(int window) {
+  return ReadWindow(window, false, [](const WindowData&) { return true; });
+}
 
 void HideWindow(int window, bool hide) {
   UpdateWindow(window, [&](WindowData& w) { return std::exchange(w.hidden, hide) != hide; });
 }
 
-bool IsWindowHidden(int window) { return ReadWindow(window, false, [](const WindowData& w) { return w.hidden; }); }
+bool IsWindowHidden(int window) {
+  return ReadWindow(window, false, [](const WindowData& w) { return w.hidden; });
+}
 
 void SetWindowTitle(int window, const std::string& title) {
   UpdateWindow(window, [&](WindowData& w) { return std::exchange(w.title, title) != title; });
@@ -203,10 +208,18 @@ void ResizeWindow(int window, int x, int y, int w, int h) {
   KeepStatusBarsAtTheBottom(s, *win);
 }
 
-int WindowX(int window) { return ReadWindow(window, -1, [](const WindowData& w) { return w.x; }); }
-int WindowY(int window) { return ReadWindow(window, -1, [](const WindowData& w) { return w.y; }); }
-int WindowWidth(int window) { return ReadWindow(window, -1, [](const WindowData& w) { return w.w; }); }
-int WindowHeight(int window) { return ReadWindow(window, -1, [](const WindowData& w) { return w.h; }); }
+int WindowX(int window) {
+  return ReadWindow(window, -1, [](const WindowData& w) { return w.x; });
+}
+int WindowY(int window) {
+  return ReadWindow(window, -1, [](const WindowData& w) { return w.y; });
+}
+int WindowWidth(int window) {
+  return ReadWindow(window, -1, [](const WindowData& w) { return w.w; });
+}
+int WindowHeight(int window) {
+  return ReadWindow(window, -1, [](const WindowData& w) { return w.h; });
+}
 
 int ActiveWindow() {
   Store& s = TheStore();
@@ -343,13 +356,27 @@ void FreeControl(int control) {
   FreeControlLocked(s, control);
 }
 
-bool IsControl(int control) { return Read(control, false, [](const ControlData&) { return true; }); }
-Kind ControlKind(int control) { return Read(control, Kind::None, [](const ControlData& c) { return c.kind; }); }
-int ControlWindow(int control) { return Read(control, -1, [](const ControlData& c) { return c.window; }); }
-int ControlX(int control) { return Read(control, -1, [](const ControlData& c) { return c.x; }); }
-int ControlY(int control) { return Read(control, -1, [](const ControlData& c) { return c.y; }); }
-int ControlWidth(int control) { return Read(control, -1, [](const ControlData& c) { return c.w; }); }
-int ControlHeight(int control) { return Read(control, -1, [](const ControlData& c) { return c.h; }); }
+bool IsControl(int control) {
+  return Read(control, false, [](const ControlData&) { return true; });
+}
+Kind ControlKind(int control) {
+  return Read(control, Kind::None, [](const ControlData& c) { return c.kind; });
+}
+int ControlWindow(int control) {
+  return Read(control, -1, [](const ControlData& c) { return c.window; });
+}
+int ControlX(int control) {
+  return Read(control, -1, [](const ControlData& c) { return c.x; });
+}
+int ControlY(int control) {
+  return Read(control, -1, [](const ControlData& c) { return c.y; });
+}
+int ControlWidth(int control) {
+  return Read(control, -1, [](const ControlData& c) { return c.w; });
+}
+int ControlHeight(int control) {
+  return Read(control, -1, [](const ControlData& c) { return c.h; });
+}
 
 void ResizeControl(int control, int x, int y, int w, int h) {
   Update(control, [&](ControlData& c) {
@@ -362,7 +389,9 @@ void SetText(int control, const std::string& text) {
   Update(control, [&](ControlData& c) { return ApplySetText(c, text); });
 }
 
-std::string GetText(int control) { return Read(control, std::string(), [](const ControlData& c) { return TextOf(c); }); }
+std::string GetText(int control) {
+  return Read(control, std::string(), [](const ControlData& c) { return TextOf(c); });
+}
 
 void SetState(int control, int state) {
   Store& s = TheStore();
@@ -378,7 +407,9 @@ void SetState(int control, int state) {
   }
 }
 
-int GetState(int control) { return Read(control, -1, [](const ControlData& c) { return c.state; }); }
+int GetState(int control) {
+  return Read(control, -1, [](const ControlData& c) { return c.state; });
+}
 
 int AddItem(int control, int position, const std::string& text) {
   int added = -1;
@@ -394,7 +425,9 @@ void ClearItems(int control) {
   Update(control, [](ControlData& c) { return ClearItemsOf(c); });
 }
 
-int CountItems(int control) { return Read(control, -1, [](const ControlData& c) { return ItemCount(c); }); }
+int CountItems(int control) {
+  return Read(control, -1, [](const ControlData& c) { return ItemCount(c); });
+}
 
 std::string GetItemText(int control, int index) {
   return Read(control, std::string(), [&](const ControlData& c) { return ItemTextOf(c, index); });
@@ -408,13 +441,17 @@ void HideControl(int control, bool hide) {
   Update(control, [&](ControlData& c) { return std::exchange(c.hidden, hide) != hide; });
 }
 
-bool IsControlHidden(int control) { return Read(control, false, [](const ControlData& c) { return c.hidden; }); }
+bool IsControlHidden(int control) {
+  return Read(control, false, [](const ControlData& c) { return c.hidden; });
+}
 
 void DisableControl(int control, bool disable) {
   Update(control, [&](ControlData& c) { return std::exchange(c.disabled, disable) != disable; });
 }
 
-bool IsControlDisabled(int control) { return Read(control, false, [](const ControlData& c) { return c.disabled; }); }
+bool IsControlDisabled(int control) {
+  return Read(control, false, [](const ControlData& c) { return c.disabled; });
+}
 
 void SetControlColour(int control, ColourPart part, int colour) {
   Update(control, [&](ControlData& c) {
@@ -424,7 +461,8 @@ void SetControlColour(int control, ColourPart part, int colour) {
 }
 
 int GetControlColour(int control, ColourPart part) {
-  return Read(control, DefaultColour, [&](const ControlData& c) { return part == ColourPart::Front ? c.front : c.back; });
+  return Read(control, DefaultColour,
+              [&](const ControlData& c) { return part == ColourPart::Front ? c.front : c.back; });
 }
 
 void SetControlRange(int control, int minimum, int maximum) {
@@ -436,8 +474,12 @@ void SetControlRange(int control, int minimum, int maximum) {
   });
 }
 
-int RangeMinimum(int control) { return Read(control, 0, [](const ControlData& c) { return c.minimum; }); }
-int RangeMaximum(int control) { return Read(control, 0, [](const ControlData& c) { return c.maximum; }); }
+int RangeMinimum(int control) {
+  return Read(control, 0, [](const ControlData& c) { return c.minimum; });
+}
+int RangeMaximum(int control) {
+  return Read(control, 0, [](const ControlData& c) { return c.maximum; });
+}
 
 void SetToolTip(int control, const std::string& text) {
   Update(control, [&](ControlData& c) { return std::exchange(c.tooltip, text) != text; });
@@ -461,7 +503,9 @@ void SetControlFont(int control, int font) {
   Update(control, [&](ControlData& c) { return std::exchange(c.font, font) != font; });
 }
 
-int GetControlFont(int control) { return Read(control, -1, [](const ControlData& c) { return c.font; }); }
+int GetControlFont(int control) {
+  return Read(control, -1, [](const ControlData& c) { return c.font; });
+}
 
 void SetControlPicture(int control, int picture) {
   Update(control, [&](ControlData& c) {
@@ -471,7 +515,9 @@ void SetControlPicture(int control, int picture) {
   });
 }
 
-int GetControlPicture(int control) { return Read(control, -1, [](const ControlData& c) { return c.picture; }); }
+int GetControlPicture(int control) {
+  return Read(control, -1, [](const ControlData& c) { return c.picture; });
+}
 
 void EnableDrop(int control, bool enable) {
   // The widget takes drops only once it is synced with the change.

@@ -121,8 +121,7 @@ void SetSettingsKey(SettingsDocument& document, const std::string& group, const 
                         MakeKeyLine(TrimBlanksAndTabs(group), key, value));
 }
 
-void AddSettingsComment(SettingsDocument& document, bool inGroup, const std::string& group,
-                        const std::string& text) {
+void AddSettingsComment(SettingsDocument& document, bool inGroup, const std::string& group, const std::string& text) {
   SettingsLine line;
   line.kind = SettingsLine::Kind::Comment;
   line.text = "; " + text;

@@ -10,11 +10,11 @@ namespace tolvana {
 struct SettingsLine {
   enum class Kind { Other, Comment, Group, Key };
   Kind kind = Kind::Other;
-  std::string text;   // the line as it stands in the file, without its end
-  std::string group;  // Group: its name; other kinds: the group the line lies in ("" before any)
+  std::string text;      // the line as it stands in the file, without its end
+  std::string group;     // Group: its name; other kinds: the group the line lies in ("" before any)
   bool inGroup = false;  // false for the lines before the first group line
-  std::string key;    // Key: the key, blanks and tabs around it removed
-  std::string value;  // Key: the value, blanks and tabs around it removed
+  std::string key;       // Key: the key, blanks and tabs around it removed
+  std::string value;     // Key: the value, blanks and tabs around it removed
 };
 
 struct SettingsDocument {
@@ -29,8 +29,7 @@ std::string TrimBlanksAndTabs(const std::string& text);
 SettingsDocument ParseSettingsLines(const std::vector<std::string>& fileLines);
 
 // The key line of `key` in `group` (first of several), or nullptr.
-const SettingsLine* FindSettingsKey(const SettingsDocument& document, const std::string& group,
-                                    const std::string& key);
+const SettingsLine* FindSettingsKey(const SettingsDocument& document, const std::string& group, const std::string& key);
 
 // True when `key` = `value` can be written so that it reads back the same key
 // and value (apart from blanks around the value): no line break anywhere, a
@@ -53,8 +52,7 @@ void SetSettingsKey(SettingsDocument& document, const std::string& group, const 
 
 // Adds the line "; " + text at the end of `group`, or before the first group
 // line when `inGroup` is false.
-void AddSettingsComment(SettingsDocument& document, bool inGroup, const std::string& group,
-                        const std::string& text);
+void AddSettingsComment(SettingsDocument& document, bool inGroup, const std::string& group, const std::string& text);
 
 // The file's bytes: every line followed by CR LF.
 std::string FormatSettingsDocument(const SettingsDocument& document);

@@ -13,9 +13,9 @@ namespace {
 
 struct CurrentSettingsFile {
   bool open = false;
-  std::string path;       // as resolved on disk
+  std::string path;  // as resolved on disk
   SettingsDocument document;
-  bool changed = false;   // written out on close when set; a created file always is
+  bool changed = false;  // written out on close when set; a created file always is
   bool groupSelected = false;
   std::string group;
 };

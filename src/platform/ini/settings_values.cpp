@@ -39,8 +39,8 @@ float ReadDecimalNumber(const std::string& text) {
       (IsDigit(text[pos]) || (text[pos] == '.' && pos + 1 < text.size() && IsDigit(text[pos + 1])));
   if (!startsNumber) return 0.0f;
   double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data() + pos, text.data() + text.size(), value,
-                                            std::chars_format::general);
+  const auto [end, error] =
+      std::from_chars(text.data() + pos, text.data() + text.size(), value, std::chars_format::general);
   (void)end;
   if (error != std::errc()) return 0.0f;  // beyond even a double: no settings value is that
   constexpr double largest = std::numeric_limits<float>::max();

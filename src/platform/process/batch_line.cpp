@@ -12,11 +12,10 @@ namespace {
 
 // The shell's own commands and keywords: none of them is carried out.
 const char* const shellCommands[] = {
-    "if",    "for",   "set",      "goto",   "call",    "start", "exit",  "cd",    "chdir", "pushd",
-    "popd",  "setlocal", "endlocal", "shift", "pause", "cls",   "title", "copy",  "xcopy", "del",
-    "erase", "move",  "ren",      "rename", "md",      "mkdir", "rd",    "rmdir", "type",  "dir",
-    "path",  "prompt", "color",   "ver",    "vol",     "verify", "assoc", "ftype", "break", "date",
-    "time",  "mklink", "choice",
+    "if",       "for",      "set",    "goto",  "call",  "start", "exit", "cd",    "chdir",  "pushd",  "popd",
+    "setlocal", "endlocal", "shift",  "pause", "cls",   "title", "copy", "xcopy", "del",    "erase",  "move",
+    "ren",      "rename",   "md",     "mkdir", "rd",    "rmdir", "type", "dir",   "path",   "prompt", "color",
+    "ver",      "vol",      "verify", "assoc", "ftype", "break", "date", "time",  "mklink", "choice",
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

@@ -15,23 +15,23 @@
 namespace tolvana {
 
 struct Redirection {
-  int handle = 1;          // 0 standard input, 1 standard output, 2 standard error
-  std::string path;        // the file (quotes removed); "" for a duplication
-  bool append = false;     // >>
-  int duplicateOf = -1;    // 2>&1 gives 1, 1>&2 gives 2
+  int handle = 1;        // 0 standard input, 1 standard output, 2 standard error
+  std::string path;      // the file (quotes removed); "" for a duplication
+  bool append = false;   // >>
+  int duplicateOf = -1;  // 2>&1 gives 1, 1>&2 gives 2
 };
 
 struct BatchCommand {
   bool isEcho = false;     // the echo command: echoText is printed
   bool echoState = false;  // "echo" alone: prints whether echo is on
   std::string echoText;
-  std::string program;     // the program as written, quotes removed
-  std::string argumentText;  // the rest of the command, for SplitWindowsCommandLine
+  std::string program;                    // the program as written, quotes removed
+  std::string argumentText;               // the rest of the command, for SplitWindowsCommandLine
   std::vector<Redirection> redirections;  // in the order written
 };
 
 enum class BatchLineKind {
-  Nothing,   // empty, rem or a label
+  Nothing,  // empty, rem or a label
   EchoOff,
   EchoOn,
   Commands,  // one command, or several joined by pipes
@@ -39,7 +39,7 @@ enum class BatchLineKind {
 
 struct BatchLine {
   BatchLineKind kind = BatchLineKind::Nothing;
-  bool silent = false;     // began with "@": never echoed
+  bool silent = false;  // began with "@": never echoed
   std::vector<BatchCommand> pipeline;
 };
 

@@ -65,8 +65,8 @@ bool BuildProgramArgv(const std::string& programPath, const std::vector<std::str
 // batch run as the command shell would. `workingFolder` "" keeps the current
 // folder. Standard input is the null device. Returns the program's number,
 // or 0 when it could not be started.
-int StartProgram(const std::string& programPath, const std::string& parameters,
-                 const std::string& workingFolder, int flags);
+int StartProgram(const std::string& programPath, const std::string& parameters, const std::string& workingFolder,
+                 int flags);
 // The same with the arguments already split.
 int StartProgramWithArguments(const std::string& programPath, const std::vector<std::string>& arguments,
                               const std::string& workingFolder, int flags);
@@ -103,7 +103,7 @@ bool SetProcessPriorityIdle(int pid);
 
 // Console windows of the programs we started (see above). 0 = no window.
 int FirstTopLevelWindow();
-int NextTopLevelWindow(int window);   // the window after `window`; 0 at the end
+int NextTopLevelWindow(int window);  // the window after `window`; 0 at the end
 bool WindowVisible(int window);
 bool WindowIsToolWindow(int window);  // consoles are never tool windows
 std::string WindowTitle(int window);

@@ -1,13 +1,14 @@
 // Running processes from /proc: found by program file name, and lowered to
 // idle priority.
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "platform/files/ascii_case.h"
 #include "platform/process/process.h"

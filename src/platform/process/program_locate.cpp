@@ -1,8 +1,9 @@
 // Where programs are: our runners beside the running program, bare program
 // names in the PATH folders, and how each kind of program file is started.
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/files/ascii_case.h"
 #include "platform/files/files.h"

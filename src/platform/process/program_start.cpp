@@ -1,13 +1,14 @@
 // Starting outside programs, reading their console output line by line while
 // they run, and waiting for their end. Started programs are kept in a table
 // under their numbers.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/files/ascii_case.h"
 #include "platform/process/batch_line.h"

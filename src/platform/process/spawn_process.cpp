@@ -2,13 +2,14 @@
 // close-on-exec pipe so the caller knows whether the program started.
 #include "platform/process/spawn_process.h"
 
-#include <cerrno>
-#include <cstring>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "platform/files/files.h"
 
@@ -27,8 +28,8 @@ namespace {
 
 }  // namespace
 
-int SpawnProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
-                 const int handles[3], bool idle, std::string& error) {
+int SpawnProcess(const std::vector<std::string>& argv, const std::string& workingFolder, const int handles[3],
+                 bool idle, std::string& error) {
   if (argv.empty() || argv[0].empty()) {
     error = "no program to start";
     return -1;
@@ -102,8 +103,7 @@ bool IsNullDevice(const std::string& path) {
   std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
   if (!last.empty() && last.back() == ':') last.pop_back();
   if (last.size() != 3) return false;
-  return (last[0] == 'n' || last[0] == 'N') && (last[1] == 'u' || last[1] == 'U') &&
-         (last[2] == 'l' || last[2] == 'L');
+  return (last[0] == 'n' || last[0] == 'N') && (last[1] == 'u' || last[1] == 'U') && (last[2] == 'l' || last[2] == 'L');
 }
 
 int OpenRedirectionFile(const std::string& path, bool forInput, bool append, std::string& error) {

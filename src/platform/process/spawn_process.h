@@ -12,8 +12,8 @@ namespace tolvana {
 // `workingFolder` "" keeps the current folder. With `idle` the child runs at
 // nice 19. Returns the child's pid, or -1 with a message in `error` when it
 // could not be started (missing folder, exec failure).
-int SpawnProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
-                 const int handles[3], bool idle, std::string& error);
+int SpawnProcess(const std::vector<std::string>& argv, const std::string& workingFolder, const int handles[3],
+                 bool idle, std::string& error);
 
 // Opens `path` (resolved without regard to case; the NUL device in any case
 // is /dev/null) for a redirection: for reading, or for writing (truncating or

@@ -15,12 +15,13 @@
 // reported and the later lines still run, as the shell goes on); otherwise
 // the exit code of the last command run (that of the last program of a pipe;
 // 0 for echo or a file without commands).
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/files/files.h"
 #include "platform/process/batch_line.h"

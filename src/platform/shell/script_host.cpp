@@ -7,10 +7,11 @@
 // minimised without focus, has no meaning here.) Any other script is refused
 // with exit code 2; a batch file or runner that cannot be found gives 127.
 // Usage: vbsrun <file.vbs>
+#include <sys/wait.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "platform/files/files.h"
@@ -45,7 +46,9 @@ int RunScriptHostFile(const std::string& file) {
   }
   std::string target;
   if (!ReadWrapperTarget(ReadTextLines(path), target)) {
-    std::fprintf(stderr, "vbsrun: %s: not a batch-file wrapper (set objShell = CreateObject(...) / objShell.Run \"\"\"<file>\"\"\",7,True)\n",
+    std::fprintf(stderr,
+                 "vbsrun: %s: not a batch-file wrapper (set objShell = CreateObject(...) / objShell.Run "
+                 "\"\"\"<file>\"\"\",7,True)\n",
                  file.c_str());
     return 2;
   }

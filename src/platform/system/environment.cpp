@@ -1,9 +1,10 @@
 // Environment variables as the program uses them: names compared without
 // regard to case (as on Windows), PATH-like lists turned from ";" to ":", and
 // the variables the program reads given a value when absent.
-#include <cstdlib>
 #include <sched.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/files/ascii_case.h"
 #include "platform/system/system.h"

@@ -51,8 +51,8 @@ bool RunPowerAction(PowerAction action) {
     return false;
   }
   int flags = programHide | (action == PowerAction::Suspend ? 0 : programWait);
-  int program = StartProgramWithArguments(command[0], std::vector<std::string>(command.begin() + 1, command.end()),
-                                          "", flags);
+  int program =
+      StartProgramWithArguments(command[0], std::vector<std::string>(command.begin() + 1, command.end()), "", flags);
   if (program == 0) return false;
   CloseProgram(program);
   return true;

@@ -20,11 +20,11 @@ namespace tolvana {
 // $XDG_CONFIG_HOME/tolvana/registry.ini, or ~/.config/tolvana/registry.ini.
 std::string RegistryStorePath();
 // Reads a DWORD value. False when the key or value is missing or is no DWORD.
-bool ReadRegistryStoreDword(const std::string& rootKey, const std::string& subKey,
-                            const std::string& valueName, std::uint32_t& value);
+bool ReadRegistryStoreDword(const std::string& rootKey, const std::string& subKey, const std::string& valueName,
+                            std::uint32_t& value);
 // Writes (adds or replaces) a DWORD value, creating the store when missing.
-bool WriteRegistryStoreDword(const std::string& rootKey, const std::string& subKey,
-                             const std::string& valueName, std::uint32_t value);
+bool WriteRegistryStoreDword(const std::string& rootKey, const std::string& subKey, const std::string& valueName,
+                             std::uint32_t value);
 
 // ---- Shell ------------------------------------------------------------------
 // Opens a document, folder or web page with the desktop's default program

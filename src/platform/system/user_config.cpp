@@ -1,9 +1,10 @@
 // The per-user configuration folder, as the XDG base-directory rules place it.
 #include "platform/system/user_config.h"
 
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/files/files.h"
 

@@ -8,9 +8,9 @@ namespace tolvana::fs::test {
 namespace {
 
 struct BadScript {
-    const char* script;
-    const char* message;   // a part of the message
-    int line;
+  const char* script;
+  const char* message;  // a part of the message
+  int line;
 };
 
 const BadScript kBad[] = {
@@ -68,53 +68,54 @@ const BadScript kBad[] = {
 class BadScriptMessageTest : public ::testing::TestWithParam<BadScript> {};
 
 TEST_P(BadScriptMessageTest, NamesTheFileLineAndFault) {
-    const BadScript& b = GetParam();
-    TempFolder dir;
-    const std::string path = dir.Write("bad.avs", b.script);
-    auto env = NewEnvironment();
-    try {
-        env->EvaluateClipFile(path);
-        FAIL() << "no error for: " << b.script;
-    } catch (const ScriptError& e) {
-        EXPECT_NE(e.message().find(b.message), std::string::npos) << e.what();
-        if (b.line) {
-            EXPECT_EQ(e.pos().line, b.line) << e.what();
-            EXPECT_EQ(e.pos().file, path);
-            EXPECT_NE(std::string(e.what()).find("line " + std::to_string(b.line)), std::string::npos);
-        }
-        EXPECT_EQ(env->last_error(), e.what());
+  const BadScript& b = GetParam();
+  TempFolder dir;
+  const std::string path = dir.Write("bad.avs", b.script);
+  auto env = NewEnvironment();
+  try {
+    env->EvaluateClipFile(path);
+    FAIL() << "no error for: " << b.script;
+  } catch (const ScriptError& e) {
+    EXPECT_NE(e.message().find(b.message), std::string::npos) << e.what();
+    if (b.line) {
+      EXPECT_EQ(e.pos().line, b.line) << e.what();
+      EXPECT_EQ(e.pos().file, path);
+      EXPECT_NE(std::string(e.what()).find("line " + std::to_string(b.line)), std::string::npos);
     }
+    EXPECT_EQ(env->last_error(), e.what());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, BadScriptMessageTest, ::testing::ValuesIn(kBad),
                          [](const ::testing::TestParamInfo<BadScript>& i) { return RowName(i.index, i.param.script); });
 
 TEST(ScriptErrors, AnErrorInAnImportedFileNamesThatFile) {
-    TempFolder dir;
-    const std::string lib = dir.Write("lib.avsi", "function ok() { return 1 }\n\nfunction broken() {\n x = nothing_here\n}\n");
-    const std::string main = dir.Write("main.avs", "Import(\"lib.avsi\")\nbroken()\n");
-    auto env = NewEnvironment();
-    try {
-        env->EvaluateClipFile(main);
-        FAIL();
-    } catch (const ScriptError& e) {
-        EXPECT_EQ(e.pos().file, lib);
-        EXPECT_EQ(e.pos().line, 4);
-    }
+  TempFolder dir;
+  const std::string lib =
+      dir.Write("lib.avsi", "function ok() { return 1 }\n\nfunction broken() {\n x = nothing_here\n}\n");
+  const std::string main = dir.Write("main.avs", "Import(\"lib.avsi\")\nbroken()\n");
+  auto env = NewEnvironment();
+  try {
+    env->EvaluateClipFile(main);
+    FAIL();
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.pos().file, lib);
+    EXPECT_EQ(e.pos().line, 4);
+  }
 }
 
 TEST(ScriptErrors, FrameErrorsOfRuntimeExpressionsAreThrownAsScriptErrors) {
-    auto env = NewEnvironment();
-    Value v = env->EvaluateText("BlankClip(length=3).FrameEvaluate(\"x = undefined_name\")");
-    EXPECT_THROW(v.as_clip()->GetFrame(0), ScriptError);
+  auto env = NewEnvironment();
+  Value v = env->EvaluateText("BlankClip(length=3).FrameEvaluate(\"x = undefined_name\")");
+  EXPECT_THROW(v.as_clip()->GetFrame(0), ScriptError);
 }
 
 TEST(ScriptErrors, TheEnvironmentStaysUsableAfterAnError) {
-    auto env = NewEnvironment();
-    EXPECT_THROW(env->EvaluateText("Foo()"), ScriptError);
-    EXPECT_FALSE(env->last_error().empty());
-    EXPECT_EQ(env->EvaluateText("1 + 1").as_int(), 2);
-    EXPECT_TRUE(env->last_error().empty());
+  auto env = NewEnvironment();
+  EXPECT_THROW(env->EvaluateText("Foo()"), ScriptError);
+  EXPECT_FALSE(env->last_error().empty());
+  EXPECT_EQ(env->EvaluateText("1 + 1").as_int(), 2);
+  EXPECT_TRUE(env->last_error().empty());
 }
 
 }  // namespace

@@ -10,20 +10,27 @@ namespace tolvana::fs::test {
 namespace {
 
 std::string Show(const Value& v) {
-    char buf[64];
-    switch (v.type()) {
-        case ValueType::Int: return "int:" + std::to_string(v.as_int());
-        case ValueType::Float: std::snprintf(buf, sizeof buf, "float:%g", v.as_float()); return buf;
-        case ValueType::Bool: return std::string("bool:") + (v.as_bool() ? "true" : "false");
-        case ValueType::String: return "string:" + v.as_string();
-        case ValueType::Clip: return "clip";
-        default: return ValueTypeName(v.type());
-    }
+  char buf[64];
+  switch (v.type()) {
+    case ValueType::Int:
+      return "int:" + std::to_string(v.as_int());
+    case ValueType::Float:
+      std::snprintf(buf, sizeof buf, "float:%g", v.as_float());
+      return buf;
+    case ValueType::Bool:
+      return std::string("bool:") + (v.as_bool() ? "true" : "false");
+    case ValueType::String:
+      return "string:" + v.as_string();
+    case ValueType::Clip:
+      return "clip";
+    default:
+      return ValueTypeName(v.type());
+  }
 }
 
 struct Case {
-    const char* script;
-    const char* expected;
+  const char* script;
+  const char* expected;
 };
 
 const Case kCases[] = {
@@ -154,62 +161,62 @@ const Case kCases[] = {
 class LanguageTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LanguageTest, EvaluatesToExpectedValue) {
-    const Case& c = GetParam();
-    auto env = NewEnvironment();
-    std::string got;
-    try {
-        got = Show(env->EvaluateText(c.script, "case.avs"));
-    } catch (const ScriptError& e) {
-        got = "error";
-        if (std::string(c.expected) != "error") ADD_FAILURE() << e.what();
-    }
-    EXPECT_EQ(got, c.expected) << c.script;
+  const Case& c = GetParam();
+  auto env = NewEnvironment();
+  std::string got;
+  try {
+    got = Show(env->EvaluateText(c.script, "case.avs"));
+  } catch (const ScriptError& e) {
+    got = "error";
+    if (std::string(c.expected) != "error") ADD_FAILURE() << e.what();
+  }
+  EXPECT_EQ(got, c.expected) << c.script;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LanguageTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) { return RowName(i.index, i.param.script); });
 
 TEST(LanguageImport, RunsInTheCallersScopeAndFindsFilesBesideTheScript) {
-    TempFolder dir;
-    dir.Write("lib.avsi", "function twice(int x) { return 2 * x }\nshared = inherited + 1\n");
-    const std::string main = dir.Write("main.avs", "inherited = 4\nImport(\"lib.avsi\")\ntwice(shared)\n");
-    auto env = NewEnvironment();
-    EXPECT_EQ(env->EvaluateFile(main).as_int(), 10);
+  TempFolder dir;
+  dir.Write("lib.avsi", "function twice(int x) { return 2 * x }\nshared = inherited + 1\n");
+  const std::string main = dir.Write("main.avs", "inherited = 4\nImport(\"lib.avsi\")\ntwice(shared)\n");
+  auto env = NewEnvironment();
+  EXPECT_EQ(env->EvaluateFile(main).as_int(), 10);
 }
 
 TEST(LanguageImport, ImportGivesTheScriptsValueAndItsLast) {
-    TempFolder dir;
-    const std::string src = dir.Write("source.avs", "BlankClip(length=7)\r\n");
-    auto env = NewEnvironment();
-    Value v = env->EvaluateText("movie = Import(\"" + src + "\")\nmovie.Framecount\n");
-    EXPECT_EQ(v.as_int(), 7);
-    v = env->EvaluateText("Import(\"" + src + "\")\nisRGB(last) ? ConvertToYV12(last,interlaced=true) : last\nPixelType");
-    EXPECT_EQ(v.as_string(), "YV12");
+  TempFolder dir;
+  const std::string src = dir.Write("source.avs", "BlankClip(length=7)\r\n");
+  auto env = NewEnvironment();
+  Value v = env->EvaluateText("movie = Import(\"" + src + "\")\nmovie.Framecount\n");
+  EXPECT_EQ(v.as_int(), 7);
+  v = env->EvaluateText("Import(\"" + src + "\")\nisRGB(last) ? ConvertToYV12(last,interlaced=true) : last\nPixelType");
+  EXPECT_EQ(v.as_string(), "YV12");
 }
 
 TEST(LanguageImport, PathsAreFoundWithoutRegardToCase) {
-    TempFolder dir;
-    std::filesystem::create_directories(dir.path() / "Filters");
-    dir.Write("Filters/LimitedSharpen.avsi", "function ls() { return 5 }\n");
-    auto env = NewEnvironment();
-    const std::string folder = dir.path().string();
-    EXPECT_EQ(env->EvaluateText("Import(\"" + folder + "/filters/limitedsharpen.AVSI\")\nls()").as_int(), 5);
-    EXPECT_TRUE(env->EvaluateText("Exist(\"" + folder + "/FILTERS/LimitedSharpen.avsi\")").as_bool());
-    EXPECT_FALSE(env->EvaluateText("Exist(\"" + folder + "/filters/missing.avsi\")").as_bool());
+  TempFolder dir;
+  std::filesystem::create_directories(dir.path() / "Filters");
+  dir.Write("Filters/LimitedSharpen.avsi", "function ls() { return 5 }\n");
+  auto env = NewEnvironment();
+  const std::string folder = dir.path().string();
+  EXPECT_EQ(env->EvaluateText("Import(\"" + folder + "/filters/limitedsharpen.AVSI\")\nls()").as_int(), 5);
+  EXPECT_TRUE(env->EvaluateText("Exist(\"" + folder + "/FILTERS/LimitedSharpen.avsi\")").as_bool());
+  EXPECT_FALSE(env->EvaluateText("Exist(\"" + folder + "/filters/missing.avsi\")").as_bool());
 }
 
 TEST(LanguageImport, EnvironmentInvokeCallsByName) {
-    TempFolder dir;
-    const std::string src = dir.Write("s.avs", "BlankClip(length=3, width=32, height=16)");
-    auto env = NewEnvironment();
-    Value clip = env->Invoke("Import", {Value(src)});
-    ASSERT_TRUE(clip.is_clip());
-    Value cropped = env->Invoke("Crop", {clip, Value(0), Value(0), Value(-8), Value(0)});
-    EXPECT_EQ(cropped.as_clip()->GetVideoInfo().width, 24);
-    Value named = env->Invoke("BlankClip", {}, {{"length", Value(5)}});
-    EXPECT_EQ(named.as_clip()->GetVideoInfo().num_frames, 5);
-    EXPECT_THROW(env->Invoke("NoSuchFunction", {}), ScriptError);
-    EXPECT_NE(env->last_error().find("NoSuchFunction"), std::string::npos);
+  TempFolder dir;
+  const std::string src = dir.Write("s.avs", "BlankClip(length=3, width=32, height=16)");
+  auto env = NewEnvironment();
+  Value clip = env->Invoke("Import", {Value(src)});
+  ASSERT_TRUE(clip.is_clip());
+  Value cropped = env->Invoke("Crop", {clip, Value(0), Value(0), Value(-8), Value(0)});
+  EXPECT_EQ(cropped.as_clip()->GetVideoInfo().width, 24);
+  Value named = env->Invoke("BlankClip", {}, {{"length", Value(5)}});
+  EXPECT_EQ(named.as_clip()->GetVideoInfo().num_frames, 5);
+  EXPECT_THROW(env->Invoke("NoSuchFunction", {}), ScriptError);
+  EXPECT_NE(env->last_error().find("NoSuchFunction"), std::string::npos);
 }
 
 }  // namespace

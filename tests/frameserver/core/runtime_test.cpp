@@ -13,174 +13,185 @@ namespace tolvana::fs::test {
 namespace {
 
 std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
 }
 
 void Render(const ClipPtr& c) {
-    for (int n = 0; n < c->GetVideoInfo().num_frames; ++n) c->GetFrame(n);
+  for (int n = 0; n < c->GetVideoInfo().num_frames; ++n) c->GetFrame(n);
 }
 
 TEST(WriteFile, TheSourceProbeWritesOneLinePerFrame) {
-    TempFolder dir;
-    const std::string script =
-        "LoadPlugin(\"" + dir.path().string() + "/autocrop.dll\")\r\n"
-        "movie = TestPattern(720,576,\"YV12\",250)\r\n"
-        "function getOrder(clip c) { \r\norder = GetParity(c) ? 1 : 0 \r\nReturn order } \r\n"
-        "filename=\"" + dir.path().string() + "/frame.txt\"\r\n"
-        "sep=\" \"\r\n"
-        "global CHANNELS = Audiochannels(movie)\r\n"
-        "WriteFile(movie,filename, \"Framecount\",\"sep\",\"Framerate\",\"sep\",\"WIDTH\",\"sep\",\"HEIGHT\",\"sep\",\"CHANNELS\")\r\n"
-        "Trim(0,10)\r\n";
-    auto env = NewEnvironment();
-    ClipPtr c = env->EvaluateClipFile(dir.Write("time.avs", script));
-    EXPECT_EQ(c->GetVideoInfo().num_frames, 11);
-    Render(c);
-    const auto lines = Lines(dir.Read("frame.txt"));
-    ASSERT_EQ(lines.size(), 11u);
-    for (const std::string& l : lines) EXPECT_EQ(l, "250 25.000000 720 576 0");
+  TempFolder dir;
+  const std::string script =
+      "LoadPlugin(\"" + dir.path().string() +
+      "/autocrop.dll\")\r\n"
+      "movie = TestPattern(720,576,\"YV12\",250)\r\n"
+      "function getOrder(clip c) { \r\norder = GetParity(c) ? 1 : 0 \r\nReturn order } \r\n"
+      "filename=\"" +
+      dir.path().string() +
+      "/frame.txt\"\r\n"
+      "sep=\" \"\r\n"
+      "global CHANNELS = Audiochannels(movie)\r\n"
+      "WriteFile(movie,filename, "
+      "\"Framecount\",\"sep\",\"Framerate\",\"sep\",\"WIDTH\",\"sep\",\"HEIGHT\",\"sep\",\"CHANNELS\")\r\n"
+      "Trim(0,10)\r\n";
+  auto env = NewEnvironment();
+  ClipPtr c = env->EvaluateClipFile(dir.Write("time.avs", script));
+  EXPECT_EQ(c->GetVideoInfo().num_frames, 11);
+  Render(c);
+  const auto lines = Lines(dir.Read("frame.txt"));
+  ASSERT_EQ(lines.size(), 11u);
+  for (const std::string& l : lines) EXPECT_EQ(l, "250 25.000000 720 576 0");
 }
 
 TEST(WriteFile, TheScriptSourceProbeUsesImplicitLastAndComptest) {
-    TempFolder dir;
-    dir.Write("source.avs", "TestPattern(64,48,\"RGB32\",3000,24)\n");
-    const std::string script =
-        "Import(\"" + dir.path().string() + "/source.avs\")\n"
-        "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last\n"
-        "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last\n"
-        "KillAudio()\n"
-        "filename=\"" + dir.path().string() + "/frame.txt\"\n"
-        "sep=\" \"\n"
-        "WriteFile(filename, \"Framecount\",\"sep\",\"Framerate\",\"sep\",\"WIDTH\",\"sep\",\"HEIGHT\")\n"
-        "function Comptest(clip c, float percent)\n{\nfrange=floor(14./(percent/100.))\n"
-        "Return SelectRangeEvery(c, frange, 14)\n}\n"
-        "Comptest(1)\n"
-        "Comptest(1)\n";
-    auto env = NewEnvironment();
-    ClipPtr c = env->EvaluateClipFile(dir.Write("time.avs", script));
-    // 3000 frames, 14 of every 1400: 42 frames; of those again 14.
-    EXPECT_EQ(c->GetVideoInfo().num_frames, 14);
-    Render(c);
-    const auto lines = Lines(dir.Read("frame.txt"));
-    ASSERT_EQ(lines.size(), 14u);
-    EXPECT_EQ(lines[0], "3000 24.000000 64 48");
+  TempFolder dir;
+  dir.Write("source.avs", "TestPattern(64,48,\"RGB32\",3000,24)\n");
+  const std::string script =
+      "Import(\"" + dir.path().string() +
+      "/source.avs\")\n"
+      "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last\n"
+      "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last\n"
+      "KillAudio()\n"
+      "filename=\"" +
+      dir.path().string() +
+      "/frame.txt\"\n"
+      "sep=\" \"\n"
+      "WriteFile(filename, \"Framecount\",\"sep\",\"Framerate\",\"sep\",\"WIDTH\",\"sep\",\"HEIGHT\")\n"
+      "function Comptest(clip c, float percent)\n{\nfrange=floor(14./(percent/100.))\n"
+      "Return SelectRangeEvery(c, frange, 14)\n}\n"
+      "Comptest(1)\n"
+      "Comptest(1)\n";
+  auto env = NewEnvironment();
+  ClipPtr c = env->EvaluateClipFile(dir.Write("time.avs", script));
+  // 3000 frames, 14 of every 1400: 42 frames; of those again 14.
+  EXPECT_EQ(c->GetVideoInfo().num_frames, 14);
+  Render(c);
+  const auto lines = Lines(dir.Read("frame.txt"));
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[0], "3000 24.000000 64 48");
 }
 
 TEST(WriteFile, FormatsAppendsAndResolvesRelativeNamesBesideTheScript) {
-    TempFolder dir;
-    dir.Write("log.txt", "old\n");
-    const std::string script =
-        "c = BlankClip(length=3)\n"
-        "x = 7\nf = 0.5\nok = true\nname = \"abc\"\n"
-        "c = WriteFile(c, \"log.txt\", \"x\", \"f\", \"ok\", \"name\", \"current_frame\")\n"
-        "WriteFile(c, \"fresh.txt\", \"current_frame * 2\", append=false)\n";
-    dir.Write("fresh.txt", "to be replaced\n");
-    auto env = NewEnvironment();
-    ClipPtr c = env->EvaluateClipFile(dir.Write("w.avs", script));
-    Render(c);
-    c->GetFrame(1);   // a cached frame writes nothing more
-    EXPECT_EQ(dir.Read("log.txt"), "old\n70.500000trueabc0\n70.500000trueabc1\n70.500000trueabc2\n");
-    EXPECT_EQ(dir.Read("fresh.txt"), "0\n2\n4\n");
+  TempFolder dir;
+  dir.Write("log.txt", "old\n");
+  const std::string script =
+      "c = BlankClip(length=3)\n"
+      "x = 7\nf = 0.5\nok = true\nname = \"abc\"\n"
+      "c = WriteFile(c, \"log.txt\", \"x\", \"f\", \"ok\", \"name\", \"current_frame\")\n"
+      "WriteFile(c, \"fresh.txt\", \"current_frame * 2\", append=false)\n";
+  dir.Write("fresh.txt", "to be replaced\n");
+  auto env = NewEnvironment();
+  ClipPtr c = env->EvaluateClipFile(dir.Write("w.avs", script));
+  Render(c);
+  c->GetFrame(1);  // a cached frame writes nothing more
+  EXPECT_EQ(dir.Read("log.txt"), "old\n70.500000trueabc0\n70.500000trueabc1\n70.500000trueabc2\n");
+  EXPECT_EQ(dir.Read("fresh.txt"), "0\n2\n4\n");
 }
 
 TEST(WriteFile, StartEndAndIfVariants) {
-    TempFolder dir;
-    {
-        auto env = NewEnvironment();
-        ClipPtr c = env->EvaluateClipFile(dir.Write("w.avs",
-            "c = BlankClip(length=4)\n"
-            "c = WriteFileStart(c, \"start.txt\", \"\"\" \"first\" \"\"\")\n"
-            "c = WriteFileIf(c, \"if.txt\", \"current_frame % 2 == 1\", \"current_frame\")\n"
-            "WriteFileEnd(c, \"end.txt\", \"Framecount\")\n"));
-        Render(c);
-    }
-    EXPECT_EQ(dir.Read("start.txt"), "first\n");
-    EXPECT_EQ(dir.Read("if.txt"), "1\n3\n");
-    EXPECT_EQ(dir.Read("end.txt"), "4\n");
+  TempFolder dir;
+  {
+    auto env = NewEnvironment();
+    ClipPtr c = env->EvaluateClipFile(
+        dir.Write("w.avs",
+                  "c = BlankClip(length=4)\n"
+                  "c = WriteFileStart(c, \"start.txt\", \"\"\" \"first\" \"\"\")\n"
+                  "c = WriteFileIf(c, \"if.txt\", \"current_frame % 2 == 1\", \"current_frame\")\n"
+                  "WriteFileEnd(c, \"end.txt\", \"Framecount\")\n"));
+    Render(c);
+  }
+  EXPECT_EQ(dir.Read("start.txt"), "first\n");
+  EXPECT_EQ(dir.Read("if.txt"), "1\n3\n");
+  EXPECT_EQ(dir.Read("end.txt"), "4\n");
 }
 
 TEST(FrameEvaluate, RunsBeforeTheChildAndSeesTopLevelVariables) {
-    TempFolder dir;
-    // The interlace analysis body (script A) on a picture whose lines
-    // alternate between black and white fields, then on a flat picture.
-    const std::string body =
-        "file=\"" + dir.path().string() + "/interlaced.log\"\n"
-        "Global sep=\"-\"\n"
-        "Global diff=1.0\n"
-        "Global a=true\n"
-        "function IsMoving() {\n"
-        "Global b = (diff < 1.0) ? false : true}\n"
-        "c = last\n"
-        "Global clip = last\n"
-        "c = WriteFile(c, file, \"a\", \"sep\", \"b\")\n"
-        "c = FrameEvaluate(c,\"Global a = IsCombedTIVTC(clip, cthresh=9)\")\n"
-        "c = FrameEvaluate(c,\"IsMoving\")\n"
-        "c = FrameEvaluate(c,\"Global diff = YDifferenceFromPrevious(clip)\")\n"
-        "crop(c,0,0,32,32)\n";
-    const std::string combed =
-        "black = BlankClip(width=64,height=64,pixel_type=\"YV12\",length=2).AssumeTFF().SeparateFields()\n"
-        "white = BlankClip(width=64,height=64,pixel_type=\"YV12\",color=$FFFFFF,length=2).AssumeTFF().SeparateFields()\n"
-        "black.Trim(0,-1) + white.Trim(1,-1) + white.Trim(0,-1) + white.Trim(1,-1)\n"
-        "Weave()\n";
-    auto env = NewEnvironment();
-    ClipPtr c = env->EvaluateClipFile(dir.Write("a.avs", combed + body));
-    EXPECT_EQ(c->GetVideoInfo().width, 32);
-    Render(c);
-    // Frame 0 is combed and has no previous frame; frame 1 is flat white and differs from frame 0.
-    EXPECT_EQ(dir.Read("interlaced.log"), "true-false\nfalse-true\n");
+  TempFolder dir;
+  // The interlace analysis body (script A) on a picture whose lines
+  // alternate between black and white fields, then on a flat picture.
+  const std::string body = "file=\"" + dir.path().string() +
+                           "/interlaced.log\"\n"
+                           "Global sep=\"-\"\n"
+                           "Global diff=1.0\n"
+                           "Global a=true\n"
+                           "function IsMoving() {\n"
+                           "Global b = (diff < 1.0) ? false : true}\n"
+                           "c = last\n"
+                           "Global clip = last\n"
+                           "c = WriteFile(c, file, \"a\", \"sep\", \"b\")\n"
+                           "c = FrameEvaluate(c,\"Global a = IsCombedTIVTC(clip, cthresh=9)\")\n"
+                           "c = FrameEvaluate(c,\"IsMoving\")\n"
+                           "c = FrameEvaluate(c,\"Global diff = YDifferenceFromPrevious(clip)\")\n"
+                           "crop(c,0,0,32,32)\n";
+  const std::string combed =
+      "black = BlankClip(width=64,height=64,pixel_type=\"YV12\",length=2).AssumeTFF().SeparateFields()\n"
+      "white = BlankClip(width=64,height=64,pixel_type=\"YV12\",color=$FFFFFF,length=2).AssumeTFF().SeparateFields()\n"
+      "black.Trim(0,-1) + white.Trim(1,-1) + white.Trim(0,-1) + white.Trim(1,-1)\n"
+      "Weave()\n";
+  auto env = NewEnvironment();
+  ClipPtr c = env->EvaluateClipFile(dir.Write("a.avs", combed + body));
+  EXPECT_EQ(c->GetVideoInfo().width, 32);
+  Render(c);
+  // Frame 0 is combed and has no previous frame; frame 1 is flat white and differs from frame 0.
+  EXPECT_EQ(dir.Read("interlaced.log"), "true-false\nfalse-true\n");
 }
 
 TEST(FrameEvaluate, MeasurementsNeedAFrameContext) {
-    auto env = NewEnvironment();
-    EXPECT_THROW(env->EvaluateText("YDifferenceFromPrevious(BlankClip())"), ScriptError);
-    Value v = env->EvaluateText(
-        "c = TestPattern(32,16,\"YV12\",5)\n"
-        "global y = 0.0\n"
-        "FrameEvaluate(c, \"global y = AverageLuma() + YDifferenceToNext()\")\n");
-    v.as_clip()->GetFrame(4);
-    Value y;
-    ASSERT_TRUE(env->GetVar("y", y));
-    EXPECT_GT(y.as_float(), 0.0);
-    Value sc = env->EvaluateText("TestPattern(32,16,\"YV12\",5).ScriptClip(\"current_frame < 2 ? last : last.Invert()\")");
-    EXPECT_EQ(PixelAt(*sc.as_clip()->GetFrame(3), 0, 0, 0), 255 - PatternValue(0, 0, 0, 3));
-    EXPECT_EQ(PixelAt(*sc.as_clip()->GetFrame(1), 0, 0, 0), PatternValue(0, 0, 0, 1));
+  auto env = NewEnvironment();
+  EXPECT_THROW(env->EvaluateText("YDifferenceFromPrevious(BlankClip())"), ScriptError);
+  Value v = env->EvaluateText(
+      "c = TestPattern(32,16,\"YV12\",5)\n"
+      "global y = 0.0\n"
+      "FrameEvaluate(c, \"global y = AverageLuma() + YDifferenceToNext()\")\n");
+  v.as_clip()->GetFrame(4);
+  Value y;
+  ASSERT_TRUE(env->GetVar("y", y));
+  EXPECT_GT(y.as_float(), 0.0);
+  Value sc =
+      env->EvaluateText("TestPattern(32,16,\"YV12\",5).ScriptClip(\"current_frame < 2 ? last : last.Invert()\")");
+  EXPECT_EQ(PixelAt(*sc.as_clip()->GetFrame(3), 0, 0, 0), 255 - PatternValue(0, 0, 0, 3));
+  EXPECT_EQ(PixelAt(*sc.as_clip()->GetFrame(1), 0, 0, 0), PatternValue(0, 0, 0, 1));
 }
 
 TEST(FrameEvaluate, TheInterlaceAnalysisScriptBWritesTwoNumbersPerFrame) {
-    TempFolder dir;
-    const std::string script =
-        "movie = TestPattern(64,48,\"YV12\",40)\n"
-        "last=movie\n"
-        "file=\"" + dir.path().string() + "/ff_interlace.log\"\n"
-        "Global sep=\"-\"\n"
-        "d = last\n"
-        "Global abff = d.assumebff().separatefields()\n"
-        "Global atff = d.assumetff().separatefields()\n"
-        "c = d.loop(2)\n"
-        "c = WriteFile(c, file, \"diffa\", \"sep\", \"diffb\")\n"
-        "c = FrameEvaluate(c,\"Global diffa = 0.50*YDifferenceFromPrevious(abff) + 0.25*UDifferenceFromPrevious(abff) + "
-        "0.25*VDifferenceFromPrevious(abff)\")\n"
-        "c = FrameEvaluate(c,\"Global diffb = 0.50*YDifferenceFromPrevious(atff) + 0.25*UDifferenceFromPrevious(atff) + "
-        "0.25*VDifferenceFromPrevious(atff)\")\n"
-        "crop(c,0,0,32,32)\n"
-        "SelectRangeEvery(15,15)\n";
-    auto env = NewEnvironment();
-    ClipPtr c = env->EvaluateClipFile(dir.Write("b.avs", script));
-    Render(c);
-    const auto lines = Lines(dir.Read("ff_interlace.log"));
-    ASSERT_EQ(lines.size(), 80u);
-    const std::regex form("[0-9]+\\.[0-9]{6}-[0-9]+\\.[0-9]{6}");
-    for (const std::string& l : lines) EXPECT_TRUE(std::regex_match(l, form)) << l;
-    EXPECT_EQ(lines[0], "0.000000-0.000000");
-    EXPECT_NE(lines[5], "0.000000-0.000000");
+  TempFolder dir;
+  const std::string script =
+      "movie = TestPattern(64,48,\"YV12\",40)\n"
+      "last=movie\n"
+      "file=\"" +
+      dir.path().string() +
+      "/ff_interlace.log\"\n"
+      "Global sep=\"-\"\n"
+      "d = last\n"
+      "Global abff = d.assumebff().separatefields()\n"
+      "Global atff = d.assumetff().separatefields()\n"
+      "c = d.loop(2)\n"
+      "c = WriteFile(c, file, \"diffa\", \"sep\", \"diffb\")\n"
+      "c = FrameEvaluate(c,\"Global diffa = 0.50*YDifferenceFromPrevious(abff) + 0.25*UDifferenceFromPrevious(abff) + "
+      "0.25*VDifferenceFromPrevious(abff)\")\n"
+      "c = FrameEvaluate(c,\"Global diffb = 0.50*YDifferenceFromPrevious(atff) + 0.25*UDifferenceFromPrevious(atff) + "
+      "0.25*VDifferenceFromPrevious(atff)\")\n"
+      "crop(c,0,0,32,32)\n"
+      "SelectRangeEvery(15,15)\n";
+  auto env = NewEnvironment();
+  ClipPtr c = env->EvaluateClipFile(dir.Write("b.avs", script));
+  Render(c);
+  const auto lines = Lines(dir.Read("ff_interlace.log"));
+  ASSERT_EQ(lines.size(), 80u);
+  const std::regex form("[0-9]+\\.[0-9]{6}-[0-9]+\\.[0-9]{6}");
+  for (const std::string& l : lines) EXPECT_TRUE(std::regex_match(l, form)) << l;
+  EXPECT_EQ(lines[0], "0.000000-0.000000");
+  EXPECT_NE(lines[5], "0.000000-0.000000");
 }
 
 struct AutocropCase {
-    const char* source;
-    const char* options;
-    const char* log;
+  const char* source;
+  const char* options;
+  const char* log;
 };
 
 const AutocropCase kAutocrop[] = {
@@ -203,29 +214,29 @@ const AutocropCase kAutocrop[] = {
 class AutocropTest : public ::testing::TestWithParam<AutocropCase> {};
 
 TEST_P(AutocropTest, WritesTheCropIntoTheWorkingFolder) {
-    const AutocropCase& a = GetParam();
-    TempFolder dir;
-    WorkingFolder cwd(dir.path());
-    auto env = NewEnvironment();
-    const std::string script = std::string("LoadPlugin(\"autocrop.dll\")\nmovie = ") + a.source +
-                               "\nautocrop(movie," + a.options + ")\nTrim(0,10)\n";
-    ClipPtr c = env->EvaluateClipFile(dir.Write("time1.avs", script));
-    EXPECT_EQ(c->GetVideoInfo().width, env->EvaluateText(std::string(a.source) + ".Width").as_int());
-    EXPECT_EQ(dir.Read("AutoCrop.log"), std::string(a.log) + "\n");
+  const AutocropCase& a = GetParam();
+  TempFolder dir;
+  WorkingFolder cwd(dir.path());
+  auto env = NewEnvironment();
+  const std::string script = std::string("LoadPlugin(\"autocrop.dll\")\nmovie = ") + a.source + "\nautocrop(movie," +
+                             a.options + ")\nTrim(0,10)\n";
+  ClipPtr c = env->EvaluateClipFile(dir.Write("time1.avs", script));
+  EXPECT_EQ(c->GetVideoInfo().width, env->EvaluateText(std::string(a.source) + ".Width").as_int());
+  EXPECT_EQ(dir.Read("AutoCrop.log"), std::string(a.log) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, AutocropTest, ::testing::ValuesIn(kAutocrop),
                          [](const ::testing::TestParamInfo<AutocropCase>& i) { return RowName(i.index, i.param.log); });
 
 TEST(Autocrop, ModeZeroCropsTheClip) {
-    TempFolder dir;
-    WorkingFolder cwd(dir.path());
-    auto env = NewEnvironment();
-    Value v = env->EvaluateText(
-        "BlankClip(width=704,height=432,pixel_type=\"YV12\",color=$808080).AddBorders(8,72,8,72).autocrop(mode=0)");
-    EXPECT_EQ(v.as_clip()->GetVideoInfo().width, 704);
-    EXPECT_EQ(v.as_clip()->GetVideoInfo().height, 432);
-    EXPECT_THROW(env->EvaluateText("BlankClip().autocrop(mode=2,wmultof=0)"), ScriptError);
+  TempFolder dir;
+  WorkingFolder cwd(dir.path());
+  auto env = NewEnvironment();
+  Value v = env->EvaluateText(
+      "BlankClip(width=704,height=432,pixel_type=\"YV12\",color=$808080).AddBorders(8,72,8,72).autocrop(mode=0)");
+  EXPECT_EQ(v.as_clip()->GetVideoInfo().width, 704);
+  EXPECT_EQ(v.as_clip()->GetVideoInfo().height, 432);
+  EXPECT_THROW(env->EvaluateText("BlankClip().autocrop(mode=2,wmultof=0)"), ScriptError);
 }
 
 }  // namespace

@@ -11,13 +11,13 @@ namespace tolvana::fs::test {
 namespace {
 
 struct Form {
-    const char* name;
-    const char* script;   // CR LF line ends are added
-    int width, height, frames;
-    unsigned fps_num, fps_den;
-    const char* pixel_type;
-    int frame;              // the frame whose checksum is checked
-    const char* checksum;   // "" when not checked
+  const char* name;
+  const char* script;  // CR LF line ends are added
+  int width, height, frames;
+  unsigned fps_num, fps_den;
+  const char* pixel_type;
+  int frame;             // the frame whose checksum is checked
+  const char* checksum;  // "" when not checked
 };
 
 const char* const kFrame =
@@ -150,105 +150,106 @@ const Form kForms[] = {
 };
 
 std::string Expand(std::string s, const std::string& key, const std::string& value) {
-    for (std::size_t p; (p = s.find(key)) != std::string::npos;) s.replace(p, key.size(), value);
-    return s;
+  for (std::size_t p; (p = s.find(key)) != std::string::npos;) s.replace(p, key.size(), value);
+  return s;
 }
 
 std::string WithCrLf(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
 }
 
 class ScriptFormTest : public ::testing::TestWithParam<Form> {};
 
 TEST_P(ScriptFormTest, GivesTheClipItDescribes) {
-    const Form& f = GetParam();
-    TempFolder dir;
-    const std::string inner = dir.Write("source.avs", "TestPattern(48,32,\"RGB24\",12,24)\r\n");
-    std::string text = std::string(kFrame) + f.script;
-    text = Expand(text, "%GETORDER%", kGetOrder);
-    text = Expand(text, "%COMPTEST%", kComptest);
-    text = Expand(text, "%INNER%", inner);
-    text = Expand(text, "%DIR%", dir.path().string() + "/");
-    const std::string path = dir.Write("movie.avs", WithCrLf(text));
-    auto env = NewEnvironment();
-    ClipPtr clip;
-    try {
-        clip = env->EvaluateClipFile(path);
-    } catch (const ScriptError& e) {
-        FAIL() << e.what();
-    }
-    const VideoInfo& vi = clip->GetVideoInfo();
-    EXPECT_EQ(vi.width, f.width);
-    EXPECT_EQ(vi.height, f.height);
-    EXPECT_EQ(vi.num_frames, f.frames);
-    EXPECT_EQ(vi.fps_numerator, f.fps_num);
-    EXPECT_EQ(vi.fps_denominator, f.fps_den);
-    EXPECT_STREQ(PixelTypeName(vi.pixel_type), f.pixel_type);
-    FramePtr frame = clip->GetFrame(f.frame);
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->width(), f.width);
-    if (*f.checksum) {
-        EXPECT_EQ(Hex(Checksum(*frame)), f.checksum) << f.name;
-    }
+  const Form& f = GetParam();
+  TempFolder dir;
+  const std::string inner = dir.Write("source.avs", "TestPattern(48,32,\"RGB24\",12,24)\r\n");
+  std::string text = std::string(kFrame) + f.script;
+  text = Expand(text, "%GETORDER%", kGetOrder);
+  text = Expand(text, "%COMPTEST%", kComptest);
+  text = Expand(text, "%INNER%", inner);
+  text = Expand(text, "%DIR%", dir.path().string() + "/");
+  const std::string path = dir.Write("movie.avs", WithCrLf(text));
+  auto env = NewEnvironment();
+  ClipPtr clip;
+  try {
+    clip = env->EvaluateClipFile(path);
+  } catch (const ScriptError& e) {
+    FAIL() << e.what();
+  }
+  const VideoInfo& vi = clip->GetVideoInfo();
+  EXPECT_EQ(vi.width, f.width);
+  EXPECT_EQ(vi.height, f.height);
+  EXPECT_EQ(vi.num_frames, f.frames);
+  EXPECT_EQ(vi.fps_numerator, f.fps_num);
+  EXPECT_EQ(vi.fps_denominator, f.fps_den);
+  EXPECT_STREQ(PixelTypeName(vi.pixel_type), f.pixel_type);
+  FramePtr frame = clip->GetFrame(f.frame);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->width(), f.width);
+  if (*f.checksum) {
+    EXPECT_EQ(Hex(Checksum(*frame)), f.checksum) << f.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, ScriptFormTest, ::testing::ValuesIn(kForms),
                          [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); });
 
 TEST(ScriptForms, IndexProjectsOpenTheFilesTheyList) {
-    TempFolder dir;
-    dir.Write("VTS_01_1.VOB", std::string(30, 'x'));
-    dir.Write("VTS_01_2.VOB", std::string(12, 'x'));
-    dir.Write("movie.d2v", "DGIndexProjectFile16\r\n2\r\n" + dir.path().string() + "/VTS_01_1.VOB\r\nvts_01_2.vob\r\n\r\n"
-                           "Stream_Type=1\r\nAspect_Ratio=16:9\r\nPicture_Size=720x576\r\nField_Operation=0\r\n"
-                           "Frame_Rate=25000 (25/1)\r\n\r\n900 1 0 2048 0 0 0 32 92 b2 a2 b2\r\nFINISHED\r\n");
-    dir.Write("film.d2v", "DGIndexProjectFile16\n1\nVTS_01_2.VOB\n\nField_Operation=1\n");
-    dir.Write("movie.dga", "DGAVCIndexFile\n" + dir.path().string() + "/VTS_01_1.VOB\n\nSomething=1\n");
-    dir.Write("broken.d2v", "not a project\n");
-    const std::string w = dir.path().string() + "/";
-    auto env = NewEnvironment();
-    struct Row {
-        std::string line;
-        int frames;
-        unsigned fps_den;
-        int rffmode;
-    };
-    const Row rows[] = {
-        {"movie = mpeg2source(\"" + w + "movie.d2v\")", 42, 1, -1},
-        {"movie = mpeg2source(\"" + w + "movie.d2v\",cpu=3)", 42, 1, -1},
-        {"movie = mpeg2source(\"" + w + "film.d2v\")", 12, 1001, -1},
-        {"movie = AVCSource(\"" + w + "movie.dga\")", 30, 1, -1},
-    };
-    for (const Row& r : rows) {
-        env->SetGlobal("opened_rffmode", Value(-1));
-        ClipPtr c = env->EvaluateText(r.line + "\nmovie").as_clip();
-        EXPECT_EQ(c->GetVideoInfo().num_frames, r.frames) << r.line;
-        EXPECT_EQ(c->GetVideoInfo().fps_denominator, r.fps_den) << r.line;
-        Value rff;
-        ASSERT_TRUE(env->GetVar("opened_rffmode", rff));
-        EXPECT_EQ(rff.as_int(), r.rffmode) << r.line;
-    }
-    EXPECT_THROW(env->EvaluateText("mpeg2source(\"" + w + "broken.d2v\")"), ScriptError);
-    EXPECT_THROW(env->EvaluateText("mpeg2source(\"" + w + "missing.d2v\")"), ScriptError);
+  TempFolder dir;
+  dir.Write("VTS_01_1.VOB", std::string(30, 'x'));
+  dir.Write("VTS_01_2.VOB", std::string(12, 'x'));
+  dir.Write("movie.d2v", "DGIndexProjectFile16\r\n2\r\n" + dir.path().string() +
+                             "/VTS_01_1.VOB\r\nvts_01_2.vob\r\n\r\n"
+                             "Stream_Type=1\r\nAspect_Ratio=16:9\r\nPicture_Size=720x576\r\nField_Operation=0\r\n"
+                             "Frame_Rate=25000 (25/1)\r\n\r\n900 1 0 2048 0 0 0 32 92 b2 a2 b2\r\nFINISHED\r\n");
+  dir.Write("film.d2v", "DGIndexProjectFile16\n1\nVTS_01_2.VOB\n\nField_Operation=1\n");
+  dir.Write("movie.dga", "DGAVCIndexFile\n" + dir.path().string() + "/VTS_01_1.VOB\n\nSomething=1\n");
+  dir.Write("broken.d2v", "not a project\n");
+  const std::string w = dir.path().string() + "/";
+  auto env = NewEnvironment();
+  struct Row {
+    std::string line;
+    int frames;
+    unsigned fps_den;
+    int rffmode;
+  };
+  const Row rows[] = {
+      {"movie = mpeg2source(\"" + w + "movie.d2v\")", 42, 1, -1},
+      {"movie = mpeg2source(\"" + w + "movie.d2v\",cpu=3)", 42, 1, -1},
+      {"movie = mpeg2source(\"" + w + "film.d2v\")", 12, 1001, -1},
+      {"movie = AVCSource(\"" + w + "movie.dga\")", 30, 1, -1},
+  };
+  for (const Row& r : rows) {
+    env->SetGlobal("opened_rffmode", Value(-1));
+    ClipPtr c = env->EvaluateText(r.line + "\nmovie").as_clip();
+    EXPECT_EQ(c->GetVideoInfo().num_frames, r.frames) << r.line;
+    EXPECT_EQ(c->GetVideoInfo().fps_denominator, r.fps_den) << r.line;
+    Value rff;
+    ASSERT_TRUE(env->GetVar("opened_rffmode", rff));
+    EXPECT_EQ(rff.as_int(), r.rffmode) << r.line;
+  }
+  EXPECT_THROW(env->EvaluateText("mpeg2source(\"" + w + "broken.d2v\")"), ScriptError);
+  EXPECT_THROW(env->EvaluateText("mpeg2source(\"" + w + "missing.d2v\")"), ScriptError);
 }
 
 TEST(ScriptForms, AudioDubCarriesTheSoundWithTheDelay) {
-    auto env = NewEnvironment();
-    Value v = env->EvaluateText(
-        "movie = TestPattern(64,48,\"YV12\",50)\n"
-        "audio=BlankClip(length=50, fps=25, audio_rate=48000, channels=2).KillVideo()\n"
-        "audio=DelayAudio(audio,-0.1200)\n"
-        "AudioDub(audio,movie)\n");
-    const VideoInfo& vi = v.as_clip()->GetVideoInfo();
-    EXPECT_TRUE(vi.has_audio());
-    EXPECT_EQ(vi.audio_rate, 48000);
-    EXPECT_EQ(vi.audio_channels, 2);
-    EXPECT_EQ(vi.num_audio_samples, 96000 - 5760);
+  auto env = NewEnvironment();
+  Value v = env->EvaluateText(
+      "movie = TestPattern(64,48,\"YV12\",50)\n"
+      "audio=BlankClip(length=50, fps=25, audio_rate=48000, channels=2).KillVideo()\n"
+      "audio=DelayAudio(audio,-0.1200)\n"
+      "AudioDub(audio,movie)\n");
+  const VideoInfo& vi = v.as_clip()->GetVideoInfo();
+  EXPECT_TRUE(vi.has_audio());
+  EXPECT_EQ(vi.audio_rate, 48000);
+  EXPECT_EQ(vi.audio_channels, 2);
+  EXPECT_EQ(vi.num_audio_samples, 96000 - 5760);
 }
 
 }  // namespace

@@ -35,25 +35,25 @@ std::string RowName(std::size_t index, const std::string& text);
 
 // A fresh, empty folder for one test, removed by the destructor.
 class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const { return path_; }
-    std::string Write(const std::string& name, const std::string& text) const;   // full path of the file
-    std::string Read(const std::string& name) const;
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::filesystem::path& path() const { return path_; }
+  std::string Write(const std::string& name, const std::string& text) const;  // full path of the file
+  std::string Read(const std::string& name) const;
 
-private:
-    std::filesystem::path path_;
+ private:
+  std::filesystem::path path_;
 };
 
 // Runs `fn` with the working folder set to `folder`.
 class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::filesystem::path& folder);
-    ~WorkingFolder();
+ public:
+  explicit WorkingFolder(const std::filesystem::path& folder);
+  ~WorkingFolder();
 
-private:
-    std::filesystem::path old_;
+ private:
+  std::filesystem::path old_;
 };
 
 }  // namespace tolvana::fs::test

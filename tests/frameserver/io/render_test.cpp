@@ -9,130 +9,130 @@
 
 namespace {
 
-using tolvana::testing::RunProgram;
 using tolvana::testing::RunOutput;
+using tolvana::testing::RunProgram;
 using tolvana::testing::TempFolder;
 
 class RenderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(dir_.path().empty());
-        env_ = {"XDG_CACHE_HOME=" + (dir_ / "cache")};
-    }
-    RunOutput Render(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {tolvana::testing::DistPath("bin/avsrender")};
-        argv.insert(argv.end(), args.begin(), args.end());
-        RunOutput r = RunProgram(argv, 120, env_);
-        EXPECT_FALSE(r.timed_out);
-        return r;
-    }
-    // Source with audio, and a script that crops and trims it.
-    std::string Script(bool with_audio = false) {
-        source_ = dir_ / "src.avi";
-        tolvana::testing::MakeVideo(source_, "160x120", 30, "25", true, {"-c:v", "mpeg4", "-q:v", "2"});
-        std::string script = dir_ / "movie.avs";
-        std::string open = with_audio ? "AviSource(\"" + source_ + "\")" : "FFVideoSource(\"" + source_ + "\")";
-        tolvana::testing::WriteScript(script, {"movie = " + open, "last=movie.Crop(8,4,-16,-12)", "Trim(2,21)"});
-        return script;
-    }
-    std::vector<std::string> Reference() {
-        return tolvana::testing::FrameMd5s(source_, {"-vf", "crop=136:104:8:4,trim=start_frame=2:end_frame=22"});
-    }
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    env_ = {"XDG_CACHE_HOME=" + (dir_ / "cache")};
+  }
+  RunOutput Render(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {tolvana::testing::DistPath("bin/avsrender")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunOutput r = RunProgram(argv, 120, env_);
+    EXPECT_FALSE(r.timed_out);
+    return r;
+  }
+  // Source with audio, and a script that crops and trims it.
+  std::string Script(bool with_audio = false) {
+    source_ = dir_ / "src.avi";
+    tolvana::testing::MakeVideo(source_, "160x120", 30, "25", true, {"-c:v", "mpeg4", "-q:v", "2"});
+    std::string script = dir_ / "movie.avs";
+    std::string open = with_audio ? "AviSource(\"" + source_ + "\")" : "FFVideoSource(\"" + source_ + "\")";
+    tolvana::testing::WriteScript(script, {"movie = " + open, "last=movie.Crop(8,4,-16,-12)", "Trim(2,21)"});
+    return script;
+  }
+  std::vector<std::string> Reference() {
+    return tolvana::testing::FrameMd5s(source_, {"-vf", "crop=136:104:8:4,trim=start_frame=2:end_frame=22"});
+  }
 
-    TempFolder dir_;
-    std::vector<std::string> env_;
-    std::string source_;
+  TempFolder dir_;
+  std::vector<std::string> env_;
+  std::string source_;
 };
 
 TEST_F(RenderTest, Y4mHoldsTheScriptsFrames) {
-    std::string script = Script();
-    std::string file = dir_ / "out.y4m";
-    RunOutput r = Render({"-o", file, script});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::vector<std::string> reference = Reference();
-    ASSERT_EQ(reference.size(), 20u);
-    EXPECT_EQ(tolvana::testing::FrameMd5s(file), reference);
+  std::string script = Script();
+  std::string file = dir_ / "out.y4m";
+  RunOutput r = Render({"-o", file, script});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> reference = Reference();
+  ASSERT_EQ(reference.size(), 20u);
+  EXPECT_EQ(tolvana::testing::FrameMd5s(file), reference);
 
-    // The same on standard output.
-    r = Render({"-f", "y4m", script});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, tolvana::testing::ReadFile(file));
+  // The same on standard output.
+  r = Render({"-f", "y4m", script});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, tolvana::testing::ReadFile(file));
 }
 
 TEST_F(RenderTest, WavHoldsTheScriptsAudio) {
-    std::string script = dir_ / "audio.avs";
-    Script();
-    tolvana::testing::WriteScript(script, {"AviSource(\"" + source_ + "\")"});
-    std::string file = dir_ / "out.wav";
-    RunOutput r = Render({"-f", "wav", "-o", file, script});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(tolvana::testing::Probe(file, "sample_rate", "a:0"), "48000");
-    EXPECT_EQ(tolvana::testing::Probe(file, "channels", "a:0"), "2");
-    std::string expected = dir_ / "ref.pcm", got = dir_ / "got.pcm";
-    tolvana::testing::Ffmpeg({"-i", source_, "-f", "s16le", expected});
-    tolvana::testing::Ffmpeg({"-i", file, "-f", "s16le", got});
-    EXPECT_TRUE(tolvana::testing::ReadFile(expected) == tolvana::testing::ReadFile(got));
+  std::string script = dir_ / "audio.avs";
+  Script();
+  tolvana::testing::WriteScript(script, {"AviSource(\"" + source_ + "\")"});
+  std::string file = dir_ / "out.wav";
+  RunOutput r = Render({"-f", "wav", "-o", file, script});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(tolvana::testing::Probe(file, "sample_rate", "a:0"), "48000");
+  EXPECT_EQ(tolvana::testing::Probe(file, "channels", "a:0"), "2");
+  std::string expected = dir_ / "ref.pcm", got = dir_ / "got.pcm";
+  tolvana::testing::Ffmpeg({"-i", source_, "-f", "s16le", expected});
+  tolvana::testing::Ffmpeg({"-i", file, "-f", "s16le", got});
+  EXPECT_TRUE(tolvana::testing::ReadFile(expected) == tolvana::testing::ReadFile(got));
 }
 
 TEST_F(RenderTest, NutCarriesVideoAndAudio) {
-    std::string script = Script(true);
-    std::string file = dir_ / "out.nut";
-    RunOutput r = Render({"-o", file, script});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(tolvana::testing::FrameMd5s(file), Reference());
-    EXPECT_EQ(tolvana::testing::Probe(file, "codec_name", "a:0"), "pcm_s16le");
-    // Without options the renderer writes NUT to standard output.
-    r = Render({script});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, 8), tolvana::testing::ReadFile(file).substr(0, 8));
-    EXPECT_GT(r.out.size(), 20u * 136 * 104);
+  std::string script = Script(true);
+  std::string file = dir_ / "out.nut";
+  RunOutput r = Render({"-o", file, script});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(tolvana::testing::FrameMd5s(file), Reference());
+  EXPECT_EQ(tolvana::testing::Probe(file, "codec_name", "a:0"), "pcm_s16le");
+  // Without options the renderer writes NUT to standard output.
+  r = Render({script});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 8), tolvana::testing::ReadFile(file).substr(0, 8));
+  EXPECT_GT(r.out.size(), 20u * 136 * 104);
 }
 
 TEST_F(RenderTest, NullRequestsEveryFrameOnceInOrder) {
-    Script();
-    std::string script = dir_ / "analysis.avs", log = dir_ / "frames.txt";
-    tolvana::testing::WriteScript(script, {"movie = FFVideoSource(\"" + source_ + "\",seekmode=0)",
-                                           "WriteFile(movie, \"" + log + "\", \"current_frame\")", "Trim(0,9)"});
-    RunOutput r = Render({"-f", "null", script});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(r.out.empty());
-    std::string expected;
-    for (int n = 0; n < 10; ++n) expected += std::to_string(n) + "\n";
-    std::string written = tolvana::testing::ReadFile(log);
-    written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
-    EXPECT_EQ(written, expected);
+  Script();
+  std::string script = dir_ / "analysis.avs", log = dir_ / "frames.txt";
+  tolvana::testing::WriteScript(script, {"movie = FFVideoSource(\"" + source_ + "\",seekmode=0)",
+                                         "WriteFile(movie, \"" + log + "\", \"current_frame\")", "Trim(0,9)"});
+  RunOutput r = Render({"-f", "null", script});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  std::string expected;
+  for (int n = 0; n < 10; ++n) expected += std::to_string(n) + "\n";
+  std::string written = tolvana::testing::ReadFile(log);
+  written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+  EXPECT_EQ(written, expected);
 }
 
 TEST_F(RenderTest, Help) {
-    RunOutput r = Render({"--help"});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_NE(r.out.find("Usage: avsrender"), std::string::npos);
+  RunOutput r = Render({"--help"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("Usage: avsrender"), std::string::npos);
 }
 
 struct Failure {
-    const char* name;
-    std::vector<std::string> args;        // {script} the good script, {bad} a failing one
-    std::vector<std::string> bad_script;  // {dir} the test folder
-    const char* message;
+  const char* name;
+  std::vector<std::string> args;        // {script} the good script, {bad} a failing one
+  std::vector<std::string> bad_script;  // {dir} the test folder
+  const char* message;
 };
 
 class RenderFailureTest : public RenderTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(RenderFailureTest, ExitsWithAMessage) {
-    const Failure& f = GetParam();
-    std::string script = Script();
-    std::string bad = dir_ / "bad.avs";
-    tolvana::testing::WriteScript(bad, tolvana::testing::Substituted(f.bad_script, "{dir}", dir_.path()));
-    std::vector<std::string> args = tolvana::testing::Substituted(f.args, "{dir}", dir_.path());
-    for (std::string& a : args) {
-        if (a == "{script}") a = script;
-        if (a == "{bad}") a = bad;
-        if (a == "{out}") a = dir_ / "out.y4m";
-    }
-    RunOutput r = Render(args);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err.rfind("avsrender: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
+  const Failure& f = GetParam();
+  std::string script = Script();
+  std::string bad = dir_ / "bad.avs";
+  tolvana::testing::WriteScript(bad, tolvana::testing::Substituted(f.bad_script, "{dir}", dir_.path()));
+  std::vector<std::string> args = tolvana::testing::Substituted(f.args, "{dir}", dir_.path());
+  for (std::string& a : args) {
+    if (a == "{script}") a = script;
+    if (a == "{bad}") a = bad;
+    if (a == "{out}") a = dir_ / "out.y4m";
+  }
+  RunOutput r = Render(args);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err.rfind("avsrender: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

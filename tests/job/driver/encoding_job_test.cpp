@@ -2,6 +2,8 @@
 // the conditions of each row, the start (name, profile copy, work folder,
 // log), the audio-only exit, the MP4/AC3 refusal, the finish, the end action,
 // the reset, "kill", a stage that is not available, and one job at a time.
+#include "job/encoding_job.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,19 +14,18 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "job/encoding_job.h"
-#include "job/services/job_globals.h"
 #include "job/job_stage_calls.h"
-#include "job/job_test_window.h"
-#include "job/services/job_threads.h"
 #include "job/job_stages.h"
-#include "video/pending_video_runners.h"
+#include "job/job_test_window.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_threads.h"
 #include "job/services/profile_working_copy.h"
 #include "job/stage_recorder.h"
 #include "job/work_folder.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
+#include "video/pending_video_runners.h"
 
 namespace tolvana {
 namespace {
@@ -91,10 +92,9 @@ TEST_F(EncodingJobTest, AVideoJobRunsItsStagesInOrderAndFinishes) {
   CreateDirectory(outputDir + "temp");
   WriteFileBytes(outputDir + "temp/old.avs", "left from the last job");
   RunJob();
-  const Calls expected = {"LogSettingsDump",    "ComputeTargetSize",        "ClassifySource",
-                          "RunIntakeDispatch",  "ReadIndexProject",         "AnalyseSourceAndAutocrop",
-                          "MeasureAudioSizes",  "WriteAviSynthScript",      "EncodeVideoStage",
-                          "MuxFinalOutput",     "AppendScriptsToLog"};
+  const Calls expected = {"LogSettingsDump",  "ComputeTargetSize",        "ClassifySource",    "RunIntakeDispatch",
+                          "ReadIndexProject", "AnalyseSourceAndAutocrop", "MeasureAudioSizes", "WriteAviSynthScript",
+                          "EncodeVideoStage", "MuxFinalOutput",           "AppendScriptsToLog"};
   EXPECT_EQ(stageCalls, expected);
   EXPECT_EQ(testing::recordedScriptName, "movie.avs");
   EXPECT_FALSE(FileExists(outputDir + "temp/old.avs")) << "the work folder is emptied at the start";
@@ -144,8 +144,7 @@ TEST_F(EncodingJobTest, EachEncoderWithProfilesGetsItsWorkingCopy) {
     gui::SetText(GadgetEncoder, row.encoder);
     gui::SetText(GadgetProfile, "HQ.xml");
     RunJob();
-    EXPECT_EQ(ReadFileBytes(appDir + row.workingCopy), std::string("<profile of ") + row.encoder + ">")
-        << row.encoder;
+    EXPECT_EQ(ReadFileBytes(appDir + row.workingCopy), std::string("<profile of ") + row.encoder + ">") << row.encoder;
   }
 }
 
@@ -177,8 +176,10 @@ TEST_F(EncodingJobTest, EachRowRunsOnlyWhenItsConditionHolds) {
   const ConditionCase cases[] = {
       {"DVD in a drive", type(10), {"RipDvdWithDecrypter"}, {}},
       {"DVD on disk", type(1), {}, {"RipDvdWithDecrypter"}},
-      {"lossless pre-render", [] { On(GadgetPreProcessLossless); },
-       {"PreRenderLossless", "ConvertFirstAudioTrack"}, {"RunIntakeDispatch"}},
+      {"lossless pre-render",
+       [] { On(GadgetPreProcessLossless); },
+       {"PreRenderLossless", "ConvertFirstAudioTrack"},
+       {"RunIntakeDispatch"}},
       {"no pre-render", [] {}, {"RunIntakeDispatch"}, {"PreRenderLossless", "ConvertFirstAudioTrack"}},
       {"AUTO deinterlacer", [] { gui::SetText(GadgetDeinterlacer, "AUTO"); }, {"AnalyseInterlacing"}, {}},
       {"Safe deinterlacer", [] { gui::SetText(GadgetDeinterlacer, "Safe"); }, {"AnalyseInterlacing"}, {}},
@@ -189,15 +190,19 @@ TEST_F(EncodingJobTest, EachRowRunsOnlyWhenItsConditionHolds) {
          gui::SetText(GadgetDeinterlacer, "AUTO");
          gui::SetText(GadgetFfmpegEncoding, "MP3");
        },
-       {"EncodeVideoStage"}, {"AnalyseInterlacing"}},
+       {"EncodeVideoStage"},
+       {"AnalyseInterlacing"}},
       {"QMtrim", [] { On(GadgetUseQmtrim); }, {"RunQmtrimPass", "RunQmtrimThresholdPass"}, {}},
       {"automatic width with a resizer",
        [] {
          gui::SetText(GadgetOutputWidth, "Automatic");
          gui::SetText(GadgetResizer, "LanczosResize");
        },
-       {"RunAutoResize"}, {}},
-      {"automatic width without a resizer", [] { gui::SetText(GadgetOutputWidth, "Automatic"); }, {},
+       {"RunAutoResize"},
+       {}},
+      {"automatic width without a resizer",
+       [] { gui::SetText(GadgetOutputWidth, "Automatic"); },
+       {},
        {"RunAutoResize"}},
       {"multiple AutoResize", [] { On(GadgetMultipleAutoresize); }, {"RunAutoResize"}, {}},
       {"auto adjust CRF", [] { On(GadgetAutoAdjustCrf); }, {"RunAutoResize"}, {}},
@@ -207,9 +212,12 @@ TEST_F(EncodingJobTest, EachRowRunsOnlyWhenItsConditionHolds) {
          On(GadgetMultipleAutoresize);
          On(GadgetAutoAdjustCrf);
        },
-       {}, {"RunAutoResize"}},
+       {},
+       {"RunAutoResize"}},
       {"zone optimiser", [] { On(GadgetUseHgavs); }, {"RunZoneOptimizer"}, {"WriteAviSynthScript"}},
-      {"a direct ffmpeg format", [] { gui::SetText(GadgetFfmpegEncoding, "FLV"); }, {"EncodeVideoStage"},
+      {"a direct ffmpeg format",
+       [] { gui::SetText(GadgetFfmpegEncoding, "FLV"); },
+       {"EncodeVideoStage"},
        {"MuxFinalOutput"}},
       {"don't mux", [] { On(GadgetKeepTempNoMux); }, {"EncodeVideoStage"}, {"MuxFinalOutput"}},
       {"prepare only", [] { On(GadgetPrepareOnly); }, {"MuxFinalOutput", "WriteFullBatch"}, {}},
@@ -219,7 +227,8 @@ TEST_F(EncodingJobTest, EachRowRunsOnlyWhenItsConditionHolds) {
          On(GadgetDeleteTemp);
          On(GadgetPrepareOnly);
        },
-       {"WriteFullBatch"}, {"CleanUpAfterJob"}},
+       {"WriteFullBatch"},
+       {"CleanUpAfterJob"}},
   };
   for (const ConditionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,12 +250,12 @@ TEST_F(EncodingJobTest, TheRowsKeepTheirOrderAroundTheOptionalStages) {
   gui::SetText(GadgetDeinterlacer, "AUTO");
   gui::SetText(GadgetSubtitleTrack1, "English");
   RunJob();
-  const Calls expected = {"LogSettingsDump",    "ComputeTargetSize",      "ClassifySource",
-                          "RipDvdWithDecrypter", "RipVobSubSubtitles",    "ReadIndexProject",
+  const Calls expected = {"LogSettingsDump",     "ComputeTargetSize",      "ClassifySource",
+                          "RipDvdWithDecrypter", "RipVobSubSubtitles",     "ReadIndexProject",
                           "PreRenderLossless",   "ConvertFirstAudioTrack", "AnalyseSourceAndAutocrop",
-                          "AnalyseInterlacing",  "MeasureAudioSizes",     "RunQmtrimPass",
+                          "AnalyseInterlacing",  "MeasureAudioSizes",      "RunQmtrimPass",
                           "RunAutoResize",       "RunQmtrimThresholdPass", "RunZoneOptimizer",
-                          "EncodeVideoStage",    "MuxFinalOutput",        "AppendScriptsToLog"};
+                          "EncodeVideoStage",    "MuxFinalOutput",         "AppendScriptsToLog"};
   EXPECT_EQ(stageCalls, expected);
 }
 
@@ -354,11 +363,8 @@ TEST_F(EncodingJobTest, Mp4WithAc3IsNotMuxedAndTheWorkFolderIsKept) {
     const char* audio2;
     bool refused;
   } cases[] = {
-      {"MP4", "audio1.ac3", "", true},
-      {"MP4", "audio1.aac", "audio2.ac3", true},
-      {"MP4", "audio1.AC3", "", true},
-      {"MKV", "audio1.ac3", "", false},
-      {"MP4", "audio1.aac", "audio2.mp3", false},
+      {"MP4", "audio1.ac3", "", true},  {"MP4", "audio1.aac", "audio2.ac3", true},  {"MP4", "audio1.AC3", "", true},
+      {"MKV", "audio1.ac3", "", false}, {"MP4", "audio1.aac", "audio2.mp3", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.container) + " " + c.audio1 + " " + c.audio2);

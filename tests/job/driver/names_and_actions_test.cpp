@@ -6,9 +6,9 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "job/services/date_values.h"
 #include "job/end_actions.h"
 #include "job/job_test_window.h"
+#include "job/services/date_values.h"
 #include "job/services/output_name.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
@@ -21,8 +21,16 @@ TEST(SafeOutputName, EachUnsafeCharacterBecomesAnUnderscore) {
     const char* name;
     const char* safe;
   } cases[] = {
-      {"a/b", "a_b"},   {"a.b", "a_b"},   {"a\\b", "a_b"}, {"a*b", "a_b"}, {"a\"b", "a_b"},
-      {"a<b", "a_b"},   {"a>b", "a_b"},   {"a?b", "a_b"},  {"a|b", "a_b"}, {"a!b", "a_b"},
+      {"a/b", "a_b"},
+      {"a.b", "a_b"},
+      {"a\\b", "a_b"},
+      {"a*b", "a_b"},
+      {"a\"b", "a_b"},
+      {"a<b", "a_b"},
+      {"a>b", "a_b"},
+      {"a?b", "a_b"},
+      {"a|b", "a_b"},
+      {"a!b", "a_b"},
       {"my.movie/part?", "my_movie_part_"},
       {"..//", "____"},
       {"keep: these - (chars) & 100%", "keep: these - (chars) & 100%"},
@@ -36,7 +44,7 @@ TEST(ElapsedClockText, HoursMinutesSecondsWithHoursModulo24) {
     std::int64_t seconds;
     const char* text;
   } cases[] = {
-      {0, "00:00:00"}, {59, "00:00:59"}, {61, "00:01:01"}, {3661, "01:01:01"},
+      {0, "00:00:00"},     {59, "00:00:59"},        {61, "00:01:01"},  {3661, "01:01:01"},
       {86399, "23:59:59"}, {86400 + 5, "00:00:05"}, {-10, "00:00:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(ElapsedClockText(c.seconds), c.text) << c.seconds;

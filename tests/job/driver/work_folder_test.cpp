@@ -1,15 +1,16 @@
 // Emptying and removing the work folder: only inside a folder whose name
 // passes the guard, and nothing in the output folder but the three profile
 // names; keeping the work folder under a new name.
+#include "job/work_folder.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "job/services/date_values.h"
 #include "job/job_test_window.h"
-#include "job/work_folder.h"
+#include "job/services/date_values.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 
@@ -54,14 +55,10 @@ TEST(WorkFolderGuard, TheFolderNameMustHoldTemp) {
     bool caseSensitive;
     bool ignoringCase;
   } cases[] = {
-      {"/out/temp/", true, true},
-      {"/out/temp", true, true},
-      {"/out/TEMP/", false, true},
-      {"/out/Temp/", false, true},
-      {"/out/mytemplates/", true, true},
-      {"/home/temp/out/", false, false},  // only the folder's own name counts
-      {"/out/", false, false},
-      {"", false, false},
+      {"/out/temp/", true, true},        {"/out/temp", true, true},
+      {"/out/TEMP/", false, true},       {"/out/Temp/", false, true},
+      {"/out/mytemplates/", true, true}, {"/home/temp/out/", false, false},  // only the folder's own name counts
+      {"/out/", false, false},           {"", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WorkFolderNamePassesGuard(c.folder, false), c.caseSensitive) << c.folder;
@@ -178,7 +175,8 @@ TEST_F(WorkFolderTest, MoveFolderNeverReplacesWhatIsThere) {
 
 // Across file systems a rename is impossible: the folder is copied, then deleted.
 TEST_F(WorkFolderTest, MoveFolderCopiesAcrossFileSystems) {
-  struct stat here{}, shm{};
+  struct stat here {
+  }, shm{};
   if (stat(root.c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev ||
       access("/dev/shm", W_OK) != 0)
     GTEST_SKIP() << "no second writable file system";

@@ -35,16 +35,15 @@ const std::vector<std::string> kMpeg2Ts = {"-c:v", "mpeg2video", "-c:a", "mp2", 
 TEST_F(AnalysisBranches, AvcSourceBecomesItsIndexProject) {
   Make("00001.m2ts", kAvcTs);
   FakeTool("DGAVCDec/DGAVCIndex.exe", {
-      "write " + source + "movie.dga|DGAVCIndexFile2",
-      "write " + source + "movie T2 2_0ch.ac3",
-      "write " + source + "movie T3 2_0ch.AC3",
-      "write " + source + "other T4.ac3",
-  });
+                                          "write " + source + "movie.dga|DGAVCIndexFile2",
+                                          "write " + source + "movie T2 2_0ch.ac3",
+                                          "write " + source + "movie T3 2_0ch.AC3",
+                                          "write " + source + "other T4.ac3",
+                                      });
   Analyse(source + "00001.m2ts");
   EXPECT_EQ(scratchText2, "avc");
-  EXPECT_EQ(FakeToolArgs("DGAVCDec/DGAVCIndex.exe"),
-            "cwd " + source.substr(0, source.size() - 1) + "\n-i\n" + source + "00001.m2ts\n-o\n" + source +
-                "movie.dga\n-a\n-f\n0\n-e\n");
+  EXPECT_EQ(FakeToolArgs("DGAVCDec/DGAVCIndex.exe"), "cwd " + source.substr(0, source.size() - 1) + "\n-i\n" + source +
+                                                         "00001.m2ts\n-o\n" + source + "movie.dga\n-a\n-f\n0\n-e\n");
   EXPECT_EQ(sourcePath, source + "movie.dga");
   EXPECT_EQ(sourceExtension, "dga");
   EXPECT_EQ(gui::GetText(GadgetSourceFile), source + "movie.dga");
@@ -65,21 +64,22 @@ TEST_F(AnalysisBranches, AvcSourceStaysWhenNoIndexProjectIsWritten) {
   Analyse(source + "movie.ts");
   EXPECT_EQ(sourcePath, source + "movie.ts");
   EXPECT_EQ(sourceExtension, "ts");
-  EXPECT_EQ(gui::GetText(StatusBarMain), "DGAVCIndex wrote no index project " + source + "movie.dga; the source is kept");
+  EXPECT_EQ(gui::GetText(StatusBarMain),
+            "DGAVCIndex wrote no index project " + source + "movie.dga; the source is kept");
 }
 
 TEST_F(AnalysisBranches, Vc1DemuxListsTheAudioAndDeletesOnlyTheNewVideo) {
   testing::WriteAll(source + "00001.m2ts", std::string(4096, 'G'));
   testing::WriteAll(source + "keep.vc1", "user's own");
   testing::WriteAll(source + "old channels.vc1", "user's own too");
-  FakeTool("encoder/MediaInfo.exe", {"print General", "print Codecs Video                     : VC-1",
-                                     "print ", "print Video", "print Format                           : VC-1"});
+  FakeTool("encoder/MediaInfo.exe", {"print General", "print Codecs Video                     : VC-1", "print ",
+                                     "print Video", "print Format                           : VC-1"});
   FakeTool("eac3/eac3to.exe", {
-      "write " + source + "00001 - 1 - VC-1, 1080p24 channels.vc1",
-      "write " + source + "00001 - 1 - VC-1.vc1",
-      "write " + source + "00001 - 2 - AC3, 6 channels.ac3",
-      "write " + source + "00001 - 3 - DTS, 2 channels.dts",
-  });
+                                  "write " + source + "00001 - 1 - VC-1, 1080p24 channels.vc1",
+                                  "write " + source + "00001 - 1 - VC-1.vc1",
+                                  "write " + source + "00001 - 2 - AC3, 6 channels.ac3",
+                                  "write " + source + "00001 - 3 - DTS, 2 channels.dts",
+                              });
   gui::SetState(GadgetUseFfmpegSource, 0);
   Analyse(source + "00001.m2ts");
   EXPECT_EQ(vc1Demuxed, 1);
@@ -104,12 +104,9 @@ TEST_F(AnalysisBranches, Vc1DemuxListsTheAudioAndDeletesOnlyTheNewVideo) {
 }
 
 const std::vector<std::string> kSurvey = {
-    "print Transport stream survey of 10000 packets",
-    "print PID 1011, MPEG-2 Video 720x576",
-    "print PID 1012, MPEG-2 Video 720x576",
-    "print PID 0111, MPEG Audio Stream 1 pts 400ms",
-    "print PID 0110,  AC3 Audio Stream 0 pts 380ms",
-    "print PID 0112, Private AC3 Audio Stream pts 390ms",
+    "print Transport stream survey of 10000 packets", "print PID 1011, MPEG-2 Video 720x576",
+    "print PID 1012, MPEG-2 Video 720x576",           "print PID 0111, MPEG Audio Stream 1 pts 400ms",
+    "print PID 0110,  AC3 Audio Stream 0 pts 380ms",  "print PID 0112, Private AC3 Audio Stream pts 390ms",
     "print   Subpicture stream 0x20 = English",
 };
 
@@ -126,11 +123,11 @@ TEST_F(AnalysisBranches, TransportStreamSurveyAndDgindexLog) {
             "PID 1012, MPEG-2 Video 720x576\rPID 0111, MPEG Audio Stream 1 pts 400ms\r"
             "PID 0110,  AC3 Audio Stream 0 pts 380ms\rPID 0112, Private AC3 Audio Stream pts 390ms\r"
             "  Subpicture stream 0x20 = English\r\r\r\r\n");
-  EXPECT_EQ(FakeToolArgs("vsrip/bbSummary.exe"), "cwd " + folder.substr(0, folder.size() - 1) + "\n" + source +
-                                                     "movie.ts\n10000\n");
-  EXPECT_EQ(FakeToolArgs("dgindex/dgindex.exe"),
-            "cwd " + source.substr(0, source.size() - 1) + "\n-FO=0\n-OM=0\n-OF=[" + source + "movie]\n-AIF=[" +
-                source + "movie.ts]\n-preview\n-exit\n");
+  EXPECT_EQ(FakeToolArgs("vsrip/bbSummary.exe"),
+            "cwd " + folder.substr(0, folder.size() - 1) + "\n" + source + "movie.ts\n10000\n");
+  EXPECT_EQ(FakeToolArgs("dgindex/dgindex.exe"), "cwd " + source.substr(0, source.size() - 1) +
+                                                     "\n-FO=0\n-OM=0\n-OF=[" + source + "movie]\n-AIF=[" + source +
+                                                     "movie.ts]\n-preview\n-exit\n");
   const std::vector<std::string> audio = {"NONE", "PID 0110,  AC3 Audio Stream 0", "PID 0111, MPEG Audio Stream 1",
                                           "PID 0112, Private AC3 Audio Stream", "0113: AC3 2/0 48K"};
   std::vector<std::string> track1 = audio;
@@ -179,7 +176,8 @@ TEST_F(AnalysisBranches, ProgramStreamTakesItsTracksFromTheDgindexLog) {
   Analyse(source + "movie.mpg");
   EXPECT_EQ(Items(GadgetAudioTrack1),
             (std::vector<std::string>{"NONE", "80: AC3 3/2 48K 448K", "81: MPA 2/0 48K 224K", "All Audio Tracks"}));
-  EXPECT_EQ(Items(GadgetAudioTrack2), (std::vector<std::string>{"NONE", "80: AC3 3/2 48K 448K", "81: MPA 2/0 48K 224K"}));
+  EXPECT_EQ(Items(GadgetAudioTrack2),
+            (std::vector<std::string>{"NONE", "80: AC3 3/2 48K 448K", "81: MPA 2/0 48K 224K"}));
   EXPECT_EQ(gui::GetText(GadgetAudioTrack1), "80: AC3 3/2 48K 448K");
   // No survey for a program stream.
   EXPECT_EQ(FakeToolArgs("vsrip/bbSummary.exe"), "");

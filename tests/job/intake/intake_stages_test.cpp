@@ -94,16 +94,14 @@ TEST_F(IntakeStages, FailedMoveAndCopyOfTheIndexProjectAreShown) {
   ClassifySource();
   EXPECT_EQ(sourceType, 8);
   ASSERT_EQ(gui::ShownMessages().size(), 1u);
-  EXPECT_EQ(gui::ShownMessages()[0],
-            "Attention\nUnable to move " + source + "movie.dga to " + workDir + "movie.dga");
+  EXPECT_EQ(gui::ShownMessages()[0], "Attention\nUnable to move " + source + "movie.dga to " + workDir + "movie.dga");
 
   gui::ClearShownMessages();
   Source("gone.dga");
   ClassifySource();
   EXPECT_EQ(sourceType, 81);
   ASSERT_EQ(gui::ShownMessages().size(), 1u);
-  EXPECT_EQ(gui::ShownMessages()[0],
-            "Attention\nUnable to copy " + source + "movie.dga to " + workDir + "movie.dga");
+  EXPECT_EQ(gui::ShownMessages()[0], "Attention\nUnable to copy " + source + "movie.dga to " + workDir + "movie.dga");
 }
 
 TEST_F(IntakeStages, DgaProjectBringsTheExternalTracksAndNamesItsM2ts) {
@@ -173,10 +171,9 @@ TEST_F(DispatchRun, ProjectXDemuxIsIndexedFromTheLastMatchingFile) {
   Choose(GadgetAudioTrack1, {"NONE", "PID 0110, AC3", "All Audio Tracks"}, 1);
   for (const char* demuxed : {"rec.m2p", "rec-01.m2v", "rec-02.m2v", "other.m2v"}) WriteAll(workDir + demuxed, "");
   RunIntakeDispatch();
-  EXPECT_EQ(calls, (std::vector<std::string>{
-                       "DemuxWithProjectX", "ConvertExtractedAudioFiles",
-                       "dgindex -FO=0 -OM=2 -YR=2 -AIF=[" + workDir + "rec-02.m2v] -OF=[" + workDir +
-                           "movie] -exit -minimize"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"DemuxWithProjectX", "ConvertExtractedAudioFiles",
+                                             "dgindex -FO=0 -OM=2 -YR=2 -AIF=[" + workDir + "rec-02.m2v] -OF=[" +
+                                                 workDir + "movie] -exit -minimize"}));
   EXPECT_EQ(dgindexInputName, "rec-02.m2v");
 }
 
@@ -187,11 +184,10 @@ TEST_F(DispatchRun, ProjectXProgramStreamWhenNoElementaryVideo) {
   Choose(GadgetAudioTrack1, {"NONE", "All Audio Tracks"}, 1);
   WriteAll(workDir + "rec.m2p", "");
   RunIntakeDispatch();
-  EXPECT_EQ(calls, (std::vector<std::string>{
-                       "DemuxWithProjectX",
-                       "dgindex -FO=0 -OM=2 -YR=2 -AIF=[" + workDir + "rec.m2p] -OF=[" + workDir +
-                           "movie] -exit -minimize",
-                       "ConvertExtractedAudioFiles"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"DemuxWithProjectX",
+                                             "dgindex -FO=0 -OM=2 -YR=2 -AIF=[" + workDir + "rec.m2p] -OF=[" + workDir +
+                                                 "movie] -exit -minimize",
+                                             "ConvertExtractedAudioFiles"}));
 }
 
 TEST_F(DispatchRun, AudioInputOfAnIndexProjectTrack) {
@@ -227,19 +223,33 @@ struct D2vCase {
 std::ostream& operator<<(std::ostream& out, const D2vCase& c) { return out << c.name; }
 
 const D2vCase kD2v[] = {
-    {"pal", {"DGIndexProjectFile16", "Aspect_Ratio=16:9", "Picture_Size=720x576", "Field_Operation=0"}, false,
-     "16:9", "720", "576", std::nullopt},
+    {"pal",
+     {"DGIndexProjectFile16", "Aspect_Ratio=16:9", "Picture_Size=720x576", "Field_Operation=0"},
+     false,
+     "16:9",
+     "720",
+     "576",
+     std::nullopt},
     {"hd_width_of_four_digits", {"Picture_Size=1920x1080"}, false, std::nullopt, "1920", "1080", std::nullopt},
-    {"later_lines_win", {"Aspect_Ratio=4:3", "Aspect_Ratio=16:9"}, false, "16:9", std::nullopt, std::nullopt,
+    {"later_lines_win",
+     {"Aspect_Ratio=4:3", "Aspect_Ratio=16:9"},
+     false,
+     "16:9",
+     std::nullopt,
+     std::nullopt,
      std::nullopt},
     {"size_without_x", {"Picture_Size=720"}, false, std::nullopt, "720", "", std::nullopt},
     {"film_below_threshold", {"FINISHED  96.99% FILM"}, true, std::nullopt, std::nullopt, std::nullopt, 96.9f},
     {"film_at_threshold", {"FINISHED  97.00% FILM"}, true, std::nullopt, std::nullopt, std::nullopt, 97.0f},
     {"film_hundred", {"FINISHED  100.00% FILM"}, true, std::nullopt, std::nullopt, std::nullopt, 100.0f},
-    {"film_ignored_for_users_project", {"FINISHED  99.00% FILM"}, false, std::nullopt, std::nullopt, std::nullopt,
+    {"film_ignored_for_users_project",
+     {"FINISHED  99.00% FILM"},
+     false,
+     std::nullopt,
+     std::nullopt,
+     std::nullopt,
      std::nullopt},
-    {"video_line_is_no_film", {"FINISHED  99.00% VIDEO"}, true, std::nullopt, std::nullopt, std::nullopt,
-     std::nullopt},
+    {"video_line_is_no_film", {"FINISHED  99.00% VIDEO"}, true, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
     {"film_without_percent", {"FINISHED FILM"}, true, std::nullopt, std::nullopt, std::nullopt, 0.0f},
 };
 
@@ -271,8 +281,8 @@ TEST_F(IntakeStages, UsersD2vGivesAspectAndSize) {
 }
 
 TEST_F(IntakeStages, IndexedMpegSourceReportsFilm) {
-  for (const auto& [line, flag] : std::vector<std::pair<std::string, int>>{{"FINISHED  96.99% FILM", 0},
-                                                                           {"FINISHED  97.00% FILM", 1}}) {
+  for (const auto& [line, flag] :
+       std::vector<std::pair<std::string, int>>{{"FINISHED  96.99% FILM", 0}, {"FINISHED  97.00% FILM", 1}}) {
     SCOPED_TRACE(line);
     WriteAll(workDir + "movie.d2v", "Aspect_Ratio=16:9\nPicture_Size=720x576\n" + line + "\n");
     WriteAll(outputDir + "movie.log", "");

@@ -75,9 +75,9 @@ TEST(StreamSurveyReading, AudioSubtitlesAndVideo) {
   EXPECT_EQ(survey.videoPids, (std::vector<std::string>{"1011", "1012"}));
   EXPECT_EQ(survey.subtitleItems, (std::vector<std::string>{"Subpicture stream 0x20"}));
   EXPECT_EQ(survey.audioLineCount, 3);
-  EXPECT_EQ(survey.AudioItems(), (std::vector<std::string>{"PID 0111, MPEG Audio Stream 0",
-                                                            "PID 0110,  AC3 Audio Stream 1",
-                                                            "PID 0112, DTS Audio Stream 2"}));
+  EXPECT_EQ(survey.AudioItems(),
+            (std::vector<std::string>{"PID 0111, MPEG Audio Stream 0", "PID 0110,  AC3 Audio Stream 1",
+                                      "PID 0112, DTS Audio Stream 2"}));
 }
 
 // Where each audio line lands in the table.
@@ -92,14 +92,17 @@ TEST(StreamSurveyReading, SlotsOfTheAudioLines) {
   const SlotCase cases[] = {
       {"same_stream_digit_goes_to_the_next_slot",
        {"PID 0110,  AC3 Audio Stream 1", "PID 0111,  AC3 Audio Stream 1", "PID 0112,  AC3 Audio Stream 1"},
-       {1, 2, 3}, 3},
+       {1, 2, 3},
+       3},
       {"private_stream_takes_the_slot_after_the_last_one",
        {"PID 0110, MPEG Audio Stream 0", "PID 0111, Private AC3 Audio Stream", "PID 0112, Private AC3 Audio Stream"},
-       {0, 1, 2}, 2},
+       {0, 1, 2},
+       2},
       {"private_stream_skips_a_filled_slot",
        {"PID 0110, DTS Audio Stream 2", "PID 0111, DTS Audio Stream 0", "PID 0112, Private AC3 Audio Stream",
         "PID 0113, Private AC3 Audio Stream"},
-       {2, 0, 1, 3}, 3},
+       {2, 0, 1, 3},
+       3},
   };
   for (const SlotCase& c : cases) {
     SCOPED_TRACE(c.name);

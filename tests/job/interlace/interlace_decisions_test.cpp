@@ -6,8 +6,8 @@
 
 #include "job/intake/intake_window.h"
 #include "job/interlace/interlace_analysis.h"
-#include "job/services/job_services.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_services.h"
 #include "platform/files/files.h"
 
 namespace tolvana {
@@ -157,11 +157,11 @@ TEST_F(InterlaceDecision, Rules) {
        "The Movie is declared to telecined", "2", 0},
       {"50/50 auto", Sections({{"cmcmm", 1}, {"cmmmm", 1}}), "AUTO", "", "x", 0},
       {"50/50 safe", Sections({{"cmcmm", 1}, {"cmmmm", 1}}), "Safe", "The Movie is declared to interlaced", "1", 1},
-      {"97 progressive auto", Sections({{"mmmmm", 97}, {"cmmmm", 3}}), "AUTO",
-       "The Movie is declared to progressive", "0", 0},
+      {"97 progressive auto", Sections({{"mmmmm", 97}, {"cmmmm", 3}}), "AUTO", "The Movie is declared to progressive",
+       "0", 0},
       {"97 progressive safe", Sections({{"mmmmm", 97}, {"cmmmm", 3}}), "Safe", "", "x", 0},
-      {"95 progressive safe", Sections({{"mmmmm", 95}, {"cmmmm", 5}}), "Safe",
-       "The Movie is declared to interlaced", "1", 1},
+      {"95 progressive safe", Sections({{"mmmmm", 95}, {"cmmmm", 5}}), "Safe", "The Movie is declared to interlaced",
+       "1", 1},
       {"static auto", Sections({{"sssss", 4}}), "AUTO", "", "x", 0},
       {"static safe", Sections({{"sssss", 4}}), "Safe", "", "x", 0},
       {"interlaced other choice", Sections({{"cmmmm", 4}}), "Interlaced", "", "x", 0},

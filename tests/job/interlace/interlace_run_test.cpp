@@ -9,8 +9,8 @@
 #include "generated_media.h"
 #include "job/intake/intake_window.h"
 #include "job/interlace/interlace_analysis.h"
-#include "job/services/job_services.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_services.h"
 #include "platform/files/files.h"
 
 namespace tolvana {

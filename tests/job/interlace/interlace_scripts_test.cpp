@@ -86,8 +86,7 @@ TEST_F(InterlaceScripts, FfVideoSourceWithRateAt3000Frames) {
   assumeFpsRate = "24000,1001";
   const Lines source = {"movie = FFVideoSource(\"S/movie.mkv\",seekmode=0)",
                         "movie = isRGB(movie) ? ConvertToYV12(movie) : movie",
-                        "movie = isYUY2(movie) ? ConvertToYV12(movie) : movie",
-                        "movie = AssumeFPS(movie,24000,1001)"};
+                        "movie = isYUY2(movie) ? ConvertToYV12(movie) : movie", "movie = AssumeFPS(movie,24000,1001)"};
   EXPECT_EQ(InterlaceCombingScriptLines(), Join(kCombingPlugins, source, kCombingBody, "SelectRangeEvery(15,15)"));
   EXPECT_EQ(InterlaceFieldOrderScriptLines(), Join(kFieldOrderPlugins, source, kFieldOrderBody, "Comptest(1)"));
 }
@@ -127,17 +126,19 @@ TEST_F(InterlaceScripts, SourceLinesByKind) {
   } kRows[] = {
       {3, 1, {"movie = mpeg2source(\"S/movie.mkv\",cpu=4)"}},
       {4, 1, with({"movie = avisource(\"S/movie.mkv\",audio=false)"}, interlacedPair)},
-      {4, 0, with({"movie = directshowsource(\"S/movie.mkv\",fps=25.000,convertfps=true,audio=false)"}, interlacedPair)},
-      {4, 3, with({"movie = directshowsource(\"W/lossless.avi\",fps=25.000,convertfps=true,audio=false)"},
-                  interlacedPair)},
-      {4, 4, with({"movie = FFVideoSource(\"W/lossless.avi\",seekmode=0)"}, plainPair, "movie = AssumeFPS(movie,25,1)")},
+      {4, 0,
+       with({"movie = directshowsource(\"S/movie.mkv\",fps=25.000,convertfps=true,audio=false)"}, interlacedPair)},
+      {4, 3,
+       with({"movie = directshowsource(\"W/lossless.avi\",fps=25.000,convertfps=true,audio=false)"}, interlacedPair)},
+      {4, 4,
+       with({"movie = FFVideoSource(\"W/lossless.avi\",seekmode=0)"}, plainPair, "movie = AssumeFPS(movie,25,1)")},
       {0, 1, {"movie = mpeg2source(\"W/movie.d2v\",cpu=4)"}},
       {6, 1, {"movie = mpeg2source(\"W/movie.d2v\",cpu=4)"}},
       {8, 1, {"movie = AVCSource(\"W/movie.dga\")"}},
       {81, 1, {"movie = AVCSource(\"W/movie.dga\")"}},
       {82, 1, with({"movie = FFVideoSource(\"S/movie.mkv\",seekmode=0)"}, plainPair, "movie = AssumeFPS(movie,25,1)")},
-      {7, 1, with({"movie = DirectShowSource(\"S/movie.mkv\",fps=25.000,convertfps = true,audio=false)"},
-                  interlacedPair)},
+      {7, 1,
+       with({"movie = DirectShowSource(\"S/movie.mkv\",fps=25.000,convertfps = true,audio=false)"}, interlacedPair)},
       {10, 1, {}},
   };
   for (const auto& row : kRows) {
@@ -145,8 +146,7 @@ TEST_F(InterlaceScripts, SourceLinesByKind) {
     sourceFilter = row.filter;
     EXPECT_EQ(InterlaceCombingScriptLines(), Join(kCombingPlugins, row.lines, kCombingBody, "SelectRangeEvery(15,15)"))
         << row.type << "/" << row.filter;
-    EXPECT_EQ(InterlaceFieldOrderScriptLines(),
-              Join(kFieldOrderPlugins, row.lines, kFieldOrderBody, "Comptest(1)"))
+    EXPECT_EQ(InterlaceFieldOrderScriptLines(), Join(kFieldOrderPlugins, row.lines, kFieldOrderBody, "Comptest(1)"))
         << row.type << "/" << row.filter;
   }
 }

@@ -8,9 +8,9 @@
 #include "avisynth/avisynth_globals.h"
 #include "generated_media.h"
 #include "job/intake/intake_window.h"
+#include "job/intake/source_analysis.h"
 #include "job/interlace/interlace_analysis.h"
 #include "job/mux/mux_globals.h"
-#include "job/intake/source_analysis.h"
 #include "platform/files/files.h"
 
 namespace tolvana {
@@ -18,8 +18,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const Lines kPlugins = {"LoadPlugin(\"F/decomb.dll\")", "LoadPlugin(\"F/dgdecode.dll\")",
-                        "LoadPlugin(\"F/TIVTC.dll\")", "LoadPlugin(\"F/DGAVCDecode.dll\")"};
+const Lines kPlugins = {"LoadPlugin(\"F/decomb.dll\")", "LoadPlugin(\"F/dgdecode.dll\")", "LoadPlugin(\"F/TIVTC.dll\")",
+                        "LoadPlugin(\"F/DGAVCDecode.dll\")"};
 const Lines kPlainPair = {"movie = isRGB(movie) ? ConvertToYV12(movie) : movie",
                           "movie = isYUY2(movie) ? ConvertToYV12(movie) : movie"};
 
@@ -53,7 +53,8 @@ TEST_F(InterlaceTestScripts, SourceLinesByExtension) {
     Lines combing;
     Lines fieldOrder;
   } kRows[] = {
-      {"S/Movie.MKV", Concat({kPlugins, {"movie = Directshowsource(\"S/Movie.MKV\",audio=false)"}, kPlainPair, kPlainPair}),
+      {"S/Movie.MKV",
+       Concat({kPlugins, {"movie = Directshowsource(\"S/Movie.MKV\",audio=false)"}, kPlainPair, kPlainPair}),
        Concat({kPlugins, {"movie = Directshowsource(\"S/Movie.MKV\",audio=false)"}, kPlainPair, kPlainPair})},
       {"S/movie.d2v", Concat({kPlugins, {"movie = mpeg2source(\"S/movie.d2v\")"}, kPlainPair}),
        Concat({kPlugins, {"movie = mpeg2source(\"S/movie.d2v\")"}, kPlainPair})},
@@ -87,9 +88,9 @@ TEST_F(InterlaceTestScripts, SourceLinesByExtension) {
 TEST(InterlaceTestReportText, PartsEndedByCr) {
   ResetInterlaceCounters();
   // Two telecined sections and one interlaced: telecined 66 %.
-  CountInterlaceSections({"true-true", "false-true", "true-true", "false-true", "false-true",
-                          "true-true", "false-true", "true-true", "false-true", "false-true",
-                          "true-true", "false-true", "false-true", "false-true", "false-true"});
+  CountInterlaceSections({"true-true", "false-true", "true-true", "false-true", "false-true", "true-true", "false-true",
+                          "true-true", "false-true", "false-true", "true-true", "false-true", "false-true",
+                          "false-true", "false-true"});
   FieldOrderFinding order;
   order.message = "Source is declared tff by a margin of 3/0.";
   EXPECT_EQ(InterlaceTestReport(order),

@@ -2,28 +2,28 @@
 // scripts copied in at the end with the closing line, and fullbatch.bat.
 #include <gtest/gtest.h>
 
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "video/video_globals.h"
+#include "audio/audio_globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
-#include "avisynth/avisynth_globals.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
-#include "job/services/job_globals.h"
+#include "job/job_test_window.h"
 #include "job/log/job_log_full_batch.h"
 #include "job/log/job_log_scripts.h"
 #include "job/log/job_log_settings_dump.h"
-#include "job/job_test_window.h"
+#include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "mux_test_window.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
+#include "video/video_globals.h"
 
 namespace tolvana::testing {
 namespace {
@@ -57,8 +57,8 @@ class SettingsDumpTest : public MuxTest {
   }
   // The rows every dump begins with.
   std::vector<std::string> FirstRows() const {
-    return {"Selected Input file:     /films/in.vob", "Selected Output dir:     " + work, "Selected Final Name:     movie",
-            "Selected Container type: MKV", "Selected Encoder:        X264"};
+    return {"Selected Input file:     /films/in.vob", "Selected Output dir:     " + work,
+            "Selected Final Name:     movie", "Selected Container type: MKV", "Selected Encoder:        X264"};
   }
 };
 
@@ -67,19 +67,19 @@ TEST_F(SettingsDumpTest, PlainJobGivesTheFixedRowsInOrder) {
   LogSettingsDump();
   std::vector<std::string> expected = FirstRows();
   expected.insert(expected.end(), {
-      "Selected Size:           700 / 1",
-      "Selected Profile:        HQ",
-      "Selected Resizer:        Lanczos / 640",
-      "Selected Filters:        NONE",
-      "Selected Deinterlacer:   NONE",
-      "Selected Field Order:    Auto",
-      "NeroAACEnc.exe:          not present",
-      "Track Language 1:        1: eng AC3",
-      "Audio Codec 1:           Copy Original",
-      "Track Language 2:        NONE",
-      "Audio Codec 2:           NONE",
-      "Normal",
-  });
+                                      "Selected Size:           700 / 1",
+                                      "Selected Profile:        HQ",
+                                      "Selected Resizer:        Lanczos / 640",
+                                      "Selected Filters:        NONE",
+                                      "Selected Deinterlacer:   NONE",
+                                      "Selected Field Order:    Auto",
+                                      "NeroAACEnc.exe:          not present",
+                                      "Track Language 1:        1: eng AC3",
+                                      "Audio Codec 1:           Copy Original",
+                                      "Track Language 2:        NONE",
+                                      "Audio Codec 2:           NONE",
+                                      "Normal",
+                                  });
   EXPECT_EQ(expected, LogMessages());
 }
 
@@ -123,42 +123,42 @@ TEST_F(SettingsDumpTest, OptionalRowsAppearWhereTheirSwitchesAreOn) {
   LogSettingsDump();
   std::vector<std::string> expected = FirstRows();
   expected.insert(expected.end(), {
-      "Selected Size:           Unlimited File Size",
-      "Selected Profile:        HQ",
-      "Selected Resizer:        Lanczos / 640",
-      "Selected Filters:        NONE",
-      "Selected Deinterlacer:   NONE",
-      "Selected Field Order:    Auto",
-      "Specify Bitrate:         1200",
-      "Manual Crop              Enabled",
-      "Left Crop:               8",
-      "Top Crop:                4",
-      "Right Crop:              8",
-      "Botton Crop:             4",
-      "Enabled Constant Quality With Fixed Size (Q 20)",
-      "Enabled Bitrate encoding with value 1200",
-      "Enabled Prepare Phase Only",
-      "Using Queue:             job1.ini of 0 works",
-      "Working by Command Line: /q/job1.ini",
-      "Track Language 1:        1: eng AC3",
-      "Audio Codec 1:           Nero AAC",
-      "Audio Quality 1:         128",
-      "Audio Channel 1:         Stereo",
-      "Track Language 2:        NONE",
-      "Audio Codec 2:           NONE",
-      "Load external subtitle file: \"/s/a.srt\"",
-      "Movie title Name:        Film",
-      "Advanced Audio Settings DUMP Track 1",
-      "Audio Track Language:    eng",
-      "Nero Option Profiles:    LC --- Encoding Mode:   VBR",
-      "CCT Option Profiles:     HE --- Channel Options: 2",
-      "Lame Settings:           CBR",
-      "Audio Normalization:     1",
-      "Frequency: 48000 --- Tempo: 0 --- Pitch: 0 --- Other Add: ",
-      "Selected 2' Sub tracks:  1 English",
-      "Activate Anamorphic Encoding",
-      "Normal",
-  });
+                                      "Selected Size:           Unlimited File Size",
+                                      "Selected Profile:        HQ",
+                                      "Selected Resizer:        Lanczos / 640",
+                                      "Selected Filters:        NONE",
+                                      "Selected Deinterlacer:   NONE",
+                                      "Selected Field Order:    Auto",
+                                      "Specify Bitrate:         1200",
+                                      "Manual Crop              Enabled",
+                                      "Left Crop:               8",
+                                      "Top Crop:                4",
+                                      "Right Crop:              8",
+                                      "Botton Crop:             4",
+                                      "Enabled Constant Quality With Fixed Size (Q 20)",
+                                      "Enabled Bitrate encoding with value 1200",
+                                      "Enabled Prepare Phase Only",
+                                      "Using Queue:             job1.ini of 0 works",
+                                      "Working by Command Line: /q/job1.ini",
+                                      "Track Language 1:        1: eng AC3",
+                                      "Audio Codec 1:           Nero AAC",
+                                      "Audio Quality 1:         128",
+                                      "Audio Channel 1:         Stereo",
+                                      "Track Language 2:        NONE",
+                                      "Audio Codec 2:           NONE",
+                                      "Load external subtitle file: \"/s/a.srt\"",
+                                      "Movie title Name:        Film",
+                                      "Advanced Audio Settings DUMP Track 1",
+                                      "Audio Track Language:    eng",
+                                      "Nero Option Profiles:    LC --- Encoding Mode:   VBR",
+                                      "CCT Option Profiles:     HE --- Channel Options: 2",
+                                      "Lame Settings:           CBR",
+                                      "Audio Normalization:     1",
+                                      "Frequency: 48000 --- Tempo: 0 --- Pitch: 0 --- Other Add: ",
+                                      "Selected 2' Sub tracks:  1 English",
+                                      "Activate Anamorphic Encoding",
+                                      "Normal",
+                                  });
   EXPECT_EQ(expected, LogMessages());
 }
 
@@ -173,11 +173,26 @@ TEST_F(ScriptsInLogTest, SectionsInTableOrderWithTheirFilterAndSizeTest) {
   AppendScriptsToLog();
   const std::string dashes(71, '-');
   const std::vector<std::string> expected = {
-      dashes, "Script AutoCrop.log", " ", "crop 8 8 8 8",
-      dashes, "Script movie.avs", " ", "AVISource(\"a.avi\")", "LanczosResize(640,272)",
-      dashes, "Script mkvmaudio2.bat", " ", "0123456789A",
-      dashes, "Script ffmpegmux.bat", " ", "ffmpeg -i a b", "rem done",
-      " ", "- - - - - - - - - - - - FINISHED JOBS - - - - - - - - - - - - - - - - -",
+      dashes,
+      "Script AutoCrop.log",
+      " ",
+      "crop 8 8 8 8",
+      dashes,
+      "Script movie.avs",
+      " ",
+      "AVISource(\"a.avi\")",
+      "LanczosResize(640,272)",
+      dashes,
+      "Script mkvmaudio2.bat",
+      " ",
+      "0123456789A",
+      dashes,
+      "Script ffmpegmux.bat",
+      " ",
+      "ffmpeg -i a b",
+      "rem done",
+      " ",
+      "- - - - - - - - - - - - FINISHED JOBS - - - - - - - - - - - - - - - - -",
   };
   EXPECT_EQ(expected, LogMessages());
   EXPECT_EQ(1, jobFinished);
@@ -190,8 +205,13 @@ TEST_F(ScriptsInLogTest, AviMuxGuiScriptWhenThatMuxerIsChosen) {
   AppendScriptsToLog();
   const std::string dashes(71, '-');
   const std::vector<std::string> expected = {
-      dashes, "AviMux_Gui Script", matroskaDir + "AviMux_Gui/AVIMux_GUI.exe " + work + "muxavi", " ", "LOAD a",
-      " ", "- - - - - - - - - - - - FINISHED JOBS - - - - - - - - - - - - - - - - -",
+      dashes,
+      "AviMux_Gui Script",
+      matroskaDir + "AviMux_Gui/AVIMux_GUI.exe " + work + "muxavi",
+      " ",
+      "LOAD a",
+      " ",
+      "- - - - - - - - - - - - FINISHED JOBS - - - - - - - - - - - - - - - - -",
   };
   EXPECT_EQ(expected, LogMessages());
 }
@@ -227,10 +247,15 @@ TEST_F(FullBatchTest, EncoderBatchFilesThenTheMuxLines) {
     SCOPED_TRACE(std::string(c.encoder) + " " + c.mode);
     WriteProfileMode(c.mode);
     SetText(GadgetEncoder, c.encoder);
-    for (const auto& [file, line] : std::vector<std::pair<const char*, const char*>>{
-             {"x264cmdq_pass1.bat", "pass 1"}, {"x264cmdq_pass2.bat", "pass 2"}, {"x264cmdq_ABR.bat", "abr"},
-             {"x264cmdq_QP.bat", "qp"}, {"x264cmdq_CRF.bat", "crf"}, {"xvidsingle.bat", "single"},
-             {"xvidfirstpass.bat", "first"}, {"xvidsecondpass.bat", "second"}, {"xvidcmdq_ABR.bat", "xabr"}})
+    for (const auto& [file, line] : std::vector<std::pair<const char*, const char*>>{{"x264cmdq_pass1.bat", "pass 1"},
+                                                                                     {"x264cmdq_pass2.bat", "pass 2"},
+                                                                                     {"x264cmdq_ABR.bat", "abr"},
+                                                                                     {"x264cmdq_QP.bat", "qp"},
+                                                                                     {"x264cmdq_CRF.bat", "crf"},
+                                                                                     {"xvidsingle.bat", "single"},
+                                                                                     {"xvidfirstpass.bat", "first"},
+                                                                                     {"xvidsecondpass.bat", "second"},
+                                                                                     {"xvidcmdq_ABR.bat", "xabr"}})
       WriteFileBytes(work + file, std::string(line) + "\r\n");
     WriteFileBytes(work + "muxing.bat", "mux");  // the M2TS branch writes no line end
     WriteFullBatch();

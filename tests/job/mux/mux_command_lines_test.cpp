@@ -1,27 +1,28 @@
 // The command lines of the three muxers and m2ts.meta, as a "Prepare Phase
 // Only" job leaves them: logged, in muxing.bat, nothing run or moved.
+#include "job/mux/mux_command_lines.h"
+
 #include <gtest/gtest.h>
 
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
 #include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/services/job_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
 #include "job/job_test_window.h"
-#include "job/mux/mux_command_lines.h"
 #include "job/mux/mux_final_output.h"
+#include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "mux_test_window.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
 #include "video/video_globals.h"
 
 namespace tolvana::testing {
@@ -81,8 +82,11 @@ TEST_F(PreparedMuxTest, X264InMkv) {
   MuxFinalOutput();
   const std::string command = "\"" + matroskaDir + "mkvmerge.exe\" -o \"" + work +
                               "movie.mkv\" --default-duration 0:25000/1000fps  --track-name -1:\"movie\" "
-                              "--aspect-ratio -1:1.777778 \"" + work + "movie.264\" --language -1:und "
-                              "--default-track -1:yes \"" + work + "audio1.ac3\"  --title \"My Film\"";
+                              "--aspect-ratio -1:1.777778 \"" +
+                              work +
+                              "movie.264\" --language -1:und "
+                              "--default-track -1:yes \"" +
+                              work + "audio1.ac3\"  --title \"My Film\"";
   EXPECT_EQ(command + "\r\n", Batch());
   EXPECT_EQ(std::vector<std::string>{command}, LogMessages());
   ExpectNothingMuxed();
@@ -105,9 +109,12 @@ TEST_F(PreparedMuxTest, X264InMkvWithEveryPiece) {
   EXPECT_EQ("\"" + matroskaDir + "mkvmerge.exe\" -o \"" + work +
                 "movie.mkv\" --default-duration 0:25000/1000fps --engage keep_bitstream_ar_info "
                 " --display-dimensions 0:1024x576  --track-name -1:\"movie\"  --split 700M --split-max-files 2 "
-                "--chapters \"" + work + "chapters.txt\" \"" + work + "movie.264\"  --track-name -1:\"Director\" "
-                "--language -1:und --default-track -1:yes \"" + work + "audio1.aac\" --language -1:fre \"" + work +
-                "audio2.ac3\"  \"" + work + "a.srt\"  --title \"Done with Tolvana 0.98.3 https://tolvana.example.org \"\r\n",
+                "--chapters \"" +
+                work + "chapters.txt\" \"" + work +
+                "movie.264\"  --track-name -1:\"Director\" "
+                "--language -1:und --default-track -1:yes \"" +
+                work + "audio1.aac\" --language -1:fre \"" + work + "audio2.ac3\"  \"" + work +
+                "a.srt\"  --title \"Done with Tolvana 0.98.3 https://tolvana.example.org \"\r\n",
             Batch());
 }
 
@@ -116,9 +123,11 @@ TEST_F(PreparedMuxTest, XvidInMkvNamesTheWorkFile) {
   audioOutput1 = "audio1.mp3";
   encodedVideoFile = "movie.avi";
   MuxFinalOutput();
-  EXPECT_EQ("\"" + matroskaDir + "mkvmerge.exe\" -o \"" + work + "movie.mkv_pre.mkv\" --track-name -1:\"movie\" "
-                "--aspect-ratio -1:1.777778 \"" + work + "movie.avi\" --language -1:und --default-track -1:yes \"" +
-                work + "audio1.mp3\"  --title \"Done with Tolvana 0.98.3 https://tolvana.example.org \"\r\n",
+  EXPECT_EQ("\"" + matroskaDir + "mkvmerge.exe\" -o \"" + work +
+                "movie.mkv_pre.mkv\" --track-name -1:\"movie\" "
+                "--aspect-ratio -1:1.777778 \"" +
+                work + "movie.avi\" --language -1:und --default-track -1:yes \"" + work +
+                "audio1.mp3\"  --title \"Done with Tolvana 0.98.3 https://tolvana.example.org \"\r\n",
             Batch());
 }
 
@@ -146,8 +155,9 @@ TEST_F(PreparedMuxTest, XvidInMp4WithSplitAndChapters) {
   mediaSizeMb = 700;
   fpsText = "23.976";
   MuxFinalOutput();
-  EXPECT_EQ("\"" + matroskaDir + "MP4Box.exe\" -add \"" + work + "movie.avi\":par=1.777778  -chap \"/c/ch.txt\"  -add \"" +
-                work + "audio1.aac:lang=und\" -splits 716800 -fps 23.976 -new \"" + work + "movie.mp4\"\r\n",
+  EXPECT_EQ("\"" + matroskaDir + "MP4Box.exe\" -add \"" + work +
+                "movie.avi\":par=1.777778  -chap \"/c/ch.txt\"  -add \"" + work +
+                "audio1.aac:lang=und\" -splits 716800 -fps 23.976 -new \"" + work + "movie.mp4\"\r\n",
             Batch());
 }
 
@@ -156,10 +166,14 @@ TEST_F(PreparedMuxTest, M2tsOfOneFileWithAnAc3Track) {
   audioOutput1 = "audio1.ac3";
   audioLanguage1 = "eng";
   MuxFinalOutput();
-  EXPECT_EQ("MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr --vbv-len=500\r\n"
-            "V_MPEG4/ISO/AVC,\"" + work + "movie.264\", fps=25, insertSEI, contSPS\r\n"
-            "A_AC3, \"" + work + "audio1.ac3\", timeshift=0, lang=eng\r\n",
-            ReadFileBytes(work + "m2ts.meta"));
+  EXPECT_EQ(
+      "MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr --vbv-len=500\r\n"
+      "V_MPEG4/ISO/AVC,\"" +
+          work +
+          "movie.264\", fps=25, insertSEI, contSPS\r\n"
+          "A_AC3, \"" +
+          work + "audio1.ac3\", timeshift=0, lang=eng\r\n",
+      ReadFileBytes(work + "m2ts.meta"));
   const std::string command =
       "\"" + matroskaDir + "tsMuxeR.exe\" \"" + work + "m2ts.meta\" \"" + output + "movie.m2ts\"";
   EXPECT_EQ(command, Batch());  // no line end
@@ -176,10 +190,14 @@ TEST_F(PreparedMuxTest, M2tsSplitAndAudioTypes) {
   mediaSizeMb = 4479;
   fpsText = "29.970";
   MuxFinalOutput();
-  EXPECT_EQ("MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr --split-size=4479MB\r\n"
-            "V_MPEG4/ISO/AVC,\"" + work + "movie.264\", fps=29.97, insertSEI, contSPS\r\n"
-            "A_MP3, \"" + work + "audio1.mp3\", timeshift=0, lang=\r\n",
-            ReadFileBytes(work + "m2ts.meta"));
+  EXPECT_EQ(
+      "MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr --split-size=4479MB\r\n"
+      "V_MPEG4/ISO/AVC,\"" +
+          work +
+          "movie.264\", fps=29.97, insertSEI, contSPS\r\n"
+          "A_MP3, \"" +
+          work + "audio1.mp3\", timeshift=0, lang=\r\n",
+      ReadFileBytes(work + "m2ts.meta"));
 }
 
 TEST_F(PreparedMuxTest, M2tsWithAFrameRateChangeUsesTheNewRate) {

@@ -1,34 +1,34 @@
 // Real muxes through the laid-out tools: Debian's mkvmerge and our MP4Box and
 // tsMuxeR, on an H.264 stream, AAC and AC-3 tracks, subtitles and chapters
 // made at test time; the results read back with ffprobe.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <regex>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/source_analysis.h"
-#include "job/intake/intake_globals.h"
-#include "job/mux/mux_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
 #include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/services/job_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
+#include "job/job_stages.h"
 #include "job/job_test_window.h"
 #include "job/log/job_log_full_batch.h"
 #include "job/mux/mux_final_output.h"
-#include "job/job_stages.h"
+#include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "mux_test_window.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
 #include "video/video_globals.h"
 
 namespace tolvana::testing {
@@ -52,7 +52,8 @@ void Ffmpeg(std::vector<std::string> arguments) {
 
 nlohmann::json Probe(const std::string& file) {
   std::string text;
-  Run("/usr/bin/ffprobe", {"-v", "error", "-show_streams", "-show_chapters", "-show_format", "-of", "json", file}, &text);
+  Run("/usr/bin/ffprobe", {"-v", "error", "-show_streams", "-show_chapters", "-show_format", "-of", "json", file},
+      &text);
   return nlohmann::json::parse(text, nullptr, false);
 }
 
@@ -231,7 +232,7 @@ TEST_F(RealMuxTest, SplitMkvGoesStraightIntoTheOutputFolder) {
           "-qp", "0", "-g", "25", "-f", "h264", work + "movie.264"});
   MuxFinalOutput();
   EXPECT_EQ((std::vector<std::string>{"movie-001.mkv", "movie-002.mkv"}), OutputNames());  // at most two files
-  EXPECT_EQ(1u, LogMessages().size());  // the command; no size line
+  EXPECT_EQ(1u, LogMessages().size());                                                     // the command; no size line
 }
 
 TEST_F(RealMuxTest, XvidAviIntoMkvArrivesUnderTheFinalName) {

@@ -1,22 +1,22 @@
 #include "mux_test_window.h"
 
+#include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "video/profile_tags.h"
-#include "video/profile_list.h"
-#include "video/target_size.h"
-#include "job/intake/intake_source_properties.h"
-#include "job/intake/intake_globals.h"
-#include "video/pending_video_runners.h"
-#include "app/profile_editor.h"
 #include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/services/job_globals.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/intake_source_properties.h"
+#include "job/intake/source_analysis.h"
 #include "job/job_test_window.h"
 #include "job/mux/mux_globals.h"
-#include "job/intake/source_analysis.h"
+#include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "video/pending_video_runners.h"
+#include "video/profile_list.h"
+#include "video/profile_tags.h"
+#include "video/target_size.h"
 #include "video/video_globals.h"
 
 namespace tolvana::testing {
@@ -24,10 +24,25 @@ namespace tolvana::testing {
 void MuxTest::SetUp() {
   BuildJobTestWindow();
   int y = 100;
-  for (int control : {GadgetMuxAspect, GadgetMuxWidth, GadgetMuxHeight, GadgetAudioTrack2, GadgetMovieTitle,
-                      GadgetChangeFpsValue, GadgetMuxTool, GadgetAudioCodec2, GadgetFieldOrder, GadgetQuality,
-                      GadgetBitrate, GadgetCrfTestValue, GadgetMatrix, GadgetLastAvsLine, GadgetSizePreset,
-                      GadgetFileCount, GadgetAudioBitrateValue1, GadgetAudioBitrateValue2, GadgetChannelMode1,
+  for (int control : {GadgetMuxAspect,
+                      GadgetMuxWidth,
+                      GadgetMuxHeight,
+                      GadgetAudioTrack2,
+                      GadgetMovieTitle,
+                      GadgetChangeFpsValue,
+                      GadgetMuxTool,
+                      GadgetAudioCodec2,
+                      GadgetFieldOrder,
+                      GadgetQuality,
+                      GadgetBitrate,
+                      GadgetCrfTestValue,
+                      GadgetMatrix,
+                      GadgetLastAvsLine,
+                      GadgetSizePreset,
+                      GadgetFileCount,
+                      GadgetAudioBitrateValue1,
+                      GadgetAudioBitrateValue2,
+                      GadgetChannelMode1,
                       GadgetChannelMode2})
     gui::CreateString(control, WindowMain, 500, y++, 100, 20, "");
   for (int control : {GadgetBurnSubtitle, GadgetHideSubtitles, GadgetOnlyForcedSubs, GadgetUseProjectX,

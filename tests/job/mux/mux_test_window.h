@@ -2,10 +2,10 @@
 // What the mux and job-log tests share: the job's test window with the
 // controls the mux reads, the job globals at their start values, and a work
 // and output folder of their own.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace tolvana::testing {
 

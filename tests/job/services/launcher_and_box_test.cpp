@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "app/state/globals.h"
-#include "job/services/job_services.h"
 #include "job/job_test_window.h"
+#include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
@@ -104,10 +104,10 @@ TEST_F(MessageBoxWithIconTest, WithoutAnAnswerTheFirstButtonCounts) {
   EXPECT_EQ(ShowMessageBoxWithIcon(5, "Title", "Text", gui::MessageYesNo, SystemIconQuestion), 6);
   EXPECT_EQ(ShowMessageBoxWithIcon(0, "Title", "Text", gui::MessageOk, 0), 1);
   // ... unless the style makes the second button the default.
-  EXPECT_EQ(ShowMessageBoxWithIcon(0, "Title", "Text",
-                                   gui::MessageYesNo | MessageStyleUserIcon | MessageStyleDefaultSecond,
-                                   SystemIconQuestion),
-            7);
+  EXPECT_EQ(
+      ShowMessageBoxWithIcon(0, "Title", "Text", gui::MessageYesNo | MessageStyleUserIcon | MessageStyleDefaultSecond,
+                             SystemIconQuestion),
+      7);
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "job/job_test_window.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
-#include "job/job_test_window.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 

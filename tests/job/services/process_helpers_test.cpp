@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "job/job_test_window.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
-#include "job/job_test_window.h"
 #include "platform/files/files.h"
 #include "platform/process/process.h"
 

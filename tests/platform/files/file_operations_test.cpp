@@ -20,7 +20,7 @@ TEST_F(FileOperationsTest, SizeTellsMissingFolderAndFile) {
     bool exists, isDirectory;
   };
   const Case cases[] = {
-      {"missing.txt", -1, false, false}, {"Temp", -2, true, true},  {"temp/", -2, true, true},
+      {"missing.txt", -1, false, false}, {"Temp", -2, true, true},     {"temp/", -2, true, true},
       {"empty.txt", 0, true, false},     {"Five.bin", 5, true, false}, {"FIVE.BIN", 5, true, false},
   };
   for (const Case& c : cases) {

@@ -23,15 +23,15 @@ TEST_F(ResolvePathTest, FindsTheSpellingOnDisk) {
     std::string asked, expected;
   };
   const Case cases[] = {
-      {"Exe/Encoder/x264.exe", "Exe/Encoder/x264.exe"},               // exact spelling
-      {"exe/encoder/X264.EXE", "Exe/Encoder/x264.exe"},               // every component differs
+      {"Exe/Encoder/x264.exe", "Exe/Encoder/x264.exe"},  // exact spelling
+      {"exe/encoder/X264.EXE", "Exe/Encoder/x264.exe"},  // every component differs
       {"profiles/xvid-profiles/default.xml", "profiles/XviD-profiles/Default.xml"},
-      {"exe/encoder/new.txt", "Exe/Encoder/new.txt"},                 // last component missing
-      {"exe/missing/Sub/File.TXT", "Exe/missing/Sub/File.TXT"},       // missing in the middle
-      {"exe/encoder/", "Exe/Encoder/"},                               // trailing slash kept
-      {"EXE//ENCODER/x264.exe", "Exe//Encoder/x264.exe"},             // doubled slash kept
-      {"exe/encoder/x264.exe/more", "Exe/Encoder/x264.exe/more"},     // below a file
-      {"Nothing/At/ALL.txt", "Nothing/At/ALL.txt"},                   // nothing of it exists
+      {"exe/encoder/new.txt", "Exe/Encoder/new.txt"},              // last component missing
+      {"exe/missing/Sub/File.TXT", "Exe/missing/Sub/File.TXT"},    // missing in the middle
+      {"exe/encoder/", "Exe/Encoder/"},                            // trailing slash kept
+      {"EXE//ENCODER/x264.exe", "Exe//Encoder/x264.exe"},          // doubled slash kept
+      {"exe/encoder/x264.exe/more", "Exe/Encoder/x264.exe/more"},  // below a file
+      {"Nothing/At/ALL.txt", "Nothing/At/ALL.txt"},                // nothing of it exists
       {"exe/./ENCODER/../encoder/x264.exe", "Exe/./Encoder/../Encoder/x264.exe"},
   };
   for (const Case& c : cases) EXPECT_EQ(ResolvePath(dir + c.asked), dir + c.expected) << c.asked;
@@ -88,8 +88,7 @@ TEST(MatchesPatternTest, WindowsPatterns) {
       {"aXbXc", "*X*X*", true},
       {"aXb", "*X*X*", false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+  for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
 }
 
 }  // namespace

@@ -31,8 +31,10 @@ TEST_P(ComboRules, SetThenRead) {
   const ComboCase& c = GetParam();
   const int n = FilledControl(c.kind, 30, kCodecs);
   SetState(n, 1);  // "Nero AAC" selected before
-  if (c.op == Op::SetText) SetText(n, c.text);
-  else SetState(n, c.state);
+  if (c.op == Op::SetText)
+    SetText(n, c.text);
+  else
+    SetState(n, c.state);
   EXPECT_EQ(GetState(n), c.expectedState);
   EXPECT_EQ(GetText(n), c.expectedText);
   EXPECT_EQ(CountItems(n), 4);
@@ -60,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         ComboCase{"editable_empty_text", Kind::EditableCombo, Op::SetText, "", 0, -1, ""},
         ComboCase{"editable_state_takes_item_text", Kind::EditableCombo, Op::SetState, "", 0, 0, "Copy Original"},
         ComboCase{"editable_state_minus_one_clears", Kind::EditableCombo, Op::SetState, "", -1, -1, ""},
-        ComboCase{"editable_state_past_end_changes_nothing", Kind::EditableCombo, Op::SetState, "", 9, 1,
-                  "Nero AAC"}),
+        ComboCase{"editable_state_past_end_changes_nothing", Kind::EditableCombo, Op::SetState, "", 9, 1, "Nero AAC"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 class Items : public HeadlessGui {};

@@ -32,18 +32,17 @@ TEST_P(HeadlessMessageBox, AnswersItsFirstButtonAndPrintsOnStandardError) {
   EXPECT_EQ(ShownMessages(), std::vector<std::string>{"Tolvana - Hidden Options\nAdded VFW Support"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HeadlessMessageBox,
-                         ::testing::Values(BoxCase{"ok", MessageOk, ResultOk},
-                                           BoxCase{"ok_info", MessageOk | IconInfo, ResultOk},
-                                           BoxCase{"ok_cancel", MessageOkCancel | IconWarning, ResultOk},
-                                           BoxCase{"yes_no", MessageYesNo | IconQuestion, ResultYes},
-                                           BoxCase{"error", MessageOk | IconError, ResultOk},
-                                           // A box that names its second button the default gets that.
-                                           BoxCase{"yes_no_second", MessageYesNo | MessageDefaultSecond, ResultNo},
-                                           BoxCase{"ok_cancel_second", MessageOkCancel | MessageDefaultSecond,
-                                                   ResultCancel},
-                                           BoxCase{"ok_second", MessageOk | MessageDefaultSecond, ResultOk}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeadlessMessageBox,
+    ::testing::Values(BoxCase{"ok", MessageOk, ResultOk}, BoxCase{"ok_info", MessageOk | IconInfo, ResultOk},
+                      BoxCase{"ok_cancel", MessageOkCancel | IconWarning, ResultOk},
+                      BoxCase{"yes_no", MessageYesNo | IconQuestion, ResultYes},
+                      BoxCase{"error", MessageOk | IconError, ResultOk},
+                      // A box that names its second button the default gets that.
+                      BoxCase{"yes_no_second", MessageYesNo | MessageDefaultSecond, ResultNo},
+                      BoxCase{"ok_cancel_second", MessageOkCancel | MessageDefaultSecond, ResultCancel},
+                      BoxCase{"ok_second", MessageOk | MessageDefaultSecond, ResultOk}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 class HeadlessDialogs : public testing::HeadlessGui {};
 

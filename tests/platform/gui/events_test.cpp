@@ -66,48 +66,48 @@ TEST_P(UserActions, ChangeTheStoreAndRaiseOneEvent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UserActions,
-    ::testing::Values(
-        ActionCase{"button_click", [] { return SimulateClick(7); }, 7, TypeClick, [] {}},
-        ActionCase{"check_box_click_toggles", [] { return SimulateClick(41); }, 41, TypeClick,
-                   [] { EXPECT_EQ(GetState(41), 1); }},
-        ActionCase{"option_click_selects_and_clears_its_group",
-                   [] {
-                     SetState(240, 1);
-                     return SimulateClick(241);
-                   },
-                   241, TypeClick,
-                   [] {
-                     EXPECT_EQ(GetState(241), 1);
-                     EXPECT_EQ(GetState(240), 0);
-                   }},
-        ActionCase{"combo_item_chosen_is_type_1", [] { return SimulateChoose(30, 2); }, 30, TypeItemChosen,
-                   [] { EXPECT_EQ(GetText(30), "Lame"); }},
-        ActionCase{"editable_combo_item_chosen_is_type_1", [] { return SimulateChoose(14, 1); }, 14, TypeItemChosen,
-                   [] { EXPECT_EQ(GetText(14), "1 CD"); }},
-        ActionCase{"editable_combo_typing_is_not_type_1", [] { return SimulateTyping(14, "700"); }, 14, TypeChange,
-                   [] {
-                     EXPECT_EQ(GetText(14), "700");
-                     EXPECT_EQ(GetState(14), -1);
-                   }},
-        ActionCase{"field_typing", [] { return SimulateTyping(23, "2"); }, 23, TypeChange,
-                   [] { EXPECT_EQ(GetText(23), "2"); }},
-        ActionCase{"list_choice", [] { return SimulateChoose(71, 1); }, 71, TypeClick,
-                   [] { EXPECT_EQ(GetText(71), "queue2.ini"); }},
-        ActionCase{"track_bar_move_is_clamped", [] { return SimulateMove(16, 25); }, 16, TypeClick,
-                   [] { EXPECT_EQ(GetState(16), 20); }},
-        ActionCase{"spin_arrow", [] { return SimulateMove(498, 3); }, 498, TypeChange,
-                   [] {
-                     EXPECT_EQ(GetState(498), 3);
-                     EXPECT_EQ(GetText(498), "3");
-                   }},
-        ActionCase{"spin_typing", [] { return SimulateTyping(497, "8"); }, 497, TypeChange,
-                   [] { EXPECT_EQ(GetState(497), 8); }},
-        ActionCase{"tab_change", [] { return SimulateChoose(999, 4); }, 999, TypeClick,
-                   [] { EXPECT_EQ(GetState(999), 4); }},
-        ActionCase{"editor_typing", [] { return SimulateTyping(67, "<x264>"); }, 67, TypeChange,
-                   [] { EXPECT_EQ(GetText(67), "<x264>"); }},
-        ActionCase{"hyperlink_click", [] { return SimulateClick(290); }, 290, TypeClick, [] {}},
-        ActionCase{"image_button_click", [] { return SimulateClick(143); }, 143, TypeClick, [] {}}),
+    ::testing::Values(ActionCase{"button_click", [] { return SimulateClick(7); }, 7, TypeClick, [] {}},
+                      ActionCase{"check_box_click_toggles", [] { return SimulateClick(41); }, 41, TypeClick,
+                                 [] { EXPECT_EQ(GetState(41), 1); }},
+                      ActionCase{"option_click_selects_and_clears_its_group",
+                                 [] {
+                                   SetState(240, 1);
+                                   return SimulateClick(241);
+                                 },
+                                 241, TypeClick,
+                                 [] {
+                                   EXPECT_EQ(GetState(241), 1);
+                                   EXPECT_EQ(GetState(240), 0);
+                                 }},
+                      ActionCase{"combo_item_chosen_is_type_1", [] { return SimulateChoose(30, 2); }, 30,
+                                 TypeItemChosen, [] { EXPECT_EQ(GetText(30), "Lame"); }},
+                      ActionCase{"editable_combo_item_chosen_is_type_1", [] { return SimulateChoose(14, 1); }, 14,
+                                 TypeItemChosen, [] { EXPECT_EQ(GetText(14), "1 CD"); }},
+                      ActionCase{"editable_combo_typing_is_not_type_1", [] { return SimulateTyping(14, "700"); }, 14,
+                                 TypeChange,
+                                 [] {
+                                   EXPECT_EQ(GetText(14), "700");
+                                   EXPECT_EQ(GetState(14), -1);
+                                 }},
+                      ActionCase{"field_typing", [] { return SimulateTyping(23, "2"); }, 23, TypeChange,
+                                 [] { EXPECT_EQ(GetText(23), "2"); }},
+                      ActionCase{"list_choice", [] { return SimulateChoose(71, 1); }, 71, TypeClick,
+                                 [] { EXPECT_EQ(GetText(71), "queue2.ini"); }},
+                      ActionCase{"track_bar_move_is_clamped", [] { return SimulateMove(16, 25); }, 16, TypeClick,
+                                 [] { EXPECT_EQ(GetState(16), 20); }},
+                      ActionCase{"spin_arrow", [] { return SimulateMove(498, 3); }, 498, TypeChange,
+                                 [] {
+                                   EXPECT_EQ(GetState(498), 3);
+                                   EXPECT_EQ(GetText(498), "3");
+                                 }},
+                      ActionCase{"spin_typing", [] { return SimulateTyping(497, "8"); }, 497, TypeChange,
+                                 [] { EXPECT_EQ(GetState(497), 8); }},
+                      ActionCase{"tab_change", [] { return SimulateChoose(999, 4); }, 999, TypeClick,
+                                 [] { EXPECT_EQ(GetState(999), 4); }},
+                      ActionCase{"editor_typing", [] { return SimulateTyping(67, "<x264>"); }, 67, TypeChange,
+                                 [] { EXPECT_EQ(GetText(67), "<x264>"); }},
+                      ActionCase{"hyperlink_click", [] { return SimulateClick(290); }, 290, TypeClick, [] {}},
+                      ActionCase{"image_button_click", [] { return SimulateClick(143); }, 143, TypeClick, [] {}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct RefusalCase {

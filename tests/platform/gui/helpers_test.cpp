@@ -22,22 +22,21 @@ TEST_P(DroppedFiles, Decode) { EXPECT_EQ(DecodeDroppedFiles(GetParam().uriList),
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DroppedFiles,
-    ::testing::Values(
-        DropCase{"two_uris_crlf", "file:///home/u/a%20b.avi\r\nfile:///x/y.mkv\r\n", "/home/u/a b.avi\n/x/y.mkv"},
-        DropCase{"host_part_is_skipped", "file://localhost/tmp/%41%2f", "/tmp/A/"},
-        DropCase{"lf_only", "file:///a\nfile:///b", "/a\n/b"},
-        DropCase{"plain_paths_stay", "/movies/clip.mkv\n", "/movies/clip.mkv"},
-        DropCase{"comments_and_blank_lines", "# from a file manager\n\nfile:///a\n", "/a"},
-        DropCase{"bad_escapes_stay", "file:///a%zz%4", "/a%zz%4"},
-        DropCase{"percent_sign_itself", "file:///50%25.avi", "/50%.avi"},
-        DropCase{"long_path", std::string("file:///").append(200, 'x').append(".vob"),
-                 std::string("/").append(200, 'x').append(".vob")},
-        DropCase{"empty", "", ""}),
+    ::testing::Values(DropCase{"two_uris_crlf", "file:///home/u/a%20b.avi\r\nfile:///x/y.mkv\r\n",
+                               "/home/u/a b.avi\n/x/y.mkv"},
+                      DropCase{"host_part_is_skipped", "file://localhost/tmp/%41%2f", "/tmp/A/"},
+                      DropCase{"lf_only", "file:///a\nfile:///b", "/a\n/b"},
+                      DropCase{"plain_paths_stay", "/movies/clip.mkv\n", "/movies/clip.mkv"},
+                      DropCase{"comments_and_blank_lines", "# from a file manager\n\nfile:///a\n", "/a"},
+                      DropCase{"bad_escapes_stay", "file:///a%zz%4", "/a%zz%4"},
+                      DropCase{"percent_sign_itself", "file:///50%25.avi", "/50%.avi"},
+                      DropCase{"long_path", std::string("file:///").append(200, 'x').append(".vob"),
+                               std::string("/").append(200, 'x').append(".vob")},
+                      DropCase{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Filters, PairsOfDescriptionAndPatterns) {
-  const auto pairs = detail::ParseFilter(
-      "Audio, (*.ac3,*.wav)|*.ac3;*.wav|All, (*.*)|*.*");
+  const auto pairs = detail::ParseFilter("Audio, (*.ac3,*.wav)|*.ac3;*.wav|All, (*.*)|*.*");
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_EQ(pairs[0].first, "Audio, (*.ac3,*.wav)");
   EXPECT_EQ(pairs[0].second, "*.ac3;*.wav");
@@ -63,20 +62,17 @@ TEST_P(ChooserPatterns, MatchLikeWindows) {
   EXPECT_EQ(fl_filename_match(GetParam().name, pattern.c_str()) != 0, GetParam().matches) << pattern;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ChooserPatterns,
-                         ::testing::Values(PatternCase{"*.ini", "Sample.ini", true},
-                                           PatternCase{"*.ini", "SAMPLE.INI", true},
-                                           PatternCase{"*.ini", "sample.ini.bak", false},
-                                           PatternCase{"*.Vob;*.Mpeg;*.DVR-MS", "vts_01_1.VOB", true},
-                                           PatternCase{"*.Vob;*.Mpeg;*.DVR-MS", "show.dvr-ms", true},
-                                           PatternCase{"*.Vob;*.Mpeg;*.DVR-MS", "movie.mpg", false},
-                                           PatternCase{"*.srt;*.ssa;*.ass;*.idx", "Subs.ASS", true},
-                                           PatternCase{"*.*", "README", true},
-                                           PatternCase{"*.txt; *.*", "noext", true},
-                                           PatternCase{"movie?.avs", "MOVIE1.AVS", true},
-                                           PatternCase{"a[1].txt", "a[1].txt", true},
-                                           PatternCase{"a[1].txt", "a1.txt", false}),
-                         [](const auto& info) { return "case_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChooserPatterns,
+    ::testing::Values(PatternCase{"*.ini", "Sample.ini", true}, PatternCase{"*.ini", "SAMPLE.INI", true},
+                      PatternCase{"*.ini", "sample.ini.bak", false},
+                      PatternCase{"*.Vob;*.Mpeg;*.DVR-MS", "vts_01_1.VOB", true},
+                      PatternCase{"*.Vob;*.Mpeg;*.DVR-MS", "show.dvr-ms", true},
+                      PatternCase{"*.Vob;*.Mpeg;*.DVR-MS", "movie.mpg", false},
+                      PatternCase{"*.srt;*.ssa;*.ass;*.idx", "Subs.ASS", true}, PatternCase{"*.*", "README", true},
+                      PatternCase{"*.txt; *.*", "noext", true}, PatternCase{"movie?.avs", "MOVIE1.AVS", true},
+                      PatternCase{"a[1].txt", "a[1].txt", true}, PatternCase{"a[1].txt", "a1.txt", false}),
+    [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 TEST(DefaultFiles, FolderAndName) {
   std::string folder, name;

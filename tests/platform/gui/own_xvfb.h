@@ -24,8 +24,8 @@ inline pid_t StartXvfbOn(int display, const std::string& screen) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     const std::string number = ":" + std::to_string(display), fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", number.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", number.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

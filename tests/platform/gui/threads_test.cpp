@@ -41,8 +41,10 @@ TEST_F(Threads, TwoSettersAndAWaiter) {
     for (;;) {
       const Event e = WaitEvent(MainWindow, -1);
       if (e.kind == EventMenu && e.menuId == kDone) return;
-      if (e.kind == EventGadget && e.control == button) ++clicks;
-      else ++others;
+      if (e.kind == EventGadget && e.control == button)
+        ++clicks;
+      else
+        ++others;
     }
   });
   std::atomic<bool> stopReading{false};
@@ -85,8 +87,10 @@ TEST_F(Threads, TwoSettersAndAWaiter) {
   int nextA = 0, nextB = 0;
   for (int i = 0; i < 2 * kRounds; ++i) {
     const std::string item = GetItemText(list, i);
-    if (item[0] == 'a') EXPECT_EQ(item, Named("a", nextA++));
-    else EXPECT_EQ(item, Named("b", nextB++));
+    if (item[0] == 'a')
+      EXPECT_EQ(item, Named("a", nextA++));
+    else
+      EXPECT_EQ(item, Named("b", nextB++));
   }
   EXPECT_EQ(nextA, kRounds);
   EXPECT_EQ(nextB, kRounds);

@@ -53,7 +53,8 @@ double ShareOf(int x, int y, int w, int h, const Rgb3& c) {
   for (int yy = WinY + y; yy < WinY + y + h; ++yy)
     for (int xx = WinX + x; xx < WinX + x + w; ++xx) {
       const std::size_t at = (static_cast<std::size_t>(yy) * sw + xx) * 4;
-      hits += std::abs(pixels[at] - c.r) < 8 && std::abs(pixels[at + 1] - c.g) < 8 && std::abs(pixels[at + 2] - c.b) < 8;
+      hits +=
+          std::abs(pixels[at] - c.r) < 8 && std::abs(pixels[at + 1] - c.g) < 8 && std::abs(pixels[at + 2] - c.b) < 8;
     }
   return static_cast<double>(hits) / (w * h);
 }

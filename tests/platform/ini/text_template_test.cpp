@@ -1,7 +1,7 @@
 // Line templates: names in braces filled once, everything else as it stands.
-#include <gtest/gtest.h>
-
 #include "platform/ini/text_template.h"
+
+#include <gtest/gtest.h>
 
 namespace tolvana {
 namespace {
@@ -13,7 +13,7 @@ TEST(TextTemplateTest, NamesInBracesAreFilledOnce) {
   } cases[] = {
       {"{work}movie.avs", "/w/movie.avs"},
       {"-i \"{source}\" -r {fps}", "-i \"{work}a.avi\" -r "},  // a value's own braces stay
-      {"{unknown} {work", "{unknown} {work"},                   // unknown or unclosed names stay
+      {"{unknown} {work", "{unknown} {work"},                  // unknown or unclosed names stay
       {"{{work}}", "{/w/}"},
       {"", ""},
   };

@@ -35,26 +35,26 @@ TEST_P(SplitWindowsCommandLineTest, SplitsAsWindowsProgramsDo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitWindowsCommandLineTest,
-    ::testing::Values(
-        SplitCase{"", {}}, SplitCase{"   \t ", {}}, SplitCase{"a b c", {"a", "b", "c"}},
-        SplitCase{"  a \t b  ", {"a", "b"}},
-        // Quotes keep blanks together and are dropped; they may sit inside a word.
-        SplitCase{"\"a b\" c", {"a b", "c"}}, SplitCase{"ab\"c d\"e", {"abc de"}},
-        SplitCase{" --output \"C:/out dir/m.264\" \"in.avs\"", {"--output", "C:/out dir/m.264", "in.avs"}},
-        // Empty quoted arguments.
-        SplitCase{"\"\"", {""}}, SplitCase{"a \"\" b", {"a", "", "b"}},
-        // Backslashes are literal unless they stand before a quote.
-        SplitCase{"a\\b c\\\\d", {"a\\b", "c\\\\d"}}, SplitCase{"a\\", {"a\\"}},
-        // 2n+1 backslashes before a quote: n backslashes and a literal quote.
-        SplitCase{"a\\\"b", {"a\"b"}}, SplitCase{"a\\\\\\\"b", {"a\\\"b"}},
-        // 2n backslashes before a quote: n backslashes, the quote toggles.
-        SplitCase{"\"a\\\\\" b", {"a\\", "b"}}, SplitCase{"a\\\\\"b c\"", {"a\\b c"}},
-        // Inside quotes "" is one literal quote and quoting goes on.
-        SplitCase{"\"a\"\"b\" c", {"a\"b", "c"}}, SplitCase{"\"\"\"\"", {"\""}},
-        // An unclosed quote runs to the end.
-        SplitCase{"\"open to the end", {"open to the end"}},
-        // Nothing else is special.
-        SplitCase{"$HOME `x` %PATH% & ; | > <", {"$HOME", "`x`", "%PATH%", "&", ";", "|", ">", "<"}}));
+    ::testing::Values(SplitCase{"", {}}, SplitCase{"   \t ", {}}, SplitCase{"a b c", {"a", "b", "c"}},
+                      SplitCase{"  a \t b  ", {"a", "b"}},
+                      // Quotes keep blanks together and are dropped; they may sit inside a word.
+                      SplitCase{"\"a b\" c", {"a b", "c"}}, SplitCase{"ab\"c d\"e", {"abc de"}},
+                      SplitCase{" --output \"C:/out dir/m.264\" \"in.avs\"",
+                                {"--output", "C:/out dir/m.264", "in.avs"}},
+                      // Empty quoted arguments.
+                      SplitCase{"\"\"", {""}}, SplitCase{"a \"\" b", {"a", "", "b"}},
+                      // Backslashes are literal unless they stand before a quote.
+                      SplitCase{"a\\b c\\\\d", {"a\\b", "c\\\\d"}}, SplitCase{"a\\", {"a\\"}},
+                      // 2n+1 backslashes before a quote: n backslashes and a literal quote.
+                      SplitCase{"a\\\"b", {"a\"b"}}, SplitCase{"a\\\\\\\"b", {"a\\\"b"}},
+                      // 2n backslashes before a quote: n backslashes, the quote toggles.
+                      SplitCase{"\"a\\\\\" b", {"a\\", "b"}}, SplitCase{"a\\\\\"b c\"", {"a\\b c"}},
+                      // Inside quotes "" is one literal quote and quoting goes on.
+                      SplitCase{"\"a\"\"b\" c", {"a\"b", "c"}}, SplitCase{"\"\"\"\"", {"\""}},
+                      // An unclosed quote runs to the end.
+                      SplitCase{"\"open to the end", {"open to the end"}},
+                      // Nothing else is special.
+                      SplitCase{"$HOME `x` %PATH% & ; | > <", {"$HOME", "`x`", "%PATH%", "&", ";", "|", ">", "<"}}));
 
 // ---- Batch lines ----------------------------------------------------------
 
@@ -86,27 +86,26 @@ TEST_P(ParseBatchLineTest, TellsWhatTheLineDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseBatchLineTest,
-    ::testing::Values(LineCase{"", BatchLineKind::Nothing, false, {}},
-                      LineCase{"   ", BatchLineKind::Nothing, false, {}},
-                      LineCase{"@echo off", BatchLineKind::EchoOff, true, {}},
-                      LineCase{"ECHO Off\r", BatchLineKind::EchoOff, false, {}},
-                      LineCase{" @ @echo on", BatchLineKind::EchoOn, true, {}},
-                      LineCase{"echo hello  world", BatchLineKind::Commands, false, {"echo:hello  world"}},
-                      LineCase{"echo.", BatchLineKind::Commands, false, {"echo:"}},
-                      LineCase{"echo", BatchLineKind::Commands, false, {"echo?"}},
-                      LineCase{"echo 100% | here", BatchLineKind::Commands, false, {"echo:100% ", "here"}},
-                      LineCase{"rem if & | ^ anything", BatchLineKind::Nothing, false, {}},
-                      LineCase{"REM", BatchLineKind::Nothing, false, {}},
-                      LineCase{":label", BatchLineKind::Nothing, false, {}},
-                      LineCase{":: a comment & |", BatchLineKind::Nothing, false, {}},
-                      LineCase{"\"C:/Program Files/x264.exe\" --crf 20", BatchLineKind::Commands, false,
-                               {"C:/Program Files/x264.exe"}},
-                      LineCase{"@x264.exe", BatchLineKind::Commands, true, {"x264.exe"}},
-                      LineCase{"%VAR% %1", BatchLineKind::Commands, false, {"%VAR%"}},
-                      LineCase{"remark.exe", BatchLineKind::Commands, false, {"remark.exe"}},
-                      LineCase{"\"if\" x", BatchLineKind::Commands, false, {"if"}},
-                      LineCase{"a | b|c", BatchLineKind::Commands, false, {"a", "b", "c"}},
-                      LineCase{"a \"x | y\"", BatchLineKind::Commands, false, {"a"}}));
+    ::testing::Values(
+        LineCase{"", BatchLineKind::Nothing, false, {}}, LineCase{"   ", BatchLineKind::Nothing, false, {}},
+        LineCase{"@echo off", BatchLineKind::EchoOff, true, {}},
+        LineCase{"ECHO Off\r", BatchLineKind::EchoOff, false, {}},
+        LineCase{" @ @echo on", BatchLineKind::EchoOn, true, {}},
+        LineCase{"echo hello  world", BatchLineKind::Commands, false, {"echo:hello  world"}},
+        LineCase{"echo.", BatchLineKind::Commands, false, {"echo:"}},
+        LineCase{"echo", BatchLineKind::Commands, false, {"echo?"}},
+        LineCase{"echo 100% | here", BatchLineKind::Commands, false, {"echo:100% ", "here"}},
+        LineCase{"rem if & | ^ anything", BatchLineKind::Nothing, false, {}},
+        LineCase{"REM", BatchLineKind::Nothing, false, {}}, LineCase{":label", BatchLineKind::Nothing, false, {}},
+        LineCase{":: a comment & |", BatchLineKind::Nothing, false, {}},
+        LineCase{
+            "\"C:/Program Files/x264.exe\" --crf 20", BatchLineKind::Commands, false, {"C:/Program Files/x264.exe"}},
+        LineCase{"@x264.exe", BatchLineKind::Commands, true, {"x264.exe"}},
+        LineCase{"%VAR% %1", BatchLineKind::Commands, false, {"%VAR%"}},
+        LineCase{"remark.exe", BatchLineKind::Commands, false, {"remark.exe"}},
+        LineCase{"\"if\" x", BatchLineKind::Commands, false, {"if"}},
+        LineCase{"a | b|c", BatchLineKind::Commands, false, {"a", "b", "c"}},
+        LineCase{"a \"x | y\"", BatchLineKind::Commands, false, {"a"}}));
 
 TEST(ParseBatchLineEcho, ATrailingBlankBeforeARedirectionStaysInTheText) {
   BatchLine parsed;
@@ -135,33 +134,31 @@ TEST_P(RedirectionTest, TakesRedirectionsOutOfTheCommand) {
   ASSERT_TRUE(ParseBatchLine(c.line, parsed, error)) << c.line << ": " << error;
   ASSERT_EQ(parsed.pipeline.size(), 1u);
   EXPECT_EQ(parsed.pipeline[0].program, "prog") << c.line;
-  EXPECT_EQ(SplitWindowsCommandLine(parsed.pipeline[0].argumentText),
-            SplitWindowsCommandLine(c.argumentText))
+  EXPECT_EQ(SplitWindowsCommandLine(parsed.pipeline[0].argumentText), SplitWindowsCommandLine(c.argumentText))
       << c.line << " gave '" << parsed.pipeline[0].argumentText << "'";
   EXPECT_EQ(parsed.pipeline[0].redirections, c.expected) << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RedirectionTest,
-    ::testing::Values(
-        RedirectionCase{"prog a >out.txt", "a", {{1, "out.txt", false, -1}}},
-        RedirectionCase{"prog a > out.txt b", "a b", {{1, "out.txt", false, -1}}},
-        RedirectionCase{"prog>out.txt", "", {{1, "out.txt", false, -1}}},
-        RedirectionCase{"prog >>\"o u.txt\"", "", {{1, "o u.txt", true, -1}}},
-        RedirectionCase{"prog >> log.txt", "", {{1, "log.txt", true, -1}}},
-        RedirectionCase{"prog 2>err.txt", "", {{2, "err.txt", false, -1}}},
-        RedirectionCase{"prog 2> \"C:/w/crf.log\"", "", {{2, "C:/w/crf.log", false, -1}}},
-        RedirectionCase{"prog 2>>err.txt", "", {{2, "err.txt", true, -1}}},
-        RedirectionCase{"prog 1>out.txt", "", {{1, "out.txt", false, -1}}},
-        RedirectionCase{"prog >out.txt 2>&1", "", {{1, "out.txt", false, -1}, {2, "", false, 1}}},
-        RedirectionCase{"prog 1>&2", "", {{1, "", false, 2}}},
-        RedirectionCase{"prog <in.txt", "", {{0, "in.txt", false, -1}}},
-        RedirectionCase{"prog < \"in put.txt\" x", "x", {{0, "in put.txt", false, -1}}},
-        RedirectionCase{"prog > NUL", "", {{1, "NUL", false, -1}}},
-        // A digit glued to a word is part of the word.
-        RedirectionCase{"prog a2>x", "a2", {{1, "x", false, -1}}},
-        // Inside quotes nothing redirects.
-        RedirectionCase{"prog \"a > b\" \"2>c\"", "\"a > b\" \"2>c\"", {}}));
+    ::testing::Values(RedirectionCase{"prog a >out.txt", "a", {{1, "out.txt", false, -1}}},
+                      RedirectionCase{"prog a > out.txt b", "a b", {{1, "out.txt", false, -1}}},
+                      RedirectionCase{"prog>out.txt", "", {{1, "out.txt", false, -1}}},
+                      RedirectionCase{"prog >>\"o u.txt\"", "", {{1, "o u.txt", true, -1}}},
+                      RedirectionCase{"prog >> log.txt", "", {{1, "log.txt", true, -1}}},
+                      RedirectionCase{"prog 2>err.txt", "", {{2, "err.txt", false, -1}}},
+                      RedirectionCase{"prog 2> \"C:/w/crf.log\"", "", {{2, "C:/w/crf.log", false, -1}}},
+                      RedirectionCase{"prog 2>>err.txt", "", {{2, "err.txt", true, -1}}},
+                      RedirectionCase{"prog 1>out.txt", "", {{1, "out.txt", false, -1}}},
+                      RedirectionCase{"prog >out.txt 2>&1", "", {{1, "out.txt", false, -1}, {2, "", false, 1}}},
+                      RedirectionCase{"prog 1>&2", "", {{1, "", false, 2}}},
+                      RedirectionCase{"prog <in.txt", "", {{0, "in.txt", false, -1}}},
+                      RedirectionCase{"prog < \"in put.txt\" x", "x", {{0, "in put.txt", false, -1}}},
+                      RedirectionCase{"prog > NUL", "", {{1, "NUL", false, -1}}},
+                      // A digit glued to a word is part of the word.
+                      RedirectionCase{"prog a2>x", "a2", {{1, "x", false, -1}}},
+                      // Inside quotes nothing redirects.
+                      RedirectionCase{"prog \"a > b\" \"2>c\"", "\"a > b\" \"2>c\"", {}}));
 
 struct BadLineCase {
   const char* line;
@@ -188,16 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLineCase{"goto end", "unknown construct: goto"},
                       BadLineCase{"call other.bat", "unknown construct: call"},
                       BadLineCase{"cd /d C:/x", "unknown construct: cd"},
-                      BadLineCase{"a && b", "unknown construct: &&"},
-                      BadLineCase{"a & b", "unknown construct: &"},
-                      BadLineCase{"a || b", "unknown construct: ||"},
-                      BadLineCase{"a ^> b", "unknown construct: ^"},
-                      BadLineCase{"(prog)", "unknown construct: ("},
-                      BadLineCase{"prog 3>x", "handle 3"},
-                      BadLineCase{"prog >", "without a file name"},
-                      BadLineCase{"prog 2>&", "handle other than"},
-                      BadLineCase{"| prog", "pipe without a command"},
-                      BadLineCase{"prog |", "pipe without a command"},
+                      BadLineCase{"a && b", "unknown construct: &&"}, BadLineCase{"a & b", "unknown construct: &"},
+                      BadLineCase{"a || b", "unknown construct: ||"}, BadLineCase{"a ^> b", "unknown construct: ^"},
+                      BadLineCase{"(prog)", "unknown construct: ("}, BadLineCase{"prog 3>x", "handle 3"},
+                      BadLineCase{"prog >", "without a file name"}, BadLineCase{"prog 2>&", "handle other than"},
+                      BadLineCase{"| prog", "pipe without a command"}, BadLineCase{"prog |", "pipe without a command"},
                       BadLineCase{"> out.txt", "without a program"}));
 
 TEST(ParseBatchArguments, TakesOutRedirectionsAndKeepsTheRest) {

@@ -15,6 +15,8 @@
 // Started under the name xdg-open it writes its arguments, one a line, to the
 // file named by PROBE_RECORD.
 // Waits for a file give up after a minute so that a broken test cannot hang.
+#include <unistd.h>
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -22,7 +24,6 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 

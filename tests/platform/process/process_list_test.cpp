@@ -1,6 +1,6 @@
 // Finding running processes by program file name, and idle priority.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>

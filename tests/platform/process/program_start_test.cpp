@@ -208,8 +208,8 @@ TEST_F(ProgramStartTest, ABatchFileRunsWithTheRedirectionsOfItsParameterText) {
 
 TEST_F(ProgramStartTest, AVbsWrapperRunsItsBatchFileAndIsWaitedFor) {
   Put("job.bat", "@\"" + ProbePath() + "\" slow-write \"" + dir + "done.txt\" finished\r\n");
-  Put("job.vbs", "set objShell = CreateObject(\"WScript.Shell\")\r\nobjShell.Run \"\"\"" + dir +
-                     "job.bat\"\"\",7,True\r\n");
+  Put("job.vbs",
+      "set objShell = CreateObject(\"WScript.Shell\")\r\nobjShell.Run \"\"\"" + dir + "job.bat\"\"\",7,True\r\n");
   int p = StartProgram(dir + "job.vbs", "", dir, programMinimise | programWait);
   ASSERT_NE(p, 0);
   EXPECT_EQ(Content("done.txt"), "finished");

@@ -29,8 +29,8 @@ class BatchRunnerTest : public testing::ProgramTest {
 };
 
 TEST_F(BatchRunnerTest, EchoOnShowsEachLineAfterThePromptUntilEchoOff) {
-  testing::RunResult r = RunBatch({Probe() + " out one", "@" + Probe() + " out two", "echo off",
-                                   Probe() + " out three", "echo", "echo on", "echo"});
+  testing::RunResult r = RunBatch({Probe() + " out one", "@" + Probe() + " out two", "echo off", Probe() + " out three",
+                                   "echo", "echo on", "echo"});
   EXPECT_EQ(r.lines, (Lines{"", Folder() + ">" + Probe() + " out one", "one", "two", "", Folder() + ">echo off",
                             "three", "ECHO is off.", "", Folder() + ">echo", "ECHO is on."}));
   EXPECT_EQ(r.exitCode, 0);
@@ -49,15 +49,14 @@ TEST_F(BatchRunnerTest, LinesRunInOrderEachAfterThePreviousHasEnded) {
 }
 
 TEST_F(BatchRunnerTest, ArgumentsAreSplitAsTheShellAndTheProgramSplitThem) {
-  testing::RunResult r =
-      RunBatch({"@" + Probe() + " args \"a b\" c \"\" \"d\\\"e\" f\\g \"h\"\"i\"  %PATH% %1 100%"});
+  testing::RunResult r = RunBatch({"@" + Probe() + " args \"a b\" c \"\" \"d\\\"e\" f\\g \"h\"\"i\"  %PATH% %1 100%"});
   EXPECT_EQ(r.lines, (Lines{"[a b]", "[c]", "[]", "[d\"e]", "[f\\g]", "[h\"i]", "[%PATH%]", "[%1]", "[100%]"}));
 }
 
 TEST_F(BatchRunnerTest, AFileNameWithShellCharactersReachesTheProgramUnchanged) {
   const std::string name = "a $HOME \\ ` % & ; | 'x' (y) $(z) ~ ! * ?.avs";
-  testing::RunResult r = RunBatch({"@echo off", Probe() + " args \"" + name + "\"",
-                                   Probe() + " out written > \"" + name + "\""});
+  testing::RunResult r =
+      RunBatch({"@echo off", Probe() + " args \"" + name + "\"", Probe() + " out written > \"" + name + "\""});
   EXPECT_EQ(r.lines, (Lines{"[" + name + "]"}));
   EXPECT_EQ(Content(name), "written\n");
   EXPECT_EQ(r.exitCode, 0);
@@ -65,8 +64,8 @@ TEST_F(BatchRunnerTest, AFileNameWithShellCharactersReachesTheProgramUnchanged) 
 
 struct RedirectCase {
   const char* name;
-  Lines lines;     // "{p}" stands for the probe
-  Lines output;    // what the batch run prints
+  Lines lines;   // "{p}" stands for the probe
+  Lines output;  // what the batch run prints
   const char* file;
   const char* content;
 };
@@ -100,8 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         RedirectCase{"output", {"{p} both o e >out.txt"}, {"e"}, "out.txt", "o\n"},
         RedirectCase{"output blank", {"{p} both o e > \"out file.txt\""}, {"e"}, "out file.txt", "o\n"},
         RedirectCase{"output replaces", {"{p} out 1 > out.txt", "{p} out 2 > out.txt"}, {}, "out.txt", "2\n"},
-        RedirectCase{"append", {"{p} out 1 >out.txt", "{p} out 2 >>out.txt", "{p} out 3 >> out.txt"}, {},
-                     "out.txt", "1\n2\n3\n"},
+        RedirectCase{"append",
+                     {"{p} out 1 >out.txt", "{p} out 2 >>out.txt", "{p} out 3 >> out.txt"},
+                     {},
+                     "out.txt",
+                     "1\n2\n3\n"},
         RedirectCase{"error", {"{p} both o e 2>err.txt"}, {"o"}, "err.txt", "e\n"},
         RedirectCase{"error blank", {"{p} both o e 2> err.txt"}, {"o"}, "err.txt", "e\n"},
         RedirectCase{"error append", {"{p} err 1 2>err.txt", "{p} err 2 2>>err.txt"}, {}, "err.txt", "1\n2\n"},
@@ -110,13 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
         RedirectCase{"output to error", {"{p} out o 1>&2 2>err.txt"}, {"o"}, "", ""},
         RedirectCase{"input", {"{p} cat <input.txt"}, {"from a file"}, "", ""},
         RedirectCase{"input blank", {"{p} cat < \"input.txt\""}, {"from a file"}, "", ""},
-        RedirectCase{"nul output", {"{p} both o e > nul", "{p} both o e 2>NUL", "{p} out o >NuL:"}, {"e", "o"}, "",
-                     ""},
+        RedirectCase{"nul output", {"{p} both o e > nul", "{p} both o e 2>NUL", "{p} out o >NuL:"}, {"e", "o"}, "", ""},
         RedirectCase{"nul input", {"{p} cat < NUL", "echo end"}, {"end"}, "", ""},
-        RedirectCase{"echo to a file", {"echo some text> echo.txt", "echo more >> echo.txt"}, {}, "echo.txt",
+        RedirectCase{"echo to a file",
+                     {"echo some text> echo.txt", "echo more >> echo.txt"},
+                     {},
+                     "echo.txt",
                      "some text\nmore \n"},
-        RedirectCase{"case of existing files", {"{p} out 1 > Out.TXT", "{p} out 2 >> OUT.txt"}, {}, "Out.TXT",
-                     "1\n2\n"}));
+        RedirectCase{
+            "case of existing files", {"{p} out 1 > Out.TXT", "{p} out 2 >> OUT.txt"}, {}, "Out.TXT", "1\n2\n"}));
 
 TEST_F(BatchRunnerTest, PipesConnectProgramsThatRunTogether) {
   Put("input.txt", "piped text\n");
@@ -131,8 +135,8 @@ TEST_F(BatchRunnerTest, ExeNamesAreFoundInThePathFolders) {
   MakeFolder("Encoder");
   std::filesystem::create_symlink(testing::ProbePath(), dir + "Encoder/X264.exe");
   setenv("PATH", (dir + "Encoder:" + savedPath).c_str(), 1);
-  testing::RunResult r = RunBatch({"@x264.exe out by-name", "@X264 out without-extension",
-                                   "@\"" + dir + "encoder/x264.EXE\" out by-path"});
+  testing::RunResult r = RunBatch(
+      {"@x264.exe out by-name", "@X264 out without-extension", "@\"" + dir + "encoder/x264.EXE\" out by-path"});
   EXPECT_EQ(r.lines, (Lines{"by-name", "without-extension", "by-path"}));
 }
 
@@ -148,7 +152,8 @@ TEST_F(BatchRunnerTest, AMissingProgramIsNamedAndTheLaterLinesStillRun) {
 TEST_F(BatchRunnerTest, AnUnknownConstructIsReportedWithItsLineAndNothingRuns) {
   testing::RunResult r = RunBatch({"@echo off", Probe() + " slow-write ran.txt x", "if exist a.txt goto end",
                                    Probe() + " out a && " + Probe() + " out b"});
-  EXPECT_EQ(r.lines, (Lines{"batchrun: job.bat:3: unknown construct: if", "batchrun: job.bat:4: unknown construct: &&"}));
+  EXPECT_EQ(r.lines,
+            (Lines{"batchrun: job.bat:3: unknown construct: if", "batchrun: job.bat:4: unknown construct: &&"}));
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_FALSE(Exists("ran.txt"));
 }
@@ -231,13 +236,19 @@ TEST_P(ScriptHostRefusalTest, AnyOtherScriptIsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptHostRefusalTest,
     ::testing::Values(
-        ScriptCase{"empty", ""},
-        ScriptCase{"one line", "set objShell = CreateObject(\"WScript.Shell\")\r\n"},
-        ScriptCase{"not waiting", "set objShell = CreateObject(\"WScript.Shell\")\r\nobjShell.Run \"\"\"{b}\"\"\",7,False\r\n"},
-        ScriptCase{"other style", "set objShell = CreateObject(\"WScript.Shell\")\r\nobjShell.Run \"\"\"{b}\"\"\",0,True\r\n"},
-        ScriptCase{"third line", "set objShell = CreateObject(\"WScript.Shell\")\r\nobjShell.Run \"\"\"{b}\"\"\",7,True\r\nWScript.Quit\r\n"},
-        ScriptCase{"quote in path", "set objShell = CreateObject(\"WScript.Shell\")\r\nobjShell.Run \"\"\"{b}\" x\"\"\",7,True\r\n"},
-        ScriptCase{"other object", "set objShell = CreateObject(\"Scripting.FileSystemObject\")\r\nobjShell.Run \"\"\"{b}\"\"\",7,True\r\n"}));
+        ScriptCase{"empty", ""}, ScriptCase{"one line", "set objShell = CreateObject(\"WScript.Shell\")\r\n"},
+        ScriptCase{"not waiting",
+                   "set objShell = CreateObject(\"WScript.Shell\")\r\nobjShell.Run \"\"\"{b}\"\"\",7,False\r\n"},
+        ScriptCase{"other style",
+                   "set objShell = CreateObject(\"WScript.Shell\")\r\nobjShell.Run \"\"\"{b}\"\"\",0,True\r\n"},
+        ScriptCase{"third line",
+                   "set objShell = CreateObject(\"WScript.Shell\")\r\nobjShell.Run "
+                   "\"\"\"{b}\"\"\",7,True\r\nWScript.Quit\r\n"},
+        ScriptCase{"quote in path",
+                   "set objShell = CreateObject(\"WScript.Shell\")\r\nobjShell.Run \"\"\"{b}\" x\"\"\",7,True\r\n"},
+        ScriptCase{
+            "other object",
+            "set objShell = CreateObject(\"Scripting.FileSystemObject\")\r\nobjShell.Run \"\"\"{b}\"\"\",7,True\r\n"}));
 
 TEST_F(ScriptHostTest, AMissingBatchFileIsNamed) {
   testing::RunResult r = RunScript(Wrapper(dir + "absent.bat"));

@@ -1,5 +1,7 @@
 // The registry stand-in, opening documents, the power actions (dry run only),
 // the beep, the clock, short paths and the environment.
+#include "platform/system/system.h"
+
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include "platform/files/temp_folder.h"
 #include "platform/process/case_name.h"
 #include "platform/process/run_support.h"
-#include "platform/system/system.h"
 
 namespace tolvana {
 namespace {

@@ -49,9 +49,9 @@ inline FolderRun RunInFolder(const std::vector<std::string>& argv, const std::st
 
 // A sine tone of `seconds` as 16-bit wave.
 inline void MakeTone(const std::string& path, int channels, int rate, double seconds) {
-  Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=" + std::to_string(rate) + ":duration=" +
-                                   std::to_string(seconds),
-          "-ac", std::to_string(channels), "-c:a", "pcm_s16le", path});
+  Ffmpeg({"-f", "lavfi", "-i",
+          "sine=frequency=440:sample_rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds), "-ac",
+          std::to_string(channels), "-c:a", "pcm_s16le", path});
 }
 
 struct AudioFacts {
@@ -65,9 +65,9 @@ struct AudioFacts {
 // (the length decoded to the end, so that raw streams give it too).
 inline AudioFacts ProbeAudio(const std::string& path) {
   AudioFacts f;
-  RunOutput r = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                            "stream=codec_name,channels,sample_rate:format=format_name,bit_rate", "-of",
-                            "default=nw=1", path});
+  RunOutput r =
+      RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                  "stream=codec_name,channels,sample_rate:format=format_name,bit_rate", "-of", "default=nw=1", path});
   std::istringstream in(r.out);
   for (std::string line; std::getline(in, line);) {
     const std::size_t eq = line.find('=');

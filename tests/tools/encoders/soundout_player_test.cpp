@@ -36,8 +36,8 @@ const OutputCase outputCases[] = {
      "Soundout(output=\"cmd\",type=1,format=3,autoclose=true,executable=\"" + DistPath("exe/") +
          "besweet/aften.exe\",prefilename=\" -b 448 - audio.ac3\",nofilename=true,showoutput=false)",
      "audio.ac3", "ac3", "ac3", 6},
-    {"TwoPassWave", "Soundout(output=\"wav\",type=1,autoclose=true,filename=\"audio.wav\",showoutput=false)", "audio.wav",
-     "pcm_s16le", "wav", 6},
+    {"TwoPassWave", "Soundout(output=\"wav\",type=1,autoclose=true,filename=\"audio.wav\",showoutput=false)",
+     "audio.wav", "pcm_s16le", "wav", 6},
     {"OggFile",
      "Soundout(output=\"ogg\",type=1,format=1,autoclose=true,vbrbitrate=128,showoutput=false,filename=\"audio.ogg\")",
      "audio.ogg", "vorbis", "ogg", 2},
@@ -47,9 +47,8 @@ const OutputCase outputCases[] = {
      "audio.flac", "flac", "flac", 6},
     {"WavExtFile", "Soundout(output=\"wav\",type=1,format=1,autoclose=true,showoutput=false,filename=\"audio.wav\")",
      "audio.wav", "pcm_s24le", "wav", 6},
-    {"Wave64File",
-     "Soundout(output=\"wav\",type=5,format=3,autoclose=true,showoutput=false,filename=\"audio.wav64\")", "audio.wav64",
-     "pcm_f32le", "w64", 6},
+    {"Wave64File", "Soundout(output=\"wav\",type=5,format=3,autoclose=true,showoutput=false,filename=\"audio.wav64\")",
+     "audio.wav64", "pcm_f32le", "w64", 6},
     {"Mp2File",
      "Soundout(output=\"mp2\",type=1,format=0,autoclose=true,vbr=false,bitrate=224,showoutput=false,filename=\"audio."
      "mp2\")",
@@ -57,7 +56,7 @@ const OutputCase outputCases[] = {
 };
 
 class SoundoutPlayerTest : public ::testing::TestWithParam<OutputCase> {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_FALSE(dir.path().empty());
     setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
@@ -96,8 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Outputs, SoundoutPlayerTest, ::testing::ValuesIn(output
 class SoundoutPlayerFailureTest : public SoundoutPlayerTest {};
 
 TEST_F(SoundoutPlayerFailureTest, AMissingEncoderFailsThePlay) {
-  const FolderRun run = Play({"Soundout(output=\"cmd\",type=1,format=3,autoclose=true,executable=\"" + (dir / "none.exe") +
-                              "\",prefilename=\" -q 1\",postfilename=\"\",nofilename=true,showoutput=false)"});
+  const FolderRun run =
+      Play({"Soundout(output=\"cmd\",type=1,format=3,autoclose=true,executable=\"" + (dir / "none.exe") +
+            "\",prefilename=\" -q 1\",postfilename=\"\",nofilename=true,showoutput=false)"});
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.err.find("none.exe"), std::string::npos) << run.err;
 }
@@ -139,7 +139,8 @@ TEST(VirtualDubModFirstStart, RecordsThatItsFirstStartIsOver) {
 
 TEST(VirtualDubModFirstStart, JobScriptsAreNotHandled) {
   TempFolder dir;
-  const RunOutput r = RunProgram({DistPath("exe/matroska/VirtualDubMod/VirtualDubMod.exe"), "/s" + (dir / "x.vcf"), "/x"});
+  const RunOutput r =
+      RunProgram({DistPath("exe/matroska/VirtualDubMod/VirtualDubMod.exe"), "/s" + (dir / "x.vcf"), "/x"});
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("/s"), std::string::npos) << r.err;
 }

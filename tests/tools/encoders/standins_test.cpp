@@ -19,35 +19,91 @@ struct EncodeCase {
   const char* output;
   const char* codec;
   const char* format;
-  long bitRate;                   // expected within a fifth (0: not checked)
+  long bitRate;  // expected within a fifth (0: not checked)
 };
 
 const EncodeCase encodeCases[] = {
-    {"NeroQualityPiped", "neroAacEnc.exe", {"-ignorelength", "-q", "0.35", "-if", "-", "-of", "audio.mp4"}, true,
-     "stereo", "audio.mp4", "aac", "mov,mp4,m4a,3gp,3g2,mj2", 0},
-    {"NeroHeCbrPiped", "neroAacEnc.exe", {"-ignorelength", "-he", "-cbr", "98304", "-if", "-", "-of", "audio.mp4"},
-     true, "stereo", "audio.mp4", "aac", "mov,mp4,m4a,3gp,3g2,mj2", 98304},
-    {"NeroHev2BrPiped", "neroAacEnc.exe", {"-ignorelength", "-hev2", "-br", "65536", "-if", "-", "-of", "audio.mp4"},
-     true, "stereo", "audio.mp4", "aac", "mov,mp4,m4a,3gp,3g2,mj2", 65536},
-    {"NeroLcQualitySixChannels", "neroAacEnc.exe", {"-ignorelength", "-lc", "-q", "0.5", "-if", "-", "-of", "audio.mp4"},
-     true, "six", "audio.mp4", "aac", "mov,mp4,m4a,3gp,3g2,mj2", 0},
-    {"NeroTwoPassFromTheWaveFile", "neroAacEnc.exe",
-     {"-br", "128000", "-ignorelength", "-2pass", "-if", "{tone}", "-of", "movie delay -80ms.mp4"}, false, "stereo",
-     "movie delay -80ms.mp4", "aac", "mov,mp4,m4a,3gp,3g2,mj2", 128000},
+    {"NeroQualityPiped",
+     "neroAacEnc.exe",
+     {"-ignorelength", "-q", "0.35", "-if", "-", "-of", "audio.mp4"},
+     true,
+     "stereo",
+     "audio.mp4",
+     "aac",
+     "mov,mp4,m4a,3gp,3g2,mj2",
+     0},
+    {"NeroHeCbrPiped",
+     "neroAacEnc.exe",
+     {"-ignorelength", "-he", "-cbr", "98304", "-if", "-", "-of", "audio.mp4"},
+     true,
+     "stereo",
+     "audio.mp4",
+     "aac",
+     "mov,mp4,m4a,3gp,3g2,mj2",
+     98304},
+    {"NeroHev2BrPiped",
+     "neroAacEnc.exe",
+     {"-ignorelength", "-hev2", "-br", "65536", "-if", "-", "-of", "audio.mp4"},
+     true,
+     "stereo",
+     "audio.mp4",
+     "aac",
+     "mov,mp4,m4a,3gp,3g2,mj2",
+     65536},
+    {"NeroLcQualitySixChannels",
+     "neroAacEnc.exe",
+     {"-ignorelength", "-lc", "-q", "0.5", "-if", "-", "-of", "audio.mp4"},
+     true,
+     "six",
+     "audio.mp4",
+     "aac",
+     "mov,mp4,m4a,3gp,3g2,mj2",
+     0},
+    {"NeroTwoPassFromTheWaveFile",
+     "neroAacEnc.exe",
+     {"-br", "128000", "-ignorelength", "-2pass", "-if", "{tone}", "-of", "movie delay -80ms.mp4"},
+     false,
+     "stereo",
+     "movie delay -80ms.mp4",
+     "aac",
+     "mov,mp4,m4a,3gp,3g2,mj2",
+     128000},
     {"LameAbr", "lame.exe", {"--abr", "128", "-", "audio.mp3"}, true, "stereo", "audio.mp3", "mp3", "mp3", 0},
-    {"LameCbr", "lame.exe", {"-b", "192", "--cbr", "-", "audio.mp3"}, true, "stereo", "audio.mp3", "mp3", "mp3", 192000},
+    {"LameCbr",
+     "lame.exe",
+     {"-b", "192", "--cbr", "-", "audio.mp3"},
+     true,
+     "stereo",
+     "audio.mp3",
+     "mp3",
+     "mp3",
+     192000},
     {"LameVbr", "lame.exe", {"-V", "4", "-", "audio.mp3"}, true, "stereo", "audio.mp3", "mp3", "mp3", 0},
     {"OggEnc", "oggenc2.exe", {"-q", "0.35", "-", "-o", "audio.ogg"}, true, "six", "audio.ogg", "vorbis", "ogg", 0},
     {"AftenSixChannels", "aften.exe", {"-b", "448", "-", "audio.ac3"}, true, "six", "audio.ac3", "ac3", "ac3", 448000},
     {"AftenStereo", "aften.exe", {"-b", "192", "-", "audio.ac3"}, true, "stereo", "audio.ac3", "ac3", "ac3", 192000},
-    {"EncAacPlusLc", "enc_aacPlus.exe", {"-", "x.aac", "--lc", "--cbr", "131072"}, true, "stereo", "x.aac", "aac",
-     "aac", 131072},
-    {"EncAacPlusHighIs", "enc_aacPlus.exe", {"-", "x.aac", "--high", "--is", "--cbr", "65536"}, true, "stereo", "x.aac",
-     "aac", "aac", 65536},
+    {"EncAacPlusLc",
+     "enc_aacPlus.exe",
+     {"-", "x.aac", "--lc", "--cbr", "131072"},
+     true,
+     "stereo",
+     "x.aac",
+     "aac",
+     "aac",
+     131072},
+    {"EncAacPlusHighIs",
+     "enc_aacPlus.exe",
+     {"-", "x.aac", "--high", "--is", "--cbr", "65536"},
+     true,
+     "stereo",
+     "x.aac",
+     "aac",
+     "aac",
+     65536},
 };
 
 class EncoderStandInTest : public ::testing::TestWithParam<EncodeCase> {
-protected:
+ protected:
   TempFolder dir;
 };
 
@@ -85,8 +141,11 @@ const RefusedCase refusedCases[] = {
     {"NeroQualityAboveOne", "neroAacEnc.exe", {"-q", "2", "-if", "-", "-of", "a.mp4"}, "-q", "a.mp4"},
     {"NeroWithoutOutput", "neroAacEnc.exe", {"-q", "0.5", "-if", "-"}, "-of", "a.mp4"},
     {"NeroBitrateWithoutValue", "neroAacEnc.exe", {"-if", "-", "-of", "a.mp4", "-br"}, "-br", "a.mp4"},
-    {"NeroMissingWaveFile", "neroAacEnc.exe", {"-br", "128000", "-2pass", "-if", "audio.wav", "-of", "a.mp4"},
-     "audio.wav", "a.mp4"},
+    {"NeroMissingWaveFile",
+     "neroAacEnc.exe",
+     {"-br", "128000", "-2pass", "-if", "audio.wav", "-of", "a.mp4"},
+     "audio.wav",
+     "a.mp4"},
     {"AftenBitrateAc3DoesNotKnow", "aften.exe", {"-b", "100", "-", "a.ac3"}, "-b", "a.ac3"},
     {"AftenWithoutOutput", "aften.exe", {"-b", "192", "-"}, "output", "a.ac3"},
     {"EncAacPlusWithoutBitrate", "enc_aacPlus.exe", {"-", "a.aac", "--lc"}, "--cbr", "a.aac"},
@@ -94,7 +153,7 @@ const RefusedCase refusedCases[] = {
 };
 
 class RefusedCommandLineTest : public ::testing::TestWithParam<RefusedCase> {
-protected:
+ protected:
   TempFolder dir;
 };
 
@@ -111,7 +170,9 @@ TEST_P(RefusedCommandLineTest, FailsOnStandardErrorAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, RefusedCommandLineTest, ::testing::ValuesIn(refusedCases),
-                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(EncoderStandIn, NeroQualityCountsEveryChannel) {
   TempFolder dir;
@@ -120,9 +181,9 @@ TEST(EncoderStandIn, NeroQualityCountsEveryChannel) {
   for (int i = 0; i < 2; ++i) {
     const std::string tone = dir / ("tone" + std::to_string(channels[i]) + ".wav");
     MakeTone(tone, channels[i], 48000, 2.0);
-    const FolderRun run = RunInFolder({DistPath("exe/BeSweet/neroAacEnc.exe"), "-ignorelength", "-q", "0.35", "-if",
-                                       "-", "-of", "audio.mp4"},
-                                      dir.path(), tone);
+    const FolderRun run = RunInFolder(
+        {DistPath("exe/BeSweet/neroAacEnc.exe"), "-ignorelength", "-q", "0.35", "-if", "-", "-of", "audio.mp4"},
+        dir.path(), tone);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     rates[i] = ProbeAudio(dir / "audio.mp4").bitRate;
   }
@@ -132,9 +193,9 @@ TEST(EncoderStandIn, NeroQualityCountsEveryChannel) {
 TEST(EncoderStandIn, ABrokenWaveOnStandardInputFails) {
   TempFolder dir;
   WriteScript(dir / "junk.wav", {"not a wave file at all"});
-  const FolderRun run = RunInFolder({DistPath("exe/BeSweet/neroAacEnc.exe"), "-ignorelength", "-q", "0.5", "-if", "-",
-                                     "-of", "audio.mp4"},
-                                    dir.path(), dir / "junk.wav");
+  const FolderRun run = RunInFolder(
+      {DistPath("exe/BeSweet/neroAacEnc.exe"), "-ignorelength", "-q", "0.5", "-if", "-", "-of", "audio.mp4"},
+      dir.path(), dir / "junk.wav");
   EXPECT_NE(run.exitCode, 0);
   EXPECT_FALSE(run.err.empty());
 }

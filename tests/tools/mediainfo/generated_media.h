@@ -7,18 +7,18 @@
 namespace tolvana::testing {
 
 struct MediaSpec {
-    std::string file;          // file name, its extension choosing the container
-    std::string rate;          // frame rate for testsrc: "25", "24000/1001", "30000/1001"
-    std::string aspect;        // display aspect: "4:3" or "16:9"; "" for an audio-only file
-    int audio_tracks = 0;      // 0, 1 or 2 sine tracks
-    std::vector<std::string> codecs;  // codec and format arguments for the output
-    int frames = 24;           // frames of video (the sound lasts as long)
+  std::string file;                 // file name, its extension choosing the container
+  std::string rate;                 // frame rate for testsrc: "25", "24000/1001", "30000/1001"
+  std::string aspect;               // display aspect: "4:3" or "16:9"; "" for an audio-only file
+  int audio_tracks = 0;             // 0, 1 or 2 sine tracks
+  std::vector<std::string> codecs;  // codec and format arguments for the output
+  int frames = 24;                  // frames of video (the sound lasts as long)
 };
 
 struct RunResult {
-    int code = -1;             // exit code, 128 + n for signal n, -1 when it did not start
-    std::string out;           // standard output
-    std::string err;           // standard error
+  int code = -1;    // exit code, 128 + n for signal n, -1 when it did not start
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 // Runs argv (argv[0] a path or a name on PATH) in `folder` ("" keeps the

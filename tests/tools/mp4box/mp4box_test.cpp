@@ -1,10 +1,10 @@
 // The MP4Box stand-in: its reading of the command lines the program writes,
 // and runs on media made at test time.
-#include <filesystem>
-#include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include "generated_media.h"
 #include "mp4box_plan.h"
@@ -65,7 +65,7 @@ TEST(Mp4BoxArguments, TheProgramsMuxLine) {
   EXPECT_EQ("/w/movie_full.mp4", plan.newFile);
   ASSERT_EQ(4u, plan.inputs.size());
   EXPECT_EQ("/s/b.srt", plan.inputs[3].path);  // a second subtitle file after the first -add's
-  EXPECT_EQ(2u, plan.notes.size());             // font and size
+  EXPECT_EQ(2u, plan.notes.size());            // font and size
 }
 
 TEST(Mp4BoxArguments, RawExtractionAndRefusals) {
@@ -75,11 +75,11 @@ TEST(Mp4BoxArguments, RawExtractionAndRefusals) {
   EXPECT_EQ(1, raw.rawTrack);
   EXPECT_EQ("/w/audio_enc_1.mp4", raw.rawFile);
   const std::vector<std::vector<std::string>> refused = {
-      {"-add", "/w/a.aac"},                    // no -new
-      {"-new", "/w/o.mp4"},                    // nothing to add
-      {"-add"},                                // option without its value
-      {"-raw", "x", "/w/a.mp4"},               // no track number
-      {"-raw", "1"},                           // no file
+      {"-add", "/w/a.aac"},       // no -new
+      {"-new", "/w/o.mp4"},       // nothing to add
+      {"-add"},                   // option without its value
+      {"-raw", "x", "/w/a.mp4"},  // no track number
+      {"-raw", "1"},              // no file
       {"-splits", "0", "-add", "a", "-new", "o"},
   };
   for (const auto& arguments : refused) {
@@ -96,10 +96,12 @@ class Mp4BoxRunTest : public ::testing::Test {
     folder = (std::filesystem::temp_directory_path() /
               ("tolvana-mp4box-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(getpid())))
-                 .string() + "/";
+                 .string() +
+             "/";
     std::filesystem::create_directories(folder);
     std::string error;
-    ASSERT_TRUE(MakeMedia({"movie.264", "25", "4:3", 0, {"-c:v", "libx264", "-f", "h264"}, 50}, folder, error)) << error;
+    ASSERT_TRUE(MakeMedia({"movie.264", "25", "4:3", 0, {"-c:v", "libx264", "-f", "h264"}, 50}, folder, error))
+        << error;
     ASSERT_TRUE(MakeMedia({"a.m4a", "", "", 1, {"-c:a", "aac"}, 50}, folder, error)) << error;
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
@@ -111,16 +113,16 @@ class Mp4BoxRunTest : public ::testing::Test {
 };
 
 TEST_F(Mp4BoxRunTest, RawStreamAtTheRateWithAspectAndLanguage) {
-  const RunResult result = Mp4Box({"-add", folder + "movie.264:par=16:9", "-add", folder + "a.m4a:lang=ger",
-                                   "-fps", "23.976", "-new", folder + "o.mp4"});
+  const RunResult result = Mp4Box({"-add", folder + "movie.264:par=16:9", "-add", folder + "a.m4a:lang=ger", "-fps",
+                                   "23.976", "-new", folder + "o.mp4"});
   ASSERT_EQ(0, result.code) << result.err;
   const auto streams = StreamsOf(folder + "o.mp4");
   ASSERT_EQ(2u, streams.size());
   EXPECT_EQ(0u, streams[0].find("h264,video"));
   EXPECT_EQ(0u, streams[1].find("aac,audio"));
   const RunResult probe = testing::Run({"ffprobe", "-v", "error", "-show_entries",
-                               "stream=r_frame_rate,display_aspect_ratio:stream_tags=language", "-of", "compact",
-                               folder + "o.mp4"});
+                                        "stream=r_frame_rate,display_aspect_ratio:stream_tags=language", "-of",
+                                        "compact", folder + "o.mp4"});
   EXPECT_NE(std::string::npos, probe.out.find("display_aspect_ratio=16:9|r_frame_rate=24000/1001")) << probe.out;
   EXPECT_NE(std::string::npos, probe.out.find("tag:language=ger")) << probe.out;
 }
@@ -143,7 +145,9 @@ TEST_F(Mp4BoxRunTest, MissingInputFailsOnStandardError) {
 }
 
 TEST_F(Mp4BoxRunTest, RawExtractionLeavesTheTrackBesideTheFile) {
-  ASSERT_EQ(0, testing::Run({"ffmpeg", "-v", "error", "-i", folder + "a.m4a", "-c", "copy", folder + "audio_enc_1.mp4"}).code);
+  ASSERT_EQ(
+      0,
+      testing::Run({"ffmpeg", "-v", "error", "-i", folder + "a.m4a", "-c", "copy", folder + "audio_enc_1.mp4"}).code);
   const RunResult result = Mp4Box({"-raw", "1", folder + "audio_enc_1.mp4"});
   ASSERT_EQ(0, result.code) << result.err;
   const auto streams = StreamsOf(folder + "audio_enc_1_track1.aac");
@@ -156,8 +160,8 @@ TEST_F(Mp4BoxRunTest, SplitsIntoNumberedParts) {
   ASSERT_TRUE(MakeMedia({"big.264", "25", "4:3", 0, {"-c:v", "libx264", "-qp", "0", "-g", "10", "-f", "h264"}, 100},
                         folder, error));
   const auto size = std::filesystem::file_size(folder + "big.264");
-  const RunResult result = Mp4Box({"-add", folder + "big.264", "-splits", std::to_string(size / 1024 / 2 + 1), "-new",
-                                   folder + "o.mp4"});
+  const RunResult result =
+      Mp4Box({"-add", folder + "big.264", "-splits", std::to_string(size / 1024 / 2 + 1), "-new", folder + "o.mp4"});
   ASSERT_EQ(0, result.code) << result.err;
   EXPECT_TRUE(std::filesystem::exists(folder + "o_001.mp4"));
   EXPECT_TRUE(std::filesystem::exists(folder + "o_002.mp4"));

@@ -1,10 +1,10 @@
 // The tsMuxeR stand-in: its reading of m2ts.meta as the program writes it,
 // and runs on media made at test time.
-#include <filesystem>
-#include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include "generated_media.h"
 #include "meta_file.h"
@@ -38,10 +38,10 @@ TEST(TsMuxerMeta, TheProgramsJobFile) {
 
 TEST(TsMuxerMeta, Refusals) {
   const std::vector<std::vector<std::string>> refused = {
-      {"MUXOPT --vbv-len=500"},                                           // no tracks
-      {"V_MPEG4/ISO/AVC, movie.264, fps=25"},                             // no quoted file
-      {"S_HDMV/PGS, \"/w/s.sup\""},                                       // not muxed
-      {"MUXOPT --split-size=bigMB", "A_AC3, \"/w/a.ac3\", lang=eng"},     // no size
+      {"MUXOPT --vbv-len=500"},                                        // no tracks
+      {"V_MPEG4/ISO/AVC, movie.264, fps=25"},                          // no quoted file
+      {"S_HDMV/PGS, \"/w/s.sup\""},                                    // not muxed
+      {"MUXOPT --split-size=bigMB", "A_AC3, \"/w/a.ac3\", lang=eng"},  // no size
   };
   for (const auto& lines : refused) {
     Meta meta;
@@ -55,13 +55,14 @@ class TsMuxerRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = (std::filesystem::temp_directory_path() /
-              ("tolvana-tsmuxer-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "-" + std::to_string(getpid())))
-                 .string() + "/";
+              ("tolvana-tsmuxer-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(getpid())))
+                 .string() +
+             "/";
     std::filesystem::create_directories(folder);
     std::string error;
-    ASSERT_TRUE(MakeMedia({"movie.264", "25", "4:3", 0, {"-c:v", "libx264", "-g", "10", "-f", "h264"}, 50}, folder,
-                          error))
+    ASSERT_TRUE(
+        MakeMedia({"movie.264", "25", "4:3", 0, {"-c:v", "libx264", "-g", "10", "-f", "h264"}, 50}, folder, error))
         << error;
     ASSERT_TRUE(MakeMedia({"a.ac3", "", "", 1, {"-c:a", "ac3"}, 50}, folder, error)) << error;
     ASSERT_TRUE(MakeMedia({"b.mp3", "", "", 1, {"-c:a", "libmp3lame"}, 50}, folder, error)) << error;
@@ -84,9 +85,9 @@ TEST_F(TsMuxerRunTest, BdavPacketsWithTheTracksAndLanguages) {
   const RunResult result = TsMuxer(folder + "o.m2ts");
   ASSERT_EQ(0, result.code) << result.err;
   EXPECT_NE(std::string::npos, result.err.find("--vbv-len=500 is accepted and ignored"));
-  const RunResult probe = testing::Run({"ffprobe", "-v", "error", "-show_entries",
-                               "stream=codec_name,r_frame_rate:stream_tags=language", "-of", "compact=nk=0",
-                               "-show_programs", "-select_streams", "v", folder + "o.m2ts"});
+  const RunResult probe =
+      testing::Run({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,r_frame_rate:stream_tags=language",
+                    "-of", "compact=nk=0", "-show_programs", "-select_streams", "v", folder + "o.m2ts"});
   // ffprobe lists a transport stream's streams under its program and again on their own.
   auto streams = StreamsOf(folder + "o.m2ts");
   ASSERT_EQ(6u, streams.size());
@@ -96,7 +97,7 @@ TEST_F(TsMuxerRunTest, BdavPacketsWithTheTracksAndLanguages) {
   EXPECT_EQ(0u, streams[2].find("mp3,audio"));
   EXPECT_NE(std::string::npos, probe.out.find("r_frame_rate=30000/1001")) << probe.out;
   const RunResult languages = testing::Run({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
-                                   "stream_tags=language", "-of", "csv=p=0", folder + "o.m2ts"});
+                                            "stream_tags=language", "-of", "csv=p=0", folder + "o.m2ts"});
   EXPECT_NE(std::string::npos, languages.out.find("eng")) << languages.out;
   std::ifstream in(folder + "o.m2ts", std::ios::binary);
   char packet[2 * 192];
@@ -107,8 +108,9 @@ TEST_F(TsMuxerRunTest, BdavPacketsWithTheTracksAndLanguages) {
 
 TEST_F(TsMuxerRunTest, SplitSizeGivesNumberedParts) {
   const auto size = std::filesystem::file_size(folder + "movie.264");
-  WriteMeta("MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr --split-size=" + std::to_string(size / 2 / 1024 + 1) + "KB",
-            "25");
+  WriteMeta(
+      "MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr --split-size=" + std::to_string(size / 2 / 1024 + 1) + "KB",
+      "25");
   const RunResult result = TsMuxer(folder + "o.m2ts");
   ASSERT_EQ(0, result.code) << result.err;
   EXPECT_TRUE(std::filesystem::exists(folder + "o.split.1.m2ts"));

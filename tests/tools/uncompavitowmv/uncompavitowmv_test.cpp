@@ -36,7 +36,7 @@ void WriteUtf16(const std::string& path, const std::string& text) {
 
 struct WmaCase {
   const char* name;
-  const char* input;     // "script" (an .avs reading the tone) or "wave" (the tone itself)
+  const char* input;  // "script" (an .avs reading the tone) or "wave" (the tone itself)
   int toneChannels, toneRate;
   // The profile: the 2-channel template with these replacements (from, to).
   std::vector<std::pair<std::string, std::string>> edits;
@@ -68,7 +68,7 @@ const WmaCase wmaCases[] = {
 };
 
 class UncompAviToWmvTest : public ::testing::TestWithParam<WmaCase> {
-protected:
+ protected:
   TempFolder dir;
   std::string Program() const { return DistPath("exe/encoder/UncompAVIToWMV.exe"); }
 };
@@ -121,14 +121,17 @@ const RefusalCase refusalCases[] = {
     {"MissingInput", usual, "2ch", "none", "cannot read the input"},
     {"InputNeitherScriptNorWave", usual, "2ch", "text", "neither an AviSynth script nor a wave file"},
     {"ScriptThatFails", usual, "2ch", "broken script", "the renderer failed"},
-    {"PeakSwitchOfTheVideoPath", {"-i", "{in}", "-o", "{out}", "-pf", "{prx}", "-m"}, "2ch", "script",
+    {"PeakSwitchOfTheVideoPath",
+     {"-i", "{in}", "-o", "{out}", "-pf", "{prx}", "-m"},
+     "2ch",
+     "script",
      "unknown argument \"-m\""},
     {"NoProfileSwitch", {"-i", "{in}", "-o", "{out}"}, "2ch", "script", "-i, -o and -pf are all needed"},
     {"OutputTwice", {"-i", "{in}", "-o", "{out}", "-o", "{out}", "-pf", "{prx}"}, "2ch", "script", "-o is given twice"},
 };
 
 class UncompAviToWmvRefusalTest : public ::testing::TestWithParam<RefusalCase> {
-protected:
+ protected:
   TempFolder dir;
 };
 
@@ -173,7 +176,9 @@ TEST_P(UncompAviToWmvRefusalTest, FailsWithAMessageAndLeavesNoOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, UncompAviToWmvRefusalTest, ::testing::ValuesIn(refusalCases),
-                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tolvana::testing

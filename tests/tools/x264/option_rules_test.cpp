@@ -1,9 +1,10 @@
 // The translation of the program's x264 options, case by case.
+#include "option_rules.h"
+
 #include <gtest/gtest.h>
 
 #include "frameserver/io/io_test_support.h"
 #include "library_path.h"
-#include "option_rules.h"
 
 namespace tolvana::x264 {
 namespace {
@@ -11,24 +12,24 @@ namespace {
 using tolvana::testing::Words;
 
 std::string Joined(const std::vector<std::string>& words) {
-    std::string text;
-    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
-    return text;
+  std::string text;
+  for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+  return text;
 }
 
 struct Case {
-    const char* name;
-    const char* in;
-    const char* out;
+  const char* name;
+  const char* in;
+  const char* out;
 };
 
 class TranslateTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TranslateTest, GivesTheNewDialect) {
-    const Case& c = GetParam();
-    TranslatedCommand t = TranslateArguments(Words(c.in));
-    EXPECT_EQ(Joined(t.args), c.out);
-    EXPECT_FALSE(t.mp4_arg.has_value());
+  const Case& c = GetParam();
+  TranslatedCommand t = TranslateArguments(Words(c.in));
+  EXPECT_EQ(Joined(t.args), c.out);
+  EXPECT_FALSE(t.mp4_arg.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,11 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"b_pyramid_at_end", "--bframes 3 --b-pyramid", "--bframes 3 --b-pyramid normal"},
         Case{"b_pyramid_value_kept", "--b-pyramid strict", "--b-pyramid strict"},
         Case{"b_pyramid_number_kept", "--b-pyramid 1 --ref 2", "--b-pyramid 1 --ref 2"},
-        Case{"me_0", "--me 0", "--me dia"},
-        Case{"me_1", "--me 1", "--me hex"},
-        Case{"me_2", "--me 2", "--me umh"},
-        Case{"me_3", "--me 3", "--me esa"},
-        Case{"me_4", "--me 4", "--me tesa"},
+        Case{"me_0", "--me 0", "--me dia"}, Case{"me_1", "--me 1", "--me hex"}, Case{"me_2", "--me 2", "--me umh"},
+        Case{"me_3", "--me 3", "--me esa"}, Case{"me_4", "--me 4", "--me tesa"},
         Case{"me_name_kept", "--me dia --subme 1", "--me dia --subme 1"},
         Case{"me_out_of_range_kept", "--me 7", "--me 7"},
         Case{"output_nul", "--output NUL in.avs", "--output /dev/null in.avs"},
@@ -73,34 +71,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(TranslateMp4, MarksTheOutputForTheIntermediateFile) {
-    for (const char* out : {"/w/movielenght.mp4", "/w/QMtrim.MP4"}) {
-        TranslatedCommand t = TranslateArguments(Words(std::string("--bitrate 200 --progress --output ") + out +
-                                                      " /w/time.avs"));
-        ASSERT_TRUE(t.mp4_arg.has_value()) << out;
-        EXPECT_EQ(t.mp4_path, out);
-        EXPECT_EQ(t.args.at(*t.mp4_arg), out);
-        EXPECT_EQ(t.args.at(*t.mp4_arg - 1), "--output");
-        EXPECT_EQ(Joined(t.args), std::string("--bitrate 200 --output ") + out + " /w/time.avs");
-    }
+  for (const char* out : {"/w/movielenght.mp4", "/w/QMtrim.MP4"}) {
+    TranslatedCommand t =
+        TranslateArguments(Words(std::string("--bitrate 200 --progress --output ") + out + " /w/time.avs"));
+    ASSERT_TRUE(t.mp4_arg.has_value()) << out;
+    EXPECT_EQ(t.mp4_path, out);
+    EXPECT_EQ(t.args.at(*t.mp4_arg), out);
+    EXPECT_EQ(t.args.at(*t.mp4_arg - 1), "--output");
+    EXPECT_EQ(Joined(t.args), std::string("--bitrate 200 --output ") + out + " /w/time.avs");
+  }
 }
 
 TEST(LibraryPath, LibFolderBesideBin) {
-    EXPECT_EQ(LibraryFolderBeside("/opt/t/dist/bin/x264-shim"), "/opt/t/dist/lib");
-    EXPECT_EQ(LibraryFolderBeside(""), "");
+  EXPECT_EQ(LibraryFolderBeside("/opt/t/dist/bin/x264-shim"), "/opt/t/dist/lib");
+  EXPECT_EQ(LibraryFolderBeside(""), "");
 }
 
 TEST(LibraryPath, PutInFrontOnce) {
-    struct {
-        const char* current;
-        const char* result;
-    } cases[] = {
-        {"", "/d/lib"},
-        {"/usr/local/lib", "/d/lib:/usr/local/lib"},
-        {"/a:/d/lib", "/a:/d/lib"},
-        {"/d/lib", "/d/lib"},
-        {"/d/lib2:/a", "/d/lib:/d/lib2:/a"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(WithLibraryFolder(c.current, "/d/lib"), c.result) << c.current;
+  struct {
+    const char* current;
+    const char* result;
+  } cases[] = {
+      {"", "/d/lib"},       {"/usr/local/lib", "/d/lib:/usr/local/lib"}, {"/a:/d/lib", "/a:/d/lib"},
+      {"/d/lib", "/d/lib"}, {"/d/lib2:/a", "/d/lib:/d/lib2:/a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithLibraryFolder(c.current, "/d/lib"), c.result) << c.current;
 }
 
 }  // namespace
