@@ -42,31 +42,6 @@ struct SettingsValues {
   std::vector<std::optional<std::string>> values;  // by index of SettingsKeys()
 };
 
-std::string TrimBlanks(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// The value of a key of the current group, or nothing when it is missing.
-// A key holding an "=" ("DGDecode_Deblock(cpu=)") reads as the part before
-// its "=", with the rest of the key in front of the value ("DGDecode_Deblock(cpu"
-// = ") = 3"); the value is what follows that rest and the second "=".
-std::optional<std::string> ReadKeyValue(const std::string& name, const std::string& missing) {
-  const std::size_t eq = name.find('=');
-  if (eq == std::string::npos) {
-    std::string value = ReadSettingsString(name, missing);
-    if (value == missing) return std::nullopt;
-    return value;
-  }
-  const std::string value = ReadSettingsString(TrimBlanks(name.substr(0, eq)), missing);
-  const std::string rest = name.substr(eq + 1);
-  if (value == missing || value.compare(0, rest.size(), rest) != 0) return std::nullopt;
-  const std::string after = TrimBlanks(value.substr(rest.size()));
-  if (after.empty() || after[0] != '=') return std::nullopt;
-  return TrimBlanks(after.substr(1));
-}
-
 SettingsValues ReadSettingsValues(const std::string& path) {
   SettingsValues file;
   const auto keys = SettingsKeys();
@@ -77,8 +52,8 @@ SettingsValues ReadSettingsValues(const std::string& path) {
   // A value never holds a line break, so this default marks a missing key.
   const std::string missing = "\n";
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    std::optional<std::string> value = ReadKeyValue(keys[i].name, missing);
-    if (!value) continue;
+    std::string value = ReadSettingsString(keys[i].name, missing);
+    if (value == missing) continue;
     file.values[i] = std::move(value);
     file.anyKey = true;
   }

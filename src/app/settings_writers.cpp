@@ -17,6 +17,7 @@
 #include "job/mux/mux_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "platform/ini/ini.h"
 #include "platform/ini/settings_values.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_list.h"
@@ -67,30 +68,32 @@ std::vector<const SettingsKey*> KeysInOrder(SettingsKind kind) {
   return keys;
 }
 
-// Writes every key of the kind into `path`, the whole file at once: first
-// into a new file beside it, which then replaces the old one. The lines are
-// put together here rather than through the settings-file writer because one
-// key of the format, "DGDecode_Deblock(cpu=)", holds an "=", which that writer
-// rightly refuses; the file keeps the line as the format has it. False when
-// anything failed (a value with a line break, a file that cannot be
-// written); the old file is then as it was.
+// Writes the comments and every key of the kind through the settings-file
+// writer into a new file beside `path`, which then replaces the old one.
+// False when anything failed (a value with a line break, a file that cannot
+// be written); the old file is then as it was.
 bool WriteSettingsKind(SettingsKind kind, const std::string& path, const std::vector<std::string>& comments) {
-  std::string text;
-  for (const std::string& comment : comments) text += "; " + comment + "\n";
-  text += "[Tolvana]";
+  const std::string newPath = NewFileBeside(path);
+  if (!CreateSettingsFile(newPath)) return false;
+  bool written = true;
+  for (const std::string& comment : comments) written = written && WriteSettingsComment(comment);
+  SelectSettingsGroup("Tolvana");
   bool flagWritten = false;
   for (const SettingsKey* key : KeysInOrder(kind)) {
+    if (!written) break;
     if ((key->flags & KeyPresetOnlyWhenSet) && kind == SettingsKind::Preset && key->global->empty()) continue;
     if (key->flags & KeyOnlyWhenS) {
       flagWritten = *key->global == "s";
       if (!flagWritten) continue;
     }
     if ((key->flags & KeyCompanion) && !flagWritten) continue;
-    const std::string value = KeyValueText(*key);
-    if (value.find_first_of("\r\n") != std::string::npos) return false;
-    text += "\n" + KeySpelling(*key, kind) + " = " + value;
+    written = WriteSettingsString(KeySpelling(*key, kind), KeyValueText(*key));
   }
-  return WriteTextFileReplacing(path, text);
+  if (!CloseSettingsFile() || !written) {
+    DeleteFile(newPath);
+    return false;
+  }
+  return ReplaceWithNewFile(newPath, path);
 }
 
 bool IsAsciiDigits(const std::string& text) {

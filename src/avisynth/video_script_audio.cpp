@@ -7,7 +7,8 @@
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
 #include "audio/audio_globals.h"
-#include "audio/processing_chain.h"
+#include "audio/audio_track_table.h"
+#include "audio/track_option_lines.h"
 #include "audio/track_source_selection.h"
 #include "avisynth/video_script_file.h"
 #include "job/services/job_services.h"
@@ -66,17 +67,7 @@ void WriteAudioScriptLines() {
   }
   if (!taken) WriteVideoScriptLine(SourceAudioLine());
 
-  if (normalizeAudio1 == "1" && gui::GetState(GadgetUseFfmpegSource) != 1)
-    WriteVideoScriptLine("audio=Normalize(audio)");
-  if (audioFrequency1 != "AUTO" && TypedTextFits(audioFrequency1, "frequency"))
-    WriteVideoScriptLine("audio=SSRC(audio," + audioFrequency1 + ")");
-  if (audioTempo1 == "NONE")
-    WriteVideoScriptLine("");
-  else if (TypedTextFits(audioTempo1, "tempo"))
-    WriteVideoScriptLine("audio=TimeStretch(audio," + TempoArguments(1, audioTempo1) + ")");
-  if (audioPitch1 != "NONE" && TypedTextFits(audioPitch1, "pitch"))
-    WriteVideoScriptLine("audio=TimeStretch(audio,pitch=" + audioPitch1 + ")");
-  if (!extraAudioLine1.empty() && TypedTextFits(extraAudioLine1, "custom line")) WriteVideoScriptLine(extraAudioLine1);
+  WriteVideoScriptLines(TrackOptionLines(AudioTrack(1), "audio", {}));
 }
 
 }  // namespace tolvana

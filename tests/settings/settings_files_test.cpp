@@ -2,6 +2,7 @@
 // kind as the file format fixes it, and round trips through a new instance.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <regex>
@@ -486,6 +487,33 @@ TEST_P(SettingsFileFormTest, TwoSavesOfTheSameStateAreByteIdentical) {
   const std::string second = ReadWholeFile(Save(GetParam().kind));
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, second);
+}
+
+// The rich state with paths outside the test's folder and values at the edges
+// of the form: blanks and a tab at their ends, an "=", an empty value.
+void SetFixedState() {
+  sourcePath = "/media/films/clip.mkv";
+  gui::SetText(GadgetSourceFile, sourcePath);
+  outputDir = "/media/out/";
+  gui::SetText(GadgetOutputFolder, outputDir);
+  gui::SetText(GadgetFilter, "\tDeen() ");
+  audioTrackName2 = " Stereo mix ";
+  extraAudioLine2 = "";
+}
+
+// The file each kind saves from that state, byte for byte as the settings
+// writers have always written it.
+std::string KeptFile(Kind kind) {
+  const char* const names[] = {"tolvana.ini", "preset.ini", "queue7.ini"};
+  return std::string(getenv("TOLVANA_SOURCE")) + "/tests/settings/saved_files/" + names[static_cast<int>(kind)];
+}
+
+TEST_P(SettingsFileFormTest, RichStateSavesTheKeptBytes) {
+  SetRichState();
+  SetFixedState();
+  const std::string kept = ReadWholeFile(KeptFile(GetParam().kind));
+  ASSERT_FALSE(kept.empty()) << KeptFile(GetParam().kind);
+  EXPECT_EQ(ReadWholeFile(Save(GetParam().kind)), kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,11 +8,13 @@
 //
 // Reading: blanks and tabs at the start of a line are skipped; a line starting
 // with ";" is a comment; "[" opens a group up to "]"; any other line holding
-// "=" is a key up to the first "=", its value the rest of the line, both with
-// blanks and tabs around them removed. Groups and keys are compared without
-// regard to case. Lines without "=", keys before any group and other garbage
-// are kept in the file but never read. A leading UTF-8 byte-order mark is
-// dropped (the text stays UTF-8, the program's own encoding).
+// "=" is a key up to the first "=" outside round brackets (the first "=" when
+// all are within brackets), its value the rest of the line, both with blanks
+// and tabs around them removed: "DGDecode_Deblock(cpu=) = 3" is the key
+// "DGDecode_Deblock(cpu=)" with the value "3". Groups and keys are compared
+// without regard to case. Lines without "=", keys before any group and other
+// garbage are kept in the file but never read. A leading UTF-8 byte-order mark
+// is dropped (the text stays UTF-8, the program's own encoding).
 //
 // Writing: a key line is written as key + " = " + value, exactly as given (the
 // key "Tolvana version " gives "Tolvana version  = 0.98.3"); writing a key that
@@ -53,9 +55,9 @@ float ReadSettingsFloat(const std::string& key, float defaultValue);
 
 // Writes `key` = `value` into the current group. Refused (false, the file
 // unchanged) when no file or group is current, or when the key or value holds a
-// line break, or the key is empty, holds "=" or starts with ";" or "[": such a
-// line would not read back as written. Blanks and tabs at the ends of a value are written, but a read
-// removes them.
+// line break, or the key is empty, starts with ";" or "[" or holds an "="
+// outside round brackets: such a line would not read back as written. Blanks
+// and tabs at the ends of a value are written, but a read removes them.
 bool WriteSettingsString(const std::string& key, const std::string& value);
 // Writes the number in plain decimal ("%d").
 bool WriteSettingsLong(const std::string& key, std::int32_t value);

@@ -10,6 +10,23 @@ bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 bool HoldsLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
+// Where a key line's key ends: at the first "=" outside round brackets, so
+// that a key may hold one within them ("DGDecode_Deblock(cpu=) = 3"); a line
+// whose every "=" lies within brackets ends its key at the first.
+std::size_t KeyValueSeparator(const std::string& line) {
+  int depth = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '(') {
+      ++depth;
+    } else if (line[i] == ')') {
+      if (depth > 0) --depth;
+    } else if (line[i] == '=' && depth == 0) {
+      return i;
+    }
+  }
+  return line.find('=');
+}
+
 bool LineBelongsTo(const SettingsLine& line, const std::string& group) {
   return line.inGroup && EqualsIgnoringCase(line.group, group);
 }
@@ -75,7 +92,7 @@ SettingsDocument ParseSettingsLines(const std::vector<std::string>& fileLines) {
       group = TrimBlanksAndTabs(rest.substr(1, close == std::string::npos ? std::string::npos : close - 1));
       inGroup = true;
       line.kind = SettingsLine::Kind::Group;
-    } else if (const std::size_t equals = rest.find('='); equals != std::string::npos && inGroup) {
+    } else if (const std::size_t equals = KeyValueSeparator(rest); equals != std::string::npos && inGroup) {
       line.key = TrimBlanksAndTabs(rest.substr(0, equals));
       line.value = TrimBlanksAndTabs(rest.substr(equals + 1));
       // "= value" names no key; it is kept but never read.
@@ -99,8 +116,13 @@ const SettingsLine* FindSettingsKey(const SettingsDocument& document, const std:
 
 bool IsWritableSettingsKey(const std::string& key, const std::string& value) {
   const std::string trimmed = TrimBlanksAndTabs(key);
-  return !trimmed.empty() && !HoldsLineBreak(key) && !HoldsLineBreak(value) && key.find('=') == std::string::npos &&
-         !trimmed.starts_with(";") && !trimmed.starts_with("[");
+  if (trimmed.empty() || HoldsLineBreak(key) || HoldsLineBreak(value) || trimmed.starts_with(";") ||
+      trimmed.starts_with("["))
+    return false;
+  // The reader must end the key where the writer put its " = ", not at an "="
+  // of the key itself.
+  const std::string line = key + " = " + value;
+  return TrimBlanksAndTabs(line.substr(0, KeyValueSeparator(line))) == trimmed;
 }
 
 bool IsWritableSettingsGroup(const std::string& group) {

@@ -33,8 +33,8 @@ const SettingsLine* FindSettingsKey(const SettingsDocument& document, const std:
 
 // True when `key` = `value` can be written so that it reads back the same key
 // and value (apart from blanks around the value): no line break anywhere, a
-// key that is not empty, holds no "=" and does not start like a comment or a
-// group line.
+// key that is not empty, does not start like a comment or a group line, and
+// holds "=" only within round brackets, where the reader keeps it in the key.
 bool IsWritableSettingsKey(const std::string& key, const std::string& value);
 
 // True when `group` can stand in a group line and read back the same: not

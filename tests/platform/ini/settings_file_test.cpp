@@ -211,6 +211,58 @@ TEST_F(SettingsFileTest, WriterRefusesWhatWouldNotReadBackTheSame) {
   EXPECT_EQ(Content("w.ini"), "[Tolvana]\r\nFilter = kept\r\n");
 }
 
+struct BracketKeyCase {
+  const char* key;
+  const char* value;
+  bool written;  // false: refused, as the line would read back another key
+};
+
+TEST_F(SettingsFileTest, KeyMayHoldAnEqualsSignWithinBrackets) {
+  const BracketKeyCase cases[] = {
+      {"DGDecode_Deblock(cpu=)", "3", true},
+      {"f(a=b)", "c = d", true},
+      {"nested(a(b=c)=d)", "e", true},
+      {"(=)", "", true},
+      {"open (", "1", true},
+      {"Filter", "RemoveGrain(mode=2)", true},
+      {"f(a=", "b)", false},
+      {"f(x)=y", "v", false},
+      {"a)=(b", "v", false},
+      {"f(", "x) = y", false},
+  };
+  for (const BracketKeyCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(CreateSettingsFile(dir + "k.ini"));
+    SelectSettingsGroup("Tolvana");
+    EXPECT_EQ(WriteSettingsString(c.key, c.value), c.written);
+    ASSERT_TRUE(CloseSettingsFile());
+    if (!c.written) {
+      EXPECT_EQ(Content("k.ini"), "");
+      continue;
+    }
+    EXPECT_EQ(Content("k.ini"), std::string("[Tolvana]\r\n") + c.key + " = " + c.value + "\r\n");
+    ASSERT_TRUE(OpenIn("k.ini", "Tolvana"));
+    EXPECT_EQ(ReadSettingsString(c.key, "<default>"), c.value);
+    CloseSettingsFile();
+  }
+}
+
+TEST_F(SettingsFileTest, KeyEndsAtTheFirstEqualsSignOutsideBrackets) {
+  Put("k.ini",
+      "[Tolvana]\r\n"
+      "DGDecode_Deblock(cpu=)=4\r\n"
+      "Filter=RemoveGrain(mode=2)\r\n"
+      "unclosed (a = b\r\n"
+      "closed) = y\r\n");
+  ASSERT_TRUE(OpenIn("k.ini", "Tolvana"));
+  EXPECT_EQ(ReadSettingsLong("dgdecode_deblock(CPU=)", 0), 4);
+  EXPECT_EQ(ReadSettingsString("DGDecode_Deblock(cpu", "<default>"), "<default>")
+      << "the line answers to its whole key";
+  EXPECT_EQ(ReadSettingsString("Filter", ""), "RemoveGrain(mode=2)");
+  EXPECT_EQ(ReadSettingsString("unclosed (a", ""), "b") << "no \"=\" outside brackets: the first one";
+  EXPECT_EQ(ReadSettingsString("closed)", ""), "y");
+}
+
 TEST_F(SettingsFileTest, ChangedFileKeepsItsOtherLinesAndGetsCrLf) {
   Put("job.ini",
       "; note\n"
