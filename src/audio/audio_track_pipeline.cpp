@@ -16,6 +16,7 @@
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_classification.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -36,6 +37,12 @@ bool AnySoundOutFileOutput() {
   return false;
 }
 
+// A track without its result fails the job: the movie would lack a chosen stream.
+void TrackFailed(const std::string& text) {
+  LogLine(text);
+  FailRunningJob(text);
+}
+
 void WritePluginLines(int track) {
   WriteScriptLine("LoadPlugin(\"" + filterDir + "NicAudio.dll\")");
   WriteScriptLine("LoadPlugin(\"" + filterDir + "SoundOut.dll\")");
@@ -51,11 +58,11 @@ void FinishTrack(const AudioTrackNames& names, const std::string& inputPath) {
   const std::int64_t size = FileSize(result);
   const std::string failed = "Audio track " + std::to_string(names.track) + " failed: ";
   if (names.output->empty())
-    LogLine(failed + "no result was named");
+    TrackFailed(failed + "no result was named");
   else if (size < 0)
-    LogLine(failed + "its result " + result + " is not in the work folder");
+    TrackFailed(failed + "its result " + result + " is not in the work folder");
   else if (size == 0)
-    LogLine(failed + "its result " + result + " is empty");
+    TrackFailed(failed + "its result " + result + " is empty");
   else
     LogLine(names.resultLogText + *names.output + " " + WholeNumberText(static_cast<float>(size)) + " bytes");
   // A result that took the input's own name is no input to delete.
@@ -85,7 +92,7 @@ void ConvertAudioTrack(int track) {
   CloseAudioScript();
   audioScriptFile = CreateFileAnew(workDir + names.scriptName);
   if (!audioScriptFile) {
-    LogLine("Audio track " + std::to_string(track) + " failed: cannot create " + workDir + names.scriptName);
+    TrackFailed("Audio track " + std::to_string(track) + " failed: cannot create " + workDir + names.scriptName);
     return;
   }
   WritePluginLines(track);

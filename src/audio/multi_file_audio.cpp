@@ -21,6 +21,7 @@
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -40,6 +41,13 @@ namespace {
 const char* const kScriptName = "mkvmaudio.avs";
 const char* const kScriptBatch = "mkvmaudio.bat";
 
+// A file of a chosen track that is not converted fails the job (the others
+// are still converted): the movie would lack a chosen stream.
+void FileFailed(const std::string& text) {
+  LogLine(text);
+  FailRunningJob(text);
+}
+
 void RunAndForget(const std::string& program, const std::string& parameters, const std::string& folder, int flags) {
   const int started = StartProgram(program, parameters, folder, flags);
   if (started == 0)
@@ -53,13 +61,26 @@ void RunAndForget(const std::string& program, const std::string& parameters, con
 void CopyTrackOut(const std::string& choiceText, const std::string& mapText, const std::string& copyBase) {
   const std::vector<std::string> extensions = StreamCopyExtensions(choiceText);
   if (extensions.empty() && choiceText != AllAudioTracksItem)
-    LogLine("No stream copy of " + choiceText + ": its decoder is not one ffmpeg copies out");
+    FileFailed("No stream copy of " + choiceText + ": its decoder is not one ffmpeg copies out");
   for (const std::string& extension : extensions) {
     const std::string copyName = copyBase + "." + extension;
     RunAndForget(beSweetDir + "ffmpeg.exe", StreamCopyParameters(sourcePath, mapText, workDir, copyName), workDir,
                  programWait);
-    if (FileSize(workDir + copyName) <= 0) LogLine("ffmpeg left no " + copyName + " in the work folder");
+    if (FileSize(workDir + copyName) <= 0) FileFailed("ffmpeg left no " + copyName + " in the work folder");
   }
+}
+
+// True when the job has a track to convert: a track chosen in track 1, or
+// "All Audio Tracks" of a source whose analysis listed tracks.
+bool AudioTrackChosen() {
+  const std::string choice = gui::GetText(GadgetAudioTrack1);
+  if (choice == TrackNoneItem) return false;
+  if (choice != AllAudioTracksItem) return true;
+  for (int i = 0; i < gui::CountItems(GadgetAudioTrack1); ++i) {
+    const std::string item = gui::GetItemText(GadgetAudioTrack1, i);
+    if (item != TrackNoneItem && item != AllAudioTracksItem) return true;
+  }
+  return false;
 }
 
 void CopyChosenTracks() {
@@ -126,13 +147,13 @@ bool WriteBatch(const std::string& line, bool withLine) {
 // it was made, "" otherwise.
 std::string ConvertLooseFile(const std::string& name) {
   if (!IsSafePathText(name)) {
-    LogLine("Audio file " + name + " not converted: its name cannot stand in a script");
+    FileFailed("Audio file " + name + " not converted: its name cannot stand in a script");
     return "";
   }
   CloseAudioScript();
   audioScriptFile = CreateFileAnew(workDir + kScriptName);
   if (!audioScriptFile) {
-    LogLine("Audio file " + name + " not converted: cannot create " + workDir + kScriptName);
+    FileFailed("Audio file " + name + " not converted: cannot create " + workDir + kScriptName);
     return "";
   }
   WriteScriptLine("LoadPlugin(\"" + filterDir + "NicAudio.dll\")");
@@ -165,7 +186,7 @@ std::string ConvertLooseFile(const std::string& name) {
   EncodeNumberedAudioFile(name, number);
   const std::string result = NumberedResultName(codec, name, number);
   const bool made = !result.empty() && FileSize(workDir + result) > 0;
-  if (!result.empty() && !made) LogLine("Audio file " + name + " failed: no " + result + " in the work folder");
+  if (!result.empty() && !made) FileFailed("Audio file " + name + " failed: no " + result + " in the work folder");
   DeleteFile(workDir + name);
   return made ? result : "";
 }
@@ -192,7 +213,7 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
   }
   if (codec == "Custom BAT") {
     CloseAudioScript();
-    LogLine("Custom BAT has no encode for audio file " + audioFileName + ": not converted");
+    FileFailed("Custom BAT has no encode for audio file " + audioFileName + ": not converted");
     return;
   }
 
@@ -210,7 +231,7 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
     const std::string line = NumberedEncoderLine(codec, value, mp3Mode1, fileNumber, toolsDir);
     if (line.empty()) {
       CloseAudioScript();
-      LogLine("Audio file " + audioFileName + " not converted: no encoder for the codec " + codec);
+      FileFailed("Audio file " + audioFileName + " not converted: no encoder for the codec " + codec);
       return;
     }
     LogLine(NumberedEncoderLogLine(codec, workDir, audioFileName, value));
@@ -247,7 +268,12 @@ void ConvertExtractedAudioFiles() {
   std::vector<std::string> looseFiles;
   for (const DirectoryEntry& entry : ListDirectory(workDir, "*.*"))
     if (!entry.isDirectory && IsLooseAudioExtension(ExtensionOfPath(entry.name))) looseFiles.push_back(entry.name);
-  if (looseFiles.empty()) LogLine("No audio file in the work folder to convert");
+  if (looseFiles.empty()) {
+    if (AudioTrackChosen())
+      FileFailed("No audio file in the work folder to convert");
+    else
+      LogLine("No audio file in the work folder to convert");
+  }
   // The first two results are the job's audio tracks 1 and 2 for the muxer
   // and the audio sizes; a track without a result names no file.
   std::vector<std::string> results;

@@ -15,6 +15,7 @@
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
@@ -122,9 +123,12 @@ bool PlayAudioScript(const std::string& scriptName, int track) {
     const int code = ProgramExitCode(player);
     CloseProgram(player);
     if (code != 0) {
-      LogLine(TrackLabel(track) + ": the script player ended with exit code " + std::to_string(code) + " on " + script);
+      const std::string failed =
+          TrackLabel(track) + ": the script player ended with exit code " + std::to_string(code) + " on " + script;
+      LogLine(failed);
       for (const std::string& line : printed)
         if (!line.empty()) LogLine(TrackLabel(track) + ": " + line);
+      FailRunningJob(failed);
     }
   }
   DeleteFile(workDir + "junk.wav");

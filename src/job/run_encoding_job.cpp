@@ -46,6 +46,9 @@ void ReleaseJob() { jobSlot = JobFree; }
 
 bool StageFailed() { return RunningJobFailed(); }
 
+// A job started with "kill" tells its caller (queue.bat, a script) how it ended.
+int ExitCodeOfJob() { return RunningJobFailed() ? 1 : 0; }
+
 // Start steps 1 to 6: the output name, the profile copy, the work folder, the log.
 void StartJob() {
   ClearJobFailure();
@@ -67,10 +70,12 @@ void StartJob() {
 
 // Start step 6 (the dump) and 7; false when one of them was not available.
 bool PrepareJob() {
+  SetRunningStage("settings dump");
   jobStageCalls.logSettingsDump();
   if (StageFailed()) return false;
   savedWidthChoice = gui::GetText(GadgetOutputWidth);
   CleanTempFolder();
+  SetRunningStage("target size");
   jobStageCalls.computeTargetSize();
   gui::SetText(GadgetOutputWidth, savedWidthChoice);
   return !StageFailed();
@@ -80,6 +85,7 @@ bool PrepareJob() {
 bool RunStages() {
   for (const JobStage& stage : JobStageTable()) {
     if (stage.condition && !stage.condition()) continue;
+    SetRunningStage(stage.stage);
     stage.run();
     if (audioOnlyExitTaken) return true;
     if (StageFailed()) return false;
@@ -129,7 +135,7 @@ void ResetAfterJob() {
   workDir = outputDir;
   videoPidCount = 0;
   cqSplitSize = "";
-  if (commandLineAfter == "kill") EndProgram(0);
+  if (commandLineAfter == "kill") EndProgram(ExitCodeOfJob());
   if (commandLineAfter == "wait") gui::HideWindow(WindowMain, false);
   gui::DisableControl(GadgetStartQueue, true);
   gui::DisableControl(GadgetAddToQueue, false);
@@ -142,12 +148,15 @@ void RunEncodingJob(int /*value*/) {
     return;
   }
   StartJob();
+  WatchJobProgramStarts(true);
   bool completed = PrepareJob() && RunStages();
+  WatchJobProgramStarts(false);
+  SetRunningStage("");
   if (audioOnlyExitTaken) {
     // Nothing of the finish runs for a bare audio source, but a queued
-    // instance must still end.
+    // instance must still end, and say whether its job failed.
     ReleaseJob();
-    if (commandLineAfter == "kill") EndProgram(0);
+    if (commandLineAfter == "kill") EndProgram(ExitCodeOfJob());
     return;
   }
   if (!completed) LogLine(RunningJobFailureText());

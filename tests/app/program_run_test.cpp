@@ -78,7 +78,8 @@ TEST_F(ProgramRunTest, CommandLineRunWithAndWithoutStart) {
 
   EXPECT_EQ(out.find("encoding job started"), std::string::npos);
 
-  EXPECT_EQ(Run({"queue1.ini", "start", "kill"}), 0);
+  // The job of a settings file that names no source fails, and says so by its exit code.
+  EXPECT_EQ(Run({"queue1.ini", "start", "kill"}), 1);
   EXPECT_NE(out.find("encoding job started"), std::string::npos) << out;
   EXPECT_EQ(err.find("RebuildQueue"), std::string::npos);
 

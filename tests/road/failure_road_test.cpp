@@ -48,7 +48,7 @@ TEST_P(FailureRoadTest, FailsTheJobAndLosesNothing) {
 
   const testing::RunOutput run = RunJob();
   ASSERT_FALSE(run.timed_out) << run.err;
-  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.exit_code, 1) << run.err;
 
   const std::string log = ReadFile(Out() + "/movie.log");
   ASSERT_FALSE(log.empty()) << "no job log";
@@ -61,7 +61,7 @@ TEST_P(FailureRoadTest, FailsTheJobAndLosesNothing) {
   EXPECT_NE(log.find("Encoding failed:"), std::string::npos) << log;
   EXPECT_EQ(log.find("Encoding finished:"), std::string::npos) << log;
   EXPECT_NE(log.find("The work folder " + Out() + "/temp/ is kept: the job failed"), std::string::npos) << log;
-  EXPECT_TRUE(stdfs::exists(Out() + "/temp/movie.avs")) << "the work folder is gone";
+  EXPECT_TRUE(stdfs::exists(Out() + "/temp/dummy.log")) << "the work folder is gone";
   EXPECT_EQ(ReadFile(earlier), "an earlier movie");
   for (const stdfs::directory_entry& entry : stdfs::directory_iterator(Out()))
     EXPECT_TRUE(entry.path().filename() == "movie.mkv" || entry.path().filename() == "movie.log" ||
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailureRoadTest,
                                                        false,
                                                        "matroska/mkvmerge.exe",
                                                        {"Cannot start <app>/exe/matroska/mkvmerge.exe",
-                                                        "Job FAILED: the muxer left no movie <out>/temp/movie.mkv"}}));
+                                                        "Job FAILED: mux: cannot start <app>/exe/matroska/mkvmerge.exe"}}));
 
 }  // namespace
 }  // namespace tolvana

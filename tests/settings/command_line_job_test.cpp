@@ -4,6 +4,7 @@
 // the job log there, and ends by itself.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,8 +54,10 @@ TEST(CommandLineJob, LoadsTheJobStartsItAndEnds) {
   const std::string command = "cd '" + folder.string() + "' && TOLVANA_HEADLESS=1 '" +
                               (std::filesystem::path(dist) / "tolvana").string() +
                               "' queue1.ini start kill > run.txt 2>&1";
+  // The one-byte clip.mkv is no movie: the job fails, and its exit code says so.
   const int status = std::system(command.c_str());
-  EXPECT_EQ(status, 0) << ReadWholeFile(folder / "run.txt");
+  ASSERT_TRUE(WIFEXITED(status)) << ReadWholeFile(folder / "run.txt");
+  EXPECT_EQ(WEXITSTATUS(status), 1) << ReadWholeFile(folder / "run.txt");
 
   const std::string log = ReadWholeFile(folder / "out" / "holiday.log");
   EXPECT_NE(log.find("START JOBS"), std::string::npos) << "the job log of the loaded job\n" << log;

@@ -24,6 +24,7 @@
 #include "job/services/window_reactions.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "platform/process/process.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_list.h"
 #include "video/profile_tags.h"
@@ -165,9 +166,13 @@ void ListNothing(const std::string& reason) {
   gui::SetText(StatusBarMain, reason);
 }
 
-}  // namespace
+// What a tool that cannot be started during the analysis leaves to say.
+void NoteStartFailure(const std::string& programPath, const std::string& error) {
+  NoteSourceAnalysisFailure("cannot start " + programPath + ": " + error);
+}
 
-void AnalyseSource() {
+// Steps 1 to 13.
+void AnalyseSourceSteps() {
   // 1.
   gui::SetText(StatusBarMain, "Verifing media type...");
   for (const int combo : trackCombos) gui::ClearItems(combo);
@@ -227,6 +232,22 @@ void AnalyseSource() {
   FinishTrackLists();
   if (!media) status = "No video or audio stream found in " + sourcePath;
   if (!status.empty()) gui::SetText(StatusBarMain, status);
+}
+
+}  // namespace
+
+std::string sourceAnalysisFailure;
+
+void AnalyseSource() {
+  sourceAnalysisFailure.clear();
+  const StartFailureObserver before = SetStartFailureObserver(NoteStartFailure);
+  AnalyseSourceSteps();
+  SetStartFailureObserver(before);
+  if (!sourceAnalysisFailure.empty()) gui::SetText(StatusBarMain, "Source analysis: " + sourceAnalysisFailure);
+}
+
+void NoteSourceAnalysisFailure(const std::string& what) {
+  if (sourceAnalysisFailure.empty()) sourceAnalysisFailure = what;
 }
 
 }  // namespace tolvana

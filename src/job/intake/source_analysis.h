@@ -23,6 +23,14 @@ extern std::array<std::string, AudioStreamSlots> audioStreamTable;  // survey au
 extern int mediaStreamSlot;                                         // the slot written last
 extern int audioStreamCount;                                        // audio stream lines of the survey
 
+// What the last analysis could not do ("" = it did all it had to): a tool
+// that could not be started, or that left nothing to read. The status bar
+// says it at the end of the analysis, and a job of that source fails at its
+// first stage with it.
+extern std::string sourceAnalysisFailure;
+// Records the first failure of the running analysis.
+void NoteSourceAnalysisFailure(const std::string& what);
+
 // The address shown for the m2ts joining tool.
 inline constexpr const char* TsSplitterAddress = "https://www.videohelp.com/software/TSSplitter";
 

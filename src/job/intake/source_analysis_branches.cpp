@@ -91,7 +91,10 @@ void AnalyseMpeg2Source() {
   RunToolAndWait(toolsDir + "dgindex/dgindex.exe",
                  "-FO=0 -OM=0 -OF=[" + folder + "movie] -AIF=[" + sourcePath + "] -preview -exit", folder);
   const std::string logPath = DgindexLogPath(sourcePath);
-  if (FileSize(logPath) < 0) return;
+  if (FileSize(logPath) < 0) {
+    NoteSourceAnalysisFailure("DGIndex left no log " + logPath);
+    return;
+  }
   for (const std::string& line : ReadTextLines(logPath))
     if (const std::optional<std::string> item = DgindexAudioItem(line)) AddToBothAudioCombos(*item);
   gui::SetState(GadgetAudioTrack1, 1);

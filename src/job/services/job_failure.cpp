@@ -5,6 +5,7 @@
 #include "app/state/gadgets.h"
 #include "job/services/job_services.h"
 #include "platform/gui/gui.h"
+#include "platform/process/process.h"
 
 namespace tolvana {
 
@@ -16,11 +17,17 @@ namespace {
 std::string jobFailure;
 // Why the unavailable stage cannot exist on this system ("" = it is not built yet).
 std::string unavailableReason;
+// The stage the driver runs now.
+std::string runningStage;
+
+void FailOnStartFailure(const std::string& programPath, const std::string& error) {
+  FailRunningJob("cannot start " + programPath + ": " + error);
+}
 
 }  // namespace
 
 void FailRunningJob(const std::string& what) {
-  if (jobFailure.empty()) jobFailure = what;
+  if (jobFailure.empty()) jobFailure = runningStage.empty() ? what : runningStage + ": " + what;
 }
 
 std::string RunningJobFailure() { return jobFailure; }
@@ -39,7 +46,12 @@ void ClearJobFailure() {
   unavailableStage.clear();
   unavailableReason.clear();
   jobFailure.clear();
+  runningStage.clear();
 }
+
+void SetRunningStage(const std::string& stage) { runningStage = stage; }
+
+void WatchJobProgramStarts(bool on) { SetStartFailureObserver(on ? FailOnStartFailure : nullptr); }
 
 void ReportNotBuilt(NotBuiltIn where, const std::string& what) {
   if (where == NotBuiltIn::Window) {

@@ -23,6 +23,14 @@ std::string RunningJobFailureText();
 // Forgets the failures of the last job; the start of a job calls it.
 void ClearJobFailure();
 
+// The stage the driver runs now ("" outside the stages); a failure names it:
+// "Job FAILED: <stage>: <what>".
+void SetRunningStage(const std::string& stage);
+
+// While a job runs, its thread watches the programs it starts: one that
+// cannot be started fails the job ("cannot start <program>: <reason>").
+void WatchJobProgramStarts(bool on);
+
 // Where a procedure that is not built is called from.
 enum class NotBuiltIn {
   Job,     // a stage on the job thread: logged, and the job fails

@@ -67,6 +67,13 @@ bool BuildProgramArgv(const std::string& programPath, const std::vector<std::str
 // or 0 when it could not be started.
 int StartProgram(const std::string& programPath, const std::string& parameters, const std::string& workingFolder,
                  int flags);
+// Called with the program and the reason whenever this thread cannot start
+// a program (nullptr: nobody is told but standard error). Each thread has
+// its own observer; the job thread's fails the job.
+// Returns the observer it replaces.
+using StartFailureObserver = void (*)(const std::string& programPath, const std::string& error);
+StartFailureObserver SetStartFailureObserver(StartFailureObserver observer);
+
 // The same with the arguments already split.
 int StartProgramWithArguments(const std::string& programPath, const std::vector<std::string>& arguments,
                               const std::string& workingFolder, int flags);

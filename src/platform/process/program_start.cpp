@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -80,18 +81,28 @@ std::string ConsoleTitle(const std::vector<std::string>& argv, const std::string
   return argv[0];
 }
 
+// The observer of this thread's start failures (SetStartFailureObserver).
+thread_local StartFailureObserver startFailureObserver = nullptr;
+
+// A program that cannot be started is said on standard error, and to the
+// observer of the thread that tried.
+void ReportStartFailure(const std::string& programPath, const std::string& error) {
+  std::fprintf(stderr, "tolvana: cannot start %s: %s\n", programPath.c_str(), error.c_str());
+  if (startFailureObserver) startFailureObserver(programPath, error);
+}
+
 int StartArgv(const std::string& programPath, const std::vector<std::string>& arguments,
               const std::vector<Redirection>& redirections, const std::string& workingFolder, int flags) {
   std::vector<std::string> argv;
   std::string error;
   if (!BuildProgramArgv(programPath, arguments, argv, error)) {
-    std::fprintf(stderr, "tolvana: cannot start %s: %s\n", programPath.c_str(), error.c_str());
+    ReportStartFailure(programPath, error);
     return 0;
   }
   int nullInput = open("/dev/null", O_RDONLY | O_CLOEXEC);
   int outputPipe[2] = {-1, -1};
   if (nullInput < 0 || ((flags & programReadOutput) && pipe2(outputPipe, O_CLOEXEC) != 0)) {
-    std::fprintf(stderr, "tolvana: cannot start %s: no handles left\n", programPath.c_str());
+    ReportStartFailure(programPath, "no handles left");
     if (nullInput >= 0) close(nullInput);
     return 0;
   }
@@ -105,7 +116,7 @@ int StartArgv(const std::string& programPath, const std::vector<std::string>& ar
   if (outputPipe[1] >= 0) close(outputPipe[1]);
   if (pid < 0) {
     if (outputPipe[0] >= 0) close(outputPipe[0]);
-    std::fprintf(stderr, "tolvana: cannot start %s: %s\n", programPath.c_str(), error.c_str());
+    ReportStartFailure(programPath, error);
     return 0;
   }
 
@@ -162,6 +173,10 @@ bool ReapProgram(ProgramState& state, bool block) {
   return state.exited;
 }
 
+StartFailureObserver SetStartFailureObserver(StartFailureObserver observer) {
+  return std::exchange(startFailureObserver, observer);
+}
+
 int StartProgramWithArguments(const std::string& programPath, const std::vector<std::string>& arguments,
                               const std::string& workingFolder, int flags) {
   return StartArgv(programPath, arguments, {}, workingFolder, flags);
@@ -176,7 +191,7 @@ int StartProgram(const std::string& programPath, const std::string& parameters, 
   BatchCommand command;
   std::string error;
   if (!ParseBatchArguments(parameters, command, error)) {
-    std::fprintf(stderr, "tolvana: cannot start %s: %s\n", programPath.c_str(), error.c_str());
+    ReportStartFailure(programPath, error);
     return 0;
   }
   return StartArgv(programPath, SplitWindowsCommandLine(command.argumentText), command.redirections, workingFolder,

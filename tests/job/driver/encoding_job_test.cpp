@@ -488,12 +488,12 @@ TEST_F(EncodingJobTest, AFailedStageEndsTheJobAsFailedAndKeepsTheWorkFolder) {
   stageActions["EncodeVideoStage"] = [] { FailRunningJob("the encoder left no movie.264"); };
   On(GadgetDeleteTemp);
   RunJob();
-  EXPECT_TRUE(Logged("Job FAILED: the encoder left no movie.264\r\n"));
+  EXPECT_TRUE(Logged("Job FAILED: video encode: the encoder left no movie.264\r\n"));
   EXPECT_TRUE(Logged("Encoding failed:         "));
   EXPECT_TRUE(Logged("The work folder " + outputDir + "temp/ is kept: the job failed\r\n"));
   EXPECT_FALSE(Called("MuxFinalOutput"));
   EXPECT_FALSE(Called("CleanUpAfterJob"));
-  EXPECT_EQ(gui::GetText(StatusBarMain), "Job FAILED: the encoder left no movie.264");
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Job FAILED: video encode: the encoder left no movie.264");
 
   // The next job starts without the failure.
   stageActions.erase("EncodeVideoStage");
