@@ -6,9 +6,10 @@
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
 #include "job/encoding_job.h"
-#include "job/job_stage_calls.h"
 #include "job/intake/source_analysis.h"
+#include "job/job_stage_calls.h"
 #include "job/job_stages.h"
+#include "job/movie_check.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "job/work_folder.h"
@@ -123,6 +124,7 @@ constexpr JobStage jobStageTable[] = {
     {18, "video encode", nullptr, VideoEncodeStage},
     {19, "MP4/AC3 refusal", Mp4WithAc3, RefuseMp4WithAc3},
     {20, "mux", MuxChosen, MuxStage},
+    {20, "movie check", MuxChosen, CheckFinalMovie},
 };
 
 }  // namespace

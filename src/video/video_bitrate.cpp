@@ -64,6 +64,11 @@ constexpr double perFrameAllowance = 24;
 const double sizeShare = 0.999f;
 const double trimReserve = 1.05f;
 const double m2tsReserve = 1.06f;
+// What a transport stream costs besides its packets' share of the payload:
+// the tables, the clock references and the stuffing of each PES' last
+// packet, in bytes per second. Below about 2 Mbit/s the share alone left a
+// movie up to 5 % above its size.
+constexpr double m2tsBytesPerSecond = 8000;
 
 const VariantRow& RowOf(BitrateVariant variant) {
   for (const VariantRow& row : variantRows)
@@ -106,10 +111,13 @@ void ApplyTrim() {
 }
 
 // An M2TS output: the whole movie's duration, 6 per cent kept back.
+// The audio is packetised too, so it takes its share of the reserve.
 void ApplyM2ts() {
   const double frames = ReadDecimalNumber(frameCountText);
-  const double rate =
-      (PayloadBytes() - perFrameAllowance * frames) / static_cast<double>(durationSeconds) * 8 / 1000 / m2tsReserve;
+  const double duration = durationSeconds;
+  const double audioReserve = (m2tsReserve - 1) * (static_cast<double>(audio1SizeBytes) + audio2SizeBytes);
+  const double rate = (PayloadBytes() - audioReserve - perFrameAllowance * frames - m2tsBytesPerSecond * duration) /
+                      duration * 8 / 1000 / m2tsReserve;
   videoBitrate = WholeNumberText(Single(rate));
 }
 

@@ -69,8 +69,10 @@ struct VariantCase {
 };
 
 // Values computed independently with single-precision rounding of each result.
+// M2TS: (734,003,200 - 15,000,000 - 500,000 - 0.06 x 15,000,000 - 24 x 100,000
+// - 8,000 x 4,000) / 4,000 x 8 / 1000 / 1.06 = 1289.06.
 const VariantCase variantCases[] = {
-    {"VideoStage", BitrateVariant::VideoStage, "1431", "2737", "1351", "1500.7", "1461"},
+    {"VideoStage", BitrateVariant::VideoStage, "1431", "2737", "1289", "1500.7", "1461"},
     {"AutoResize", BitrateVariant::AutoResize, "1431", "2737", "2737", "1500.7", "1461"},
     {"XvidQuantizerSearch", BitrateVariant::XvidQuantizerSearch, "1436", "2737", "2737", "2737", "1436"},
     {"DivxBuilder", BitrateVariant::DivxBuilder, "1431000", "2737000", "2737000", "1500000", "1431000"},

@@ -54,13 +54,17 @@ void LogMuxedSize(const std::string& path) {
 // A muxer that left no movie, or a movie that could not be moved, fails the
 // job; the movie left behind stays in the work folder.
 bool MuxedMovieThere(const std::string& path) {
-  if (FileSize(path) > 0) return true;
+  if (FileSize(path) > 0) {
+    muxedMoviePath = path;
+    return true;
+  }
   FailRunningJob("the muxer left no movie " + path);
   return false;
 }
 
 void MoveMovie(const std::string& workFile, const std::string& finalName) {
-  if (!MoveToOutputFolder(workFile, finalName))
+  muxedMoviePath.clear();
+  if (!MoveToOutputFolder(workFile, finalName, &muxedMoviePath))
     FailRunningJob("the movie " + workFile + " could not be moved into " + outputDir);
 }
 
@@ -153,6 +157,7 @@ void MuxWithTsMuxer() {
 }  // namespace
 
 void MuxFinalOutput() {
+  muxedMoviePath.clear();
   const MuxPieces pieces = GatherMuxPieces();
   const std::string encoder = gui::GetText(GadgetEncoder);
   const std::string name = gui::GetText(GadgetOutputName);

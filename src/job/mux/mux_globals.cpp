@@ -14,6 +14,7 @@ std::string mp4DeviceSwitch;
 std::string chapterSaved;
 std::string deinterlaceCode;
 
+std::string muxedMoviePath;
 std::string externalSubtitleList;
 std::string externalSubtitlePath;
 std::string chapterFile;

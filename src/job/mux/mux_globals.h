@@ -26,6 +26,10 @@ extern std::string deinterlaceCode;
 // The web page named in the default title of a muxed file.
 inline constexpr const char* ProgramWebPage = "https://tolvana.example.org";
 
+// The movie the mux left in the output folder ("" before the mux, and for a
+// split or not muxed output); the movie check reads it.
+extern std::string muxedMoviePath;
+
 // The external subtitles and the chapter file that the mux takes.
 extern std::string externalSubtitleList;
 extern std::string externalSubtitlePath;  // the subtitle file picked last

@@ -10,9 +10,11 @@ namespace {
 std::string DatedName(const std::string& finalName) { return std::to_string(DateValueNow()) + "_" + finalName; }
 }  // namespace
 
-bool MoveToOutputFolder(const std::string& workFile, const std::string& finalName) {
-  if (FileExists(outputDir + finalName) && RenameFile(workFile, outputDir + DatedName(finalName))) return true;
-  return !FileExists(outputDir + finalName) && RenameFile(workFile, outputDir + finalName);
+bool MoveToOutputFolder(const std::string& workFile, const std::string& finalName, std::string* movedTo) {
+  const std::string target = outputDir + (FileExists(outputDir + finalName) ? DatedName(finalName) : finalName);
+  if (!RenameFile(workFile, target)) return false;
+  if (movedTo) *movedTo = target;
+  return true;
 }
 
 std::string FreeOutputName(const std::string& finalName, const std::string& firstPartName) {

@@ -8,7 +8,8 @@ namespace tolvana {
 // finalName when that name is taken (<date>: seconds since 1970-01-01 local
 // time). Never replaces a file; a failed rename leaves workFile where it is
 // and returns false.
-bool MoveToOutputFolder(const std::string& workFile, const std::string& finalName);
+// movedTo, when given, receives the path the file has now.
+bool MoveToOutputFolder(const std::string& workFile, const std::string& finalName, std::string* movedTo = nullptr);
 
 // The name under which a muxer that writes straight into the output folder
 // is to write: finalName while neither it nor firstPartName (the name of a
