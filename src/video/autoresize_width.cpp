@@ -99,8 +99,9 @@ AutoResizeEstimate EstimateAutoResizeWidth(float testedWidth, float targetBytes,
                                            float predictedBytes) {
   AutoResizeEstimate estimate;
   estimate.widthRaw = testedWidth * ((targetBytes - reservedBytes) / sizeShare / predictedBytes);
-  // A failed sample (no size, or none at all) gives no number; it counts as 0.
-  const int best = 16 * TruncateToInt((estimate.widthRaw + 16.0f) / 16.0f);
+  // A failed sample (no size, or none at all) gives no number; it counts as 0,
+  // as does a multiple of 16 beyond the whole numbers.
+  const int best = TruncateToInt(16.0 * TruncateToInt((estimate.widthRaw + 16.0f) / 16.0f));
   estimate.bestWidthText = FormatWholeNumber(best);
   estimate.resizePercent = static_cast<float>(best) * 100.0f / testedWidth;
   return estimate;

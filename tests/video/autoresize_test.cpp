@@ -43,6 +43,7 @@ TEST(AutoResizeWidthTest, EstimateIsTheNextMultipleOf16AboveTheRawWidth) {
       {640, 399 * 0.99f * 10000, 0, 640 * 10000, "400", 62.5f},         // raw 399
       {640, 400 * 0.99f * 10000, 0, 640 * 10000, "416", 65.0f},         // raw 400 exactly
       {640, 1000000, 0, -13, "-49728032", -7770005.0f},                 // a failed sample: size -1
+      {640, 1000000, 0, -0.25f, "0", 0.0f},                             // raw -2.6e9: beyond an int
       {640, 1000000, 0, 0, "0", 0.0f},                                  // an empty sample
   };
   for (const Case& c : cases) {

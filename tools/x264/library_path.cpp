@@ -14,16 +14,16 @@ std::string LibraryFolderBeside(const std::string& executable_path) {
   return (bin.parent_path() / "lib").string();
 }
 
-std::string WithLibraryFolder(const std::string& current, const std::string& folder) {
-  if (folder.empty()) return current;
+std::string WithEntryInFront(const std::string& current, const std::string& entry) {
+  if (entry.empty()) return current;
   std::size_t start = 0;
   while (start <= current.size()) {
     std::size_t end = current.find(':', start);
     if (end == std::string::npos) end = current.size();
-    if (current.compare(start, end - start, folder) == 0 && end - start == folder.size()) return current;
+    if (current.compare(start, end - start, entry) == 0 && end - start == entry.size()) return current;
     start = end + 1;
   }
-  return current.empty() ? folder : folder + ":" + current;
+  return current.empty() ? entry : entry + ":" + current;
 }
 
 void AddOwnLibraryFolder() {
@@ -32,8 +32,16 @@ void AddOwnLibraryFolder() {
   if (n <= 0) return;
   std::string folder = LibraryFolderBeside(std::string(buffer, std::size_t(n)));
   const char* current = std::getenv("LD_LIBRARY_PATH");
-  std::string value = WithLibraryFolder(current ? current : "", folder);
+  std::string value = WithEntryInFront(current ? current : "", folder);
   setenv("LD_LIBRARY_PATH", value.c_str(), 1);
+}
+
+void PreloadSanitizerRuntime() {
+#ifdef TOLVANA_ASAN_RUNTIME
+  const char* current = std::getenv("LD_PRELOAD");
+  std::string value = WithEntryInFront(current ? current : "", TOLVANA_ASAN_RUNTIME);
+  setenv("LD_PRELOAD", value.c_str(), 1);
+#endif
 }
 
 }  // namespace tolvana::x264

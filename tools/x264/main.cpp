@@ -1,7 +1,8 @@
 // exe/encoder/x264.exe: runs Debian's x264 on the command line the program
 // writes. The old options are translated (option_rules.h), .avs input is read
 // through our libavisynth.so (lib/ of the program folder, put on
-// LD_LIBRARY_PATH), and an .mp4 output is made through an intermediate file.
+// LD_LIBRARY_PATH; in a sanitizer build the sanitizer's runtime is put on
+// LD_PRELOAD for it), and an .mp4 output is made through an intermediate file.
 // x264's own console output and exit code reach the caller unchanged.
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   TranslatedCommand command = TranslateArguments(args);
   AddOwnLibraryFolder();
+  PreloadSanitizerRuntime();
 
   std::vector<std::string> x264_argv = {kX264};
   if (!command.mp4_arg) {

@@ -95,7 +95,7 @@ TEST(LibraryPath, PutInFrontOnce) {
       {"", "/d/lib"},       {"/usr/local/lib", "/d/lib:/usr/local/lib"}, {"/a:/d/lib", "/a:/d/lib"},
       {"/d/lib", "/d/lib"}, {"/d/lib2:/a", "/d/lib:/d/lib2:/a"},
   };
-  for (const auto& c : cases) EXPECT_EQ(WithLibraryFolder(c.current, "/d/lib"), c.result) << c.current;
+  for (const auto& c : cases) EXPECT_EQ(WithEntryInFront(c.current, "/d/lib"), c.result) << c.current;
 }
 
 }  // namespace
