@@ -48,12 +48,17 @@ void FileFailed(const std::string& text) {
   FailRunningJob(text);
 }
 
-void RunAndForget(const std::string& program, const std::string& parameters, const std::string& folder, int flags) {
+// Runs a program and waits for it; its exit code, -1 when it could not be started.
+int RunAndWait(const std::string& program, const std::string& parameters, const std::string& folder, int flags) {
   const int started = StartProgram(program, parameters, folder, flags);
-  if (started == 0)
+  if (started == 0) {
     LogLine("Cannot start " + program);
-  else
-    CloseProgram(started);
+    return -1;
+  }
+  WaitProgram(started);
+  const int code = ProgramExitCode(started);
+  CloseProgram(started);
+  return code;
 }
 
 // One ffmpeg copy of the track per stream-copy word of its choice text.
@@ -64,8 +69,8 @@ void CopyTrackOut(const std::string& choiceText, const std::string& mapText, con
     FileFailed("No stream copy of " + choiceText + ": its decoder is not one ffmpeg copies out");
   for (const std::string& extension : extensions) {
     const std::string copyName = copyBase + "." + extension;
-    RunAndForget(beSweetDir + "ffmpeg.exe", StreamCopyParameters(sourcePath, mapText, workDir, copyName), workDir,
-                 programWait);
+    RunAndWait(beSweetDir + "ffmpeg.exe", StreamCopyParameters(sourcePath, mapText, workDir, copyName), workDir,
+               programWait);
     if (FileSize(workDir + copyName) <= 0) FileFailed("ffmpeg left no " + copyName + " in the work folder");
   }
 }
@@ -123,8 +128,8 @@ void RunDelayCutOnFile(const std::string& name) {
     return;
   }
   LogLine("Applying DelayCut to audio file: " + name);
-  RunAndForget(delayCut, " -auto -out \"" + workDir + fixedName + "\" \"" + workDir + name + "\"", "",
-               programHide | programWait);
+  RunAndWait(delayCut, " -auto -out \"" + workDir + fixedName + "\" \"" + workDir + name + "\"", "",
+             programHide | programWait);
   if (FileSize(workDir + fixedName) <= 0) {
     LogLine("DelayCut left no corrected file of " + name + ": it is used as it is");
     return;
@@ -239,7 +244,12 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
     CloseAudioScript();
     batchWritten = WriteBatch(ScriptPlayerBatchLine(matroskaDir, workDir, kScriptName), true);
   }
-  if (batchWritten) RunAndForget(workDir + kScriptBatch, "", workDir, programWait);
+  if (batchWritten) {
+    const int code = RunAndWait(workDir + kScriptBatch, "", workDir, programWait);
+    if (code > 0)
+      FileFailed("Audio file " + audioFileName + ": the encode " + workDir + kScriptBatch + " ended with exit code " +
+                 std::to_string(code));
+  }
 
   if (codec == "Coding Tech. AAC") {
     const std::string mp4Box = matroskaDir + "MP4Box.exe";

@@ -1,12 +1,13 @@
-// Whole jobs that fail: one on a source that is replaced, once its job is
-// written, by bytes no program can read, one without its muxer. Each must
-// end as failed in its log and say what failed, keep its work folder
-// although "Delete temporary files" is on, and leave the file of the
-// movie's name that was in the output folder before.
+// Whole jobs that cannot make the movie that was asked for: each must end
+// as failed, with its reason in the job log and a non-zero exit, keep its
+// work folder although "Delete temporary files" is on, and leave every file
+// that was in the output folder before byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,66 +19,137 @@ namespace {
 namespace stdfs = std::filesystem;
 using testing::ReadFile;
 
+// Programs put in place of a tool of the tools tree.
+const char* const exitsWithThree = "#!/bin/sh\necho 'the encoder broke' >&2\nexit 3\n";
+// mkvmerge that leaves half of its movie.
+const char* const truncatingMkvmerge =
+    "#!/bin/sh\n/usr/bin/mkvmerge \"$@\"\ncode=$?\nout=\nprev=\n"
+    "for a in \"$@\"; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
+    "[ -f \"$out\" ] && truncate -s $(( $(stat -c %s \"$out\") / 2 )) \"$out\"\nexit $code\n";
+
 struct FailureCase {
   const char* what;
-  bool breakSource;
-  const char* missingTool;  // under exe/, "" none
+  const char* source;  // the source's file name (its container follows the extension)
+  bool breakSource;    // the source replaced by bytes no program reads, once its job is written
+  std::vector<std::string> choices;
+  const char* tool;        // a path under exe/ left out, "" none
+  const char* toolScript;  // what stands at that path instead, "" nothing
   // What the log must say, with "<app>" and "<out>" for the program and output folders.
   std::vector<std::string> logged;
 };
 
 std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.what; }
 
+// Every file of a folder (not its subfolders) with its bytes.
+std::map<std::string, std::string> FilesOf(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const stdfs::directory_entry& entry : stdfs::directory_iterator(folder))
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path().string());
+  return files;
+}
+
 class FailureRoadTest : public ::testing::TestWithParam<FailureCase>, protected testing::RoadFixture {
  protected:
-  void SetUp() override { SetUpFolder(GetParam().missingTool); }
+  void SetUp() override {
+    SetUpFolder(GetParam().tool);
+    if (*GetParam().toolScript) {
+      const std::string path = App() + "/exe/" + GetParam().tool;
+      std::ofstream(path, std::ios::binary) << GetParam().toolScript;
+      chmod(path.c_str(), 0755);
+    }
+  }
+  std::string Substituted(const std::string& text) const {
+    return testing::Substituted(testing::Substituted(text, "<app>", App()), "<out>", Out());
+  }
 };
 
 TEST_P(FailureRoadTest, FailsTheJobAndLosesNothing) {
   const FailureCase& c = GetParam();
-  const std::string source = Folder() + "/movie.avi";
+  const std::string source = Folder() + "/" + c.source;
   testing::MakeSource(source, 1);
-  const testing::RunOutput written = WriteJob(source, "1", {"Width=480", "Delete temporary files=1"});
+  std::vector<std::string> choices = {"Width=480", "Delete temporary files=1"};
+  choices.insert(choices.end(), c.choices.begin(), c.choices.end());
+  const testing::RunOutput written = WriteJob(source, "1", choices);
   ASSERT_EQ(written.exit_code, 0) << written.err;
   if (c.breakSource) {
     std::ofstream broken(source, std::ios::binary | std::ios::trunc);
     for (int i = 0; i < 20000; ++i) broken << static_cast<char>((i * 7919) % 251);
   }
-  const std::string earlier = Out() + "/movie.mkv";
-  { std::ofstream(earlier, std::ios::binary) << "an earlier movie"; }
+  const std::string name = stdfs::path(c.source).stem().string();
+  { std::ofstream(Out() + "/" + name + ".mkv", std::ios::binary) << "an earlier movie"; }
+  { std::ofstream(Out() + "/notes.txt", std::ios::binary) << "the user's notes\r\n"; }
+  const std::map<std::string, std::string> before = FilesOf(Out());
 
   const testing::RunOutput run = RunJob();
   ASSERT_FALSE(run.timed_out) << run.err;
   EXPECT_EQ(run.exit_code, 1) << run.err;
 
-  const std::string log = ReadFile(Out() + "/movie.log");
+  const std::string log = ReadFile(Out() + "/" + name + ".log");
   ASSERT_FALSE(log.empty()) << "no job log";
   EXPECT_NE(log.find("Job FAILED: "), std::string::npos) << log;
   for (const std::string& text : c.logged)
-    EXPECT_NE(log.find(testing::Substituted(testing::Substituted(text, "<app>", App()), "<out>", Out())),
-              std::string::npos)
-        << text << "\n"
-        << log;
+    EXPECT_NE(log.find(Substituted(text)), std::string::npos) << text << "\n" << log;
   EXPECT_NE(log.find("Encoding failed:"), std::string::npos) << log;
   EXPECT_EQ(log.find("Encoding finished:"), std::string::npos) << log;
   EXPECT_NE(log.find("The work folder " + Out() + "/temp/ is kept: the job failed"), std::string::npos) << log;
   EXPECT_TRUE(stdfs::exists(Out() + "/temp/dummy.log")) << "the work folder is gone";
-  EXPECT_EQ(ReadFile(earlier), "an earlier movie");
-  for (const stdfs::directory_entry& entry : stdfs::directory_iterator(Out()))
-    EXPECT_TRUE(entry.path().filename() == "movie.mkv" || entry.path().filename() == "movie.log" ||
-                entry.path().filename() == "temp")
-        << "the failed job left " << entry.path();
+  // Earlier files stay as they were; a file the job added is one its log names.
+  std::map<std::string, std::string> after = FilesOf(Out());
+  after.erase(name + ".log");
+  for (auto file = after.begin(); file != after.end();) {
+    if (before.count(file->first) == 0) {
+      EXPECT_NE(log.find(Out() + "/" + file->first), std::string::npos) << "unnamed " << file->first << "\n" << log;
+      file = after.erase(file);
+    } else {
+      ++file;
+    }
+  }
+  EXPECT_EQ(after, before) << "the failed job changed the output folder";
 }
 
-// Where the road of the broken source ends depends on which stage first
-// finds nothing to work on; its log tells which.
-INSTANTIATE_TEST_SUITE_P(Failures, FailureRoadTest,
-                         ::testing::Values(FailureCase{"a broken source", true, "", {}},
-                                           FailureCase{"no muxer",
-                                                       false,
-                                                       "matroska/mkvmerge.exe",
-                                                       {"Cannot start <app>/exe/matroska/mkvmerge.exe",
-                                                        "Job FAILED: mux: cannot start <app>/exe/matroska/mkvmerge.exe"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureRoadTest,
+    ::testing::Values(
+        FailureCase{"a broken source",
+                    "movie.avi",
+                    true,
+                    {},
+                    "",
+                    "",
+                    {"Job FAILED: indexing, demuxing and audio conversion: ffmpeg left no audio1_ff.wav"}},
+        FailureCase{"no muxer",
+                    "movie.avi",
+                    false,
+                    {},
+                    "matroska/mkvmerge.exe",
+                    "",
+                    {"Cannot start <app>/exe/matroska/mkvmerge.exe",
+                     "Job FAILED: mux: cannot start <app>/exe/matroska/mkvmerge.exe"}},
+        FailureCase{"a muxer that leaves half its movie",
+                    "movie.avi",
+                    false,
+                    {},
+                    "matroska/mkvmerge.exe",
+                    truncatingMkvmerge,
+                    {"Job FAILED: movie check: the movie <out>/", "_movie.mkv ends after "}},
+        FailureCase{
+            "no audio encoder", "movie.avi", false, {"Audio Codec 1=Lame"}, "BeSweet/lame.exe", "", {"Job FAILED: "}},
+        FailureCase{"an audio encoder that exits with 3",
+                    "movie.avi",
+                    false,
+                    {"Audio Codec 1=Lame"},
+                    "BeSweet/lame.exe",
+                    exitsWithThree,
+                    {"Job FAILED: indexing, demuxing and audio conversion: Audio file audio1_ff.wav: the encode "
+                     "<out>/temp/mkvmaudio.bat ended with exit code "}},
+        FailureCase{"an MPEG-2 program stream without its indexer, all audio tracks",
+                    "movie.mpg",
+                    false,
+                    {},
+                    "dgindex/dgindex.exe",
+                    "",
+                    {"Job FAILED: source classification: the source analysis failed: cannot start "
+                     "<app>/exe/dgindex/dgindex.exe"}}));
 
 }  // namespace
 }  // namespace tolvana

@@ -115,6 +115,7 @@ void MakeSource(const std::string& path, int tracks) {
   if (extension == ".mp4" || extension == ".mov")
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
   if (extension == ".flv") args.insert(args.end(), {"-c:v", "flv1", "-q:v", "5", "-c:a", "libmp3lame"});
+  if (extension == ".mpg") args.insert(args.end(), {"-c:v", "mpeg2video", "-q:v", "3", "-c:a", "mp2"});
   args.push_back(path);
   Ffmpeg(args);
 }
