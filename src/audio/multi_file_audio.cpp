@@ -69,9 +69,12 @@ void CopyTrackOut(const std::string& choiceText, const std::string& mapText, con
     FileFailed("No stream copy of " + choiceText + ": its decoder is not one ffmpeg copies out");
   for (const std::string& extension : extensions) {
     const std::string copyName = copyBase + "." + extension;
-    RunAndWait(beSweetDir + "ffmpeg.exe", StreamCopyParameters(sourcePath, mapText, workDir, copyName), workDir,
-               programWait);
-    if (FileSize(workDir + copyName) <= 0) FileFailed("ffmpeg left no " + copyName + " in the work folder");
+    const int code = RunAndWait(beSweetDir + "ffmpeg.exe", StreamCopyParameters(sourcePath, mapText, workDir, copyName),
+                                workDir, programWait);
+    if (FileSize(workDir + copyName) <= 0)
+      FileFailed("ffmpeg left no " + copyName + " in the work folder");
+    else if (code > 0)
+      FileFailed("ffmpeg ended with exit code " + std::to_string(code) + " copying out " + copyName);
   }
 }
 

@@ -151,5 +151,39 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Job FAILED: source classification: the source analysis failed: cannot start "
                      "<app>/exe/dgindex/dgindex.exe"}}));
 
+// The output folder on a file system of 1 MB, which the audio's stream copy
+// fills: the job fails and ends, and says so by its exit code. Only where
+// the machine lets the test mount one.
+class FullDiskRoadTest : public ::testing::Test, protected testing::RoadFixture {
+ protected:
+  void SetUp() override {
+    SetUpFolder();
+    const std::string mount = "/bin/mount";
+    const testing::RunOutput mounted = testing::RunProgram({mount, "-t", "tmpfs", "-o", "size=1m", "tmpfs", Out()});
+    if (mounted.exit_code != 0) GTEST_SKIP() << "no file system of its own can be mounted here: " << mounted.err;
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) testing::RunProgram({"/bin/umount", Out()});
+  }
+  bool mounted_ = false;
+};
+
+TEST_F(FullDiskRoadTest, AFullOutputFolderFailsTheJob) {
+  const std::string source = Folder() + "/movie.avi";
+  testing::MakeSource(source, 1);
+  const testing::RunOutput written = WriteJob(source, "1", {"Width=480", "Audio Codec 1=Lame"});
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+  { std::ofstream(Out() + "/notes.txt", std::ios::binary) << "the user's notes\r\n"; }
+
+  const testing::RunOutput run = RunJob();
+  ASSERT_FALSE(run.timed_out) << run.err;
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  const std::string log = ReadFile(Out() + "/movie.log");
+  EXPECT_NE(log.find("Job FAILED: indexing, demuxing and audio conversion: ffmpeg "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Encoding finished:"), std::string::npos) << log;
+  EXPECT_EQ(ReadFile(Out() + "/notes.txt"), "the user's notes\r\n");
+}
+
 }  // namespace
 }  // namespace tolvana
