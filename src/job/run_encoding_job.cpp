@@ -160,8 +160,12 @@ void RunEncodingJob(int /*value*/) {
     return;
   }
   if (!completed) LogLine(RunningJobFailureText());
+  // A movie made by a rescue is told as such, with what the rescue could not keep.
+  const std::string rescued = completed && !RunningJobRescues().empty() ? "Rescued: " + RunningJobRescues() : "";
+  if (!rescued.empty()) LogLine(rescued);
   FinishJob(!completed);
   if (!completed) gui::SetText(StatusBarMain, RunningJobFailureText());
+  if (!rescued.empty()) gui::SetText(StatusBarMain, "Encoding finished. " + rescued);
   RunEndAction();
   ResetAfterJob();
   // The job thread ends here by returning; nothing else is stopped.

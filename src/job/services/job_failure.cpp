@@ -19,6 +19,8 @@ std::string jobFailure;
 std::string unavailableReason;
 // The stage the driver runs now.
 std::string runningStage;
+// The rescues of the running job.
+std::string jobRescues;
 
 void FailOnStartFailure(const std::string& programPath, const std::string& error) {
   FailRunningJob("cannot start " + programPath + ": " + error);
@@ -47,7 +49,12 @@ void ClearJobFailure() {
   unavailableReason.clear();
   jobFailure.clear();
   runningStage.clear();
+  jobRescues.clear();
 }
+
+void NoteJobRescue(const std::string& what) { jobRescues += (jobRescues.empty() ? "" : "; ") + what; }
+
+std::string RunningJobRescues() { return jobRescues; }
 
 void SetRunningStage(const std::string& stage) { runningStage = stage; }
 

@@ -23,6 +23,13 @@ std::string RunningJobFailureText();
 // Forgets the failures of the last job; the start of a job calls it.
 void ClearJobFailure();
 
+// A rescue: a stage whose tool failed was done another way (the ffmpeg
+// re-encode), with what the rescue could not keep. The job goes on, and its
+// end says the rescue in the log and the status bar.
+void NoteJobRescue(const std::string& what);
+// The rescues of the running job, "; " between them ("" = none).
+std::string RunningJobRescues();
+
 // The stage the driver runs now ("" outside the stages); a failure names it:
 // "Job FAILED: <stage>: <what>".
 void SetRunningStage(const std::string& stage);

@@ -503,6 +503,25 @@ TEST_F(EncodingJobTest, AFailedStageEndsTheJobAsFailedAndKeepsTheWorkFolder) {
   EXPECT_TRUE(Called("CleanUpAfterJob"));
 }
 
+// A stage done another way goes on to the end, which tells the rescue.
+TEST_F(EncodingJobTest, ARescueIsToldAtTheEndOfTheJob) {
+  stageActions["EncodeVideoStage"] = [] {
+    NoteJobRescue("FFmpeg re-encoded the video without the filter");
+    NoteJobRescue("the subtitles");
+  };
+  RunJob();
+  EXPECT_TRUE(Called("MuxFinalOutput"));
+  EXPECT_TRUE(Logged("Rescued: FFmpeg re-encoded the video without the filter; the subtitles\r\n"));
+  EXPECT_TRUE(Logged("Encoding finished:       "));
+  EXPECT_EQ(gui::GetText(StatusBarMain),
+            "Encoding finished. Rescued: FFmpeg re-encoded the video without the filter; the subtitles");
+
+  // The next job has no rescue of its own.
+  stageActions.erase("EncodeVideoStage");
+  RunJob();
+  EXPECT_EQ(gui::GetText(StatusBarMain).find("Rescued"), std::string::npos);
+}
+
 TEST_F(EncodingJobTest, OneJobAtATime) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
