@@ -15,4 +15,9 @@ std::vector<std::string> ComptestFunctionLines();
 // sample).
 std::vector<std::string> ComptestCallLines(bool customPercent, const std::string& percentText);
 
+// How many of a movie's `frames` that call keeps: the runs of 14 frames at
+// the start of every stretch of floor(14 / (percent / 100)) frames (the
+// whole movie when the stretch is not longer than a run, or without a call).
+int ComptestFrameCount(int frames, bool customPercent, const std::string& percentText);
+
 }  // namespace tolvana

@@ -1,9 +1,11 @@
 // The first half of AutoResize: the sample's bitrate and script, and the
 // sample encode of the job's codec, up to the measured sample size.
+#include <algorithm>
 #include <string>
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "avisynth/sample_selection.h"
 #include "avisynth/write_avisynth_script.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/services/job_failure.h"
@@ -12,6 +14,7 @@
 #include "job/services/stages_not_built.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "platform/ini/settings_values.h"
 #include "video/autoresize.h"
 #include "video/crf_search.h"
 #include "video/number_texts.h"
@@ -19,6 +22,8 @@
 #include "video/profile_tags.h"
 #include "video/video_bitrate.h"
 #include "video/video_globals.h"
+#include "video/video_neighbours.h"
+#include "video/video_stage.h"
 #include "video/x264_runner.h"
 
 namespace tolvana {
@@ -58,6 +63,8 @@ constexpr const char* crfSampleBatch = "x264cmdq_CRF_autoresize.bat";
 constexpr const char* crfSampleLabel = "CRF encoding X264:       ";
 
 void RunX264Samples() {
+  // Only this run's x264 tells why its sample failed.
+  x264FailureText.clear();
   LogLine("Starting X264 AutoResize with WIDTH of " + gui::GetText(GadgetOutputWidth) + " and wanted size of " +
           WholeNumberText(targetSizeBytes) + " bytes");
   ReadX264ProfileTag("EncodingMode");
@@ -84,25 +91,75 @@ void RunX264Samples() {
 struct SampleEncoder {
   const char* codec;  // GadgetEncoder text
   void (*run)();
+  const char* sample;  // the sample in workDir; nullptr: encodedVideoFile as the run left it
 };
 
 // HCenc has no sample encode.
 constexpr SampleEncoder sampleEncoders[] = {
-    {"X264", RunX264Samples},        {"XviD", RunXvidSamples}, {"DivX", RunDivxSamples},
-    {"DivXH264", RunDivx264Samples}, {"WMV", RunWmvSamples},   {"VFW 1Pass", RunVfwSamples},
-    {"VFW 2Pass", RunVfwSamples},
+    {"X264", RunX264Samples, "resmovie.mp4"},     {"XviD", RunXvidSamples, nullptr},
+    {"DivX", RunDivxSamples, "resmovie.avi"},     {"DivXH264", RunDivx264Samples, "resmovie.264"},
+    {"WMV", RunWmvSamples, "resmovie.wmv"},       {"VFW 1Pass", RunVfwSamples, "resmovie.avi"},
+    {"VFW 2Pass", RunVfwSamples, "resmovie.avi"},
 };
 
-// The measured sample: resmovie.mp4 when it holds more than a byte, and an
-// AVI sample over it.
-void MeasureSample() {
-  for (const char* sample : {"resmovie.mp4", "resmovie.avi"}) {
-    const std::int64_t bytes = FileSize(workDir + sample);
-    if (bytes > 1) encodedSizeBytes = bytes;
+// The measured sample: the codec's own, then resmovie.mp4 when it holds more
+// than a byte, and an AVI sample over it. Returns the measured sample's name.
+std::string MeasureSample(std::string sample) {
+  for (const char* name : {"resmovie.mp4", "resmovie.avi"}) {
+    const std::int64_t bytes = FileSize(workDir + name);
+    if (bytes > 1) {
+      encodedSizeBytes = bytes;
+      sample = name;
+    }
   }
+  return sample;
+}
+
+// A failed sample, or a tested width too narrow to scale, gives no width
+// estimate. With the width "Automatic" the encode has no width without one
+// and the job fails; a width of the user's own stays, and the job goes on.
+bool SampleGivesAnEstimate(const std::string& sample) {
+  // The narrowest width a suggestion can have: a narrower tested width leaves none to suggest.
+  constexpr int narrowestWidth = 16;
+  std::string fault = AutoResizeSampleFault(sample, encodedSizeBytes, AutoResizeSampleFrames());
+  if (fault.empty() && ReadWholeNumber(sourceWidthText) < narrowestWidth)
+    fault = "the tested width \"" + sourceWidthText + "\" is too narrow to scale";
+  if (fault.empty()) return true;
+  if (gui::GetText(GadgetEncoder) == "X264" && !x264FailureText.empty()) fault += " (" + x264FailureText + ")";
+  const std::string width = gui::GetText(GadgetOutputWidth);
+  if (width == "Automatic") {
+    LogLine("AutoResize: " + fault);
+    FailRunningJob("AutoResize: " + fault);
+    return false;
+  }
+  LogLine("AutoResize: " + fault + "; no width estimate, the width chosen (" + width + ") stays");
+  TakeChosenOutputWidth();
+  return false;
 }
 
 }  // namespace
+
+std::string AutoResizeSampleFault(const std::string& sampleName, std::int64_t bytes, int frames) {
+  const std::string sample = "the sample " + (sampleName.empty() ? std::string("file") : sampleName);
+  if (bytes == -1) return sample + " was not written";
+  if (bytes < 0) return sample + " is a folder";
+  if (bytes == 0) return sample + " is empty";
+  frames = std::max(frames, 1);
+  const std::int64_t least = static_cast<std::int64_t>(frames) * minimumSampleFrameBytes;
+  if (bytes < least)
+    return sample + " holds " + std::to_string(bytes) + " bytes, too few for its " + std::to_string(frames) +
+           " frames (at least " + std::to_string(least) + ")";
+  return "";
+}
+
+int AutoResizeSampleFrames() {
+  int frames = ComptestFrameCount(ReadWholeNumber(frameCountText), Checked(GadgetCustomCompCheck),
+                                  gui::GetText(GadgetCompCheckPercent));
+  // The trim follows the selection in resmovie.avs.
+  const int trimEnd = ReadWholeNumber(trimEndFrame);
+  if (!trimEndFrame.empty() && trimEnd > 0) frames = std::min(frames, trimEnd + 1);
+  return std::max(frames, 1);
+}
 
 void RunAutoResize() {
   gui::SetText(StatusBarMain, "Running AutoResize fuction... please wait");
@@ -116,13 +173,17 @@ void RunAutoResize() {
   if (!unavailableStage.empty()) return;
 
   const std::string codec = gui::GetText(GadgetEncoder);
-  for (const SampleEncoder& encoder : sampleEncoders)
-    if (codec == encoder.codec) encoder.run();
+  std::string sample;
+  for (const SampleEncoder& encoder : sampleEncoders) {
+    if (codec != encoder.codec) continue;
+    encoder.run();
+    sample = encoder.sample ? encoder.sample : encodedVideoFile;
+  }
   // Without its sample encode the job cannot go on.
   if (!unavailableStage.empty()) return;
 
   LogLine("Finished Autosize procedure");
-  MeasureSample();
+  if (!SampleGivesAnEstimate(MeasureSample(sample))) return;
   SuggestAutoResizeWidth();
 }
 

@@ -7,6 +7,7 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "avisynth/size_rounding.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
@@ -116,7 +117,7 @@ std::string BoundAutoResizeWidth(const std::string& bestWidth, const std::string
     warning = "Warning !!! - Too low resolution. Set witdh to " + third;
     return third;
   }
-  if (best > source) return FormatWholeNumber(source - 16);
+  if (best > source) return FormatWholeNumber(source - 16 >= 16 ? source - 16 : source);
   return bestWidth;
 }
 
@@ -158,6 +159,8 @@ void SuggestAutoResizeWidth() {
     bestWidthText = sourceWidthText;
     gui::SetText(GadgetMatrix, matrix);
     RunAutoResize();
+    // A sample of that run that failed has failed the job.
+    if (RunningJobFailed()) return;
   }
 
   std::string warning;

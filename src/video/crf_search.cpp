@@ -50,6 +50,7 @@ void ReadCrfLog() {
     if (line.find("info") != std::string::npos || line.find("kb/s") != std::string::npos) LogLine(line);
     const std::string factor = RateFactorOfLine(line);
     if (!factor.empty()) ratefactorFromLog = factor;
+    if (x264FailureText.empty() && IsX264ErrorLine(line)) x264FailureText = line;
   }
   LogLine("End of first Sample LOG");
 }
@@ -80,7 +81,10 @@ void FindCrfBySample() {
 
   // Every search reads its own sample: a factor of an earlier one does not count.
   ratefactorFromLog.clear();
+  x264FailureText.clear();
   ReadCrfLog();
+  // A sample that failed has no factor to tell; AutoResize reports the failed sample.
+  if (!AutoResizeSampleFault("resmovie.mp4", encodedSizeBytes, AutoResizeSampleFrames()).empty()) return;
   if (ratefactorFromLog.empty()) {
     const std::string text = "No CRF FOUND - Skipping !!! Please download a newer build of x264";
     LogLine(text);

@@ -11,8 +11,10 @@ namespace tolvana {
 // output in crf.log, and sets qualityQuantizer, predictedCrf and the CRF/CQ
 // field to the factor found. A factor above 26 with an automatic width
 // narrows sourceWidthText and runs AutoResize again first. The factor read
-// is kept in ratefactorFromLog. Without a factor
-// the program ends after saying so.
+// is kept in ratefactorFromLog. A sample that failed (AutoResizeSampleFault)
+// sets nothing but x264FailureText, from crf.log's first error line, and
+// leaves the failure to AutoResize. Without a factor from a sample that did
+// not fail, the program ends after saying so.
 void FindCrfBySample();
 
 // The rate factor of a "final ratefactor" line of x264's error output

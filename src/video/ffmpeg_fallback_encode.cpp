@@ -11,6 +11,7 @@
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
 #include "video/ffmpeg_batch.h"
+#include "video/ffmpeg_fallback_losses.h"
 #include "video/ffmpeg_picture_options.h"
 #include "video/ffmpeg_source_probe.h"
 #include "video/number_texts.h"
@@ -195,15 +196,18 @@ void RemoveEarlierOutput(const std::string& codec, const std::string& container)
 
 }  // namespace
 
-void RunFfmpegFallbackEncode() {
+void RunFfmpegFallbackEncode(const std::string& failure) {
   ComputeVideoBitrate(BitrateVariant::FfmpegFallback);
   ProbeFfmpegSource();
   BuildFfmpegPictureOptions(FfmpegEncodeVariant::Fallback);
   if (!ReadableSource()) return;
 
-  gui::SetText(StatusBarMain, "BREAK ! FILE NOT SUPPORTED ! LAST TRY WITH FFMPEG !!!");
+  // A rescue, but a visible one: what failed, and what of the job's picture is lost.
+  const std::string switched = SwitchedToFfmpegText(
+      failure, ChoicesTheReEncodeDrops(ReadTextLines(workDir + "movie.avs"), ffmpegPictureOptions));
+  gui::SetText(StatusBarMain, switched);
   LogLine("BREAK ! FILE NOT SUPPORTED ! LAST TRY WITH FFMPEG!");
-  LogLine("Switched to FFmpeg for Video Encoding!");
+  LogLine(switched);
 
   const std::string codec = gui::GetText(GadgetEncoder);
   const std::string container = gui::GetText(GadgetContainer);
@@ -225,6 +229,7 @@ void RunFfmpegFallbackEncode() {
     FailRunningJob("the video encode failed and the FFmpeg re-encode left no usable " + movie);
   } else {
     LogLine("Fished FFmpeg Encoding!");
+    NoteJobRescue(switched);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/state/gadgets.h"
 #include "avisynth/avisynth_globals.h"
+#include "avisynth/crop_aspect_resize.h"
 #include "avisynth/size_rounding.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/job_globals.h"
@@ -49,10 +50,33 @@ float PictureAspect() {
   return width > 0 && height > 0 ? width / height : 0;
 }
 
-// The height of a picture `width` wide at the source's aspect, in steps of 16 down.
-std::string HeightForWidth(const std::string& width) {
-  return std::to_string(TruncateToInt(static_cast<float>(ReadWholeNumber(width)) / PictureAspect() / sizeStep) *
-                        sizeStep);
+// The display aspect of what a crop to `width` x `height` pixels leaves of
+// the frame: the frame's, by the shares of its width and height that stay.
+// A letterboxed picture so keeps its own shape, not the frame's. Without a
+// crop, or with one that leaves no picture, the frame's aspect.
+float CroppedAspect(int width, int height) {
+  const float aspect = PictureAspect();
+  const int frameWidth = ReadWholeNumber(sourceWidthText), frameHeight = ReadWholeNumber(sourceHeightText);
+  if (width <= 0 || height <= 0 || frameWidth <= 0 || frameHeight <= 0) return aspect;
+  return aspect * (static_cast<float>(width) / static_cast<float>(frameWidth)) /
+         (static_cast<float>(height) / static_cast<float>(frameHeight));
+}
+
+// How the heights of the width choice are rounded.
+enum class HeightRounding {
+  Steps16Down,  // the format encodes: in steps of 16, down
+  AsTheScript,  // the re-encode: as the job's script rounds its height (MOD16 Crop: 16, else 8, to the nearest)
+};
+
+// The height of a picture `width` wide at `aspect`.
+std::string HeightForWidth(float width, float aspect, HeightRounding rounding) {
+  if (rounding == HeightRounding::AsTheScript)
+    return std::to_string(ComputeOutputHeight(width, aspect, Checked(GadgetMod16Crop)));
+  return std::to_string(TruncateToInt(width / aspect / sizeStep) * sizeStep);
+}
+
+std::string HeightForWidth(const std::string& width, float aspect, HeightRounding rounding) {
+  return HeightForWidth(static_cast<float>(ReadWholeNumber(width)), aspect, rounding);
 }
 
 std::string SizeSwitch(const std::string& width, const std::string& height) {
@@ -65,20 +89,25 @@ std::string CropSwitches(const std::string& left, const std::string& top, const 
   return " -cropleft " + left + " -croptop " + top + " -cropright " + right + " -cropbottom " + bottom;
 }
 
-// The width choice of GadgetOutputWidth: at most one of its four rules applies.
-void ApplyWidthChoice(std::string& options, bool customNeedsResizer) {
+// The width choice of GadgetOutputWidth: at most one of its four rules
+// applies. The heights follow `aspect`, that of the picture the switches
+// before have cropped ("Original" drops the crop and keeps the whole frame).
+void ApplyWidthChoice(std::string& options, bool customNeedsResizer, float aspect, HeightRounding rounding) {
   const std::string choice = gui::GetText(GadgetOutputWidth);
   if (choice == "AutoCrop Only") {
-    options += SizeSwitch(PixelText(sourceWidthText), HeightForWidth(sourceWidthText));
+    options += SizeSwitch(PixelText(sourceWidthText), HeightForWidth(sourceWidthText, aspect, rounding));
   } else if (choice == "Original") {
     options = SizeSwitch(PixelText(sourceWidthText), PixelText(sourceHeightText));
   } else if (choice == "Automatic") {
+    const int width = RoundUpOrDownToMultiple(ReadDecimalNumber(sourceWidthText) * automaticShare, sizeStep, 1);
     const float sourceWidth = static_cast<float>(ReadWholeNumber(sourceWidthText));
-    options += SizeSwitch(
-        std::to_string(RoundUpOrDownToMultiple(ReadDecimalNumber(sourceWidthText) * automaticShare, sizeStep, 1)),
-        std::to_string(RoundUpOrDownToMultiple(sourceWidth / PictureAspect() * automaticShare, sizeStep, 1)));
+    const std::string height =
+        rounding == HeightRounding::AsTheScript
+            ? HeightForWidth(static_cast<float>(width), aspect, rounding)
+            : std::to_string(RoundUpOrDownToMultiple(sourceWidth / aspect * automaticShare, sizeStep, 1));
+    options += SizeSwitch(std::to_string(width), height);
   } else if (!customNeedsResizer || gui::GetText(GadgetResizer) != "NONE") {
-    options += SizeSwitch(PixelText(choice), HeightForWidth(choice));
+    options += SizeSwitch(PixelText(choice), HeightForWidth(choice, aspect, rounding));
   }
 }
 
@@ -95,7 +124,11 @@ void BuildFfmpegPictureOptions(FfmpegEncodeVariant variant) {
   const bool script = sourceType == SourceTypeAviSynthScript;
   const bool manualCropResize = Checked(GadgetManualCropResize);
   const bool manualCrop = Checked(GadgetManualCrop);
+  // The re-encode stands in for the job's own encode: its picture is sized as the script sizes it.
+  const HeightRounding rounding = fallback ? HeightRounding::AsTheScript : HeightRounding::Steps16Down;
   std::string options;
+  // The shape of the picture the crop switches leave.
+  float aspect = PictureAspect();
 
   if (!autocropLeftText.empty()) {
     const int width = ReadWholeNumber(sourceWidthText), height = ReadWholeNumber(sourceHeightText);
@@ -104,21 +137,29 @@ void BuildFfmpegPictureOptions(FfmpegEncodeVariant variant) {
     options += CropSwitches(PixelText(autocropLeftText), PixelText(autocropTopText), std::to_string(right),
                             std::to_string(bottom)) +
                " ";
+    aspect = CroppedAspect(ReadWholeNumber(croppedWidthText), ReadWholeNumber(croppedHeightText));
   }
-  if (fallback && script) options.clear();
-  if (!manualCropResize && !manualCrop) ApplyWidthChoice(options, fallback);
+  if (fallback && script) {
+    options.clear();
+    aspect = PictureAspect();
+  }
+  if (!manualCropResize && !manualCrop) ApplyWidthChoice(options, fallback, aspect, rounding);
   if (!fallback && script) options.clear();
 
-  const auto typedCrop = [] {
-    return CropSwitches(PixelText(gui::GetText(GadgetCropLeft)), PixelText(gui::GetText(GadgetCropTop)),
-                        PixelText(gui::GetText(GadgetCropRight)), PixelText(gui::GetText(GadgetCropBottom)));
+  const std::string left = gui::GetText(GadgetCropLeft), top = gui::GetText(GadgetCropTop);
+  const std::string right = gui::GetText(GadgetCropRight), bottom = gui::GetText(GadgetCropBottom);
+  const auto typedCrop = [&] {
+    return CropSwitches(PixelText(left), PixelText(top), PixelText(right), PixelText(bottom));
   };
   if (manualCropResize) {
     options = typedCrop() +
               SizeSwitch(PixelText(gui::GetText(GadgetManualWidth)), PixelText(gui::GetText(GadgetManualHeight)));
   } else if (manualCrop) {
     options = typedCrop();
-    ApplyWidthChoice(options, true);
+    ApplyWidthChoice(options, true,
+                     CroppedAspect(ReadWholeNumber(sourceWidthText) - ReadWholeNumber(left) - ReadWholeNumber(right),
+                                   ReadWholeNumber(sourceHeightText) - ReadWholeNumber(top) - ReadWholeNumber(bottom)),
+                     rounding);
   }
   if (Deinterlaced()) options += " -deinterlace ";
   ffmpegPictureOptions = options;

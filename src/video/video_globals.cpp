@@ -19,6 +19,7 @@ float resizePercent = 0;
 std::string x264Options;
 std::string x264StatsText;
 std::string textLine;
+std::string x264FailureText;
 
 std::string ffmpegPictureOptions;
 std::string ffmpegAudioOptions;

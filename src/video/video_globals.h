@@ -1,11 +1,11 @@
 #pragma once
 // The shared globals of the video encoding: target size and bitrate, the
 // size window of the constant-quality encodes, the profile tag read last, the
-// mode code handed to the command-line builders, the x264 option text and
-// statistics, the switches of the ffmpeg encodes, and the name and size of the
-// encoded video. The job thread writes most of them; the window reads some
-// (the target size, the command line preview). Nothing locks them (one job at
-// a time).
+// mode code handed to the command-line builders, the x264 option text,
+// statistics and failure, the switches of the ffmpeg encodes, and the name
+// and size of the encoded video. The job thread writes most of them; the
+// window reads some (the target size, the command line preview). Nothing
+// locks them (one job at a time).
 #include <cstdint>
 #include <string>
 
@@ -28,9 +28,10 @@ extern std::string bestWidthText;     // output width chosen for the encode
 extern float resizePercent;           // bestWidthText as a percentage of the source width (AutoResize)
 
 // ---- x264 ----
-extern std::string x264Options;    // option text of the last build (begins with a blank)
-extern std::string x264StatsText;  // statistics lines of the last run, each after an LF
-extern std::string textLine;       // argument text that RunX264 passes to x264
+extern std::string x264Options;      // option text of the last build (begins with a blank)
+extern std::string x264StatsText;    // statistics lines of the last run, each after an LF
+extern std::string textLine;         // argument text that RunX264 passes to x264
+extern std::string x264FailureText;  // why the last x264 run failed: first error line or exit code ("" = none)
 
 // ---- the ffmpeg encodes of the source file ----
 extern std::string ffmpegPictureOptions;  // crop, size and deinterlace switches ("" or beginning with a blank)

@@ -38,16 +38,25 @@ constexpr VideoEncoder videoEncoders[] = {
 constexpr long long smallestPlausibleResult = 100000;
 constexpr long long truncatedResult = 16777216;
 
-void ChooseBestWidth() {
-  const std::string width = gui::GetText(GadgetOutputWidth);
-  if (width == "Automatic" || width == "NONE") return;
-  bestWidthText = width == "AutoCrop Only" ? sourceWidthText : width;
-}
-
 }  // namespace
 
 bool EncodedVideoLooksBroken(long long sizeBytes) {
   return sizeBytes < smallestPlausibleResult || sizeBytes == truncatedResult;
+}
+
+std::string BrokenVideoReason(const std::string& codec, const std::string& resultName, long long sizeBytes) {
+  if (codec == "X264" && !x264FailureText.empty()) return x264FailureText;
+  const std::string encode = "the " + codec + " encode";
+  if (sizeBytes < 0) return encode + " left no " + (resultName.empty() ? std::string("movie") : resultName);
+  if (sizeBytes == truncatedResult)
+    return encode + " stopped " + resultName + " at " + std::to_string(sizeBytes) + " bytes";
+  return encode + " left " + resultName + " with only " + std::to_string(sizeBytes) + " bytes";
+}
+
+void TakeChosenOutputWidth() {
+  const std::string width = gui::GetText(GadgetOutputWidth);
+  if (width == "Automatic" || width == "NONE") return;
+  bestWidthText = width == "AutoCrop Only" ? sourceWidthText : width;
 }
 
 void EncodeVideoStage() {
@@ -55,7 +64,7 @@ void EncodeVideoStage() {
   gui::SetText(StatusBarMain, "Let's Encode");
   // The program stays at idle priority for the rest of the run.
   SetProcessPriorityIdle(0);
-  ChooseBestWidth();
+  TakeChosenOutputWidth();
   ComputeVideoBitrate(BitrateVariant::VideoStage);
   SetSizeWindow();
 
@@ -81,7 +90,7 @@ void EncodeVideoStage() {
   if (gui::GetState(GadgetPrepareOnly) == 1) return;
   // An encoder that is not available has failed the job already.
   if (!unavailableStage.empty()) return;
-  if (EncodedVideoLooksBroken(size)) RunFfmpegFallbackEncode();
+  if (EncodedVideoLooksBroken(size)) RunFfmpegFallbackEncode(BrokenVideoReason(codec, resultName, size));
 }
 
 }  // namespace tolvana

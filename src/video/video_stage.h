@@ -1,5 +1,7 @@
 #pragma once
 // The video step of a job.
+#include <string>
+
 namespace tolvana {
 
 // Computes the final bitrate and the accepted size window, runs the encoder
@@ -11,5 +13,14 @@ void EncodeVideoStage();
 // Is an encoder's result of this size (-1: missing) to be encoded again?
 // Missing, under 100000 bytes, or exactly 16777216 bytes.
 bool EncodedVideoLooksBroken(long long sizeBytes);
+
+// Why the encode of `codec` failed whose result `resultName` has `sizeBytes`
+// (-1: missing): x264's first error line for "X264" when its last run failed,
+// else what the result looks like.
+std::string BrokenVideoReason(const std::string& codec, const std::string& resultName, long long sizeBytes);
+
+// bestWidthText = the width chosen in GadgetOutputWidth (the source width for
+// "AutoCrop Only"); "Automatic" and "NONE" leave it as it is.
+void TakeChosenOutputWidth();
 
 }  // namespace tolvana

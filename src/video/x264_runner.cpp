@@ -163,28 +163,40 @@ void RunX264FromBatch(const std::string& batchFile) {
   RunX264();
 }
 
+bool IsX264ErrorLine(const std::string& line) { return line.find(" [error]: ") != std::string::npos; }
+
 void RunX264() {
   x264StatsText.clear();
+  x264FailureText.clear();
   const bool showConsole = Checked(GadgetShowEncStats);
   const int flags = programIdle | (showConsole ? 0 : programReadOutput);
   const int program = StartProgram(X264ProgramPath(), textLine, workDir, flags);
   if (program == 0) {
     LogLine("Cannot start " + X264ProgramPath());
+    x264FailureText = "cannot start " + X264ProgramPath();
     return;
   }
   SetProcessIdlePriority("x264.exe");
   MinimiseNextWindowIfTitleMatches("x264.exe");
+  std::string firstError;
   if (!showConsole) {
     std::string line;
-    while (ReadProgramLine(program, line))
+    while (ReadProgramLine(program, line)) {
       if (line.find("x264 [") != std::string::npos) x264StatsText += "\n" + line;
+      if (firstError.empty() && IsX264ErrorLine(line)) firstError = line;
+    }
   }
   WaitProgram(program);
+  const int exitCode = ProgramExitCode(program);
   CloseProgram(program);
+  if (exitCode != 0)
+    x264FailureText = !firstError.empty() ? firstError : "x264 ended with exit code " + std::to_string(exitCode);
 }
 
 void RunX264Passes() {
   x264StatsText.clear();
+  // A plan that runs nothing must not tell an earlier run's failure.
+  x264FailureText.clear();
   const std::string container = gui::GetText(GadgetContainer);
   if (container == "MP4" || container == "M2TS" || container == "MKV") encodedVideoFile = "movie.264";
   LogLine("Starting  X264");

@@ -30,7 +30,14 @@ void RunX264FromBatch(const std::string& batchFile);
 // workDir, at idle priority, and collects the lines of its console output
 // that hold "x264 [" in x264StatsText (each after an LF). With "Show Enc.
 // Stats" checked its console is shown instead and nothing is collected.
+// A run that fails leaves why in x264FailureText: its first error line (see
+// IsX264ErrorLine), or without one its exit code.
 void RunX264();
+
+// Is this a line of x264's error output that tells of an error (x264's own
+// "x264 [error]: ..." or its input's, such as "avs [error]: ...")? The first
+// such line of a run names the cause; later ones tell what followed from it.
+bool IsX264ErrorLine(const std::string& line);
 
 // Reads the profile's "EncodingMode" and runs its plan: one pass at the
 // bitrate ("0"), at a constant quantizer ("1"), at a rate factor with a size

@@ -14,14 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "avisynth/script_test_fixture.h"
+#include "avisynth/sample_selection.h"
 #include "frameserver/io/io_test_support.h"
 #include "job/job_stages.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/ini/settings_values.h"
 #include "video/crf_search.h"
 #include "video/video_globals.h"
+#include "video/video_job_window.h"
 #include "video/video_neighbours.h"
 
 namespace tolvana {
@@ -64,7 +66,8 @@ TEST(AutoResizeWidthTest, SuggestionsOutsideTheSourceAreBounded) {
       {"720", "720", "720", false},                               // the source width itself stays
       {"400", "720", "400", false},   {"0", "720", "240", true},  // a third of the source, rounded up to 16
       {"-48016", "640", "224", true},                             // 213.3 rounded up
-      {"16", "640", "16", false},
+      {"16", "640", "16", false},     {"32", "20", "20", false},  // source - 16 would fall below 16: the source width
+      {"0", "16", "16", true},                                    // a third of 16, rounded up, is the source itself
   };
   for (const Case& c : cases) {
     std::string warning;
@@ -72,6 +75,48 @@ TEST(AutoResizeWidthTest, SuggestionsOutsideTheSourceAreBounded) {
     EXPECT_EQ(warning.empty(), !c.warned) << c.best;
     if (c.warned) EXPECT_EQ(warning, "Warning !!! - Too low resolution. Set witdh to " + c.bounded);
   }
+}
+
+// A sample that cannot stand for the movie: missing, a folder, empty, or
+// fewer bytes than its frames take (8 a frame).
+TEST(AutoResizeSampleTest, FaultsOfTheMeasuredSample) {
+  struct Case {
+    std::int64_t bytes;
+    int frames;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {-1, 14, "the sample resmovie.mp4 was not written"},
+      {-2, 14, "the sample resmovie.mp4 is a folder"},
+      {0, 14, "the sample resmovie.mp4 is empty"},
+      {111, 14, "the sample resmovie.mp4 holds 111 bytes, too few for its 14 frames (at least 112)"},
+      {112, 14, ""},
+      {5000, 14, ""},
+      {7, 0, "the sample resmovie.mp4 holds 7 bytes, too few for its 1 frames (at least 8)"},
+      {2239, 280, "the sample resmovie.mp4 holds 2239 bytes, too few for its 280 frames (at least 2240)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AutoResizeSampleFault("resmovie.mp4", c.bytes, c.frames), c.fault) << c.bytes;
+}
+
+// Runs of 14 frames at the start of every stretch of floor(14 / share) frames.
+TEST(AutoResizeSampleTest, FramesOfTheSampleSelection) {
+  struct Case {
+    int frames;
+    bool custom;
+    const char* percent;
+    int selected;
+  };
+  const Case cases[] = {
+      {250, false, "", 14},       // 5 %: a stretch of 280, longer than the movie
+      {1000, false, "", 56},      // three stretches of 280 and 14 of the rest
+      {10, false, "", 10},        // a movie shorter than a run
+      {1000, true, "10", 112},    // stretches of 140: seven and 14 of the rest
+      {1000, true, "100", 1000},  // no selection
+      {1000, true, "200", 1000},  // a stretch no longer than a run: every frame
+      {1000, true, "0", 14},      // an endless stretch: the first run
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ComptestFrameCount(c.frames, c.custom, c.percent), c.selected) << c.frames << " " << c.percent;
 }
 
 TEST(AutoResizeWidthTest, MatrixBandsAboveTheFullWidth) {
@@ -110,56 +155,16 @@ TEST(CrfSearchTest, RateFactorLinesAndTheNarrowedWidth) {
 
 // ---- whole runs ----
 
-class AutoResizeTest : public testing::ScriptFolderTest {
+class AutoResizeTest : public testing::VideoJobTest {
  protected:
   void SetUp() override {
-    ScriptFolderTest::SetUp();
-    const char* dist = std::getenv("TOLVANA_DIST");
-    ASSERT_NE(dist, nullptr);
-    toolsDir = std::string(dist) + "/exe/";
-    stdfs::copy(std::string(dist) + "/profiles", Folder() + "profiles", stdfs::copy_options::recursive);
-    setenv("XDG_CACHE_HOME", (Folder() + "cache").c_str(), 1);
-    // Batch files run through the laid-out program folder's runner.
-    setenv("TOLVANA_APPDIR", dist, 1);
-    unavailableStage.clear();
-    gui::ClearShownMessages();
-
+    VideoJobTest::SetUp();
     // 10 s of a 320 x 240 picture with bars of 40 lines above and below.
-    sourcePath = Folder() + "source.mkv";
-    testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x160:rate=25", "-vf",
-                     "noise=alls=20:allf=t,pad=320:240:0:40:black", "-frames:v", "250", "-pix_fmt", "yuv420p", "-c:v",
-                     "ffv1", sourcePath});
-    sourceType = 4;
-    sourceFilter = 2;
-    fpsText = "25.000";
-    frameCountText = "250";
+    UseLetterboxedSource("source.mkv", 320, 160, 240, 250, true);
     durationSeconds = 11;
-    sourceWidthText = "320";
-    sourceHeightText = "240";
-    sourceAspect = "4:3";
-    croppedWidthText = "320";
-    croppedHeightText = "160";
-    testing::WriteWholeFile(workDir + "AutoCrop.log", "Crop(0,40,320,160)\r\n");
-    bestWidthText.clear();
-    encodedSizeBytes = 0;
-    encodedVideoFile.clear();
-    audio1SizeBytes = audio2SizeBytes = 0;
-    subtitleSizeBytes = 0;
-
-    gui::SetText(GadgetEncoder, "X264");
-    gui::SetText(GadgetContainer, "MKV");
-    gui::SetText(GadgetOutputWidth, "Automatic");
     gui::SetText(GadgetResizer, "SimpleResize (neutral soft)");
-    gui::SetState(GadgetShowEncStats, 0);
-    totalSizeMbText = "1";
-    targetSizeBytes = 1024.0f * 1024.0f;
   }
 
-  void UseProfile(const std::string& name) {
-    ASSERT_TRUE(CopyFile(Folder() + "profiles/X264-profiles/" + name, Folder() + "x264profile.xml")) << name;
-  }
-  std::string Log() const { return testing::ReadWholeFile(Folder() + "out/movie.log"); }
-  bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
   std::string Batch(const std::string& name) const { return testing::ReadWholeFile(workDir + name); }
   int ReportBoxes() const {
     int boxes = 0;
@@ -287,6 +292,104 @@ TEST_F(AutoResizeTest, RateFactorSearchTakesTheFactorOfTheBitrateSample) {
   EXPECT_EQ(qualityQuantizer, predictedCrf);
   EXPECT_GT(ReadDecimalNumber(predictedCrf), 0.0f);
   EXPECT_EQ(encodedSizeBytes, FileSize(workDir + "resmovie.mp4"));
+}
+
+// A sample that failed stops the width estimate. With the width "Automatic"
+// the job fails with the sample's reason; a width of the user's own (sampled
+// for the report of "Allow multiple autoresize") stays, and the job goes on.
+// The real x264 fails on a sample script it cannot open; a stand-in x264
+// leaves a sample of the size a case asks for.
+TEST_F(AutoResizeTest, AFailedSampleStopsTheEstimate) {
+  UseProfile("2_Pass_Balanced.xml");
+  const std::string realTools = toolsDir, fakeTools = Folder() + "fake-tools/";
+  testing::WriteWholeFile(fakeTools + "encoder/x264.exe",
+                          "#!/bin/sh\n"
+                          "while [ \"$#\" -gt 0 ]; do [ \"$1\" = --output ] && out=\"$2\"; shift; done\n"
+                          "if [ \"$SAMPLE_BYTES\" = folder ]; then mkdir -p \"$out\"; "
+                          "else head -c \"$SAMPLE_BYTES\" /dev/zero >\"$out\"; fi\n");
+  stdfs::permissions(fakeTools + "encoder/x264.exe", stdfs::perms::owner_all, stdfs::perm_options::add);
+  struct Case {
+    const char* name;
+    const char* sample;  // "" the real x264; "folder", or the bytes the stand-in writes
+    std::string fault;   // "" a plausible sample
+  };
+  const Case cases[] = {
+      {"missing", "",
+       "the sample resmovie.mp4 was not written (avs [error]: Script error: there is no function named "
+       "\"NoSuchFilter\")"},
+      {"a folder", "folder", "the sample resmovie.mp4 is a folder"},
+      {"empty", "0", "the sample resmovie.mp4 is empty"},
+      {"tiny", "50", "the sample resmovie.mp4 holds 50 bytes, too few for its 14 frames (at least 112)"},
+      {"plausible", "5000", ""},
+  };
+  for (const std::string width : {"Automatic", "480"}) {
+    const bool automatic = width == "Automatic";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(width + ", " + c.name);
+      stdfs::remove_all(workDir + "resmovie.mp4");
+      DeleteFile(Folder() + "out/movie.log");
+      ClearJobFailure();
+      gui::ClearShownMessages();
+      bestWidthText.clear();
+      toolsDir = *c.sample ? fakeTools : realTools;
+      setenv("SAMPLE_BYTES", c.sample, 1);
+      gui::SetText(GadgetFilter, *c.sample ? "NONE" : "NoSuchFilter()");
+      gui::SetText(GadgetOutputWidth, width);
+      gui::SetState(GadgetMultipleAutoresize, automatic ? 0 : 1);
+
+      RunAutoResize();
+
+      if (c.fault.empty()) {
+        EXPECT_EQ(RunningJobFailure(), "");
+        EXPECT_TRUE(Logged("Movie Width suggested:   ")) << Log();
+        const int suggested = ReadWholeNumber(bestWidthText);
+        EXPECT_GE(suggested, 16);
+        EXPECT_LE(suggested, 320);
+        EXPECT_EQ(ReportBoxes(), automatic ? 0 : 1);
+        continue;
+      }
+      EXPECT_FALSE(Logged("Movie Width suggested:")) << "no estimate from a failed sample";
+      EXPECT_EQ(ReportBoxes(), 0);
+      if (automatic) {
+        EXPECT_EQ(RunningJobFailure(), "AutoResize: " + c.fault);
+        EXPECT_TRUE(Logged("AutoResize: " + c.fault + "\r\n")) << Log();
+        EXPECT_EQ(bestWidthText, "");
+      } else {
+        EXPECT_EQ(RunningJobFailure(), "");
+        EXPECT_TRUE(Logged("AutoResize: " + c.fault + "; no width estimate, the width chosen (480) stays\r\n"))
+            << Log();
+        EXPECT_EQ(bestWidthText, "480");
+      }
+    }
+  }
+}
+
+// "Auto adjust CRF": a rate-factor sample that failed tells no factor, and
+// leaves the failure to AutoResize (the program goes on); its reason comes
+// from x264's error output in crf.log.
+TEST_F(AutoResizeTest, AFailedRateFactorSampleLeavesTheFailureToAutoResize) {
+  UseProfile("Constant_Quality.xml");
+  gui::SetState(GadgetUseCrfForAutoresize, 1);
+  gui::SetState(GadgetAutoAdjustCrf, 1);
+  gui::SetText(GadgetFilter, "NoSuchFilter()");
+  const std::string fault =
+      "the sample resmovie.mp4 was not written (avs [error]: Script error: there is no function named "
+      "\"NoSuchFilter\")";
+  for (const std::string width : {"480", "Automatic"}) {
+    SCOPED_TRACE(width);
+    ClearJobFailure();
+    gui::SetText(GadgetOutputWidth, width);
+    RunAutoResize();
+    EXPECT_TRUE(Logged("Testing ABR of:          ")) << Log();
+    EXPECT_FALSE(Logged("No CRF FOUND"));
+    EXPECT_TRUE(predictedCrf.empty());
+    if (width == "480") {
+      EXPECT_TRUE(Logged("AutoResize: " + fault + "; no width estimate, the width chosen (480) stays\r\n")) << Log();
+      EXPECT_EQ(RunningJobFailure(), "");
+    } else {
+      EXPECT_EQ(RunningJobFailure(), "AutoResize: " + fault);
+    }
+  }
 }
 
 // Without the zone optimiser the sample script is not there: no sample runs.

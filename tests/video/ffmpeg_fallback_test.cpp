@@ -53,6 +53,9 @@ class FfmpegFallbackTest : public testing::FfmpegTest {
     gui::SetText(GadgetEncoder, codec);
   }
   std::vector<std::string> Lines(const std::string& name) const { return ReadTextLines(workDir + name); }
+
+  // Why the encode before failed, as the video stage hands it on.
+  const std::string failure_ = "x264 [error]: could not open input file `movie.avs'";
 };
 
 // ---- the source probe ----
@@ -98,7 +101,8 @@ TEST_F(FfmpegFallbackTest, BatchFileOfEachCodecContainerAndMode) {
   toolsDir = dir_ + "no-tools/";
   sourcePath = dir_ + "source.mkv";
   const std::string start = "\"T/BeSweet/ffmpeg.exe\" ";
-  const std::string pic = " -s 288x224 ";
+  // The 320x240 picture of 4:3 at 87 per cent: 288 wide, and as high as its shape gives.
+  const std::string pic = " -s 288x216 ";
   const std::string xvidAvi2 = "-an -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3991000" + pic;
   struct BatchCase {
     const char* codec;
@@ -201,12 +205,14 @@ TEST_F(FfmpegFallbackTest, BatchFileOfEachCodecContainerAndMode) {
     DeleteFile(dir_ + "movie.log");
     UseMode(c.codec, c.mode);
     gui::SetText(GadgetContainer, c.container);
-    RunFfmpegFallbackEncode();
+    RunFfmpegFallbackEncode(failure_);
     EXPECT_EQ(videoBitrate, "3991");
     EXPECT_EQ(ffmpegPictureOptions, pic);
     EXPECT_TRUE(Logged("BREAK ! FILE NOT SUPPORTED ! LAST TRY WITH FFMPEG!\r\n"));
-    EXPECT_TRUE(Logged("Switched to FFmpeg for Video Encoding!\r\n"));
-    EXPECT_EQ(gui::GetText(StatusBarMain), "BREAK ! FILE NOT SUPPORTED ! LAST TRY WITH FFMPEG !!!");
+    // No video script here: nothing of it is lost.
+    const std::string switched = "Switched to FFmpeg for Video Encoding! Reason: " + failure_ + ". Not kept: nothing.";
+    EXPECT_TRUE(Logged(switched + "\r\n"));
+    EXPECT_EQ(gui::GetText(StatusBarMain), switched);
     const std::string batch = c.batch;
     for (const char* name : {"ffmpeg_single.bat", "ffmpeg_2pass.bat"})
       EXPECT_EQ(FileExists(dir_ + name), batch == name) << name;
@@ -233,7 +239,7 @@ TEST_F(FfmpegFallbackTest, ThreadCountAndSpecifiedBitrate) {
   gui::SetState(GadgetSpecifyBitrate, 1);
   gui::SetText(GadgetBitrate, "800kb");
   UseMode("X264", "0");
-  RunFfmpegFallbackEncode();
+  RunFfmpegFallbackEncode(failure_);
   EXPECT_EQ(videoBitrate, "800kb") << "the typed text as it stands";
   const std::vector<std::string> lines = Lines("ffmpeg_single.bat");
   ASSERT_EQ(lines.size(), 1u) << Log();
@@ -247,7 +253,7 @@ TEST_F(FfmpegFallbackTest, SourcesFfmpegCannotReadAreLeftAlone) {
   for (int type : {1, 3, 5, 8, 10, 81, 82}) {
     SCOPED_TRACE(type);
     sourceType = type;
-    RunFfmpegFallbackEncode();
+    RunFfmpegFallbackEncode(failure_);
     EXPECT_EQ(videoBitrate, "3991") << "the bitrate is recomputed first";
     EXPECT_TRUE(FileExists(dir_ + "ffmpeglenght.bat")) << "and the source probed";
     EXPECT_FALSE(FileExists(dir_ + "ffmpeg_single.bat"));
@@ -283,13 +289,13 @@ TEST_F(FfmpegFallbackTest, ReEncodesLeaveTheMovieTheMuxerTakes) {
     sourceAspect = "4:3";
     UseMode(c.codec, c.mode);
     gui::SetText(GadgetContainer, c.container);
-    RunFfmpegFallbackEncode();
+    RunFfmpegFallbackEncode(failure_);
     const std::string movie = workDir + c.movie;
     EXPECT_GT(FileSize(movie), 10000) << Log();
     if (*c.gone) EXPECT_FALSE(FileExists(workDir + c.gone));
     EXPECT_EQ(testing::Probe(movie, "codec_name"), c.video);
     EXPECT_EQ(testing::Probe(movie, "width"), "288");
-    EXPECT_EQ(testing::Probe(movie, "height"), "224");
+    EXPECT_EQ(testing::Probe(movie, "height"), "216");
     EXPECT_EQ(testing::Probe(movie, "codec_name", "a:0"), c.audio);
     const double seconds = std::stod("0" + testing::RunProgram({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
                                                                 "format=duration", "-of", "default=nw=1:nk=1", movie})
@@ -304,7 +310,7 @@ TEST_F(FfmpegFallbackTest, NoCommandLineKeepsTheBrokenResult) {
   MakeSource();
   WriteLines("movie.264", {"broken"});
   UseMode("X264", "8");
-  RunFfmpegFallbackEncode();
+  RunFfmpegFallbackEncode(failure_);
   EXPECT_EQ(FileSize(dir_ + "movie.264"), 8);
   EXPECT_TRUE(Logged("FFmpeg Encoding FAILED: no FFmpeg command line for codec X264 with this profile\r\n"));
   EXPECT_FALSE(Logged("Fished FFmpeg Encoding!"));
@@ -320,7 +326,7 @@ TEST_F(FfmpegFallbackTest, AnEarlierFileOfFfmpegsNameIsNotTakenForItsResult) {
   std::filesystem::remove(sourcePath);
   WriteLines("movie.mp4", {std::string(200000, 'x')});
   UseMode("X264", "0");
-  RunFfmpegFallbackEncode();
+  RunFfmpegFallbackEncode(failure_);
   EXPECT_FALSE(FileExists(dir_ + "movie.264"));
   EXPECT_FALSE(Logged("Fished FFmpeg Encoding!"));
   EXPECT_EQ(RunningJobFailure(), "the video encode failed and the FFmpeg re-encode left no usable movie.264");
@@ -332,7 +338,12 @@ TEST_F(FfmpegFallbackTest, VideoStageReEncodesAFailedX264Encode) {
   testing::WriteScript(dir_ + "movie.avs", {"NoSuchFilter()"});
   UseMode("X264", "0");
   EncodeVideoStage();
-  EXPECT_TRUE(Logged("Switched to FFmpeg for Video Encoding!\r\n")) << Log();
+  // The reason is x264's first error line; the script holds no choice of the window.
+  EXPECT_NE(x264FailureText.find(" [error]: "), std::string::npos) << x264FailureText;
+  const std::string switched =
+      "Switched to FFmpeg for Video Encoding! Reason: " + x264FailureText + ". Not kept: nothing.";
+  EXPECT_TRUE(Logged(switched + "\r\n")) << Log();
+  EXPECT_EQ(gui::GetText(StatusBarMain), switched);
   EXPECT_EQ(unavailableStage, "");
   EXPECT_EQ(encodedVideoFile, "movie.264");
   EXPECT_EQ(testing::Probe(dir_ + "movie.264", "codec_name"), "h264");

@@ -33,21 +33,24 @@ struct PictureCase {
   const char* format;
 };
 
+// The heights follow the shape of the picture the crop leaves: the
+// re-encode rounds them as the job's script does (to the nearest multiple of
+// 8 here), the format encodes in steps of 16.
 TEST_F(FfmpegPictureOptionsTest, SwitchesOfEachChoice) {
   const PictureCase cases[] = {
-      {"crop only, 16:9", "1.7777", "AutoCrop Only", "NONE", "", 4, "", "0", " -s 720x400 ", " -s 720x400 "},
-      {"automatic, 16:9", "1.7777", "Automatic", "NONE", "", 4, "", "0", " -s 640x368 ", " -s 640x368 "},
-      {"typed width with a resizer", "1.7777", "640", "Spline36Resize", "", 4, "", "0", " -s 640x352 ", " -s 640x352 "},
+      {"crop only, 16:9", "1.7777", "AutoCrop Only", "NONE", "", 4, "", "0", " -s 720x408 ", " -s 720x400 "},
+      {"automatic, 16:9", "1.7777", "Automatic", "NONE", "", 4, "", "0", " -s 640x360 ", " -s 640x368 "},
+      {"typed width with a resizer", "1.7777", "640", "Spline36Resize", "", 4, "", "0", " -s 640x360 ", " -s 640x352 "},
       {"typed width without a resizer", "1.7777", "640", "NONE", "", 4, "", "0", "", " -s 640x352 "},
-      {"crop only, 4:3", "1.3333", "AutoCrop Only", "NONE", "", 4, "", "0", " -s 720x528 ", " -s 720x528 "},
+      {"crop only, 4:3", "1.3333", "AutoCrop Only", "NONE", "", 4, "", "0", " -s 720x544 ", " -s 720x528 "},
       {"automatic, 4:3", "1.3333", "Automatic", "NONE", "", 4, "", "0", " -s 640x480 ", " -s 640x480 "},
       {"automatic crop before the size", "1.3333", "Automatic", "NONE", "8,2,704,568", 4, "", "0",
-       " -cropleft 8 -croptop 2 -cropright 8 -cropbottom 6  -s 640x480 ",
+       " -cropleft 8 -croptop 2 -cropright 8 -cropbottom 6  -s 640x488 ",
        " -cropleft 8 -croptop 2 -cropright 8 -cropbottom 6  -s 640x480 "},
       {"original drops the automatic crop", "1.3333", "Original", "NONE", "8,2,704,568", 4, "", "0", " -s 720x576 ",
        " -s 720x576 "},
       {"no cropped size: the right crop is the rest", "1.3333", "AutoCrop Only", "NONE", "8,0,,", 4, "", "0",
-       " -cropleft 8 -croptop 0 -cropright 712 -cropbottom 576  -s 720x528 ",
+       " -cropleft 8 -croptop 0 -cropright 712 -cropbottom 576  -s 720x544 ",
        " -cropleft 8 -croptop 0 -cropright 712 -cropbottom 576  -s 720x528 "},
       {"script: size without automatic crop, or nothing", "1.3333", "Automatic", "NONE", "8,2,704,568", 9, "", "0",
        " -s 640x480 ", ""},
@@ -56,7 +59,7 @@ TEST_F(FfmpegPictureOptionsTest, SwitchesOfEachChoice) {
       {"manual crop, typed width without a resizer", "1.3333", "640", "NONE", "8,2,704,568", 4, "crop", "0",
        " -cropleft 4 -croptop 6 -cropright 10 -cropbottom 12", " -cropleft 4 -croptop 6 -cropright 10 -cropbottom 12"},
       {"manual crop then the width choice", "1.3333", "AutoCrop Only", "NONE", "", 9, "crop", "0",
-       " -cropleft 4 -croptop 6 -cropright 10 -cropbottom 12 -s 720x528 ",
+       " -cropleft 4 -croptop 6 -cropright 10 -cropbottom 12 -s 720x536 ",
        " -cropleft 4 -croptop 6 -cropright 10 -cropbottom 12 -s 720x528 "},
       {"manual crop and size", "1.3333", "Automatic", "NONE", "8,2,704,568", 9, "both", "5",
        " -cropleft 4 -croptop 6 -cropright 10 -cropbottom 12 -s 480x360  -deinterlace ",

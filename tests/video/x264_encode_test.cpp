@@ -381,7 +381,10 @@ TEST_F(VideoStageTest, AnEmptyResultIsEncodedAgain) {
   std::fclose(empty);
   EncodeVideoStage();
   EXPECT_TRUE(Logged("Only Movie Size:         0 bytes\r\n"));
-  EXPECT_TRUE(Logged("Switched to FFmpeg for Video Encoding!\r\n")) << "the re-encode ran";
+  EXPECT_TRUE(
+      Logged("Switched to FFmpeg for Video Encoding! Reason: the X264 encode left movie.264 with only 0 "
+             "bytes. Not kept: nothing.\r\n"))
+      << "the re-encode ran";
   EXPECT_TRUE(Logged("FFmpeg Encoding FAILED: no FFmpeg command line for codec X264 with this profile\r\n"))
       << "the profile's mode has no re-encode either";
 }
@@ -390,7 +393,10 @@ TEST_F(VideoStageTest, AMissingResultIsEncodedAgain) {
   WriteLines("x264profile.xml", ProfileLines({{"EncodingMode", "2"}}));
   EncodeVideoStage();
   EXPECT_FALSE(Logged("Only Movie Size:"));
-  EXPECT_TRUE(Logged("Switched to FFmpeg for Video Encoding!\r\n"));
+  EXPECT_TRUE(
+      Logged("Switched to FFmpeg for Video Encoding! Reason: the X264 encode left no movie.264. Not kept: "
+             "nothing.\r\n"))
+      << Log();
 }
 
 TEST_F(VideoStageTest, PrepareOnlyNeverEncodesAgain) {
@@ -430,7 +436,10 @@ TEST_F(VideoStageTest, OtherCodecsAreNotAvailableYet) {
     EXPECT_EQ(unavailableStage, runner);
     // A missing encoder has failed the job: no re-encode of its missing result.
     // A codec without an encoder of its own left no result: the re-encode runs.
-    EXPECT_EQ(Logged("Switched to FFmpeg for Video Encoding!\r\n"), std::string(runner).empty());
+    EXPECT_EQ(Logged("Switched to FFmpeg for Video Encoding! Reason: the " + std::string(codec) +
+                     " encode left no movie. Not kept: nothing.\r\n"),
+              std::string(runner).empty())
+        << Log();
   }
 }
 
