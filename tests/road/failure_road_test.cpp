@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -150,6 +151,40 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     {"Job FAILED: source classification: the source analysis failed: cannot start "
                      "<app>/exe/dgindex/dgindex.exe"}}));
+
+// A filter the frameserver lacks, with a width of the user's own (with
+// "Automatic" its AutoResize sample fails the job): x264 cannot open the
+// script, ffmpeg encodes the source once more, and the job says so at its
+// end. The letterboxed picture keeps its shape: cropped and scaled, not
+// stretched.
+class RescueRoadTest : public ::testing::Test, protected testing::RoadFixture {
+ protected:
+  void SetUp() override { SetUpFolder(); }
+};
+
+TEST_F(RescueRoadTest, AFilterTheFrameserverLacksIsRescuedAndTold) {
+  const std::string source = Folder() + "/movie.avi";
+  testing::MakeSource(source, 1);
+  const testing::RunOutput written = WriteJob(source, "1", {"Filter=NoSuchFilter()", "Width=480"});
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+
+  const testing::RunOutput run = RunJob();
+  ASSERT_FALSE(run.timed_out) << run.err;
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string log = ReadFile(Out() + "/movie.log");
+  EXPECT_NE(log.find("Switched to FFmpeg for Video Encoding! Reason: "), std::string::npos) << log;
+  EXPECT_NE(log.find("NoSuchFilter"), std::string::npos) << log;
+  EXPECT_NE(log.find("Rescued: Switched to FFmpeg for Video Encoding!"), std::string::npos) << log;
+  EXPECT_NE(log.find("Not kept: "), std::string::npos) << log;
+  EXPECT_NE(log.find("the filter (NoSuchFilter())"), std::string::npos) << log;
+  EXPECT_NE(log.find("Encoding finished:"), std::string::npos) << log;
+  const std::string movie = Out() + "/movie.mkv";
+  EXPECT_EQ(testing::StreamTypes(movie), "video audio");
+  const int width = std::atoi(testing::VideoEntry(movie, "width").c_str());
+  const int height = std::atoi(testing::VideoEntry(movie, "height").c_str());
+  ASSERT_GT(height, 0);
+  EXPECT_NEAR(static_cast<double>(width) / height, 16.0 / 9.0, 16.0 / 9.0 * 0.02) << width << "x" << height;
+}
 
 // The output folder on a file system of 1 MB, which the audio's stream copy
 // fills: the job fails and ends, and says so by its exit code. Only where
