@@ -46,8 +46,9 @@ void ReleaseJob() { jobSlot = JobFree; }
 
 bool StageFailed() { return RunningJobFailed(); }
 
-// Start steps 1 to 6: the output name, the profile copy, the work folder, the log.
-void StartJob() {
+// Start steps 1 to 6: the output name, the profile copy, the work folder, the
+// log. False when the job has no work folder: nothing more of it runs.
+bool StartJob() {
   ClearJobFailure();
   muxRefused = false;
   audioOnlyExitTaken = false;
@@ -60,9 +61,9 @@ void StartJob() {
   passStartTime = DateValueNow();
   filmFlag = 0;
   jobFinished = 0;
-  CreateDirectory(outputDir + "temp");
-  workDir = outputDir + "temp/";
+  if (!OpenWorkFolder()) return false;
   LogLine(versionText + "  - - - - - - - - - - - - - START JOBS - - - - - - - - - - - - - -");
+  return true;
 }
 
 // Start step 6 (the dump) and 7; false when one of them was not available.
@@ -141,8 +142,8 @@ void RunEncodingJob(int /*value*/) {
     gui::SetText(StatusBarMain, JobAlreadyRunningText);
     return;
   }
-  StartJob();
-  bool completed = PrepareJob() && RunStages();
+  const bool started = StartJob();
+  bool completed = started && PrepareJob() && RunStages();
   if (audioOnlyExitTaken) {
     // Nothing of the finish runs for a bare audio source, but a queued
     // instance must still end.
@@ -151,7 +152,7 @@ void RunEncodingJob(int /*value*/) {
     return;
   }
   if (!completed) LogLine(RunningJobFailureText());
-  FinishJob(!completed);
+  if (started) FinishJob(!completed);
   if (!completed) gui::SetText(StatusBarMain, RunningJobFailureText());
   RunEndAction();
   ResetAfterJob();
