@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_application.h"
 #include "app_test_support.h"
 
 namespace tolvana {
@@ -71,7 +72,7 @@ TEST_F(ProgramRunTest, InteractiveHeadlessRunPrintsWhatItDid) {
 
 TEST_F(ProgramRunTest, CommandLineRunWithAndWithoutStart) {
   Put("exe/BeSweet/noneroAacEnc.here", "");
-  Put("queue1.ini", "[Tolvana]\r\n");
+  PutJobFile("queue1.ini");
   EXPECT_EQ(Run({"queue1.ini"}), 0);
   EXPECT_NE(out.find("command-line mode"), std::string::npos) << out;
   EXPECT_NE(out.find("job queue1.ini loaded"), std::string::npos);
@@ -82,7 +83,7 @@ TEST_F(ProgramRunTest, CommandLineRunWithAndWithoutStart) {
   EXPECT_NE(out.find("encoding job started"), std::string::npos) << out;
   EXPECT_EQ(err.find("RebuildQueue"), std::string::npos);
 
-  EXPECT_EQ(Run({"queue7.ini", "start", "kill"}), 0);
+  EXPECT_EQ(Run({"queue7.ini", "start", "kill"}), JobNotStartedExitCode) << "the job did not start";
   EXPECT_NE(out.find("No job started: settings file not found: queue7.ini"), std::string::npos) << out;
   EXPECT_EQ(out.find("encoding job started"), std::string::npos);
 }
