@@ -120,7 +120,7 @@ Candidate Examine(int output, const std::string& name, std::string& why) {
     why = std::string("is a folder that no job made (it has no ") + WorkFolderMarker + ")";
     return Candidate::Taken;
   }
-  if (HoldsJobSource(outputDir + name)) {
+  if (HoldsJobSource(ResolvePath(outputDir + name))) {
     why = "holds the job's source";
     return Candidate::Taken;
   }
@@ -158,8 +158,11 @@ int TakeCandidate(int output, const std::string& name, std::string& why, std::st
       if (folder < 0) why = "was made by something else meanwhile";
       return folder;
     }
-    case Candidate::EarlierJobs:
-      return OpenFolderNoFollow(output, name);
+    case Candidate::EarlierJobs: {
+      const int folder = OpenFolderNoFollow(output, name);
+      if (folder < 0) why = "cannot be opened (" + ErrorText() + ")";
+      return folder;
+    }
     case Candidate::Taken:
       break;
   }
