@@ -24,6 +24,7 @@
 #include "job/mux/mux_globals.h"
 #include "job/services/end_program.h"
 #include "job/services/job_threads.h"
+#include "job/work_folder.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
@@ -139,8 +140,11 @@ void ReactEditLvl() { OpenWithDefaultProgram(appDir + "exe/script/" + gui::GetTe
 
 void ReactAllProfiles() { LoadProfileList(gui::GetText(GadgetEncoder)); }
 
-// The loop looks once whether the new thread has already ended and goes on.
+// The test writes into outputDir + "temp/": made as a job's work folder when
+// it is missing, so that the next job takes it again. The loop looks once
+// whether the new thread has already ended and goes on.
 void ReactTestDeint() {
+  MakeWorkFolderIfMissing(outputDir);
   helperThread = StartThread(RunInterlaceTest, 1);
   if (helperThread != 0) ThreadRunning(helperThread);
 }

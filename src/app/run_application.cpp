@@ -23,6 +23,7 @@
 #include "app/startup_settings.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "app/text_fields.h"
 #include "app/tips.h"
 #include "app/tool_folders.h"
 #include "job/encoding_job.h"
@@ -130,10 +131,10 @@ StartUpResult PrepareApplication(int argc, char** argv) {
     batchMode = "n";
   }
   // 18. and 19. settings
-  bool jobFileFound = false;
+  std::string jobFileRefusal;
   if (!interactive) {
-    jobFileFound = ApplyCommandLineJob();
-    Note(jobFileFound ? "job " + commandLineFile + " loaded" : "settings file not found: " + commandLineFile);
+    jobFileRefusal = ApplyCommandLineJob();
+    Note(jobFileRefusal.empty() ? "job " + commandLineFile + " loaded" : jobFileRefusal);
   } else {
     Note(DefaultsOutcomeText(ApplyDefaultsFile()));
   }
@@ -144,15 +145,17 @@ StartUpResult PrepareApplication(int argc, char** argv) {
   if (!ApplyNeroEncoderFile()) Note("Nero AAC removed from the audio codec lists");
   RefreshFirstTrackAudioChoices();
   RefreshSecondTrackAudioChoices();
-  // A job file that is missing is told last, so that no later status text hides it.
-  if (!interactive && !jobFileFound) gui::SetText(StatusBarMain, "Settings file not found: " + commandLineFile);
-  // 24. "start": never a job on the window's defaults when the job file is missing
+  // A job file that was refused is told last, so that no later status text hides it.
+  if (!jobFileRefusal.empty()) gui::SetText(StatusBarMain, CapitalisedText(jobFileRefusal));
+  // 24. "start": never a job on the window's defaults when the job file was refused
+  bool jobNotStarted = false;
   if (commandLineStart == "start") {
-    if (!interactive && !jobFileFound) {
-      const std::string text = "No job started: settings file not found: " + commandLineFile;
+    if (!jobFileRefusal.empty()) {
+      const std::string text = "No job started: " + jobFileRefusal;
       gui::SetText(StatusBarMain, text);
       std::fprintf(stderr, "tolvana: %s\n", text.c_str());
       Note(text);
+      jobNotStarted = true;
     } else {
       // A job started with "kill" ends the program itself, possibly before
       // start-up returns: what start-up has to say is printed first, and the
@@ -163,6 +166,7 @@ StartUpResult PrepareApplication(int argc, char** argv) {
       if (batchThread != 0) ThreadRunning(batchThread);
       Note(batchThread ? "encoding job started" : "encoding job not started");
       if (gui::IsHeadless()) PrintStartUpNotes();
+      jobNotStarted = batchThread == 0;
     }
   }
   // 25. and 26. tip and queue
@@ -173,13 +177,21 @@ StartUpResult PrepareApplication(int argc, char** argv) {
   // 27. files dropped on the source field
   gui::EnableDrop(GadgetSourceFile, true);
   Note(interactive ? "interactive mode" : "command-line mode");
-  return StartUpResult::Continue;
+  return jobNotStarted ? StartUpResult::JobNotStarted : StartUpResult::Continue;
 }
 
 int RunApplication(int argc, char** argv) {
-  if (PrepareApplication(argc, argv) == StartUpResult::End) {
+  const StartUpResult startUp = PrepareApplication(argc, argv);
+  if (startUp == StartUpResult::End) {
     gui::ShutdownGui();
     return 0;
+  }
+  // The program was to end with its job ("kill"), or has no window to stay
+  // open in: it ends now, and its exit code tells that no job ran.
+  if (startUp == StartUpResult::JobNotStarted && (commandLineAfter == "kill" || gui::IsHeadless())) {
+    if (gui::IsHeadless()) PrintStartUpNotes();
+    gui::ShutdownGui();
+    return JobNotStartedExitCode;
   }
   if (gui::IsHeadless()) {
     PrintStartUpNotes();

@@ -3,7 +3,12 @@
 
 namespace tolvana {
 
-enum class StartUpResult { Continue, End };
+// JobNotStarted: the job asked for with "start" could not start (its job
+// file was refused, or no job thread could be started).
+enum class StartUpResult { Continue, End, JobNotStarted };
+
+// The exit code of a program whose "start" job did not start.
+constexpr int JobNotStartedExitCode = 2;
 
 // Start-up before the event loop, in order: platform, version and fonts,
 // language codes, pictures, start values, command line, main window, tool
@@ -14,7 +19,9 @@ StartUpResult PrepareApplication(int argc, char** argv);
 
 // Runs start-up, then the event loop of the main window until it is closed.
 // Without a window it prints what start-up did, lets the job of "start" run
-// to its end, and ends. Returns the process exit code, 0.
+// to its end, and ends. Returns the process exit code: 0, or
+// JobNotStartedExitCode when the job of "start" did not start and the
+// program was to end after it ("kill") or has no window.
 int RunApplication(int argc, char** argv);
 
 }  // namespace tolvana

@@ -19,6 +19,7 @@
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/work_folder.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/ini.h"
@@ -120,7 +121,7 @@ void ApplySourceAndOutputFields(const SettingsValues& s) {
   if (!AcceptPathText(source, "source file")) source = SourcePlaceholder;
   sourcePath = source;
   gui::SetText(GadgetSourceFile, source);
-  std::string output = KeyText(s, "Output Folder", FolderOfPath(source));
+  std::string output = FolderWithSeparator(KeyText(s, "Output Folder", FolderOfPath(source)));
   if (!AcceptPathText(output, "output folder")) output = FolderOfPath(source);
   gui::SetText(GadgetOutputFolder, output);
 }
@@ -221,7 +222,7 @@ void ApplyProfile(const SettingsValues& s, Loader loader) {
 
 void ApplyOutputFolder(const SettingsValues& s, Loader loader) {
   const std::string sourceFolder = FolderOfPath(sourcePath);
-  std::string folder = KeyText(s, "Output Folder", sourceFolder);
+  std::string folder = FolderWithSeparator(KeyText(s, "Output Folder", sourceFolder));
   // A job reported an unusable folder when it set the output field.
   if (loader == Loader::Job ? !IsSafePathText(folder) : !AcceptPathText(folder, "output folder")) folder = sourceFolder;
   if (loader == Loader::Job) {
@@ -231,8 +232,8 @@ void ApplyOutputFolder(const SettingsValues& s, Loader loader) {
   if (folder.empty()) folder = sourceFolder;
   outputDir = folder;
   if (loader == Loader::Defaults) {
-    CreateDirectory(outputDir + "temp");
-    workDir = outputDir + "temp/";
+    MakeWorkFolderIfMissing(outputDir);
+    workDir = outputDir + WorkFolderName + "/";
   }
   gui::SetText(GadgetOutputFolder, outputDir);
 }

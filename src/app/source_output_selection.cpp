@@ -65,7 +65,8 @@ void ChooseSourceFile() {
 
   const std::string outputFolder = gui::GetText(GadgetOutputFolder);
   if (!outputFolder.empty()) {
-    workDir = FolderOfPath(outputFolder);
+    // The field names the folder itself, with or without its final "/".
+    workDir = FolderWithSeparator(outputFolder);
   } else {
     workDir = FolderOfPath(sourcePath);
     gui::SetText(GadgetOutputFolder, workDir);
@@ -93,8 +94,8 @@ void ChooseOutputFolder() {
     folder = gui::GetText(GadgetOutputFolder);
     if (folder.empty()) folder = appDir;
   }
-  workDir = folder;
-  gui::SetText(GadgetOutputFolder, folder);
+  workDir = FolderWithSeparator(folder);
+  gui::SetText(GadgetOutputFolder, workDir);
   outputDir = workDir;
 }
 

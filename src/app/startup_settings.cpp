@@ -2,29 +2,34 @@
 
 #include <cstdio>
 
+#include "app/job_file_check.h"
 #include "app/pending_procedures.h"
 #include "app/profile_editor.h"
 #include "app/settings_loaders.h"
 #include "app/state/globals.h"
+#include "app/text_fields.h"
+#include "job/work_folder.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/ini.h"
 
 namespace tolvana {
 
-bool ApplyCommandLineJob() {
-  const bool exists = FileExists(appDir + commandLineFile);
-  if (exists) {
-    settingsFileName = commandLineFile;
-    LoadJobSettings(settingsFileName);
+std::string ApplyCommandLineJob() {
+  const std::string problem = JobFileProblem(commandLineFile);
+  if (!problem.empty()) {
+    const std::string refusal = "settings file " + problem + ": " + commandLineFile;
+    std::fprintf(stderr, "tolvana: settings file %s: %s\n", problem.c_str(), (appDir + commandLineFile).c_str());
+    gui::MessageBox("Tolvana - Attention", CapitalisedText(refusal) + "\nNothing of it was loaded, and no job runs.",
+                    gui::MessageOk | gui::IconWarning);
+    return refusal;
   }
+  settingsFileName = commandLineFile;
+  LoadJobSettings(settingsFileName);
   AnalyseSource();
-  if (exists)
-    LoadJobSettings(settingsFileName);
-  else
-    std::fprintf(stderr, "tolvana: settings file not found: %s\n", (appDir + commandLineFile).c_str());
-  workDir = outputDir + "temp/";
-  return exists;
+  LoadJobSettings(settingsFileName);
+  workDir = outputDir + WorkFolderName + "/";
+  return "";
 }
 
 DefaultsOutcome ApplyDefaultsFile() {

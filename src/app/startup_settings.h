@@ -1,15 +1,18 @@
 #pragma once
 // The settings applied at start-up: the job named on the command line, or the
 // defaults file tolvana.ini with its version check.
+#include <string>
 
 namespace tolvana {
 
-// Command-line mode: loads the job file named by commandLineFile (relative to
-// appDir) and analyses its source; workDir becomes outputDir + "temp/". A
-// file that does not exist is reported on standard error (start-up puts it
-// on the status bar once the later steps have written theirs). True when the
-// file exists.
-bool ApplyCommandLineJob();
+// Command-line mode: checks the job file named by commandLineFile (relative
+// to appDir, JobFileProblem) and, when it can be used, loads it and analyses
+// its source; workDir becomes outputDir + "temp/". A file that cannot be
+// used is neither loaded nor analysed, and nothing of the window changes:
+// standard error and a message box say why. "" when the file was loaded,
+// otherwise the refusal ("settings file not found: queue7.ini"), which
+// start-up puts on the status bar once the later steps have written theirs.
+std::string ApplyCommandLineJob();
 
 enum class DefaultsOutcome { NoFile, Loaded, LoadedOtherVersion, Deleted };
 // Interactive mode: loads appDir + "tolvana.ini" when it exists. When its

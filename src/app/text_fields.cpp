@@ -13,4 +13,9 @@ std::string TextField(const std::string& text, int n, char separator) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+std::string CapitalisedText(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
 }  // namespace tolvana

@@ -49,8 +49,9 @@ bool StageFailed() { return RunningJobFailed(); }
 // A job started with "kill" tells its caller (queue.bat, a script) how it ended.
 int ExitCodeOfJob() { return RunningJobFailed() ? 1 : 0; }
 
-// Start steps 1 to 6: the output name, the profile copy, the work folder, the log.
-void StartJob() {
+// Start steps 1 to 6: the output name, the profile copy, the work folder, the
+// log. False when the job has no work folder: nothing more of it runs.
+bool StartJob() {
   ClearJobFailure();
   muxRefused = false;
   audioOnlyExitTaken = false;
@@ -63,9 +64,9 @@ void StartJob() {
   passStartTime = DateValueNow();
   filmFlag = 0;
   jobFinished = 0;
-  CreateDirectory(outputDir + "temp");
-  workDir = outputDir + "temp/";
+  if (!OpenWorkFolder()) return false;
   LogLine(versionText + "  - - - - - - - - - - - - - START JOBS - - - - - - - - - - - - - -");
+  return true;
 }
 
 // Start step 6 (the dump) and 7; false when one of them was not available.
@@ -147,9 +148,9 @@ void RunEncodingJob(int /*value*/) {
     gui::SetText(StatusBarMain, JobAlreadyRunningText);
     return;
   }
-  StartJob();
+  const bool started = StartJob();
   WatchJobProgramStarts(true);
-  bool completed = PrepareJob() && RunStages();
+  bool completed = started && PrepareJob() && RunStages();
   WatchJobProgramStarts(false);
   SetRunningStage("");
   if (audioOnlyExitTaken) {
@@ -163,7 +164,7 @@ void RunEncodingJob(int /*value*/) {
   // A movie made by a rescue is told as such, with what the rescue could not keep.
   const std::string rescued = completed && !RunningJobRescues().empty() ? "Rescued: " + RunningJobRescues() : "";
   if (!rescued.empty()) LogLine(rescued);
-  FinishJob(!completed);
+  if (started) FinishJob(!completed);
   if (!completed) gui::SetText(StatusBarMain, RunningJobFailureText());
   if (!rescued.empty()) gui::SetText(StatusBarMain, "Encoding finished. " + rescued);
   RunEndAction();

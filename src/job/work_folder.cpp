@@ -1,13 +1,18 @@
 #include "job/work_folder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <vector>
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "job/services/date_values.h"
+#include "job/services/job_services.h"
+#include "job/work_folder_internal.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 
@@ -16,11 +21,6 @@ namespace tolvana {
 bool workFolderKept = false;
 
 namespace {
-
-std::string WithoutTrailingSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
 
 std::string LastFolderName(const std::string& folder) {
   const std::string path = WithoutTrailingSlash(folder);
@@ -34,14 +34,38 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
-void CreateEmptyFile(const std::string& path) {
-  if (std::FILE* file = CreateFileAnew(path)) std::fclose(file);
+// The names in the open work folder other than "." and "..".
+std::vector<std::string> EntryNames(int folder) {
+  std::vector<std::string> names;
+  // A descriptor of its own, so that every listing starts at the top.
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(entries);
+  return names;
 }
 
-void DeleteFilesOf(const std::string& folder) {
-  for (const DirectoryEntry& entry : ListDirectory(folder, "*.*")) {
-    if (!entry.isDirectory) DeleteFile(folder + entry.name);
+// Deletes what jobs wrote into the open work folder: every entry that is no
+// folder, but the marker and the job's source. A link is deleted as a link.
+void DeleteJobFiles(int folder) {
+  for (const std::string& name : EntryNames(folder)) {
+    struct stat info;
+    if (name == WorkFolderMarker || ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(info.st_mode) && !IsJobSource(info)) ::unlinkat(folder, name.c_str(), 0);
   }
+}
+
+void CreateEmptyFileIn(int folder, const char* name) {
+  const int file = ::openat(folder, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (file >= 0) ::close(file);
 }
 
 bool CopyFolderTree(const std::string& from, const std::string& to) {
@@ -64,19 +88,32 @@ bool WorkFolderNamePassesGuard(const std::string& folder, bool ignoreCase) {
 
 void CleanTempFolder() {
   gui::SetText(StatusBarMain, "Cleaning temporary directory");
-  CreateEmptyFile(workDir + "dummy.log");
-  if (WorkFolderNamePassesGuard(workDir, false)) DeleteFilesOf(workDir);
-  CreateEmptyFile(workDir + "dummy.log");
+  const std::string notice = TakeWorkFolderNotice();
+  if (!notice.empty()) LogLine(notice);
+  if (!WorkFolderNamePassesGuard(workDir, false)) return;
+  const int folder = OpenJobWorkFolder(workDir);
+  if (folder < 0) return;
+  DeleteJobFiles(folder);
+  CreateEmptyFileIn(folder, "dummy.log");
+  ::close(folder);
 }
 
 void CleanUpAfterJob() {
   DeleteFile(appDir + "checkmedia.txt");
   DeleteFile(appDir + "dvdinfo.txt");
-  for (const char* profile : {"x264profile.xml", "xvidprofile.xml", "wmvprofile.xml"}) DeleteFile(outputDir + profile);
   if (workFolderKept || !WorkFolderNamePassesGuard(workDir, true)) return;
-  DeleteFilesOf(workDir);
-  // Only an empty folder goes; the DVD rip folder keeps it.
-  ::rmdir(ResolvePath(WithoutTrailingSlash(workDir)).c_str());
+  const int folder = OpenJobWorkFolder(workDir);
+  if (folder < 0) return;
+  DeleteJobFiles(folder);
+  // Only an empty folder goes; one that holds the DVD rip stays marked for the next job.
+  const std::vector<std::string> left = EntryNames(folder);
+  if (left.size() == 1 && left[0] == WorkFolderMarker && ::unlinkat(folder, WorkFolderMarker, 0) == 0) {
+    if (::rmdir(ResolvePath(WithoutTrailingSlash(workDir)).c_str()) == 0)
+      CloseJobWorkFolder();
+    else
+      WriteWorkFolderMarker(folder);
+  }
+  ::close(folder);
 }
 
 std::string KeptWorkFolderPath() {
@@ -87,7 +124,10 @@ std::string KeptWorkFolderPath() {
 }
 
 bool KeepWorkFolder(const std::string& keptPath) {
-  if (!MoveFolder(WithoutTrailingSlash(workDir), keptPath)) return false;
+  if (!IsJobWorkFolder(workDir) || !MoveFolder(WithoutTrailingSlash(workDir), keptPath)) return false;
+  // The folder is the user's now: no later job empties it.
+  DeleteFile(keptPath + "/" + WorkFolderMarker);
+  CloseJobWorkFolder();
   workDir = keptPath + "/";
   workFolderKept = true;
   return true;

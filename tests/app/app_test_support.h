@@ -48,6 +48,12 @@ class ProgramFolderTest : public ::testing::Test {
     std::fclose(file);
   }
   void MakeFolder(const std::string& name) const { std::filesystem::create_directories(dir + name); }
+  // The least job file a job starts from: no source yet, the output folder
+  // dir + "out/" (made).
+  void PutJobFile(const std::string& name) const {
+    MakeFolder("out");
+    Put(name, "[Tolvana]\r\nInput File = \r\nOutput Folder = " + dir + "out/\r\n");
+  }
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir + name); }
 
   // Message boxes shown so far whose title is `title`.

@@ -198,7 +198,7 @@ TEST_F(StartUpTest, CommandLineJobStartsWithoutQuestionsTipOrQueue) {
   PutNeroEncoder();
   PutDefaults("0.98.2");
   Put("tips.txt", "a tip that is long enough\r\n");
-  Put("queue2.ini", "[Tolvana]\r\nInput File = \r\n");
+  PutJobFile("queue2.ini");
   outputDir = "";
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(Start({"queue2.ini"}), StartUpResult::Continue);
@@ -207,6 +207,7 @@ TEST_F(StartUpTest, CommandLineJobStartsWithoutQuestionsTipOrQueue) {
   EXPECT_EQ(batchThread, 0);
   EXPECT_EQ(settingsFileName, "queue2.ini");
   EXPECT_EQ(batchMode, "n");
+  EXPECT_EQ(outputDir, dir + "out/");
   EXPECT_EQ(workDir, outputDir + "temp/");
   EXPECT_EQ(CountMessages("Attention"), 0);
   EXPECT_EQ(CountMessages("Tips!"), 0);
@@ -215,7 +216,7 @@ TEST_F(StartUpTest, CommandLineJobStartsWithoutQuestionsTipOrQueue) {
 
 TEST_F(StartUpTest, StartRunsTheJobOnItsOwnThread) {
   PutNeroEncoder();
-  Put("queue2.ini", "[Tolvana]\r\n");
+  PutJobFile("queue2.ini");
   ::testing::internal::CaptureStderr();
   // "wait" rather than "kill": a job that ends with "kill" ends the process.
   ASSERT_EQ(Start({"queue2.ini", "start", "wait"}), StartUpResult::Continue);
@@ -248,7 +249,7 @@ TEST_F(StartUpTest, MissingJobFileWithoutStartOnlyReports) {
 
 TEST_F(StartUpTest, StartIsComparedByteForByte) {
   PutNeroEncoder();
-  Put("queue1.ini", "[Tolvana]\r\n");
+  PutJobFile("queue1.ini");
   ::testing::internal::CaptureStderr();
   Start({"queue1.ini", "Start"});
   ::testing::internal::GetCapturedStderr();

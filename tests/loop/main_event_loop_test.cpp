@@ -18,6 +18,7 @@
 #include "job/job_test_window.h"
 #include "job/services/job_threads.h"
 #include "job/stage_recorder.h"
+#include "job/work_folder.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
@@ -191,6 +192,7 @@ TEST_F(MainEventLoopTest, TestDeintStartsTheInterlaceTestOnAThreadOfItsOwn) {
   ASSERT_TRUE(Eventually([] { return RunningThreadCount() == 0; }));
   EXPECT_FALSE(EncodingJobRunning());
   EXPECT_TRUE(stageCalls.empty());
+  EXPECT_TRUE(FileExists(outputDir + "temp/" + WorkFolderMarker)) << "the next job takes the test's folder";
   helperThread = 0;
 }
 

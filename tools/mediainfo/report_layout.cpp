@@ -76,6 +76,9 @@ void GeneralItems(Section& section, const json& track, const json& tracks) {
     LineIfAny(section, "Format/Info", Field(track, "Format_Info"));
   LineIfAny(section, "File size", Readable(track, "FileSize"));
   LineIfAny(section, "Duration", Readable(track, "Duration"));
+  // A file shorter than its header says ("Yes"); mediainfo keeps it among its extra items.
+  if (auto extra = track.find("extra"); extra != track.end() && extra->is_object())
+    LineIfAny(section, "IsTruncated", Field(*extra, "IsTruncated"));
   LineIfAny(section, "Overall bit rate", Readable(track, "OverallBitRate"));
   LineIfAny(section, "Codecs Video", VideoCodecList(tracks));
 }

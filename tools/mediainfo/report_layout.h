@@ -22,8 +22,8 @@
 //                                            FrameCount         : 250
 // The General section also names the video codecs ("Codecs Video : MPEG-2
 // Video"), a transport stream's format ("Format/Info : MPEG-2 Transport
-// Stream"), and every MPEG video section its codec family ("Codec/Family :
-// MPEG-V").
+// Stream"), and a file shorter than its header says ("IsTruncated : Yes");
+// every MPEG video section names its codec family ("Codec/Family : MPEG-V").
 #include <string>
 #include <string_view>
 

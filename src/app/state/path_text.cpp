@@ -44,4 +44,29 @@ bool AcceptPathText(const std::string& path, const std::string& what) {
   return false;
 }
 
+bool HoldsTooLongName(const std::string& path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end - start > MaxFileNameBytes) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string FolderWithSeparator(const std::string& folder) {
+  return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+std::string OutputFolderTextProblem(const std::string& folder) {
+  if (folder.empty()) return "no output folder is set";
+  if (!IsSafePathText(folder)) return "the output folder's name holds a double quote or a control character: " + folder;
+  if (folder[0] != '/') return "the output folder is not a full path: " + folder;
+  if (HoldsTooLongName(folder))
+    return "the output folder holds a name longer than a file name can be (" + std::to_string(MaxFileNameBytes) +
+           " bytes): " + folder;
+  return "";
+}
+
 }  // namespace tolvana

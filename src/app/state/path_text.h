@@ -1,7 +1,9 @@
 #pragma once
 // Small text operations on the paths the window holds: folder and file parts,
-// extensions, and the check that keeps a path out of scripts and batch files
-// when it holds a character that would change what a line does.
+// extensions, the check that keeps a path out of scripts and batch files
+// when it holds a character that would change what a line does, and the
+// checks of an output folder's text.
+#include <cstddef>
 #include <string>
 
 namespace tolvana {
@@ -23,5 +25,16 @@ bool IsSafePathText(const std::string& path);
 // Checks `path`; when it is not safe shows a message naming `what` ("source
 // file", "audio file", "output folder") and returns false.
 bool AcceptPathText(const std::string& path, const std::string& what);
+
+// The most bytes one name of a path (a file or folder name) can have.
+constexpr std::size_t MaxFileNameBytes = 255;
+// True when one of the names that make up `path` is longer than MaxFileNameBytes.
+bool HoldsTooLongName(const std::string& path);
+// `folder` ending with "/" ("" stays "").
+std::string FolderWithSeparator(const std::string& folder);
+// Why the text of an output folder cannot take a job ("" when it can): it is
+// empty, not a full path, holds a double quote or a control character, or
+// holds a name longer than a file name can be.
+std::string OutputFolderTextProblem(const std::string& folder);
 
 }  // namespace tolvana

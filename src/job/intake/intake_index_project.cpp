@@ -11,6 +11,7 @@
 #include "job/intake/mediainfo_report.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_classification.h"
+#include "job/intake/truncated_source.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
@@ -70,7 +71,7 @@ void ReadIndexProject() {
   const bool lossless = gui::GetState(GadgetPreProcessLossless) == 1;
   if (sourceType == SourceD2vProject) ApplyD2v(ReadD2vProject(ReadTextLines(sourcePath), false));
   if (sourceType == SourceContainer) {
-    ReadSourcePropertiesWithMediaInfo();
+    WarnIfSourceIsTruncated(ReadSourcePropertiesWithMediaInfo());
     sourceAspect = NormaliseSourceAspect(sourceAspect);
   }
   if (sourceType == SourceDvrMs) sourceAspect = "1:1";

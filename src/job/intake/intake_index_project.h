@@ -23,7 +23,8 @@ constexpr float FilmThresholdPercent = 97.0f;
 
 // The index project stage of the job (after the dispatch): sets sourceAspect,
 // d2vWidthText, d2vHeightText and filmFlag by the source type, and logs the
-// film percentage and the size of movie.dga.
+// film percentage, the size of movie.dga, and a container source that is
+// shorter than it says (WarnIfSourceIsTruncated).
 void ReadIndexProject();
 
 }  // namespace tolvana

@@ -39,13 +39,15 @@ void ApplyPictureValues(const PictureValues& values) {
   if (values.fps) fpsText = *values.fps;
 }
 
-void ReadSourcePropertiesWithMediaInfo() {
+std::string ReadSourcePropertiesWithMediaInfo() {
+  std::string report;
   if (sourceExtension != "d2v" && sourceExtension != "avs") {
-    const std::string report = RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", QuotedText(sourcePath), appDir);
+    report = RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", QuotedText(sourcePath), appDir);
     ApplyPictureValues(ReadSourcePropertiesReport(report));
     sourceAspect = NormaliseSourceAspect(sourceAspect);
   }
   durationSeconds = DurationSecondsOf(frameCountText, fpsText);
+  return report;
 }
 
 }  // namespace tolvana

@@ -14,7 +14,8 @@ namespace tolvana {
 // appDir) and sets sourceAspect (normalised), sourceWidthText,
 // sourceHeightText, frameCountText and fpsText from its report (a value not
 // in the report stays as it was). In every case durationSeconds follows.
-void ReadSourcePropertiesWithMediaInfo();
+// The report read ("" when MediaInfo did not run).
+std::string ReadSourcePropertiesWithMediaInfo();
 
 // Stores the values a MediaInfo reading found: aspect to sourceAspect, width
 // and height to sourceWidthText and sourceHeightText, frame count and rate to

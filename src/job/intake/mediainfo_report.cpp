@@ -172,4 +172,26 @@ std::vector<std::string> ReadFfmpegAudioItems(std::string_view report) {
   return items;
 }
 
+bool ReadTruncationMark(std::string_view report) {
+  bool truncated = false;
+  ForEachLine(report, [&](std::string_view line) {
+    if (Has(line, "IsTruncated")) truncated = TrimBlanks(AfterFirstColon(line)) == "Yes";
+  });
+  return truncated;
+}
+
+StreamCopyDurations ReadStreamCopyReport(std::string_view report) {
+  StreamCopyDurations durations;
+  // The text after `mark` up to the first of `ends`.
+  const auto valueAt = [&](std::size_t at, std::string_view mark, std::string_view ends) {
+    const std::string_view rest = report.substr(at + mark.size());
+    return std::string(TrimBlanks(rest.substr(0, rest.find_first_of(ends))));
+  };
+  if (const std::size_t at = report.find("Duration: "); at != std::string_view::npos)
+    durations.container = valueAt(at, "Duration: ", ",\r\n");
+  if (const std::size_t at = report.rfind("time="); at != std::string_view::npos)
+    durations.read = valueAt(at, "time=", " \r\n");
+  return durations;
+}
+
 }  // namespace tolvana

@@ -73,6 +73,23 @@ PictureValues ReadFullReport(std::string_view report);
 // to "1.7777", "1:1" to "1"; other texts unchanged.
 std::string ConvertAspectForFfmpeg(std::string_view aspect);
 
+// The truncation mark of a report of the source: a line holding
+// "IsTruncated" whose text after its first colon, trimmed, is "Yes" (the
+// file is shorter than its header says).
+bool ReadTruncationMark(std::string_view report);
+
+// What ffmpeg's report of a stream copy of the source to nothing (" -i"
+// source " -c copy -f null -") tells of its length: the container's duration,
+// the text after the first "Duration: " up to its comma ("00:00:10.03"), and
+// the length read, the text after the last "time=" up to the next blank;
+// std::nullopt where the report holds none. Lines may end with CR alone (the
+// progress lines).
+struct StreamCopyDurations {
+  std::optional<std::string> container;
+  std::optional<std::string> read;
+};
+StreamCopyDurations ReadStreamCopyReport(std::string_view report);
+
 // The audio track items that the container probe of the source analysis takes
 // from ffmpeg's report of " -i" + the source (its error output, which it
 // reads beside the MediaInfo probe): for each line holding "Audio: ", the

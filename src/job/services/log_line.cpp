@@ -27,13 +27,16 @@ std::string JobLogLine(const std::string& clockText, const std::string& message)
 
 void LogLine(const std::string& message) {
   std::lock_guard lock(logLineLock);
-  const std::string path = JobLogPath();
-  if (!FileExists(path)) {
+  // Without an output folder given by a full path the log would land in the
+  // current folder, the program folder: the line goes to the window only.
+  std::string path = JobLogPath();
+  if (!path.starts_with("/")) path.clear();
+  if (!path.empty() && !FileExists(path)) {
     if (std::FILE* created = CreateFileAnew(path)) std::fclose(created);
   }
   logTimeText = LocalClockText();
   const std::string line = JobLogLine(logTimeText, message);
-  if (std::FILE* log = OpenFileReadWrite(path)) {
+  if (std::FILE* log = path.empty() ? nullptr : OpenFileReadWrite(path)) {
     std::fseek(log, 0, SEEK_END);
     WriteTextLine(log, line);
     std::fclose(log);

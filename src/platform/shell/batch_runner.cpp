@@ -10,11 +10,11 @@
 // shown first, after a blank line, as the shell's prompt (the current folder
 // and ">") followed by the line.
 //
-// Exit code: 2 when the file cannot be read or holds an unknown construct;
-// otherwise 127 when any program could not be found or started (the line is
-// reported and the later lines still run, as the shell goes on); otherwise
-// the exit code of the last command run (that of the last program of a pipe;
-// 0 for echo or a file without commands).
+// Exit code: 2 when the file is a folder, cannot be read or holds an unknown
+// construct; otherwise 127 when any program could not be found or started
+// (the line is reported and the later lines still run, as the shell goes
+// on); otherwise the exit code of the last command run (that of the last
+// program of a pipe; 0 for echo or a file without commands).
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,17 +116,30 @@ bool RunPipeline(const std::vector<BatchCommand>& pipeline, bool echoOn, const s
   return allStarted;
 }
 
-int RunBatchFile(const std::string& file) {
-  std::string path = ResolvePath(file);
+// The lines of the batch file; false, with the reason reported, when it is
+// no file or cannot be read whole.
+bool ReadBatchFile(const std::string& file, std::vector<std::string>& lines) {
+  const std::string path = ResolvePath(file);
+  if (IsDirectory(path)) {
+    WriteAll(2, "batchrun: cannot read " + file + ": it is a folder\n");
+    return false;
+  }
   std::FILE* in = OpenFileRead(path);
   if (!in) {
-    WriteAll(2, "batchrun: cannot read " + file + "\n");
-    return 2;
+    WriteAll(2, "batchrun: cannot read " + file + ": " + std::strerror(errno) + "\n");
+    return false;
   }
-  std::vector<std::string> lines;
   std::string text;
   while (ReadTextLine(in, text)) lines.push_back(text);
+  const int error = std::ferror(in) ? errno : 0;
   std::fclose(in);
+  if (error != 0) WriteAll(2, "batchrun: cannot read " + file + ": " + std::strerror(error) + "\n");
+  return error == 0;
+}
+
+int RunBatchFile(const std::string& file) {
+  std::vector<std::string> lines;
+  if (!ReadBatchFile(file, lines)) return 2;
 
   std::vector<BatchLine> parsed(lines.size());
   bool understood = true;

@@ -90,6 +90,7 @@ class EncodingJobTest : public ::testing::Test {
 
 TEST_F(EncodingJobTest, AVideoJobRunsItsStagesInOrderAndFinishes) {
   CreateDirectory(outputDir + "temp");
+  WriteFileBytes(outputDir + "temp/" + WorkFolderMarker, "");
   WriteFileBytes(outputDir + "temp/old.avs", "left from the last job");
   RunJob();
   const Calls expected = {"LogSettingsDump",  "ComputeTargetSize",        "ClassifySource",    "RunIntakeDispatch",

@@ -1,6 +1,6 @@
-// Emptying and removing the work folder: only inside a folder whose name
-// passes the guard, and nothing in the output folder but the three profile
-// names; keeping the work folder under a new name.
+// Emptying and removing the work folder: only the job's own folder whose
+// name passes the guard, and nothing in the output folder; keeping the work
+// folder under a new name.
 #include "job/work_folder.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +38,11 @@ class WorkFolderTest : public ::testing::Test {
     testing::CloseJobTestWindow();
     RemoveTempFolder(root);
   }
+  // The job's work folder in the output folder, as the start of a job takes it.
+  void OpenJobFolder() {
+    ASSERT_TRUE(OpenWorkFolder());
+    ASSERT_EQ(workDir, outputDir + "temp/");
+  }
   // A work folder with two files and a DVD rip subfolder.
   void FillWorkFolder(const std::string& folder) {
     CreateDirectory(folder);
@@ -67,7 +72,7 @@ TEST(WorkFolderGuard, TheFolderNameMustHoldTemp) {
 }
 
 TEST_F(WorkFolderTest, CleanTempFolderEmptiesFilesOnlyAndLeavesAnEmptyDummyLog) {
-  workDir = outputDir + "temp/";
+  OpenJobFolder();
   FillWorkFolder(workDir);
   CleanTempFolder();
   EXPECT_FALSE(FileExists(workDir + "movie.avs"));
@@ -93,11 +98,11 @@ TEST_F(WorkFolderTest, CleanTempFolderDeletesNothingOutsideAGuardedFolder) {
 }
 
 TEST_F(WorkFolderTest, CleanUpAfterJobRemovesTheWorkFolderAndTheNamedLeftoversOnly) {
-  workDir = outputDir + "Temp/";
-  CreateDirectory(workDir);
+  OpenJobFolder();
   WriteFileBytes(workDir + "movie.264", "v");
   for (const char* file : {"checkmedia.txt", "dvdinfo.txt", "tolvana.ini", "x264profile.xml"})
     WriteFileBytes(appDir + file, "a");
+  // The job writes none of these: the profile names too are the user's here.
   for (const char* file : {"x264profile.xml", "xvidprofile.xml", "wmvprofile.xml", "movie.mkv", "movie.log",
                            "divxprofile.xml", "notes.txt"})
     WriteFileBytes(outputDir + file, "o");
@@ -109,18 +114,18 @@ TEST_F(WorkFolderTest, CleanUpAfterJobRemovesTheWorkFolderAndTheNamedLeftoversOn
   EXPECT_FALSE(FileExists(appDir + "dvdinfo.txt"));
   EXPECT_TRUE(FileExists(appDir + "tolvana.ini"));
   EXPECT_TRUE(FileExists(appDir + "x264profile.xml")) << "the working copies in appDir stay";
-  for (const char* file : {"x264profile.xml", "xvidprofile.xml", "wmvprofile.xml"})
-    EXPECT_FALSE(FileExists(outputDir + file)) << file;
-  for (const char* file : {"movie.mkv", "movie.log", "divxprofile.xml", "notes.txt"})
+  for (const char* file : {"x264profile.xml", "xvidprofile.xml", "wmvprofile.xml", "movie.mkv", "movie.log",
+                           "divxprofile.xml", "notes.txt"})
     EXPECT_EQ(ReadFileBytes(outputDir + file), "o") << file;
 }
 
 TEST_F(WorkFolderTest, CleanUpAfterJobKeepsAFolderThatHoldsTheDvdRip) {
-  workDir = outputDir + "temp/";
+  OpenJobFolder();
   FillWorkFolder(workDir);
   CleanUpAfterJob();
   EXPECT_FALSE(FileExists(workDir + "movie.avs"));
   EXPECT_EQ(ReadFileBytes(workDir + "dvd/VTS_01_1.VOB"), "z");
+  EXPECT_TRUE(FileExists(workDir + WorkFolderMarker)) << "still a work folder for the next job";
 }
 
 TEST_F(WorkFolderTest, CleanUpAfterJobLeavesFoldersOutsideTheGuardAndAKeptFolder) {
@@ -149,7 +154,7 @@ TEST_F(WorkFolderTest, TheKeptNameIsTheOutputNameAndTheDateBesideTheWorkFolder) 
 }
 
 TEST_F(WorkFolderTest, KeepingTheWorkFolderMovesItAndWorkDirFollows) {
-  workDir = outputDir + "temp/";
+  OpenJobFolder();
   FillWorkFolder(workDir);
   const std::string kept = outputDir + "movie_1233225600";
   ASSERT_TRUE(KeepWorkFolder(kept));
@@ -158,9 +163,12 @@ TEST_F(WorkFolderTest, KeepingTheWorkFolderMovesItAndWorkDirFollows) {
   EXPECT_FALSE(FileExists(outputDir + "temp"));
   EXPECT_EQ(ReadFileBytes(kept + "/movie.avs"), "x");
   EXPECT_EQ(ReadFileBytes(kept + "/dvd/VTS_01_1.VOB"), "z");
+  EXPECT_FALSE(FileExists(kept + "/" + WorkFolderMarker)) << "the kept folder is the user's";
+  EXPECT_FALSE(IsJobWorkFolder(workDir));
 }
 
 TEST_F(WorkFolderTest, MoveFolderNeverReplacesWhatIsThere) {
+  OpenJobFolder();
   FillWorkFolder(outputDir + "temp/");
   CreateDirectory(outputDir + "taken");
   WriteFileBytes(outputDir + "taken/keep.txt", "k");

@@ -334,6 +334,29 @@ TEST_F(IntakeStages, ContainerPropertiesFromMediaInfo) {
   EXPECT_EQ(durationSeconds, 3);
 }
 
+// A container cut in half (as a broken copy leaves it) is warned of with
+// both lengths; the whole file is not.
+TEST_F(IntakeStages, ATruncatedContainerIsWarnedOfWithBothLengths) {
+  std::string error;
+  ASSERT_TRUE(testing::MakeMedia({"whole.mkv", "25", "16:9", 1, {"-c:v", "mpeg4", "-c:a", "ac3"}, 100}, source, error))
+      << error;
+  const std::string whole = ReadAll(source + "whole.mkv");
+  WriteAll(source + "cut.mkv", whole.substr(0, whole.size() / 2));
+  sourceType = 4;
+  Source("whole.mkv");
+  ReadIndexProject();
+  EXPECT_EQ(JobLog().find("truncated"), std::string::npos) << JobLog();
+
+  Source("cut.mkv");
+  ReadIndexProject();
+  const std::string log = JobLog();
+  EXPECT_NE(log.find("Warning: the source is truncated: " + source + "cut.mkv (its container says 00:00:04."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(", but only 00:00:0"), std::string::npos) << log;
+  EXPECT_EQ(frameCountText, "100") << "the job goes on with what the container says";
+}
+
 TEST_F(IntakeStages, ScriptAndD2vSourcesKeepTheirProperties) {
   for (const char* ext : {"avs", "d2v"}) {
     sourceExtension = ext;

@@ -1,11 +1,13 @@
 // The readers of MediaInfo reports, line rule by line rule, on report texts
-// written here.
+// written here; and the warning of a truncated source made from them.
 #include "job/intake/mediainfo_report.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "job/intake/truncated_source.h"
 
 namespace tolvana {
 namespace {
@@ -188,6 +190,55 @@ TEST(FfmpegAudioItems, TextBeforeTheFirstCommaOfEachAudioLine) {
   EXPECT_EQ(ReadFfmpegAudioItems(report),
             (std::vector<std::string>{"Stream #0:1(eng): Audio: libfaad (LC)", "Stream #0:2: Audio: ac3"}));
   EXPECT_TRUE(ReadFfmpegAudioItems("").empty());
+}
+
+TEST(TruncationMark, YesAfterTheColonOfTheLastLineThatHoldsIt) {
+  EXPECT_TRUE(ReadTruncationMark("General\nDuration : 10 s 31 ms\nIsTruncated                      : Yes\r\n"));
+  EXPECT_TRUE(ReadTruncationMark("IsTruncated : No\nIsTruncated : Yes\n"));
+  EXPECT_FALSE(ReadTruncationMark("IsTruncated : Yes\nIsTruncated : No\n"));
+  EXPECT_FALSE(ReadTruncationMark("IsTruncated : yes\n"));
+  EXPECT_FALSE(ReadTruncationMark("General\nDuration : 10 s 31 ms\n"));
+  EXPECT_FALSE(ReadTruncationMark(""));
+}
+
+// ffmpeg's console output of a stream copy to nothing, its progress lines
+// ended by CR alone.
+const char* kStreamCopyOfACutFile =
+    "Input #0, matroska,webm, from 'cut.mkv':\n"
+    "  Duration: 00:00:10.03, start: 0.000000, bitrate: 67 kb/s\n"
+    "  Stream #0:0: Video: h264 (High), yuv420p, 320x240, 25 fps\n"
+    "frame=    1 fps=0.0 q=-1.0 size=N/A time=00:00:00.00 bitrate=N/A speed=N/A    \r"
+    "frame=  123 fps=0.0 q=-1.0 Lsize=N/A time=00:00:04.80 bitrate=N/A speed=9.14e+03x    \n";
+
+TEST(StreamCopyReport, TheContainersDurationAndTheLastTimeRead) {
+  const StreamCopyDurations cut = ReadStreamCopyReport(kStreamCopyOfACutFile);
+  EXPECT_EQ(cut.container, "00:00:10.03");
+  EXPECT_EQ(cut.read, "00:00:04.80");
+  const StreamCopyDurations unknown = ReadStreamCopyReport("  Duration: N/A, bitrate: N/A\r\n");
+  EXPECT_EQ(unknown.container, "N/A");
+  EXPECT_EQ(unknown.read, kNone);
+  EXPECT_EQ(ReadStreamCopyReport("cut.mkv: Invalid data found when processing input\n").container, kNone);
+}
+
+TEST(TruncatedSource, ClockTexts) {
+  EXPECT_EQ(ClockTextSeconds("00:00:04.80"), 4.8);
+  EXPECT_EQ(ClockTextSeconds("01:02:03"), 3723);
+  for (const char* text : {"N/A", "", "00:61:00.00", "00:00:60.00", "00:00:04.80x", "4.8"})
+    EXPECT_EQ(ClockTextSeconds(text), std::nullopt) << text;
+}
+
+TEST(TruncatedSource, TheWarningGivesBothLengthsWhenLessCanBeRead) {
+  EXPECT_EQ(TruncatedSourceWarning("/films/cut.mkv", kStreamCopyOfACutFile),
+            "Warning: the source is truncated: /films/cut.mkv (its container says 00:00:10.03, but only 00:00:04.80 "
+            "of it can be read)");
+  EXPECT_EQ(TruncatedSourceWarning("/films/whole.mkv",
+                                   "  Duration: 00:00:10.03, start: 0.000000\n"
+                                   "frame=  250 fps=0.0 q=-1.0 Lsize=N/A time=00:00:10.03 bitrate=N/A\n"),
+            "")
+      << "all that the container says can be read";
+  EXPECT_EQ(TruncatedSourceWarning("/films/cut.mp4", "cut.mp4: moov atom not found\n"),
+            "Warning: the source is truncated: /films/cut.mp4 (its container says no length, the length that can be "
+            "read is unknown)");
 }
 
 }  // namespace

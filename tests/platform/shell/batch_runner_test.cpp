@@ -1,6 +1,8 @@
 // The batch runner on every construct the program's batch files use, and
 // the script-host runner on the .vbs wrapper.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -179,6 +181,40 @@ TEST_F(BatchRunnerTest, BadCallsOfTheRunner) {
   ASSERT_EQ(r.lines.size(), 1u);
   EXPECT_NE(r.lines[0].find("missing.bat"), std::string::npos);
 }
+
+struct UnreadableBatchCase {
+  const char* what;
+  bool folder;  // a folder of the batch file's name; else a file nobody may read
+  const char* told;
+};
+
+void PrintTo(const UnreadableBatchCase& c, std::ostream* out) { testing::PrintCaseName(c.what, out); }
+
+class UnreadableBatchTest : public BatchRunnerTest, public ::testing::WithParamInterface<UnreadableBatchCase> {};
+
+TEST_P(UnreadableBatchTest, IsRefusedWithItsReasonAndNothingRuns) {
+  const UnreadableBatchCase& c = GetParam();
+  std::vector<std::string> command = {testing::DistBin() + "/batchrun", "job.bat"};
+  if (c.folder) {
+    MakeFolder("job.bat");
+  } else {
+    Put("job.bat", "@" + Probe() + " out ran\r\n");
+    ::chmod((dir + "job.bat").c_str(), 0);
+    // Whoever may read anything reads it as nobody, from a folder open to all.
+    if (::geteuid() == 0) {
+      ::chmod(dir.c_str(), 0755);
+      command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+  }
+  const testing::RunResult r =
+      testing::RunCollecting(command[0], std::vector<std::string>(command.begin() + 1, command.end()), dir);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.lines, (Lines{std::string("batchrun: cannot read job.bat: ") + c.told}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableBatchTest,
+                         ::testing::Values(UnreadableBatchCase{"a folder", true, "it is a folder"},
+                                           UnreadableBatchCase{"a file nobody may read", false, "Permission denied"}));
 
 TEST_F(BatchRunnerTest, TheBatchFileItselfIsFoundWithoutRegardToCase) {
   Put("Pass1.BAT", "@" + Probe() + " out found\r\n");

@@ -140,6 +140,21 @@ TEST(ReportLayout, AnAspectWithoutARatioOfWholeNumbersReachesTheFfmpegProbe) {
             "16:9");
 }
 
+TEST(ReportLayout, AFileShorterThanItsHeaderSaysIsMarkedInTheGeneralSection) {
+  const std::string cut =
+      MustFormat(R"({"@type":"General","Format":"Matroska","Duration":"10.031","Duration_String":"10 s 31 ms",)"
+                 R"("extra":{"IsTruncated":"Yes"}})",
+                 ReportKind::Plain);
+  EXPECT_EQ(cut,
+            "General\n"
+            "Format                           : Matroska\n"
+            "Duration                         : 10 s 31 ms\n"
+            "IsTruncated                      : Yes\n");
+  EXPECT_TRUE(ReadTruncationMark(cut));
+  EXPECT_FALSE(ReadTruncationMark(
+      MustFormat(R"({"@type":"General","Format":"Matroska","extra":{"x":"y"}})", ReportKind::Plain)));
+}
+
 TEST(ReportLayout, TextThatIsNoMediainfoDocumentIsRefused) {
   for (const char* text : {"", "not json", "[]", R"({"media":null})", R"({"media":{"track":{}}})"}) {
     std::string report;
