@@ -29,7 +29,10 @@ void FailOnStartFailure(const std::string& programPath, const std::string& error
 }  // namespace
 
 void FailRunningJob(const std::string& what) {
-  if (jobFailure.empty()) jobFailure = runningStage.empty() ? what : runningStage + ": " + what;
+  if (!jobFailure.empty()) return;
+  // A reason that names its stage already is not given the name twice.
+  const bool named = runningStage.empty() || what.rfind(runningStage + ": ", 0) == 0;
+  jobFailure = named ? what : runningStage + ": " + what;
 }
 
 std::string RunningJobFailure() { return jobFailure; }

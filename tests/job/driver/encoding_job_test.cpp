@@ -504,6 +504,13 @@ TEST_F(EncodingJobTest, AFailedStageEndsTheJobAsFailedAndKeepsTheWorkFolder) {
   EXPECT_TRUE(Called("CleanUpAfterJob"));
 }
 
+// A reason that names its stage already is told once with it.
+TEST_F(EncodingJobTest, AReasonThatNamesItsStageIsNotNamedTwice) {
+  stageActions["EncodeVideoStage"] = [] { FailRunningJob("video encode: the encoder left no movie.264"); };
+  RunJob();
+  EXPECT_TRUE(Logged("Job FAILED: video encode: the encoder left no movie.264\r\n"));
+}
+
 // A stage done another way goes on to the end, which tells the rescue.
 TEST_F(EncodingJobTest, ARescueIsToldAtTheEndOfTheJob) {
   stageActions["EncodeVideoStage"] = [] {
