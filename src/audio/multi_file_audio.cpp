@@ -93,7 +93,7 @@ bool AudioTrackChosen() {
 
 void CopyChosenTracks() {
   const std::string choice1 = gui::GetText(GadgetAudioTrack1);
-  if (choice1 != AllAudioTracksItem) {
+  if (choice1 != AllAudioTracksItem && choice1 != TrackNoneItem) {
     const int item = gui::GetState(GadgetAudioTrack1);
     // With a single track ("NONE", the track, "All Audio Tracks") ffmpeg takes it unasked.
     const std::string mapText =

@@ -6,7 +6,6 @@
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
 #include "job/encoding_job.h"
-#include "job/intake/source_analysis.h"
 #include "job/job_stage_calls.h"
 #include "job/job_stages.h"
 #include "job/movie_check.h"
@@ -50,14 +49,7 @@ bool Mp4WithAc3() { return TextIs(GadgetContainer, "MP4") && (IsAc3(audioOutput1
 bool MuxChosen() { return !muxRefused && !On(GadgetKeepTempNoMux) && TextIs(GadgetFfmpegEncoding, "NONE"); }
 
 // ---- rows of this driver ----
-// A source whose analysis could not do its work gives the job nothing sound to work on.
-void ClassifyStage() {
-  if (!sourceAnalysisFailure.empty()) {
-    FailRunningJob("the source analysis failed: " + sourceAnalysisFailure);
-    return;
-  }
-  jobStageCalls.classifySource();
-}
+void ClassifyStage() { jobStageCalls.classifySource(); }
 void RipDvdStage() { jobStageCalls.ripDvdWithDecrypter(); }
 void SubtitleStage() { jobStageCalls.ripVobSubSubtitles(SubtitleExtractionMode()); }
 void IntakeStage() { jobStageCalls.runIntakeDispatch(); }

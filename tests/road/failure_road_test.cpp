@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "",
                     "",
-                    {"Job FAILED: indexing, demuxing and audio conversion: ffmpeg left no audio1_ff.wav"}},
+                    {"Job FAILED: source classification: the source analysis failed: No video or audio stream found in "}},
         FailureCase{"no muxer",
                     "movie.avi",
                     false,

@@ -3,6 +3,8 @@
 // source_analysis_pid_window.cpp.
 #include "job/intake/source_analysis.h"
 
+#include <sys/stat.h>
+
 #include <initializer_list>
 #include <string_view>
 
@@ -56,6 +58,10 @@ std::string SourceProblem() {
   const std::int64_t size = FileSize(sourcePath);
   if (size == -1) return "Source not found: " + sourcePath;
   if (size == -2) return "Source is a folder, not a file: " + sourcePath;
+  // A pipe or a device would be read for ever, or not at all.
+  struct stat facts {};
+  if (stat(ResolvePath(sourcePath).c_str(), &facts) == 0 && !S_ISREG(facts.st_mode))
+    return "Source is not a regular file: " + sourcePath;
   if (size == 0) return "Source is empty (0 bytes): " + sourcePath;
   return "";
 }
@@ -193,6 +199,7 @@ void AnalyseSourceSteps() {
   const std::string problem = SourceProblem();
   if (!problem.empty()) {
     ListNothing(problem);
+    NoteSourceAnalysisFailure(problem, true);
     return;
   }
   const std::string& ext = sourceExtension;
@@ -230,7 +237,10 @@ void AnalyseSourceSteps() {
   }
   // 13.
   FinishTrackLists();
-  if (!media) status = "No video or audio stream found in " + sourcePath;
+  if (!media) {
+    status = "No video or audio stream found in " + sourcePath;
+    NoteSourceAnalysisFailure(status, true);
+  }
   if (!status.empty()) gui::SetText(StatusBarMain, status);
 }
 
@@ -238,16 +248,23 @@ void AnalyseSourceSteps() {
 
 std::string sourceAnalysisFailure;
 
+namespace {
+bool sourceAnalysisFailureTold = false;
+}  // namespace
+
 void AnalyseSource() {
   sourceAnalysisFailure.clear();
   const StartFailureObserver before = SetStartFailureObserver(NoteStartFailure);
   AnalyseSourceSteps();
   SetStartFailureObserver(before);
-  if (!sourceAnalysisFailure.empty()) gui::SetText(StatusBarMain, "Source analysis: " + sourceAnalysisFailure);
+  if (!sourceAnalysisFailure.empty() && !sourceAnalysisFailureTold)
+    gui::SetText(StatusBarMain, "Source analysis: " + sourceAnalysisFailure);
 }
 
-void NoteSourceAnalysisFailure(const std::string& what) {
-  if (sourceAnalysisFailure.empty()) sourceAnalysisFailure = what;
+void NoteSourceAnalysisFailure(const std::string& what, bool told) {
+  if (!sourceAnalysisFailure.empty()) return;
+  sourceAnalysisFailure = what;
+  sourceAnalysisFailureTold = told;
 }
 
 }  // namespace tolvana

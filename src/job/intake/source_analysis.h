@@ -28,8 +28,9 @@ extern int audioStreamCount;                                        // audio str
 // says it at the end of the analysis, and a job of that source fails at its
 // first stage with it.
 extern std::string sourceAnalysisFailure;
-// Records the first failure of the running analysis.
-void NoteSourceAnalysisFailure(const std::string& what);
+// Records the first failure of the running analysis; `told` when the status
+// bar says it already, so that the end of the analysis leaves that text.
+void NoteSourceAnalysisFailure(const std::string& what, bool told = false);
 
 // The address shown for the m2ts joining tool.
 inline constexpr const char* TsSplitterAddress = "https://www.videohelp.com/software/TSSplitter";

@@ -7,6 +7,7 @@
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
@@ -113,6 +114,9 @@ void ClassifySource() {
   sourceType = result.sourceType;
   sourceFilter = result.sourceFilter;
   sourcePath = result.sourcePath;
+  // A source whose analysis could not do its work gives the job nothing sound
+  // to work on: the job ends after the classification.
+  if (!sourceAnalysisFailure.empty()) FailRunningJob("the source analysis failed: " + sourceAnalysisFailure);
 }
 
 }  // namespace tolvana
