@@ -177,7 +177,9 @@ Value Environment::Impl::ImportFile(const std::string& name, int* last_line) {
   DepthGuard guard(*this);
   const std::string path = ::tolvana::ResolvePath(name);  // the file's spelling on disk
   std::ifstream in(path, std::ios::binary);
-  if (!in || std::filesystem::is_directory(path)) throw ScriptError("Import: couldn't open \"" + name + "\"");
+  // A regular file only: a device or a pipe (/dev/zero) would be read for ever.
+  std::error_code ec;
+  if (!in || !std::filesystem::is_regular_file(path, ec)) throw ScriptError("Import: couldn't open \"" + name + "\"");
   std::stringstream buffer;
   buffer << in.rdbuf();
   Program program = Parse(buffer.str(), path);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "frameserver/core/environment.h"
+#include "frameserver/core/limits.h"
 #include "frameserver/filters/common/pixels.h"
 #include "frameserver/script/evaluator.h"
 #include "frameserver/sources/ffms_source.h"
@@ -72,6 +73,8 @@ Value FFVideoSource(const CallArgs& args, Environment& env) {
   if (args.get_int(9, 0) != 0) args.fail("only rffmode=0 is supported");
   s.width = args.get_int(10, -1);
   s.height = args.get_int(11, -1);
+  if (s.width > 0 || s.height > 0)
+    RequireFrameSize(args, s.width > 0 ? s.width : 1, s.height > 0 ? s.height : 1, PixelType::Y8);
   s.resizer = ResizerFromName(args, args.get_string(12, "BICUBIC"));
   s.formats = FormatsFor(args, args.get_string(13, ""));
   return Value(OpenFfmsSource(s));
@@ -136,6 +139,7 @@ Value DirectShowSource(const CallArgs& args, Environment& env) {
   }
   s.formats = FormatsFor(args, args.get_string(8, ""));
   s.frame_count = args.get_int(9, -1);
+  if (s.frame_count > kMaxFrameCount) RequireFrameCount(args, s.frame_count);
   if (IsScriptFile(args[0].as_string())) {
     ScriptSourceOptions o;
     o.want_audio = s.want_audio;
