@@ -8,6 +8,7 @@
 
 #include "frameserver/audio/audio_functions.h"
 #include "frameserver/core/environment.h"
+#include "frameserver/core/limits.h"
 #include "frameserver/sources/ffms_source.h"
 
 namespace tolvana::fs {
@@ -79,9 +80,11 @@ Value NicLPCMSource(const CallArgs& args, Environment& env) {
   }
   // Without a format given: DVD LPCM as demuxers leave it, 48 kHz 16-bit stereo.
   int rate = args.get_int(1, 48000), bits = args.get_int(2, 16), channels = args.get_int(3, 2);
-  if (rate <= 0 || channels <= 0 || (bits != 8 && bits != 16 && bits != 24)) {
+  if (rate <= 0 || rate > kMaxAudioRate || channels <= 0 || channels > kMaxAudioChannels ||
+      (bits != 8 && bits != 16 && bits != 24)) {
     std::fclose(file);
-    args.fail("samplerate and channels must be positive and samplebits 8, 16 or 24");
+    args.fail("samplerate must lie between 1 and " + std::to_string(kMaxAudioRate) + ", channels between 1 and " +
+              std::to_string(kMaxAudioChannels) + " and samplebits be 8, 16 or 24");
   }
   std::fseek(file, 0, SEEK_END);
   std::int64_t size = std::ftell(file);

@@ -8,10 +8,13 @@
 
 #include "frameserver/audio/audio_functions.h"
 #include "frameserver/audio/stream_filter.h"
+#include "frameserver/core/limits.h"
 
 namespace tolvana::fs {
 
 namespace {
+
+constexpr std::int64_t kMaxRoom = 1 << 18;  // output frames of one call into soxr
 
 class Resample : public StreamFilter {
  public:
@@ -45,7 +48,9 @@ class Resample : public StreamFilter {
   }
   std::int64_t Process(const float* in, std::int64_t frames, bool end, std::vector<float>& produced) override {
     const std::size_t channels = std::size_t(vi_.audio_channels);
-    const std::size_t room = std::size_t(frames * out_step_ / in_step_) + 4096;
+    // Room for what the input gives, up to a bound: soxr takes less input when
+    // the room is short, and the rest comes in the next call.
+    const std::size_t room = std::size_t(std::min<std::int64_t>(frames * out_step_ / in_step_, kMaxRoom)) + 4096;
     out_.resize(room * channels);
     std::size_t done_in = 0, done_out = 0;
     soxr_process(soxr_, end ? nullptr : in, end ? 0 : std::size_t(frames), &done_in, out_.data(), room, &done_out);
@@ -65,7 +70,8 @@ Value ResampleTo(const CallArgs& args) {
   const VideoInfo& vi = clip->GetVideoInfo();
   if (!vi.has_audio()) args.fail("the clip has no audio");
   int rate = args.get_int(1, 0);
-  if (rate <= 0) args.fail("the sample rate must be positive");
+  if (rate <= 0 || rate > kMaxAudioRate)
+    args.fail("the sample rate must lie between 1 and " + std::to_string(kMaxAudioRate));
   if (rate == vi.audio_rate) return Value(clip);
   return Value(std::make_shared<Resample>(clip, rate));
 }

@@ -12,6 +12,9 @@ namespace tolvana::fs {
 
 namespace {
 
+constexpr double kMinPercent = 1, kMaxPercent = 10000;
+constexpr int kMaxSampleRate = 192000;  // SoundTouch refuses more
+
 class TimeStretch : public StreamFilter {
  public:
   TimeStretch(ClipPtr child, double tempo, double rate, double pitch)
@@ -65,6 +68,14 @@ void RegisterTimeStretch(FunctionRegistry& r) {
           if (!vi.has_audio()) a.fail("the clip has no audio");
           double tempo = a.get_float(1, 100.0), rate = a.get_float(2, 100.0), pitch = a.get_float(3, 100.0);
           if (!(tempo > 0.0) || !(rate > 0.0) || !(pitch > 0.0)) a.fail("tempo, rate and pitch must be positive");
+          // SoundTouch works within these; beyond them a read of a few samples
+          // would make or take millions.
+          for (double v : {tempo, rate, pitch})
+            if (!(v >= kMinPercent && v <= kMaxPercent))
+              a.fail("tempo, rate and pitch must lie between " + std::to_string(int(kMinPercent)) + " and " +
+                     std::to_string(int(kMaxPercent)) + " per cent");
+          if (vi.audio_rate > kMaxSampleRate)
+            a.fail("SoundTouch takes sample rates up to " + std::to_string(kMaxSampleRate) + "; resample first");
           if (tempo == 100.0 && rate == 100.0 && pitch == 100.0) return Value(a.clip(0));
           return Value(std::make_shared<TimeStretch>(a.clip(0), tempo, rate, pitch));
         });

@@ -3,15 +3,34 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "frameserver/core/frame_cache.h"
+#include "frameserver/core/limits.h"
 #include "frameserver/core/script_error.h"
 
 namespace tolvana::fs {
 
 namespace {
 std::atomic<std::uint64_t> next_clip_id{1};
-}
+
+// Frame requests made while making a frame, on this thread. A graph is at
+// most kMaxClipDepth deep; deeper nesting comes of a clip whose per-frame
+// script asks for its own frames (ScriptClip(c, "c")), which would not end.
+thread_local int frame_nesting = 0;
+constexpr int kMaxFrameNesting = 2 * kMaxClipDepth;
+
+struct FrameNesting {
+  FrameNesting() {
+    if (++frame_nesting > kMaxFrameNesting) {
+      --frame_nesting;
+      throw ScriptError("frame requests nest more than " + std::to_string(kMaxFrameNesting) +
+                        " deep: does a clip's per-frame script ask for that clip's own frames?");
+    }
+  }
+  ~FrameNesting() { --frame_nesting; }
+};
+}  // namespace
 
 Clip::Clip() : id_(next_clip_id++) {}
 
@@ -19,6 +38,7 @@ Clip::~Clip() { FrameCache::Instance().DropClip(id_); }
 
 FramePtr Clip::GetFrame(int n) {
   if (!vi_.has_video()) throw ScriptError("the clip has no video");
+  const FrameNesting nesting;
   n = std::clamp(n, 0, std::max(vi_.num_frames - 1, 0));
   const bool cached = WantsCache();
   if (cached) {

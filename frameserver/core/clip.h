@@ -44,6 +44,13 @@ class Clip : public std::enable_shared_from_this<Clip> {
   // A number unique to this clip for the process's lifetime (cache key).
   std::uint64_t id() const { return id_; }
 
+  // How many clips stand between this one and its sources at most: 0 for a
+  // source. The evaluator sets it as a call makes the clip, from the clips
+  // the call was given, and refuses graphs deeper than kMaxClipDepth
+  // (limits.h), whose frame requests and destruction would nest as deep.
+  int depth() const { return depth_; }
+  void set_depth(int depth) { depth_ = depth; }
+
   // Frames this clip may keep cached: false for clips whose frames cost
   // nothing to make (they share their child's memory) so the budget goes to
   // frames that are expensive.
@@ -59,6 +66,7 @@ class Clip : public std::enable_shared_from_this<Clip> {
 
  private:
   std::uint64_t id_;
+  int depth_ = 0;
 };
 
 // A filter with one child: by default it passes everything through to it.

@@ -44,16 +44,7 @@ Value Environment::EvaluateText(std::string_view text, const std::string& name) 
 }
 
 ClipPtr Environment::EvaluateClipFile(const std::string& path) {
-  return Recording(impl_->last_error(), [&] {
-    int line = 0;
-    Value v = impl_->ImportFile(path, &line);
-    if (line == 0) throw ScriptError("the script is empty", SourcePos{path, 1});
-    if (!v.is_clip())
-      throw ScriptError(std::string("the script's return value was not a video clip (it is ") +
-                            (v.is_void() ? "nothing" : ValueTypeWithArticle(v.type())) + ")",
-                        SourcePos{path, line});
-    return v.as_clip();
-  });
+  return Recording(impl_->last_error(), [&] { return impl_->ImportClip(path, false); });
 }
 
 Value Environment::Invoke(std::string_view name, const std::vector<Value>& args, const std::vector<NamedArg>& named,

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+
+#include "frameserver/core/limits.h"
+#include "frameserver/core/script_error.h"
 
 namespace tolvana::fs {
 
@@ -12,6 +16,10 @@ int AlignUp(int v) { return (v + kAlign - 1) / kAlign * kAlign; }
 }  // namespace
 
 Frame::Frame(int width, int height, PixelType type) : width_(width), height_(height), type_(type) {
+  // Clips are checked against the limits when made; this keeps the offsets
+  // below in range whatever a filter computed.
+  if (width < 0 || height < 0 || width > kMaxFrameDimension || height > kMaxFrameDimension)
+    throw ScriptError("a frame of " + std::to_string(width) + "x" + std::to_string(height) + " cannot be made");
   VideoInfo vi;
   vi.width = width;
   vi.height = height;

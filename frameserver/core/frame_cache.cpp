@@ -1,5 +1,8 @@
 #include "frameserver/core/frame_cache.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <iterator>
 #include <list>
 #include <mutex>
@@ -88,6 +91,10 @@ void FrameCache::Clear() {
 }
 
 void FrameCache::SetBudget(std::size_t bytes) {
+  // At most half the machine's memory, whatever a script asks for.
+  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
+  if (pages > 0 && page_size > 0)
+    bytes = std::min(bytes, static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(page_size));
   std::lock_guard lock(impl_->mutex);
   impl_->budget = bytes;
   impl_->Evict();

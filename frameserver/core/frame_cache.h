@@ -18,7 +18,8 @@ class FrameCache {
   void DropClip(std::uint64_t clip_id);  // when a clip goes away
   void Clear();
 
-  // The budget in bytes (default 64 MiB: some 20 frames of 1080p); SetMemoryMax changes it.
+  // The budget in bytes (default 64 MiB: some 20 frames of 1080p); SetMemoryMax
+  // changes it, to at most half the machine's memory.
   void SetBudget(std::size_t bytes);
   std::size_t budget() const;
   std::size_t used() const;

@@ -1,6 +1,7 @@
 #include "frameserver/core/video_info.h"
 
 #include <cctype>
+#include <cstdint>
 #include <numeric>
 
 namespace tolvana::fs {
@@ -115,14 +116,25 @@ void VideoInfo::set_fps(unsigned numerator, unsigned denominator) {
   fps_denominator = denominator / g;
 }
 
+namespace {
+// a * b / c without overflow of the product; the quotient saturates at the
+// limits of int64 (c is not 0).
+std::int64_t MulDiv64(std::int64_t a, std::int64_t b, std::int64_t c) {
+  const __int128 q = static_cast<__int128>(a) * b / c;
+  if (q > INT64_MAX) return INT64_MAX;
+  if (q < INT64_MIN) return INT64_MIN;
+  return static_cast<std::int64_t>(q);
+}
+}  // namespace
+
 std::int64_t VideoInfo::audio_samples_from_frames(std::int64_t frames) const {
   if (fps_numerator == 0) return 0;
-  return frames * audio_rate * static_cast<std::int64_t>(fps_denominator) / fps_numerator;
+  return MulDiv64(frames, static_cast<std::int64_t>(audio_rate) * fps_denominator, fps_numerator);
 }
 
 std::int64_t VideoInfo::frames_from_audio_samples(std::int64_t samples) const {
   if (audio_rate == 0) return 0;
-  return samples * fps_numerator / (static_cast<std::int64_t>(fps_denominator) * audio_rate);
+  return MulDiv64(samples, fps_numerator, static_cast<std::int64_t>(fps_denominator) * audio_rate);
 }
 
 }  // namespace tolvana::fs

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "frameserver/core/limits.h"
 #include "frameserver/core/script_error.h"
 #include "frameserver/script/argument_match.h"
 #include "frameserver/script/parser.h"
@@ -18,6 +19,10 @@ namespace {
 
 constexpr int kMaxDepth = 150;       // nested calls of script functions, Eval and Import
 constexpr int kMaxEvalDepth = 2500;  // nested evaluations: keeps the stack well inside its limits
+// Evaluations of one statement of the top level (or of one per-frame
+// expression), calls into script functions included: recursion that
+// branches, f(n-1) + f(n-1), would otherwise run for ever within the depth limit.
+constexpr std::int64_t kMaxEvalSteps = 10'000'000;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -41,6 +46,25 @@ std::string FolderOf(const std::string& path) {
   std::string s = p.string();
   if (s.empty() || s.back() != '/') s += '/';
   return s;
+}
+
+// The depth of a clip a call made: one more than the deepest clip it was
+// given (arrays included), unless it is one of them, handed back.
+void SetDepth(Clip& made, const CallArgs& args) {
+  int deepest = -1;
+  auto visit = [&](const Value& v, auto& self) -> bool {
+    if (v.is_clip()) {
+      if (v.as_clip().get() == &made) return false;
+      deepest = std::max(deepest, v.as_clip()->depth());
+    } else if (v.is_array()) {
+      for (const Value& item : v.as_array())
+        if (!self(item, self)) return false;
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (!visit(args[i], visit)) return;
+  made.set_depth(std::max(made.depth(), deepest + 1));
 }
 
 }  // namespace
@@ -85,6 +109,12 @@ std::string Environment::Impl::ScriptFolder() const { return folders_.empty() ? 
 std::string Environment::Impl::ResolvePath(const std::string& name) const {
   if (name.empty() || name[0] == '/' || folders_.empty()) return name;
   return folders_.back() + name;
+}
+
+std::string Environment::Impl::FindScriptFile(const std::string& name) const {
+  const std::string beside = ::tolvana::ResolvePath(ResolvePath(name));
+  if (beside != name && FileExists(beside)) return beside;
+  return ::tolvana::ResolvePath(name);
 }
 
 void Environment::Impl::DefineFunctions(const Program& program) {
@@ -147,7 +177,9 @@ Value Environment::Impl::ImportFile(const std::string& name, int* last_line) {
   DepthGuard guard(*this);
   const std::string path = ::tolvana::ResolvePath(name);  // the file's spelling on disk
   std::ifstream in(path, std::ios::binary);
-  if (!in || std::filesystem::is_directory(path)) throw ScriptError("Import: couldn't open \"" + name + "\"");
+  // A regular file only: a device or a pipe (/dev/zero) would be read for ever.
+  std::error_code ec;
+  if (!in || !std::filesystem::is_regular_file(path, ec)) throw ScriptError("Import: couldn't open \"" + name + "\"");
   std::stringstream buffer;
   buffer << in.rdbuf();
   Program program = Parse(buffer.str(), path);
@@ -162,6 +194,30 @@ Value Environment::Impl::ImportFile(const std::string& name, int* last_line) {
     folders_.pop_back();
     throw;
   }
+}
+
+Value Environment::Impl::ImportApart(const std::string& path, int* last_line) {
+  Scope scope;
+  scopes_.push_back(&scope);
+  try {
+    Value v = ImportFile(path, last_line);
+    scopes_.pop_back();
+    return v;
+  } catch (...) {
+    scopes_.pop_back();
+    throw;
+  }
+}
+
+ClipPtr Environment::Impl::ImportClip(const std::string& path, bool apart) {
+  int line = 0;
+  Value v = apart ? ImportApart(path, &line) : ImportFile(path, &line);
+  if (line == 0) throw ScriptError("the script is empty", SourcePos{path, 1});
+  if (!v.is_clip())
+    throw ScriptError(std::string("the script's return value was not a video clip (it is ") +
+                          (v.is_void() ? "nothing" : ValueTypeWithArticle(v.type())) + ")",
+                      SourcePos{path, line});
+  return v.as_clip();
 }
 
 Value Environment::Impl::EvalRuntime(const Program& program, const ClipPtr& clip, int frame) {
@@ -247,7 +303,19 @@ Value Environment::Impl::Call(const std::string& name, std::vector<Value> positi
   CallArgs args(chosen->name, std::move(slots), pos);
   BuiltinFn fn = chosen->fn;  // the registry may change while the function runs
   try {
-    return fn(args, env_);
+    Value result = fn(args, env_);
+    // Every clip is made by a call: what a filter gives is checked here
+    // against what a clip may hold, whatever filter it is.
+    if (result.is_clip()) {
+      const ClipPtr& clip = result.as_clip();
+      const std::string problem = ClipLimitProblem(clip->GetVideoInfo());
+      if (!problem.empty()) throw ScriptError(chosen->name + ": " + problem, pos);
+      SetDepth(*clip, args);
+      if (clip->depth() > kMaxClipDepth)
+        throw ScriptError(
+            chosen->name + ": more than " + std::to_string(kMaxClipDepth) + " clips would stand one on another", pos);
+    }
+    return result;
   } catch (const ScriptError& err) {
     throw err.placed(pos);
   } catch (const std::bad_alloc&) {
@@ -265,7 +333,13 @@ Value Environment::Impl::Eval(const Expr& e, const std::string& file) {
     }
     ~Nesting() { --d_; }
     int& d_;
-  } nesting(eval_depth_);
+  };
+  if (eval_depth_ == 0) steps_ = 0;  // a statement of the top level: a budget of its own
+  if (++steps_ > kMaxEvalSteps)
+    throw ScriptError(
+        "Script error: the statement takes more than " + std::to_string(kMaxEvalSteps) + " evaluation steps",
+        SourcePos{file, e.line});
+  Nesting nesting(eval_depth_);
   switch (e.kind) {
     case Expr::Kind::Literal:
       return e.literal;
@@ -386,7 +460,12 @@ Value Environment::Impl::EvalBinary(const Expr& e, const std::string& file) {
     if (a.is_clip() && b.is_clip())
       return Call(op == "+" ? "UnalignedSplice" : "AlignedSplice", {a, b}, {}, false, pos);
     if (op == "++") throw mismatch();
-    if (a.is_string() && b.is_string()) return Value(a.as_string() + b.as_string());
+    if (a.is_string() && b.is_string()) {
+      if (a.as_string().size() + b.as_string().size() > kMaxStringLength)
+        throw ScriptError(
+            "Script error: the string would be longer than " + std::to_string(kMaxStringLength) + " characters", pos);
+      return Value(a.as_string() + b.as_string());
+    }
   }
   if (IsComparison(op)) return Value(Compare(op, a, b, pos));
   if (!a.is_number() || !b.is_number()) throw mismatch();

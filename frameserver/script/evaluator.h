@@ -1,5 +1,6 @@
 #pragma once
 // The evaluator behind Environment: scopes, calls and statements.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,6 +21,14 @@ class Environment::Impl {
   // Runs a file in the current scope (Import): the script's value.
   // `last_line` receives the line of its last statement (0: none).
   Value ImportFile(const std::string& path, int* last_line = nullptr);
+  // Runs a file as a source function opens it (DirectShowSource on a
+  // script): as Import does, but in a scope of its own, so that the
+  // variables it sets, last among them, stay its own. The globals and the
+  // functions it defines are shared, as with Import.
+  Value ImportApart(const std::string& path, int* last_line = nullptr);
+  // The clip a script file gives, run as Import runs it or `apart`; throws
+  // ScriptError when the script is empty or gives no clip.
+  ClipPtr ImportClip(const std::string& path, bool apart);
   // Runs text in the current scope (Eval).
   Value EvalText(std::string_view text, const std::string& name);
   // Runs a parsed program in the current scope; its function definitions
@@ -44,6 +53,10 @@ class Environment::Impl {
 
   std::string ScriptFolder() const;
   std::string ResolvePath(const std::string& name) const;
+  // A file a script names (Import, Exist): a relative name is looked for in
+  // the folder of the script being run first, then in the working folder;
+  // either without regard to case.
+  std::string FindScriptFile(const std::string& name) const;
 
   std::string& last_error() { return last_error_; }
 
@@ -78,6 +91,7 @@ class Environment::Impl {
   std::vector<std::string> folders_;  // folders of the files being run
   int depth_ = 0;                     // nested script calls, Eval and Import
   int eval_depth_ = 0;                // nested expression evaluations, all calls included
+  std::int64_t steps_ = 0;            // evaluations of the current top-level statement
   std::string last_error_;
 };
 

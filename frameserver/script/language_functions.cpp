@@ -10,17 +10,10 @@ namespace tolvana::fs {
 
 namespace {
 
-// A relative name is looked for in the folder of the script being run
-// first, then in the working folder; either without regard to case.
-std::string FindScriptFile(Environment& env, const std::string& name) {
-  const std::string beside = ResolvePath(env.ResolveScriptPath(name));
-  if (beside != name && FileExists(beside)) return beside;
-  return ResolvePath(name);
-}
-
 Value ImportAll(const CallArgs& args, Environment& env) {
   Value result;
-  for (const Value& path : args[0].as_array()) result = env.impl().ImportFile(FindScriptFile(env, path.as_string()));
+  for (const Value& path : args[0].as_array())
+    result = env.impl().ImportFile(env.impl().FindScriptFile(path.as_string()));
   return result;
 }
 
@@ -62,8 +55,9 @@ void RegisterLanguageFunctions(FunctionRegistry& r) {
   r.Add("VersionString", "",
         [](const CallArgs&, Environment&) { return Value(std::string("AviSynth 2.60, Tolvana frameserver")); });
   r.Add("Version", "", [](const CallArgs&, Environment&) { return Value(MakeVersionClip()); });
-  r.Add("Exist", "s",
-        [](const CallArgs& a, Environment& env) { return Value(FileExists(FindScriptFile(env, a[0].as_string()))); });
+  r.Add("Exist", "s", [](const CallArgs& a, Environment& env) {
+    return Value(FileExists(env.impl().FindScriptFile(a[0].as_string())));
+  });
   r.Add("Assert", "b[message]s", [](const CallArgs& a, Environment&) -> Value {
     if (!a[0].as_bool()) throw ScriptError(a.get_string(1, "Assert: assertion failed"));
     return Value();

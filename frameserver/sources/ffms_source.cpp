@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "frameserver/core/frame.h"
+#include "frameserver/core/limits.h"
 #include "frameserver/core/script_error.h"
 #include "frameserver/sources/ffms_error.h"
 #include "frameserver/sources/index_cache.h"
@@ -124,7 +125,10 @@ void FfmsSource::OpenVideo(const SourceSettings& s, FFMS_Index* index, int track
     double span = props->LastEndTime > props->LastTime ? props->LastEndTime - props->FirstTime
                   : source_frames_ > 1 ? (props->LastTime - props->FirstTime) * source_frames_ / (source_frames_ - 1)
                                        : 0.0;
-    vi_.num_frames = std::max(1, int(std::lround(span * vi_.fps_numerator / vi_.fps_denominator)));
+    const double frames = span * vi_.fps_numerator / vi_.fps_denominator;
+    if (!(frames <= kMaxFrameCount))
+      Fail("at " + std::to_string(vi_.fps()) + " frames a second the clip would be too long");
+    vi_.num_frames = std::max(1, int(std::lround(frames)));
   }
   if (s.frame_count >= 1) vi_.num_frames = s.frame_count;
 

@@ -1,9 +1,12 @@
 #include "frameserver/sources/source_functions.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "frameserver/core/environment.h"
+#include "frameserver/core/limits.h"
 #include "frameserver/filters/common/pixels.h"
+#include "frameserver/script/evaluator.h"
 #include "frameserver/sources/ffms_source.h"
 #include "frameserver/sources/pixel_formats.h"
 
@@ -70,9 +73,51 @@ Value FFVideoSource(const CallArgs& args, Environment& env) {
   if (args.get_int(9, 0) != 0) args.fail("only rffmode=0 is supported");
   s.width = args.get_int(10, -1);
   s.height = args.get_int(11, -1);
+  if (s.width > 0 || s.height > 0)
+    RequireFrameSize(args, s.width > 0 ? s.width : 1, s.height > 0 ? s.height : 1, PixelType::Y8);
   s.resizer = ResizerFromName(args, args.get_string(12, "BICUBIC"));
   s.formats = FormatsFor(args, args.get_string(13, ""));
   return Value(OpenFfmsSource(s));
+}
+
+// A script given to DirectShowSource or AviSource: Windows opens it as a
+// media file through the script system, so it is run here as Import runs
+// it, in a scope of its own (its variables stay its own), and its clip is
+// taken with its sound; the source's own arguments then apply to that clip.
+bool IsScriptFile(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string extension = name.substr(name.size() - 4);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".avs";
+}
+
+struct ScriptSourceOptions {
+  bool want_audio = true, want_video = true;
+  std::vector<PixelType> formats;     // allowed (all of ours for "", "AUTO" and "FULL")
+  unsigned fps_num = 0, fps_den = 1;  // 0: the script's own rate
+  bool convert_fps = false;           // with a rate: ChangeFPS rather than AssumeFPS
+  int frame_count = -1;               // >= 1: that many frames (the last one repeated, or cut)
+};
+
+Value OpenScriptSource(const CallArgs& args, Environment& env, const std::string& name, const ScriptSourceOptions& o) {
+  Environment::Impl& impl = env.impl();
+  ClipPtr clip = impl.ImportClip(impl.FindScriptFile(name), true);
+  auto call = [&](const char* function, std::vector<Value> positional, const std::vector<NamedArg>& named = {}) {
+    positional.insert(positional.begin(), Value(clip));
+    clip = impl.Call(function, std::move(positional), named, false, args.pos()).as_clip();
+  };
+  if (!o.want_video && clip->GetVideoInfo().has_video()) call("KillVideo", {});
+  if (!o.want_audio && clip->GetVideoInfo().has_audio()) call("KillAudio", {});
+  if (!clip->GetVideoInfo().has_video()) return Value(clip);
+  const PixelType type = clip->GetVideoInfo().pixel_type;
+  if (std::find(o.formats.begin(), o.formats.end(), type) == o.formats.end())
+    call(("ConvertTo" + std::string(PixelTypeName(o.formats.front()))).c_str(), {});
+  if (o.fps_num > 0) call(o.convert_fps ? "ChangeFPS" : "AssumeFPS", {Value(int(o.fps_num)), Value(int(o.fps_den))});
+  const int frames = clip->GetVideoInfo().num_frames;
+  if (o.frame_count >= 1 && o.frame_count < frames) call("Trim", {Value(0)}, {{"length", Value(o.frame_count)}});
+  if (o.frame_count > frames && frames > 0)
+    call("Loop", {Value(o.frame_count - frames + 1), Value(frames - 1), Value(frames - 1)});
+  return Value(clip);
 }
 
 // DirectShowSource(filename, fps, seek, audio, video, convertfps, seekzero,
@@ -94,6 +139,18 @@ Value DirectShowSource(const CallArgs& args, Environment& env) {
   }
   s.formats = FormatsFor(args, args.get_string(8, ""));
   s.frame_count = args.get_int(9, -1);
+  if (s.frame_count > kMaxFrameCount) RequireFrameCount(args, s.frame_count);
+  if (IsScriptFile(args[0].as_string())) {
+    ScriptSourceOptions o;
+    o.want_audio = s.want_audio;
+    o.want_video = s.want_video;
+    o.formats = s.formats;
+    o.fps_num = s.fps_num;
+    o.fps_den = s.fps_den;
+    o.convert_fps = s.convert_fps;
+    o.frame_count = s.frame_count;
+    return OpenScriptSource(args, env, args[0].as_string(), o);
+  }
   return Value(OpenFfmsSource(s));
 }
 
@@ -110,6 +167,12 @@ Value AviSource(const CallArgs& args, Environment& env) {
   s.tracks_by_type = true;
   s.video_track = args.defined(4) ? args.get_int(4, 0) : -1;
   s.audio_track = args.defined(5) ? args.get_int(5, 0) : -1;
+  if (IsScriptFile(files[0].as_string())) {
+    ScriptSourceOptions o;
+    o.want_audio = s.want_audio;
+    o.formats = s.formats;
+    return OpenScriptSource(args, env, files[0].as_string(), o);
+  }
   return Value(OpenFfmsSource(s));
 }
 

@@ -2,6 +2,7 @@
 // "Crop(left,top,width,height)" to AutoCrop.log in the working folder, and
 // in mode 0 crops the clip by it.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "frameserver/filters/common/luma_access.h"
@@ -76,11 +77,12 @@ void RegisterAutocrop(FunctionRegistry& r) {
           const int wmult = a.get_int(2, 4), hmult = a.get_int(3, 4);
           if (wmult < 1 || hmult < 1 || wmult > vi.width || hmult > vi.height) a.fail("bad wMultOf or hMultOf");
           const int threshold = a.get_int(8, 34);
-          const int samples = std::max(1, a.get_int(9, 5));
           const int last = std::max(vi.num_frames - 1, 0);
           const int start = std::clamp(a.get_int(10, 0), 0, last);
           int end = a.get_int(11, 0);
           end = end <= 0 ? last : std::clamp(end, start, last);
+          // More samples than the range has frames would measure frames twice.
+          const int samples = std::clamp(a.get_int(9, 5), 1, end - start + 1);
 
           Borders crop{vi.width, vi.height, vi.width, vi.height};
           bool any = false;
@@ -97,10 +99,14 @@ void RegisterAutocrop(FunctionRegistry& r) {
             crop.bottom = std::min(crop.bottom, b.bottom);
           }
           if (!any) crop = Borders{0, 0, 0, 0};
-          crop.left += a.get_int(4, 0);
-          crop.top += a.get_int(5, 0);
-          crop.right += a.get_int(6, 0);
-          crop.bottom += a.get_int(7, 0);
+          // The additions are ints of the script: the sums are kept within the picture.
+          auto add = [](int border, int extra, int size) {
+            return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{border} + extra, -1, size));
+          };
+          crop.left = add(crop.left, a.get_int(4, 0), vi.width);
+          crop.top = add(crop.top, a.get_int(5, 0), vi.height);
+          crop.right = add(crop.right, a.get_int(6, 0), vi.width);
+          crop.bottom = add(crop.bottom, a.get_int(7, 0), vi.height);
           int left = std::clamp(crop.left, 0, vi.width - 1), top = std::clamp(crop.top, 0, vi.height - 1);
           int width = std::max(vi.width - left - std::max(crop.right, 0), 1);
           int height = std::max(vi.height - top - std::max(crop.bottom, 0), 1);

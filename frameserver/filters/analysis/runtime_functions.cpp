@@ -222,6 +222,7 @@ void RegisterRuntimeFunctions(FunctionRegistry& r) {
           RequirePlane(a, 0);
           const int blockx = a.get_int(4, 16), blocky = a.get_int(5, 16);
           if (blockx < 4 || blocky < 4 || blockx > 2048 || blocky > 2048) a.fail("bad block size");
+          if (a.get_int(1, 9) < -1 || a.get_int(1, 9) > 255) a.fail("cthresh must lie between -1 and 255");
           return Value(
               IsCombed(*a.clip(0)->GetFrame(CurrentFrame(env, a)), a.get_int(1, 9), a.get_int(2, 80), blockx, blocky));
         });

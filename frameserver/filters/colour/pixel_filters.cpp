@@ -161,8 +161,9 @@ void RegisterPixelFilters(FunctionRegistry& r) {
           const double hue = a.get_float(1, 0), sat = a.get_float(2, 1), bright = a.get_float(3, 0),
                        cont = a.get_float(4, 1);
           const bool coring = a.get_bool(5, true);
-          if (hue < -180 || hue > 180) a.fail("hue must lie between -180 and 180");
-          if (sat < 0 || sat > 10) a.fail("sat must lie between 0 and 10");
+          if (!(hue >= -180 && hue <= 180)) a.fail("hue must lie between -180 and 180");
+          if (!(sat >= 0 && sat <= 10)) a.fail("sat must lie between 0 and 10");
+          if (!std::isfinite(bright) || !std::isfinite(cont)) a.fail("bright and cont must be finite numbers");
           const int ylo = coring ? 16 : 0, yhi = coring ? 235 : 255, clo = coring ? 16 : 0, chi = coring ? 240 : 255;
           std::array<std::uint8_t, 256> luma{};
           for (int i = 0; i < 256; ++i) {

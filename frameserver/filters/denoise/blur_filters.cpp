@@ -85,7 +85,7 @@ Value MakeBlur(const CallArgs& a, double sign) {
   const double h = sign * a[1].as_float();
   const double v = a.defined(2) ? sign * a[2].as_float() : h;
   const double hi = std::log2(3.0) + 1e-6;
-  if (h < -1.0 - 1e-9 || h > hi || v < -1.0 - 1e-9 || v > hi)
+  if (!(h >= -1.0 - 1e-9 && h <= hi && v >= -1.0 - 1e-9 && v <= hi))  // NaN fails too
     a.fail(sign > 0 ? "the amount must lie between -1.0 and 1.58" : "the amount must lie between -1.58 and 1.0");
   return Value(std::make_shared<Blur>(c, h, v));
 }

@@ -1,6 +1,7 @@
 // A clip's audio as a whole: AudioDub, KillAudio, KillVideo, DelayAudio.
 #include <cmath>
 
+#include "frameserver/core/limits.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
@@ -85,8 +86,13 @@ void RegisterAudioClipFilters(FunctionRegistry& r) {
         [](const CallArgs& a, Environment&) { return Value(std::make_shared<KillAudio>(a.clip(0))); });
   r.Add("KillVideo", "c",
         [](const CallArgs& a, Environment&) { return Value(std::make_shared<KillVideo>(a.clip(0))); });
-  r.Add("DelayAudio", "cf", [](const CallArgs& a, Environment&) {
-    return Value(std::make_shared<DelayAudio>(a.clip(0), a[1].as_float()));
+  r.Add("DelayAudio", "cf", [](const CallArgs& a, Environment&) -> Value {
+    const double seconds = a[1].as_float();
+    const VideoInfo& vi = a.clip(0)->GetVideoInfo();
+    // The shift in samples stays within what a clip's sound may hold.
+    if (!(std::fabs(seconds * vi.audio_rate) <= static_cast<double>(kMaxAudioSamples)))
+      a.fail("the delay of " + std::to_string(seconds) + " seconds is not possible");
+    return Value(std::make_shared<DelayAudio>(a.clip(0), seconds));
   });
 }
 

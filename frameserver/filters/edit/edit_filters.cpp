@@ -5,13 +5,12 @@
 #include <functional>
 #include <vector>
 
+#include "frameserver/core/limits.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
 
 namespace {
-
-constexpr int kMaxFrames = 10'000'000;
 
 // A clip whose frame n is a child frame chosen by a function; audio by a
 // function too, or the child's unchanged.
@@ -44,10 +43,11 @@ class FrameMap : public Filter {
   AudioFn audio_;
 };
 
-Value Trim(const CallArgs& a, ClipPtr clip, int first, int last_or_count, bool is_count, bool pad) {
+// The arguments are ints; the frame arithmetic is done in 64 bits.
+Value Trim(const CallArgs& a, ClipPtr clip, std::int64_t first, std::int64_t last_or_count, bool is_count, bool pad) {
   const VideoInfo& vi = clip->GetVideoInfo();
-  first = std::max(first, 0);
-  int frames;
+  first = std::max<std::int64_t>(first, 0);
+  std::int64_t frames;
   if (is_count) {
     frames = last_or_count;
   } else if (last_or_count == 0) {
@@ -55,15 +55,15 @@ Value Trim(const CallArgs& a, ClipPtr clip, int first, int last_or_count, bool i
   } else if (last_or_count < 0) {
     frames = -last_or_count;  // negative: a frame count
   } else {
-    frames = std::min(last_or_count, vi.num_frames - 1) - first + 1;
+    frames = std::min<std::int64_t>(last_or_count, vi.num_frames - 1) - first + 1;
   }
-  frames = std::clamp(frames, 0, std::max(0, vi.num_frames - first));
+  frames = std::clamp<std::int64_t>(frames, 0, std::max<std::int64_t>(0, vi.num_frames - first));
   if (frames <= 0) a.fail("the range holds no frames");
   const std::int64_t offset = vi.audio_samples_from_frames(first);
   std::int64_t samples = vi.audio_samples_from_frames(frames);
   if (!pad) samples = std::min(samples, std::max<std::int64_t>(0, vi.num_audio_samples - offset));
   return Value(std::make_shared<FrameMap>(
-      clip, frames, [first](int n) { return n + first; },
+      clip, static_cast<int>(frames), [first = static_cast<int>(first)](int n) { return n + first; },
       [offset](Clip& c, void* buf, std::int64_t s, std::int64_t n) { c.GetAudio(buf, s + offset, n); }, samples));
 }
 
@@ -107,18 +107,18 @@ Value SelectRangeEvery(const CallArgs& a, ClipPtr clip, int every, int length, i
   return Value(std::make_shared<FrameMap>(clip, frames, map, audio_fn, samples));
 }
 
-Value SelectEvery(ClipPtr clip, int cycle, std::vector<int> offsets) {
+Value SelectEvery(const CallArgs& a, ClipPtr clip, int cycle, std::vector<int> offsets) {
   const VideoInfo& vi = clip->GetVideoInfo();
   const int k = static_cast<int>(offsets.size());
-  const int frames = vi.num_frames / cycle * k + [&] {
-    int extra = 0;
-    for (int o : offsets) extra += (o < vi.num_frames % cycle) ? 1 : 0;
-    return extra;
-  }();
-  auto result = std::make_shared<FrameMap>(clip, std::max(frames, 0),
+  std::int64_t frames = static_cast<std::int64_t>(vi.num_frames / cycle) * k;
+  for (int o : offsets) frames += (o < vi.num_frames % cycle) ? 1 : 0;
+  auto result = std::make_shared<FrameMap>(clip, RequireFrameCount(a, frames),
                                            [cycle, offsets, k](int n) { return n / k * cycle + offsets[n % k]; });
   // The rate changes by k / cycle; the audio stays as it is.
-  result->SetRate(vi.fps_numerator * static_cast<unsigned>(k), vi.fps_denominator * static_cast<unsigned>(cycle));
+  VideoInfo rate = result->GetVideoInfo();
+  SetRateOrFail(a, rate, std::uint64_t{vi.fps_numerator} * static_cast<unsigned>(k),
+                std::uint64_t{vi.fps_denominator} * static_cast<unsigned>(cycle));
+  result->SetRate(rate.fps_numerator, rate.fps_denominator);
   return Value(std::static_pointer_cast<Clip>(result));
 }
 
@@ -187,6 +187,7 @@ Value SpliceAll(const CallArgs& a, bool aligned) {
   ClipPtr result = a.clip(0);
   for (const Value& v : a[1].as_array()) {
     RequireSameVideo(a, result->GetVideoInfo(), v.as_clip()->GetVideoInfo());
+    RequireFrameCount(a, std::int64_t{result->GetVideoInfo().num_frames} + v.as_clip()->GetVideoInfo().num_frames);
     result = std::make_shared<Splice>(result, v.as_clip(), aligned);
   }
   return Value(result);
@@ -204,7 +205,7 @@ void RegisterEditFilters(FunctionRegistry& r) {
     if (a.defined(2)) {
       const int end = a[2].as_int();
       if (end < first) a.fail("end must not lie before the first frame");
-      return Trim(a, c, first, end - first + 1, true, a.get_bool(4, true));
+      return Trim(a, c, first, std::int64_t{end} - first + 1, true, a.get_bool(4, true));
     }
     return Trim(a, c, first, 0, false, a.get_bool(4, true));
   });
@@ -214,8 +215,8 @@ void RegisterEditFilters(FunctionRegistry& r) {
   r.Add("SelectRangeEvery", "c[every]i[length]i[offset]i[audio]b", [](const CallArgs& a, Environment&) {
     return SelectRangeEvery(a, a.clip(0), a.get_int(1, 1500), a.get_int(2, 50), a.get_int(3, 0), a.get_bool(4, true));
   });
-  r.Add("SelectEven", "c", [](const CallArgs& a, Environment&) { return SelectEvery(a.clip(0), 2, {0}); });
-  r.Add("SelectOdd", "c", [](const CallArgs& a, Environment&) { return SelectEvery(a.clip(0), 2, {1}); });
+  r.Add("SelectEven", "c", [](const CallArgs& a, Environment&) { return SelectEvery(a, a.clip(0), 2, {0}); });
+  r.Add("SelectOdd", "c", [](const CallArgs& a, Environment&) { return SelectEvery(a, a.clip(0), 2, {1}); });
   r.Add("SelectEvery", "ci[offsets]i*", [](const CallArgs& a, Environment&) -> Value {
     const int cycle = a[1].as_int();
     if (cycle <= 0) a.fail("the cycle must be positive");
@@ -225,7 +226,7 @@ void RegisterEditFilters(FunctionRegistry& r) {
       offsets.push_back(v.as_int());
     }
     if (offsets.empty()) offsets.push_back(0);
-    return SelectEvery(a.clip(0), cycle, offsets);
+    return SelectEvery(a, a.clip(0), cycle, offsets);
   });
   r.Add("Loop", "c[times]i[start]i[end]i", [](const CallArgs& a, Environment&) -> Value {
     const ClipPtr& c = a.clip(0);
@@ -235,9 +236,9 @@ void RegisterEditFilters(FunctionRegistry& r) {
     const int start = std::clamp(a.get_int(2, 0), 0, last);
     const int end = std::clamp(a.get_int(3, last), start, last);
     const int span = end - start + 1;
-    if (times < 0) times = (kMaxFrames - vi.num_frames) / span;  // "for ever"
+    if (times < 0) times = std::max(kMaxFrameCount - vi.num_frames, 0) / span;  // "for ever"
     const long long total = static_cast<long long>(vi.num_frames) - span + static_cast<long long>(span) * times;
-    if (total > kMaxFrames) a.fail("the clip would be too long");
+    RequireFrameCount(a, total);
     auto map = [start, span, times](int n) {
       if (n < start) return n;
       if (n < start + span * times) return start + (n - start) % span;

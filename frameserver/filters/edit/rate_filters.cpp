@@ -1,8 +1,10 @@
 // Frame rates: AssumeFPS, AssumeScaledFPS and ChangeFPS.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 
+#include "frameserver/core/limits.h"
 #include "frameserver/filters/common/pixels.h"
 #include "frameserver/filters/core_functions.h"
 
@@ -54,21 +56,31 @@ Rate RateFromArgs(const CallArgs& a, std::size_t i, std::size_t den_slot) {
     if (!r.num) a.fail("unknown frame-rate preset \"" + v.as_string() + "\"");
   } else {
     const VideoInfo& vi = v.as_clip()->GetVideoInfo();
+    if (!vi.fps_numerator) a.fail("the clip given for the rate has no frame rate");
     r.num = vi.fps_numerator;
     r.den = vi.fps_denominator;
   }
   return r;
 }
 
+// The audio rate that keeps sound and picture in step when `vi` plays at `rate`.
+int SyncedAudioRate(const CallArgs& a, const VideoInfo& vi, Rate rate) {
+  const double old_fps = vi.fps();
+  if (!vi.has_audio() || !(old_fps > 0)) return vi.audio_rate;
+  const double synced = std::round(vi.audio_rate * (static_cast<double>(rate.num) / rate.den) / old_fps);
+  if (!(synced >= 1 && synced <= kMaxAudioRate))
+    a.fail("the sample rate would become " + std::to_string(static_cast<long long>(std::min(synced, 1e18))) +
+           ", outside 1 to " + std::to_string(kMaxAudioRate));
+  return static_cast<int>(synced);
+}
+
 // The same frames at another rate; with sync_audio the audio rate follows so
 // that sound and picture keep their lengths in step.
 class AssumeFPS : public Filter {
  public:
-  AssumeFPS(ClipPtr child, Rate rate, bool sync_audio) : Filter(std::move(child)) {
-    const double old_fps = vi_.fps();
+  AssumeFPS(const CallArgs& a, ClipPtr child, Rate rate, bool sync_audio) : Filter(std::move(child)) {
+    if (sync_audio) vi_.audio_rate = SyncedAudioRate(a, vi_, rate);
     vi_.set_fps(rate.num, rate.den);
-    if (sync_audio && vi_.has_audio() && old_fps > 0)
-      vi_.audio_rate = static_cast<int>(std::llround(vi_.audio_rate * vi_.fps() / old_fps));
   }
   bool WantsCache() const override { return false; }
 };
@@ -80,9 +92,11 @@ class ChangeFPS : public Filter {
     old_den_ = vi_.fps_denominator;
     vi_.set_fps(rate.num, rate.den);
     // frames * (new rate / old rate), rounded up so that the end is kept.
+    // Beyond the frame-count limit it is refused as the call returns.
+    if (old_num_ == 0) return;  // no video, no rate to change from
     const long double frames = static_cast<long double>(vi_.num_frames) * vi_.fps_numerator * old_den_ /
                                (static_cast<long double>(vi_.fps_denominator) * old_num_);
-    vi_.num_frames = static_cast<int>(std::min<long double>(std::ceil(frames - 1e-9L), 10'000'000));
+    vi_.num_frames = static_cast<int>(std::min<long double>(std::ceil(frames - 1e-9L), INT_MAX));
   }
   bool WantsCache() const override { return false; }
 
@@ -105,11 +119,11 @@ void AddRateForms(FunctionRegistry& r, const char* name, F make, bool with_sync)
   // (clip, int[, int]), (clip, float), (clip, preset), (clip, clip)
   const std::string sync = with_sync ? "[sync_audio]b" : "[linear]b";
   r.Add(name, "ci[den]i" + sync, [make](const CallArgs& a, Environment&) {
-    return Value(make(a.clip(0), RateFromArgs(a, 1, 2), a.get_bool(3, false)));
+    return Value(make(a, a.clip(0), RateFromArgs(a, 1, 2), a.get_bool(3, false)));
   });
   for (const char* form : {"cf", "cs", "cc"})
     r.Add(name, form + sync, [make](const CallArgs& a, Environment&) {
-      return Value(make(a.clip(0), RateFromArgs(a, 1, 0), a.get_bool(2, false)));
+      return Value(make(a, a.clip(0), RateFromArgs(a, 1, 0), a.get_bool(2, false)));
     });
 }
 
@@ -118,20 +132,25 @@ void AddRateForms(FunctionRegistry& r, const char* name, F make, bool with_sync)
 void RegisterRateFilters(FunctionRegistry& r) {
   AddRateForms(
       r, "AssumeFPS",
-      [](ClipPtr c, Rate rate, bool sync) -> ClipPtr { return std::make_shared<AssumeFPS>(std::move(c), rate, sync); },
+      [](const CallArgs& a, ClipPtr c, Rate rate, bool sync) -> ClipPtr {
+        return std::make_shared<AssumeFPS>(a, std::move(c), rate, sync);
+      },
       true);
   AddRateForms(
       r, "ChangeFPS",
-      [](ClipPtr c, Rate rate, bool) -> ClipPtr { return std::make_shared<ChangeFPS>(std::move(c), rate); }, false);
+      [](const CallArgs&, ClipPtr c, Rate rate, bool) -> ClipPtr {
+        return std::make_shared<ChangeFPS>(std::move(c), rate);
+      },
+      false);
   r.Add("AssumeScaledFPS", "c[multiplier]i[divisor]i[sync_audio]b", [](const CallArgs& a, Environment&) -> Value {
     const ClipPtr& c = a.clip(0);
     const int mul = a.get_int(1, 1), div = a.get_int(2, 1);
     if (mul <= 0 || div <= 0) a.fail("multiplier and divisor must be positive");
-    const VideoInfo& vi = c->GetVideoInfo();
-    Rate rate;
-    rate.num = vi.fps_numerator * static_cast<unsigned>(mul);
-    rate.den = vi.fps_denominator * static_cast<unsigned>(div);
-    return Value(std::make_shared<AssumeFPS>(c, rate, a.get_bool(3, false)));
+    VideoInfo scaled = c->GetVideoInfo();
+    SetRateOrFail(a, scaled, std::uint64_t{scaled.fps_numerator} * static_cast<unsigned>(mul),
+                  std::uint64_t{scaled.fps_denominator} * static_cast<unsigned>(div));
+    const Rate rate{scaled.fps_numerator, scaled.fps_denominator};
+    return Value(std::make_shared<AssumeFPS>(a, c, rate, a.get_bool(3, false)));
   });
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "frameserver/core/limits.h"
 #include "frameserver/filters/common/luma_access.h"
 #include "frameserver/filters/core_functions.h"
 
@@ -20,9 +21,10 @@ constexpr int kKept = kCycle - 1;
 
 class Decimate : public Filter {
  public:
-  explicit Decimate(ClipPtr child) : Filter(std::move(child)) {
+  // `rate`: the child's rate times kKept / kCycle.
+  Decimate(ClipPtr child, const VideoInfo& rate) : Filter(std::move(child)) {
     vi_.num_frames = static_cast<int>(static_cast<long long>(vi_.num_frames) * kKept / kCycle);
-    vi_.set_fps(vi_.fps_numerator * kKept, vi_.fps_denominator * kCycle);
+    vi_.set_fps(rate.fps_numerator, rate.fps_denominator);
   }
 
  protected:
@@ -74,7 +76,9 @@ void RegisterDecimate(FunctionRegistry& r) {
     if (!a.clip(0)->GetVideoInfo().has_video()) a.fail("the clip has no video");
     if (a.get_int(1, 0) != 0 || a.get_int(2, 0) != 0)
       a.fail("only the plain decimation (mode=0, hybrid=0) is available");
-    return Value(std::make_shared<Decimate>(a.clip(0)));
+    VideoInfo rate = a.clip(0)->GetVideoInfo();
+    SetRateOrFail(a, rate, std::uint64_t{rate.fps_numerator} * kKept, std::uint64_t{rate.fps_denominator} * kCycle);
+    return Value(std::make_shared<Decimate>(a.clip(0), rate));
   });
 }
 

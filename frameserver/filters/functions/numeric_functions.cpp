@@ -93,7 +93,10 @@ void RegisterNumericFunctions(FunctionRegistry& r) {
     const int max = a.get_int(0, 32768);
     if (max == 0) return Value(0);
     if (a.get_bool(1, true)) return Value(static_cast<int>(std::uniform_real_distribution<double>(0, 1)(gen) * max));
-    return Value(static_cast<int>(gen() % static_cast<unsigned>(std::abs(max))) * (max < 0 ? -1 : 1));
+    // The magnitude as unsigned: -2147483648 has none as an int.
+    const unsigned magnitude = max < 0 ? 0u - static_cast<unsigned>(max) : static_cast<unsigned>(max);
+    const auto value = static_cast<long long>(gen() % magnitude);
+    return Value(static_cast<int>(max < 0 ? -value : value));
   });
 }
 

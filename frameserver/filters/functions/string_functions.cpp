@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "frameserver/core/limits.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/filters/functions/value_text.h"
 
@@ -75,7 +76,10 @@ void RegisterStringFunctions(FunctionRegistry& r) {
     const int n = a[0].as_int();
     if (n < 0 || n > (1 << 20)) a.fail("bad count");
     const std::string unit = a.get_string(1, " ");
+    if (unit.size() * static_cast<std::size_t>(n) > kMaxStringLength)
+      a.fail("the string would be longer than " + std::to_string(kMaxStringLength) + " characters");
     std::string out;
+    out.reserve(unit.size() * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) out += unit;
     return Value(out);
   });

@@ -1,6 +1,7 @@
 // Crop and AddBorders.
 #include <algorithm>
 
+#include "frameserver/core/limits.h"
 #include "frameserver/filters/common/pixels.h"
 #include "frameserver/filters/core_functions.h"
 
@@ -65,10 +66,12 @@ void Steps(const VideoInfo& vi, int& sx, int& sy) {
   sy = 1 << vi.chroma_shift_y();
 }
 
-Value MakeCrop(const CallArgs& a, ClipPtr clip, int left, int top, int width, int height, bool align) {
+Value MakeCrop(const CallArgs& a, ClipPtr clip, std::int64_t left, std::int64_t top, std::int64_t width,
+               std::int64_t height, bool align) {
   const VideoInfo& vi = clip->GetVideoInfo();
   if (!vi.has_video()) a.fail("the clip has no video");
   // Width and height of 0 or less count from the right and bottom edges.
+  // The arguments are ints; their sums are taken in 64 bits.
   if (width <= 0) width = vi.width - left + width;
   if (height <= 0) height = vi.height - top + height;
   if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > vi.width || top + height > vi.height)
@@ -81,7 +84,8 @@ Value MakeCrop(const CallArgs& a, ClipPtr clip, int left, int top, int width, in
     a.fail(std::string(PixelTypeName(vi.pixel_type)) + " images can only be cropped by even numbers of columns");
   if (top % sy || height % sy)
     a.fail(std::string(PixelTypeName(vi.pixel_type)) + " images can only be cropped by even numbers of rows");
-  return Value(std::make_shared<Crop>(std::move(clip), left, top, width, height, align));
+  return Value(std::make_shared<Crop>(std::move(clip), static_cast<int>(left), static_cast<int>(top),
+                                      static_cast<int>(width), static_cast<int>(height), align));
 }
 
 }  // namespace
@@ -92,7 +96,7 @@ void RegisterCropFilters(FunctionRegistry& r) {
   });
   // CropBottom(clip, count): Crop(0, 0, 0, -count).
   r.Add("CropBottom", "ci[align]b", [](const CallArgs& a, Environment&) {
-    return MakeCrop(a, a.clip(0), 0, 0, 0, -a[1].as_int(), a.get_bool(2, false));
+    return MakeCrop(a, a.clip(0), 0, 0, 0, -static_cast<std::int64_t>(a[1].as_int()), a.get_bool(2, false));
   });
   r.Add("AddBorders", "ciiii[color]i", [](const CallArgs& a, Environment&) -> Value {
     const ClipPtr& clip = a.clip(0);
@@ -102,7 +106,7 @@ void RegisterCropFilters(FunctionRegistry& r) {
     Steps(vi, sx, sy);
     int left = a[1].as_int(), top = a[2].as_int(), right = a[3].as_int(), bottom = a[4].as_int();
     if (left < 0 || top < 0 || right < 0 || bottom < 0) a.fail("borders must not be negative");
-    if (vi.width + left + right > 16384 || vi.height + top + bottom > 16384) a.fail("the picture would be too large");
+    RequireFrameSize(a, std::int64_t{vi.width} + left + right, std::int64_t{vi.height} + top + bottom, vi.pixel_type);
     // Uneven borders of subsampled formats are rounded down to the chroma step.
     left -= left % sx, right -= right % sx, top -= top % sy, bottom -= bottom % sy;
     return Value(

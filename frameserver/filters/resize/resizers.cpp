@@ -3,6 +3,7 @@
 // and Lanczosmtplus as their nearest equivalents.
 #include <cmath>
 
+#include "frameserver/core/limits.h"
 #include "frameserver/filters/common/convert_clip.h"
 #include "frameserver/filters/core_functions.h"
 
@@ -23,8 +24,7 @@ Value Resize(const CallArgs& a, Kernel k, int window) {
   const VideoInfo& vi = c->GetVideoInfo();
   if (!vi.has_video()) a.fail("the clip has no video");
   const int width = a[1].as_int(), height = a[2].as_int();
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
-    a.fail("the target size " + std::to_string(width) + "x" + std::to_string(height) + " is not possible");
+  RequireFrameSize(a, width, height, vi.pixel_type);
   if ((width & ((1 << vi.chroma_shift_x()) - 1)) || (height & ((1 << vi.chroma_shift_y()) - 1)))
     a.fail(std::string("the target size must be a multiple of the chroma subsampling for ") +
            PixelTypeName(vi.pixel_type));
@@ -37,6 +37,12 @@ Value Resize(const CallArgs& a, Kernel k, int window) {
     o.src_left = a.get_float(w, 0);
     o.src_top = a.get_float(w + 1, 0);
     double sw = a.get_float(w + 2, vi.width), sh = a.get_float(w + 3, vi.height);
+    // A window of finite values within the largest picture: zimg's kernels
+    // grow with the ratio of the window to the target.
+    for (double v : {o.src_left, o.src_top, sw, sh})
+      if (!(std::fabs(v) <= kMaxFrameDimension))
+        a.fail("the source window must hold values from -" + std::to_string(kMaxFrameDimension) + " to " +
+               std::to_string(kMaxFrameDimension));
     // As with Crop: 0 or less counts from the right and bottom edges.
     if (sw <= 0) sw = vi.width - o.src_left + sw;
     if (sh <= 0) sh = vi.height - o.src_top + sh;

@@ -1,6 +1,7 @@
 // mpeg2source and AVCSource: the index projects of the MPEG-2 and AVC
 // indexers (.d2v, .dga) opened through FFVideoSource on the files they list.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -44,7 +45,8 @@ std::string ListedFile(const std::string& line, const std::string& folder) {
 
 std::vector<std::string> ReadLines(const CallArgs& a, const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) a.fail("cannot open \"" + path + "\"");
+  std::error_code ec;
+  if (!in || !std::filesystem::is_regular_file(path, ec)) a.fail("cannot open \"" + path + "\"");
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line) && lines.size() < 100000;) lines.push_back(Trimmed(line));
   return lines;

@@ -3,19 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "frameserver/core/limits.h"
 #include "frameserver/filters/common/pixels.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
 
 namespace {
-constexpr int kMaxSize = 16384;
-
-void CheckSize(const CallArgs& a, int width, int height, int length) {
-  if (width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize)
-    a.fail("the picture size " + std::to_string(width) + "x" + std::to_string(height) + " is not possible");
-  if (length < 0) a.fail("the length must not be negative");
-}
 
 SampleType SampleTypeFromName(const CallArgs& a, const std::string& name) {
   std::string n;
@@ -69,8 +63,9 @@ Value BlankClip(const CallArgs& a, Environment&) {
     const double fps = a[5].as_float();
     if (a.defined(6)) {
       const int den = a[6].as_int();
-      if (den <= 0 || fps <= 0) a.fail("the frame rate must be positive");
-      vi.set_fps(static_cast<unsigned>(std::llround(fps)), static_cast<unsigned>(den));
+      if (den <= 0 || !(fps > 0)) a.fail("the frame rate must be positive");
+      if (!(fps < kMaxRateTerm)) a.fail("the frame rate's numerator must be at most " + std::to_string(kMaxRateTerm));
+      SetRateOrFail(a, vi, static_cast<std::uint64_t>(std::llround(fps)), static_cast<std::uint64_t>(den));
     } else {
       unsigned num = 0, den = 1;
       FloatToSimplestFps(fps, num, den);
@@ -83,13 +78,17 @@ Value BlankClip(const CallArgs& a, Environment&) {
   if (a.defined(9)) vi.sample_type = a[9].as_bool() ? SampleType::Int16 : SampleType::Float;
   if (a.defined(13)) vi.audio_channels = a[13].as_int();
   if (a.defined(14)) vi.sample_type = SampleTypeFromName(a, a[14].as_string());
-  if (vi.audio_rate < 0 || vi.audio_channels < 0 || vi.audio_channels > 64) a.fail("bad audio settings");
+  if (vi.audio_rate < 0 || vi.audio_rate > kMaxAudioRate || vi.audio_channels < 0 ||
+      vi.audio_channels > kMaxAudioChannels)
+    a.fail("bad audio settings");
   if (vi.audio_rate == 0 || vi.audio_channels == 0) {
     vi.audio_rate = 0;
     vi.audio_channels = 0;
     vi.sample_type = SampleType::None;
   }
-  CheckSize(a, vi.width, vi.height, vi.num_frames);
+  RequireFrameSize(a, vi.width, vi.height, vi.pixel_type);
+  if (vi.num_frames < 0) a.fail("the length must not be negative");
+  RequireFrameCount(a, vi.num_frames);
   EnsureEven(a, vi);
   vi.num_audio_samples = vi.audio_samples_from_frames(vi.num_frames);
   FramePtr picture = Frame::Create(vi);
@@ -191,8 +190,8 @@ void RegisterSourceClips(FunctionRegistry& r) {
     VideoInfo vi;
     vi.width = a.get_int(0, 640);
     vi.height = a.get_int(1, 480);
-    CheckSize(a, vi.width, vi.height, 0);
     vi.pixel_type = PixelType::RGB32;
+    RequireFrameSize(a, vi.width, vi.height, vi.pixel_type);
     vi.set_fps(30000, 1001);
     vi.num_frames = 107892;  // an hour
     vi.audio_rate = 48000;

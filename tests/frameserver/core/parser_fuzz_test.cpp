@@ -1,6 +1,8 @@
 // Random, mutated and truncated scripts from a fixed seed: the parser and
 // the evaluator answer every one with a value or a ScriptError, never a
-// crash, another exception or a hang.
+// crash, another exception or a hang. The scripts of a real job, mutated,
+// opened and played in child processes with limits of time and memory, are
+// the fuzz run of tests/frameserver/robust/.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -209,6 +209,15 @@ const AutocropCase kAutocrop[] = {
      "mode=2,wmultof=4,hmultof=4,samples=5,threshold=34", "Crop(0,60,640,360)"},
     {"BlankClip(width=600,height=400,color=$C0C0C0,length=10).AddBorders(20,40,20,40)",
      "mode=2,wmultof=8,hmultof=8,threshold=34", "Crop(20,40,600,400)"},
+    // More samples than frames measures each frame once (2^31 of them ran for hours).
+    {"BlankClip(width=704,height=432,pixel_type=\"YV12\",color=$808080,length=100).AddBorders(8,72,8,72)",
+     "mode=2,wmultof=4,hmultof=4,samples=2147483647,threshold=34", "Crop(8,72,704,432)"},
+    {"BlankClip(width=704,height=432,pixel_type=\"YV12\",color=$808080,length=100).AddBorders(8,72,8,72)",
+     "mode=2,wmultof=4,hmultof=4,samples=-2147483647,threshold=34", "Crop(8,72,704,432)"},
+    // Additions at the int limits stay within the picture.
+    {"BlankClip(width=704,height=432,pixel_type=\"YV12\",color=$808080,length=10).AddBorders(8,72,8,72)",
+     "mode=2,wmultof=4,hmultof=4,leftAdd=-2147483647,topAdd=2147483647,rightAdd=2147483647,bottomAdd=-2147483647",
+     "Crop(0,0,720,576)"},
 };
 
 class AutocropTest : public ::testing::TestWithParam<AutocropCase> {};

@@ -5,6 +5,7 @@
 // between processors.
 #include <gtest/gtest.h>
 
+#include "frameserver/io/io_test_support.h"
 #include "test_support.h"
 
 namespace tolvana::fs::test {
@@ -154,15 +155,6 @@ std::string Expand(std::string s, const std::string& key, const std::string& val
   return s;
 }
 
-std::string WithCrLf(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 class ScriptFormTest : public ::testing::TestWithParam<Form> {};
 
 TEST_P(ScriptFormTest, GivesTheClipItDescribes) {
@@ -174,7 +166,7 @@ TEST_P(ScriptFormTest, GivesTheClipItDescribes) {
   text = Expand(text, "%COMPTEST%", kComptest);
   text = Expand(text, "%INNER%", inner);
   text = Expand(text, "%DIR%", dir.path().string() + "/");
-  const std::string path = dir.Write("movie.avs", WithCrLf(text));
+  const std::string path = dir.Write("movie.avs", tolvana::testing::WithCrLf(text));
   auto env = NewEnvironment();
   ClipPtr clip;
   try {

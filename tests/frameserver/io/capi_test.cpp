@@ -286,7 +286,11 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, BadScriptTest,
     ::testing::Values(BadScript{"missing_source", {"FFVideoSource(\"{dir}/nothing.mkv\")"}, "nothing.mkv"},
                       BadScript{"syntax", {"movie = FFVideoSource(\"{dir}/x.mkv\"", "movie"}, "bad.avs"},
-                      BadScript{"unknown_function", {"NoSuchFilter(1)"}, "NoSuchFilter"}),
+                      BadScript{"unknown_function", {"NoSuchFilter(1)"}, "NoSuchFilter"},
+                      BadScript{"crop_overflow",
+                                {"BlankClip(pixel_type=\"YV12\").Crop(2147483646,0,8,8)"},
+                                "lies outside the picture"},
+                      BadScript{"huge_frame", {"BlankClip(width=16384, height=16384)"}, "MiB a frame may have"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptOpenTest, MissingScriptFile) {

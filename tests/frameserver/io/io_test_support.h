@@ -132,6 +132,16 @@ inline void MakeVideo(const std::string& path, const std::string& size, int fram
   Ffmpeg(args);
 }
 
+// `text` with CR LF line ends, as the program writes scripts.
+inline std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 // Script lines as the program writes them: CR LF line ends.
 inline void WriteScript(const std::string& path, const std::vector<std::string>& lines) {
   std::ofstream out(path, std::ios::binary);

@@ -146,7 +146,21 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"missing_source", {"-o", "{out}", "{bad}"}, {"FFVideoSource(\"{dir}/gone.mkv\")"}, "gone.mkv"},
         Failure{"syntax_error", {"-f", "null", "{bad}"}, {"x = (1 +", "x"}, "bad.avs"},
         Failure{"missing_script", {"-f", "null", "{dir}/none.avs"}, {}, "none.avs"},
-        Failure{"no_audio", {"-f", "wav", "-o", "{dir}/a.wav", "{script}"}, {}, "no audio"}),
+        Failure{"no_audio", {"-f", "wav", "-o", "{dir}/a.wav", "{script}"}, {}, "no audio"},
+        // Values at the int limits and huge sizes: refused, not a crash.
+        Failure{"crop_overflow",
+                {"-o", "{out}", "{bad}"},
+                {"BlankClip(pixel_type=\"YV12\").Crop(2147483646,0,8,8)"},
+                "lies outside the picture"},
+        Failure{"borders_overflow",
+                {"-f", "null", "{bad}"},
+                {"BlankClip().AddBorders(2147483647,0,0,0)"},
+                "is not possible"},
+        Failure{"huge_frame", {"-f", "null", "{bad}"}, {"BlankClip(width=100000, height=100000)"}, "is not possible"},
+        Failure{"frames_of_itself",
+                {"-o", "{out}", "{bad}"},
+                {"c = BlankClip(pixel_type=\"YV12\")", "c = ScriptClip(c, \"c\")", "c"},
+                "nest more than"}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "sandbox.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
+
+#include "frameserver/core/script_error.h"
+
+namespace tolvana::fs::test {
+
+namespace {
+
+// The child's report on the pipe: one byte of kind, then the text.
+void Report(int fd, SandboxOutcome::Kind kind, const std::string& text) {
+  const char k = static_cast<char>(kind);
+  std::string message(1, k);
+  message += text;
+  for (std::size_t done = 0; done < message.size();) {
+    const ssize_t n = write(fd, message.data() + done, message.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+[[noreturn]] void RunChild(int fd, const std::function<void()>& body, const SandboxLimits& limits) {
+  const rlimit memory{limits.address_space, limits.address_space};
+  setrlimit(RLIMIT_AS, &memory);
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  signal(SIGALRM, SIG_DFL);
+  alarm(static_cast<unsigned>(limits.seconds));
+  try {
+    body();
+    Report(fd, SandboxOutcome::Kind::Finished, "");
+  } catch (const ScriptError& e) {
+    Report(fd, SandboxOutcome::Kind::ScriptError, e.what());
+  } catch (const std::bad_alloc& e) {
+    Report(fd, SandboxOutcome::Kind::OutOfMemory, e.what());
+  } catch (const std::exception& e) {
+    Report(fd, SandboxOutcome::Kind::OtherException, e.what());
+  } catch (...) {
+    Report(fd, SandboxOutcome::Kind::OtherException, "an exception of unknown type");
+  }
+  _exit(0);  // no destructors, atexit handlers or test-framework teardown of the parent's state
+}
+
+}  // namespace
+
+SandboxOutcome RunSandboxed(const std::function<void()>& body, const SandboxLimits& limits) {
+  SandboxOutcome outcome;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    outcome.kind = SandboxOutcome::Kind::OtherException;
+    outcome.text = "no pipe for the child";
+    return outcome;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    RunChild(fds[1], body, limits);
+  }
+  close(fds[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    outcome.kind = WTERMSIG(status) == SIGALRM ? SandboxOutcome::Kind::TimedOut : SandboxOutcome::Kind::Crashed;
+    outcome.text = strsignal(WTERMSIG(status));
+  } else if (report.empty()) {
+    outcome.kind = SandboxOutcome::Kind::Crashed;
+    outcome.text = "exit code " + std::to_string(WEXITSTATUS(status)) + " without a report";
+  } else {
+    outcome.kind = static_cast<SandboxOutcome::Kind>(report[0]);
+    outcome.text = report.substr(1);
+  }
+  return outcome;
+}
+
+std::string Describe(const SandboxOutcome& o, const SandboxLimits& limits) {
+  switch (o.kind) {
+    case SandboxOutcome::Kind::Finished:
+      return "finished";
+    case SandboxOutcome::Kind::ScriptError:
+      return "script error: " + o.text;
+    case SandboxOutcome::Kind::OutOfMemory:
+      return "out of memory within " + std::to_string(limits.address_space >> 20) + " MiB: " + o.text;
+    case SandboxOutcome::Kind::OtherException:
+      return "exception: " + o.text;
+    case SandboxOutcome::Kind::Crashed:
+      return "crashed (" + o.text + ")";
+    case SandboxOutcome::Kind::TimedOut:
+      return "timed out after " + std::to_string(limits.seconds) + " s";
+  }
+  return "";
+}
+
+}  // namespace tolvana::fs::test
