@@ -27,8 +27,12 @@ void Report(int fd, SandboxOutcome::Kind kind, const std::string& text) {
 }
 
 [[noreturn]] void RunChild(int fd, const std::function<void()>& body, const SandboxLimits& limits) {
+#ifndef __SANITIZE_ADDRESS__
+  // AddressSanitizer maps terabytes of shadow memory, which no address-space
+  // limit allows; under it, the frameserver's own limits bound what a case takes.
   const rlimit memory{limits.address_space, limits.address_space};
   setrlimit(RLIMIT_AS, &memory);
+#endif
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
   signal(SIGALRM, SIG_DFL);
