@@ -37,12 +37,6 @@ bool AnySoundOutFileOutput() {
   return false;
 }
 
-// A track without its result fails the job: the movie would lack a chosen stream.
-void TrackFailed(const std::string& text) {
-  LogLine(text);
-  FailRunningJob(text);
-}
-
 void WritePluginLines(int track) {
   WriteScriptLine("LoadPlugin(\"" + filterDir + "NicAudio.dll\")");
   WriteScriptLine("LoadPlugin(\"" + filterDir + "SoundOut.dll\")");
@@ -51,18 +45,18 @@ void WritePluginLines(int track) {
 }
 
 // The result line, then the clean-up of the inputs the result replaces. A
-// result that is missing or empty is logged as the track's failure, and
-// its input stays for a second try.
+// result that is missing or empty fails the job (the movie would lack a
+// chosen stream), and its input stays for a second try.
 void FinishTrack(const AudioTrackNames& names, const std::string& inputPath) {
   const std::string result = workDir + *names.output;
   const std::int64_t size = FileSize(result);
   const std::string failed = "Audio track " + std::to_string(names.track) + " failed: ";
   if (names.output->empty())
-    TrackFailed(failed + "no result was named");
+    LogAndFailRunningJob(failed + "no result was named");
   else if (size < 0)
-    TrackFailed(failed + "its result " + result + " is not in the work folder");
+    LogAndFailRunningJob(failed + "its result " + result + " is not in the work folder");
   else if (size == 0)
-    TrackFailed(failed + "its result " + result + " is empty");
+    LogAndFailRunningJob(failed + "its result " + result + " is empty");
   else
     LogLine(names.resultLogText + *names.output + " " + WholeNumberText(static_cast<float>(size)) + " bytes");
   // A result that took the input's own name is no input to delete.
@@ -92,7 +86,8 @@ void ConvertAudioTrack(int track) {
   CloseAudioScript();
   audioScriptFile = CreateFileAnew(workDir + names.scriptName);
   if (!audioScriptFile) {
-    TrackFailed("Audio track " + std::to_string(track) + " failed: cannot create " + workDir + names.scriptName);
+    LogAndFailRunningJob("Audio track " + std::to_string(track) + " failed: cannot create " + workDir +
+                         names.scriptName);
     return;
   }
   WritePluginLines(track);

@@ -41,12 +41,9 @@ namespace {
 const char* const kScriptName = "mkvmaudio.avs";
 const char* const kScriptBatch = "mkvmaudio.bat";
 
-// A file of a chosen track that is not converted fails the job (the others
-// are still converted): the movie would lack a chosen stream.
-void FileFailed(const std::string& text) {
-  LogLine(text);
-  FailRunningJob(text);
-}
+// A file of a chosen track that is not converted fails the job through
+// LogAndFailRunningJob (the others are still converted): the movie would lack
+// a chosen stream.
 
 // Runs a program and waits for it; its exit code, -1 when it could not be started.
 int RunAndWait(const std::string& program, const std::string& parameters, const std::string& folder, int flags) {
@@ -66,15 +63,15 @@ int RunAndWait(const std::string& program, const std::string& parameters, const 
 void CopyTrackOut(const std::string& choiceText, const std::string& mapText, const std::string& copyBase) {
   const std::vector<std::string> extensions = StreamCopyExtensions(choiceText);
   if (extensions.empty() && choiceText != AllAudioTracksItem)
-    FileFailed("No stream copy of " + choiceText + ": its decoder is not one ffmpeg copies out");
+    LogAndFailRunningJob("No stream copy of " + choiceText + ": its decoder is not one ffmpeg copies out");
   for (const std::string& extension : extensions) {
     const std::string copyName = copyBase + "." + extension;
     const int code = RunAndWait(beSweetDir + "ffmpeg.exe", StreamCopyParameters(sourcePath, mapText, workDir, copyName),
                                 workDir, programWait);
     if (FileSize(workDir + copyName) <= 0)
-      FileFailed("ffmpeg left no " + copyName + " in the work folder");
+      LogAndFailRunningJob("ffmpeg left no " + copyName + " in the work folder");
     else if (code > 0)
-      FileFailed("ffmpeg ended with exit code " + std::to_string(code) + " copying out " + copyName);
+      LogAndFailRunningJob("ffmpeg ended with exit code " + std::to_string(code) + " copying out " + copyName);
   }
 }
 
@@ -83,12 +80,7 @@ void CopyTrackOut(const std::string& choiceText, const std::string& mapText, con
 bool AudioTrackChosen() {
   const std::string choice = gui::GetText(GadgetAudioTrack1);
   if (choice == TrackNoneItem) return false;
-  if (choice != AllAudioTracksItem) return true;
-  for (int i = 0; i < gui::CountItems(GadgetAudioTrack1); ++i) {
-    const std::string item = gui::GetItemText(GadgetAudioTrack1, i);
-    if (item != TrackNoneItem && item != AllAudioTracksItem) return true;
-  }
-  return false;
+  return choice != AllAudioTracksItem || ListedAudioTrackCount() > 0;
 }
 
 void CopyChosenTracks() {
@@ -155,13 +147,13 @@ bool WriteBatch(const std::string& line, bool withLine) {
 // it was made, "" otherwise.
 std::string ConvertLooseFile(const std::string& name) {
   if (!IsSafePathText(name)) {
-    FileFailed("Audio file " + name + " not converted: its name cannot stand in a script");
+    LogAndFailRunningJob("Audio file " + name + " not converted: its name cannot stand in a script");
     return "";
   }
   CloseAudioScript();
   audioScriptFile = CreateFileAnew(workDir + kScriptName);
   if (!audioScriptFile) {
-    FileFailed("Audio file " + name + " not converted: cannot create " + workDir + kScriptName);
+    LogAndFailRunningJob("Audio file " + name + " not converted: cannot create " + workDir + kScriptName);
     return "";
   }
   WriteScriptLine("LoadPlugin(\"" + filterDir + "NicAudio.dll\")");
@@ -194,7 +186,8 @@ std::string ConvertLooseFile(const std::string& name) {
   EncodeNumberedAudioFile(name, number);
   const std::string result = NumberedResultName(codec, name, number);
   const bool made = !result.empty() && FileSize(workDir + result) > 0;
-  if (!result.empty() && !made) FileFailed("Audio file " + name + " failed: no " + result + " in the work folder");
+  if (!result.empty() && !made)
+    LogAndFailRunningJob("Audio file " + name + " failed: no " + result + " in the work folder");
   DeleteFile(workDir + name);
   return made ? result : "";
 }
@@ -221,7 +214,7 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
   }
   if (codec == "Custom BAT") {
     CloseAudioScript();
-    FileFailed("Custom BAT has no encode for audio file " + audioFileName + ": not converted");
+    LogAndFailRunningJob("Custom BAT has no encode for audio file " + audioFileName + ": not converted");
     return;
   }
 
@@ -239,7 +232,7 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
     const std::string line = NumberedEncoderLine(codec, value, mp3Mode1, fileNumber, toolsDir);
     if (line.empty()) {
       CloseAudioScript();
-      FileFailed("Audio file " + audioFileName + " not converted: no encoder for the codec " + codec);
+      LogAndFailRunningJob("Audio file " + audioFileName + " not converted: no encoder for the codec " + codec);
       return;
     }
     LogLine(NumberedEncoderLogLine(codec, workDir, audioFileName, value));
@@ -250,8 +243,8 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
   if (batchWritten) {
     const int code = RunAndWait(workDir + kScriptBatch, "", workDir, programWait);
     if (code > 0)
-      FileFailed("Audio file " + audioFileName + ": the encode " + workDir + kScriptBatch + " ended with exit code " +
-                 std::to_string(code));
+      LogAndFailRunningJob("Audio file " + audioFileName + ": the encode " + workDir + kScriptBatch +
+                           " ended with exit code " + std::to_string(code));
   }
 
   if (codec == "Coding Tech. AAC") {
@@ -283,7 +276,7 @@ void ConvertExtractedAudioFiles() {
     if (!entry.isDirectory && IsLooseAudioExtension(ExtensionOfPath(entry.name))) looseFiles.push_back(entry.name);
   if (looseFiles.empty()) {
     if (AudioTrackChosen())
-      FileFailed("No audio file in the work folder to convert");
+      LogAndFailRunningJob("No audio file in the work folder to convert");
     else
       LogLine("No audio file in the work folder to convert");
   }

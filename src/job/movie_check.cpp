@@ -1,19 +1,21 @@
 #include "job/movie_check.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "job/intake/intake_globals.h"
 #include "job/intake/intake_track_items.h"
+#include "job/intake/mediainfo_report.h"
+#include "job/intake/source_analysis.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/intake/truncated_source.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
-#include "platform/process/process.h"
 #include "video/encoding_mode_codes.h"
 #include "video/number_texts.h"
 #include "video/video_globals.h"
@@ -24,16 +26,6 @@ namespace {
 
 // A movie shorter than this share of its source has lost its end.
 constexpr double ShortestShareOfSource = 0.9;
-
-// "hh:mm:ss.xx" as seconds; -1 when the text is not one.
-double ClockSeconds(const std::string& text) {
-  int hours = 0, minutes = 0;
-  double seconds = 0;
-  if (std::sscanf(text.c_str(), "%d:%d:%lf", &hours, &minutes, &seconds) != 3) return -1;
-  return hours * 3600.0 + minutes * 60.0 + seconds;
-}
-
-bool IsItemOfATrack(const std::string& item) { return item != TrackNoneItem && item != AllAudioTracksItem; }
 
 // The length of the source in seconds as the analysis measured it; 0 when unknown.
 double SourceSeconds() {
@@ -70,12 +62,9 @@ MovieReading ReadMovieLines(const std::string& printed) {
       if (line.find(": Video: ") != std::string::npos) ++reading.videoStreams;
       if (line.find(": Audio: ") != std::string::npos) ++reading.audioStreams;
     }
-    // The progress lines: the last "time=" tells how far the copy got.
-    for (std::size_t at = line.find("time="); at != std::string::npos; at = line.find("time=", at + 5)) {
-      const double seconds = ClockSeconds(line.substr(at + 5, line.find(' ', at + 5) - (at + 5)));
-      if (seconds >= 0) reading.seconds = seconds;
-    }
   }
+  // The progress lines: the last "time=" tells how far the copy got.
+  reading.seconds = ClockTextSeconds(ReadStreamCopyReport(printed).read.value_or("")).value_or(0);
   return reading;
 }
 
@@ -83,12 +72,11 @@ int ChosenAudioStreams() {
   int streams = 0;
   const std::string track1 = gui::GetText(GadgetAudioTrack1);
   if (track1 == AllAudioTracksItem) {
-    for (int i = 0; i < gui::CountItems(GadgetAudioTrack1); ++i)
-      if (IsItemOfATrack(gui::GetItemText(GadgetAudioTrack1, i))) ++streams;
+    streams = ListedAudioTrackCount();
   } else if (track1 != TrackNoneItem) {
     ++streams;
   }
-  if (track1 != AllAudioTracksItem && IsItemOfATrack(gui::GetText(GadgetAudioTrack2))) ++streams;
+  if (track1 != AllAudioTracksItem && IsTrackItem(gui::GetText(GadgetAudioTrack2))) ++streams;
   return streams;
 }
 
@@ -96,14 +84,9 @@ void CheckFinalMovie() {
   if (muxedMoviePath.empty()) return;
   const std::string movie = muxedMoviePath;
   gui::SetText(StatusBarMain, "Checking the movie...");
-  const int copy = StartProgram(beSweetDir + "ffmpeg.exe", " -nostdin -i \"" + movie + "\" -map 0 -c copy -f null -",
-                                workDir, programHide | programReadOutput);
-  if (copy == 0) return;  // the job fails with the start failure
-  std::string printed;
-  for (std::string line; ReadProgramLine(copy, line);) printed += line + "\n";
-  WaitProgram(copy);
-  CloseProgram(copy);
-  const MovieReading reading = ReadMovieLines(printed);
+  const MovieReading reading = ReadMovieLines(
+      RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(movie) + " -map 0 -c copy -f null -", workDir));
+  if (RunningJobFailed()) return;  // ffmpeg could not be started
 
   if (reading.videoStreams < 1) {
     Fail("the movie " + movie + " holds no video stream");

@@ -44,8 +44,6 @@ bool TakeJob() {
 
 void ReleaseJob() { jobSlot = JobFree; }
 
-bool StageFailed() { return RunningJobFailed(); }
-
 // A job started with "kill" tells its caller (queue.bat, a script) how it ended.
 int ExitCodeOfJob() { return RunningJobFailed() ? 1 : 0; }
 
@@ -73,13 +71,13 @@ bool StartJob() {
 bool PrepareJob() {
   SetRunningStage("settings dump");
   jobStageCalls.logSettingsDump();
-  if (StageFailed()) return false;
+  if (RunningJobFailed()) return false;
   savedWidthChoice = gui::GetText(GadgetOutputWidth);
   CleanTempFolder();
   SetRunningStage("target size");
   jobStageCalls.computeTargetSize();
   gui::SetText(GadgetOutputWidth, savedWidthChoice);
-  return !StageFailed();
+  return !RunningJobFailed();
 }
 
 // The rows of the stage table; false when a stage was not available.
@@ -89,7 +87,7 @@ bool RunStages() {
     SetRunningStage(stage.stage);
     stage.run();
     if (audioOnlyExitTaken) return true;
-    if (StageFailed()) return false;
+    if (RunningJobFailed()) return false;
   }
   return true;
 }

@@ -31,6 +31,8 @@ namespace tolvana {
 
 inline constexpr const char* TrackNoneItem = "NONE";
 inline constexpr const char* AllAudioTracksItem = "All Audio Tracks";
+// An item that names a track of the source: neither "NONE" nor "All Audio Tracks".
+inline bool IsTrackItem(std::string_view item) { return item != TrackNoneItem && item != AllAudioTracksItem; }
 inline constexpr const char* RipAllSubsItem = "RIP ALL SUBS";
 
 // ---- ffmpeg audio items ----

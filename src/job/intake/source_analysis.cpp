@@ -261,6 +261,13 @@ void AnalyseSource() {
     gui::SetText(StatusBarMain, "Source analysis: " + sourceAnalysisFailure);
 }
 
+int ListedAudioTrackCount() {
+  int tracks = 0;
+  for (int i = 0; i < gui::CountItems(GadgetAudioTrack1); ++i)
+    if (IsTrackItem(gui::GetItemText(GadgetAudioTrack1, i))) ++tracks;
+  return tracks;
+}
+
 void NoteSourceAnalysisFailure(const std::string& what, bool told) {
   if (!sourceAnalysisFailure.empty()) return;
   sourceAnalysisFailure = what;

@@ -23,6 +23,10 @@ extern std::array<std::string, AudioStreamSlots> audioStreamTable;  // survey au
 extern int mediaStreamSlot;                                         // the slot written last
 extern int audioStreamCount;                                        // audio stream lines of the survey
 
+// The audio tracks the analysis listed in GadgetAudioTrack1: its items other
+// than "NONE" and "All Audio Tracks".
+int ListedAudioTrackCount();
+
 // What the last analysis could not do ("" = it did all it had to): a tool
 // that could not be started, or that left nothing to read. The status bar
 // says it at the end of the analysis, and a job of that source fails at its

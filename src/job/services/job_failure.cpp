@@ -35,6 +35,11 @@ void FailRunningJob(const std::string& what) {
   jobFailure = named ? what : runningStage + ": " + what;
 }
 
+void LogAndFailRunningJob(const std::string& what) {
+  LogLine(what);
+  FailRunningJob(what);
+}
+
 std::string RunningJobFailure() { return jobFailure; }
 
 bool RunningJobFailed() { return !unavailableStage.empty() || !jobFailure.empty(); }

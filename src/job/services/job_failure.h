@@ -14,6 +14,8 @@ extern std::string unavailableStage;
 // remaining stages are skipped, and the log and the status bar say
 // "Job FAILED: " + what. The first failure of a job is the one told.
 void FailRunningJob(const std::string& what);
+// Logs `what` as a line of its own and fails the running job with it.
+void LogAndFailRunningJob(const std::string& what);
 // What made the running job fail, other than a stage that is not available ("" = nothing).
 std::string RunningJobFailure();
 // True once the running job has failed in either way.
