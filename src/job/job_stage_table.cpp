@@ -70,19 +70,24 @@ void MuxStage() { jobStageCalls.muxFinalOutput(); }
 void DefaultFrameRate() { fpsText = "25.0000"; }
 
 // A bare audio source: its converted first track is the whole result.
+// A track that failed, or a result that cannot be moved, fails the job
+// instead: the driver then ends it as failed, with its reason.
 void AudioOnlyExit() {
   jobStageCalls.convertFirstAudioTrack();
-  if (!unavailableStage.empty()) return;
-  audioOnlyExitTaken = true;
+  if (RunningJobFailed()) return;
   // Without a converted track there is nothing to move (and workDir alone
   // would name the whole work folder).
   if (audioOutput1.empty()) {
+    audioOnlyExitTaken = true;
     LogLine("No converted audio track to move to " + outputDir);
     return;
   }
   const std::string result = outputDir + gui::GetText(GadgetOutputName) + "." + ExtensionOfPath(audioOutput1);
-  if (!RenameFile(workDir + audioOutput1, result))
-    LogLine("Unable to move " + workDir + audioOutput1 + " to " + result);
+  if (!RenameFile(workDir + audioOutput1, result)) {
+    LogAndFailRunningJob("Unable to move " + workDir + audioOutput1 + " to " + result);
+    return;
+  }
+  audioOnlyExitTaken = true;
 }
 
 // MP4 cannot hold AC3 audio: no mux, and the work folder is kept for the user.

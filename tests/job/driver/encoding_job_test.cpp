@@ -324,6 +324,29 @@ TEST_F(AudioOnlyJobTest, WithoutAConvertedTrackTheWorkFolderStaysWhereItIs) {
   EXPECT_FALSE(Called("MeasureAudioSizes"));
 }
 
+// A track that failed, or a result whose name is taken in the output folder,
+// ends the bare audio job as failed, with its reason; the earlier file stays.
+TEST_F(AudioOnlyJobTest, AFailedTrackOrATakenNameFailsTheJob) {
+  stageActions["ConvertFirstAudioTrack"] = [] {
+    audioOutput1 = "";
+    FailRunningJob("Audio track 1 failed: its result is empty");
+  };
+  RunJob();
+  EXPECT_TRUE(Logged("Job FAILED: audio-only exit: Audio track 1 failed: its result is empty\r\n"));
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Job FAILED: audio-only exit: Audio track 1 failed: its result is empty");
+  EXPECT_FALSE(Called("MeasureAudioSizes"));
+
+  stageActions["ConvertFirstAudioTrack"] = [] {
+    WriteFileBytes(workDir + "audio1.ac3", "converted");
+    audioOutput1 = "audio1.ac3";
+  };
+  WriteFileBytes(outputDir + "movie.ac3", "an earlier track");
+  RunJob();
+  EXPECT_EQ(ReadFileBytes(outputDir + "movie.ac3"), "an earlier track");
+  EXPECT_TRUE(Logged("Job FAILED: audio-only exit: Unable to move " + outputDir + "temp/"));
+  EXPECT_FALSE(Called("MeasureAudioSizes"));
+}
+
 TEST_F(AudioOnlyJobTest, AnFfmpegFormatOrFfmpegSourceGoesOnWithTheVideoStages) {
   for (const bool ffmpegFormat : {true, false}) {
     TearDown();
