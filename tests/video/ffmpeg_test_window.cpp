@@ -64,8 +64,24 @@ void FfmpegTest::MakeSource() {
   sourcePath = source_;
 }
 
+// In one pass over the line, so that a folder whose name holds a placeholder
+// (a temporary folder ending in "W") is not substituted again.
 std::string FfmpegTest::Expected(const std::string& line) const {
-  return Substituted(Substituted(Substituted(line, "T/", toolsDir), "W/", workDir), "\"S\"", "\"" + sourcePath + "\"");
+  const std::pair<std::string, std::string> placeholders[] = {
+      {"T/", toolsDir}, {"W/", workDir}, {"\"S\"", "\"" + sourcePath + "\""}};
+  std::string expected;
+  for (std::size_t at = 0; at < line.size();) {
+    bool replaced = false;
+    for (const auto& [placeholder, value] : placeholders)
+      if (line.compare(at, placeholder.size(), placeholder) == 0) {
+        expected += value;
+        at += placeholder.size();
+        replaced = true;
+        break;
+      }
+    if (!replaced) expected += line[at++];
+  }
+  return expected;
 }
 
 }  // namespace tolvana::testing
