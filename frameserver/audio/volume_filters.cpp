@@ -65,7 +65,6 @@ class Normalize : public Gain {
 // last one serves the channels left over.
 std::vector<float> ChannelFactors(const CallArgs& args, bool decibels) {
   const VideoInfo& vi = args.clip(0)->GetVideoInfo();
-  if (!vi.has_audio()) args.fail("the clip has no audio");
   const std::vector<Value>& given = args[1].as_array();
   std::vector<float> factors;
   for (int c = 0; c < vi.audio_channels; ++c) {
@@ -77,15 +76,19 @@ std::vector<float> ChannelFactors(const CallArgs& args, bool decibels) {
 
 }  // namespace
 
+// As in AviSynth, the volume filters pass a clip without audio through
+// unchanged: a script's sound lines then also serve a silent source.
 void RegisterVolumeFilters(FunctionRegistry& r) {
   r.Add("Amplify", "cf+", [](const CallArgs& a, Environment&) {
+    if (!a.clip(0)->GetVideoInfo().has_audio()) return Value(a.clip(0));
     return Value(std::make_shared<Gain>(a.clip(0), ChannelFactors(a, false)));
   });
   r.Add("AmplifydB", "cf+", [](const CallArgs& a, Environment&) {
+    if (!a.clip(0)->GetVideoInfo().has_audio()) return Value(a.clip(0));
     return Value(std::make_shared<Gain>(a.clip(0), ChannelFactors(a, true)));
   });
   r.Add("Normalize", "c[volume]f[show]b", [](const CallArgs& a, Environment&) {
-    if (!a.clip(0)->GetVideoInfo().has_audio()) a.fail("the clip has no audio");
+    if (!a.clip(0)->GetVideoInfo().has_audio()) return Value(a.clip(0));
     return Value(std::make_shared<Normalize>(a.clip(0), float(a.get_float(1, 1.0))));
   });
 }

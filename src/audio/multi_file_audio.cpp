@@ -19,9 +19,12 @@
 #include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/intake_track_items.h"
+#include "job/intake/mediainfo_report.h"
 #include "job/intake/source_analysis.h"
+#include "job/intake/source_analysis_tools.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/job_failure.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -40,6 +43,9 @@ namespace {
 
 const char* const kScriptName = "mkvmaudio.avs";
 const char* const kScriptBatch = "mkvmaudio.bat";
+
+// The audio streams of the script source copied out by this job's stage.
+int scriptSoundStreams = 0;
 
 // A file of a chosen track that is not converted fails the job through
 // LogAndFailRunningJob (the others are still converted): the movie would lack
@@ -76,11 +82,12 @@ void CopyTrackOut(const std::string& choiceText, const std::string& mapText, con
 }
 
 // True when the job has a track to convert: a track chosen in track 1, or
-// "All Audio Tracks" of a source whose analysis listed tracks.
+// "All Audio Tracks" of a source whose analysis listed tracks or whose
+// script gave sound.
 bool AudioTrackChosen() {
   const std::string choice = gui::GetText(GadgetAudioTrack1);
   if (choice == TrackNoneItem) return false;
-  return choice != AllAudioTracksItem || ListedAudioTrackCount() > 0;
+  return choice != AllAudioTracksItem || ListedAudioTrackCount() > 0 || scriptSoundStreams > 0;
 }
 
 void CopyChosenTracks() {
@@ -111,6 +118,26 @@ void CopyAllTracks() {
   }
   for (int i = 0; i < count; ++i)
     if (gui::GetItemText(GadgetAudioTrack1, i) == AllAudioTracksItem) gui::SetState(GadgetAudioTrack1, i);
+}
+
+// The analysis lists no track of the user's own script (ffmpeg reads a
+// script only through the frameserver's renderer), so "All Audio Tracks" of
+// such a source, with no external file chosen, takes the script's own sound:
+// each of its audio streams is copied out like a container's track.
+void CopyScriptSound() {
+  if (sourceType != SourceTypeAviSynthScript || ListedAudioTrackCount() > 0 || !externalAudio1.empty()) return;
+  const std::vector<std::string> items =
+      ReadFfmpegAudioItems(RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(sourcePath), workDir));
+  if (items.empty()) {
+    LogLine("The script gives no sound");
+    return;
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    LogLine("Extracting the sound of the script with ffmpeg: " + items[i]);
+    CopyTrackOut(items[i], StreamCopyMapText(StreamOfTrackItem(items[i], static_cast<int>(i) + 1)),
+                 "audio_ff" + std::to_string(i + 1));
+  }
+  scriptSoundStreams = static_cast<int>(items.size());
 }
 
 // DelayCut writes the corrected file, which then takes the old name. Without
@@ -264,11 +291,19 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
   }
 }
 
+int ScriptSoundStreams() { return scriptSoundStreams; }
+
+void ClearScriptSound() { scriptSoundStreams = 0; }
+
 void ConvertExtractedAudioFiles() {
   audioFileCounter = 0;
   ApplyNeroFallback(AudioTrack(1));
   if (gui::GetState(GadgetDirectShowAudioOnly) != 1) CopyChosenTracks();
-  if (gui::GetText(GadgetAudioTrack1) == AllAudioTracksItem) CopyAllTracks();
+  scriptSoundStreams = 0;
+  if (gui::GetText(GadgetAudioTrack1) == AllAudioTracksItem) {
+    CopyAllTracks();
+    CopyScriptSound();
+  }
 
   // Only the files there now: the numbered results written meanwhile are not converted again.
   std::vector<std::string> looseFiles;

@@ -9,6 +9,7 @@
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/mediainfo_full_report.h"
 #include "job/intake/mediainfo_report.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -18,10 +19,6 @@ namespace tolvana {
 
 namespace {
 
-constexpr int SourceTypeContainer = 4;
-constexpr int SourceTypeAudioOnly = 5;
-constexpr int SourceTypeDvrMs = 7;
-constexpr int SourceTypeAviSynthScript = 9;
 // A frame.txt shorter than this holds no usable line.
 constexpr std::int64_t MinimumFrameReportBytes = 20;
 

@@ -8,6 +8,7 @@
 #include "avisynth/video_script_file.h"
 #include "job/interlace/interlace_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/text_template.h"
@@ -15,8 +16,6 @@
 namespace tolvana {
 
 namespace {
-
-constexpr int SourceTypeContainer = 4;
 
 bool IsOneOf(int value, std::initializer_list<int> values) {
   return std::find(values.begin(), values.end(), value) != values.end();

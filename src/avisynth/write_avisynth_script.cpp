@@ -12,6 +12,7 @@
 #include "avisynth/source_lines.h"
 #include "avisynth/video_script_audio.h"
 #include "avisynth/video_script_file.h"
+#include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
@@ -19,8 +20,6 @@
 namespace tolvana {
 
 namespace {
-
-constexpr int SourceTypeAviSynthScript = 9;
 
 // A file name that can stand between the double quotes of a script line: a
 // double quote or a control character in it would change what the line does.

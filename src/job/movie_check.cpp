@@ -4,6 +4,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "audio/multi_file_audio.h"
 #include "job/intake/intake_globals.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/mediainfo_report.h"
@@ -72,7 +73,7 @@ int ChosenAudioStreams() {
   int streams = 0;
   const std::string track1 = gui::GetText(GadgetAudioTrack1);
   if (track1 == AllAudioTracksItem) {
-    streams = ListedAudioTrackCount();
+    streams = ListedAudioTrackCount() + ScriptSoundStreams();
   } else if (track1 != TrackNoneItem) {
     ++streams;
   }

@@ -6,6 +6,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "audio/multi_file_audio.h"
 #include "job/encoding_job.h"
 #include "job/end_actions.h"
 #include "job/job_stage_calls.h"
@@ -51,6 +52,7 @@ int ExitCodeOfJob() { return RunningJobFailed() ? 1 : 0; }
 // log. False when the job has no work folder: nothing more of it runs.
 bool StartJob() {
   ClearJobFailure();
+  ClearScriptSound();
   muxRefused = false;
   audioOnlyExitTaken = false;
   workFolderKept = false;

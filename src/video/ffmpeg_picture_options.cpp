@@ -18,7 +18,6 @@ namespace tolvana {
 
 namespace {
 
-constexpr int SourceTypeAviSynthScript = 9;
 // The picture of the "Automatic" width: 87 per cent of the source, in steps of 16.
 const float automaticShare = 0.87f;
 constexpr int sizeStep = 16;

@@ -210,7 +210,34 @@ INSTANTIATE_TEST_SUITE_P(
                                1,
                                1,
                                0,
-                               0}));
+                               0},
+                      // The analysis lists no track of a script: "All Audio Tracks" takes its own sound.
+                      // A script's picture is encoded as the user's script makes it, bars and all: the
+                      // video script keeps only its tail (no crop, no resize of ours).
+                      RoadCase{"MKV from an AviSynth script with sound: all tracks, its sound, its own picture",
+                               "movie.avs",
+                               1,
+                               "1",
+                               {"Audio Track 1=All Audio Tracks"},
+                               "movie.mkv",
+                               "aac",
+                               "48000",
+                               1,
+                               1,
+                               640,
+                               480},
+                      RoadCase{"MKV from an AviSynth script without sound: all tracks, no audio, its own picture",
+                               "movie.avs",
+                               0,
+                               "1",
+                               {"Audio Track 1=All Audio Tracks"},
+                               "movie.mkv",
+                               "",
+                               "",
+                               1,
+                               1,
+                               640,
+                               480}));
 
 }  // namespace
 }  // namespace tolvana

@@ -95,6 +95,13 @@ double DurationSeconds(const std::string& path) {
 
 void MakeSource(const std::string& path, int tracks) {
   const std::string extension = stdfs::path(path).extension().string();
+  if (extension == ".avs") {
+    // The user's own script: it opens an AVI of the same picture and tracks.
+    const std::string opened = stdfs::path(path).replace_extension("script.avi").string();
+    MakeSource(opened, tracks);
+    WriteScript(path, {"AviSource(\"" + opened + "\")"});
+    return;
+  }
   // Softened as a camera's picture is: the test pattern's one-pixel lines
   // would read as combing to the interlace analysis.
   std::vector<std::string> args = {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25,gblur=sigma=0.8"};

@@ -46,7 +46,8 @@ double DurationSeconds(const std::string& path);
 // 48000 Hz, the second at 44100 Hz, FLV's at 44100 Hz). The container
 // follows the file's extension; the codecs suit it (avi: MPEG-4 and PCM, mkv:
 // H.264 and AC3, mp4 and mov: H.264 and AAC, flv: FLV1 and MP3, mpg: an
-// MPEG-2 program stream with MPEG audio). 249 frames:
+// MPEG-2 program stream with MPEG audio; avs: a script that opens such an
+// AVI, movie.script.avi beside it). 249 frames:
 // the program takes a movie's length as its whole seconds plus one, so a
 // length just under whole seconds is measured as 10 and the bitrate fills
 // the size; shorter movies leave x264's passes too few frames to meet their

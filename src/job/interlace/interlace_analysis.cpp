@@ -11,6 +11,7 @@
 #include "avisynth/source_lines.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/ascii_case.h"
 #include "platform/files/files.h"
@@ -35,7 +36,6 @@ std::int32_t sectionSecondFlagFrames = 0;
 
 namespace {
 
-constexpr int SourceTypeAviSynthScript = 9;
 constexpr int AnyFilter = -1;
 using P = ConversionPair;
 

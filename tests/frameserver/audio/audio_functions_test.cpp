@@ -287,7 +287,16 @@ TEST_F(AudioFunctionsTest, ChannelAndMixErrorsNameTheProblem) {
   ExpectError("GetChannel(" + a + ", 3)", "channel 3");
   ExpectError("GetChannel(" + a + ", 0)", "channel 0");
   ExpectError("MixAudio(" + a + ", " + b + ")", "channel counts");
-  ExpectError("Normalize(BlankClip().KillAudio())", "no audio");
+}
+
+// A script's sound lines (audio=Normalize(audio)) also open a source without
+// sound: the volume filters hand such a clip on as it is.
+TEST_F(AudioFunctionsTest, VolumeFiltersPassAClipWithoutAudioThrough) {
+  for (const char* call : {"Normalize()", "Normalize(0.5)", "Amplify(2)", "AmplifydB(-3, 3)"}) {
+    ClipPtr clip = Eval(std::string("BlankClip(length=30).KillAudio().") + call);
+    EXPECT_FALSE(clip->GetVideoInfo().has_audio()) << call;
+    EXPECT_EQ(clip->GetVideoInfo().num_frames, 30) << call;
+  }
 }
 
 TEST_F(AudioFunctionsTest, NormalizeLeavesSilenceSilent) {
