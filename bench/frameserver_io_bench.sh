@@ -16,15 +16,9 @@
 #    measured with /usr/bin/time -v.
 set -euo pipefail
 
-dist=$(cd "${1:?usage: $0 <dist folder> [frames]}" && pwd)
+. "$(dirname "$0")/bench_common.sh"
+bench_setup "${1:-}"
 frames=${2:-600}
-work=$(mktemp -d "${TMPDIR:-/tmp}/tolvana-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export XDG_CACHE_HOME="$work/cache"
-
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 
 echo "Making the sources ($frames frames of 720p, 300 of 1080p) ..."
 ff -f lavfi -i "testsrc2=size=1280x720:rate=25" -frames:v "$frames" -pix_fmt yuv420p \
@@ -49,14 +43,14 @@ for round in 1 2 3; do
   "$dist/exe/encoder/x264.exe" "${options[@]}" "$work/movie.avs" 2> "$work/x264.log" || { cat "$work/x264.log"; exit 1; }
   t=$(elapsed "$start" "$(now)")
   echo "round $round: script path ${t}s"
-  script_best=$(awk -v a="${script_best:-1e9}" -v b="$t" 'BEGIN { print (b < a) ? b : a }')
+  script_best=$(smaller "$script_best" "$t")
 
   start=$(now)
   /usr/bin/x264 "${options[@]}" --demuxer lavf --vf crop:16,8,16,8/resize:960,540,,,,spline \
     "$work/src720.mp4" 2> "$work/x264.log" || { cat "$work/x264.log"; exit 1; }
   t=$(elapsed "$start" "$(now)")
   echo "round $round: lavf path   ${t}s"
-  lavf_best=$(awk -v a="${lavf_best:-1e9}" -v b="$t" 'BEGIN { print (b < a) ? b : a }')
+  lavf_best=$(smaller "$lavf_best" "$t")
 done
 awk -v s="$script_best" -v l="$lavf_best" -v n="$frames" 'BEGIN {
   printf "x264 720p -> 960x540, %d frames (best of 3): script %.2fs (%.1f fps), lavf %.2fs (%.1f fps), ratio %.3f (goal <= 1.10)\n",
