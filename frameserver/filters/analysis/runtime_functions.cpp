@@ -44,6 +44,8 @@ class FrameEvaluate : public Filter {
         program_(std::move(program)),
         after_(after),
         result_is_clip_(result_is_clip) {}
+  // The expression sets the script's variables frame by frame.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::InOrder; }
 
  protected:
   FramePtr MakeFrame(int n) override {
@@ -77,6 +79,8 @@ class WriteFile : public Filter {
     if (mode_ == Mode::Start) WriteLine(0);
   }
   ~WriteFile() override { std::fclose(file_); }
+  // Its lines come in the order the frames are read.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::InOrder; }
 
  protected:
   FramePtr MakeFrame(int n) override {

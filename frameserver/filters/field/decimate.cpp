@@ -26,6 +26,8 @@ class Decimate : public Filter {
     vi_.num_frames = static_cast<int>(static_cast<long long>(vi_.num_frames) * kKept / kCycle);
     vi_.set_fps(rate.fps_numerator, rate.fps_denominator);
   }
+  // The cycles judged so far are kept as frames are asked for.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::Serial; }
 
  protected:
   FramePtr MakeFrame(int n) override { return child_->GetFrame(Source(n)); }
