@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 
+#include "frameserver/filters/common/row_loops.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
@@ -19,12 +20,11 @@ constexpr int kHighestMode = 5;
 
 using Row = const std::uint8_t* __restrict;
 
-// Orders a and b. The row loops below are written so that the compiler runs
-// them on whole vectors of pixels: byte minima and maxima, no branches.
+// Orders a and b.
 inline void Order(std::uint8_t& a, std::uint8_t& b) {
-  const std::uint8_t lo = std::min(a, b);
-  b = std::max(a, b);
+  const std::uint8_t lo = MinByte(a, b), hi = MaxByte(a, b);
   a = lo;
+  b = hi;
 }
 
 // Sorts eight values with the 19 comparisons of Batcher's network; what a
@@ -43,27 +43,27 @@ inline void Sort8(std::uint8_t& a0, std::uint8_t& a1, std::uint8_t& a2, std::uin
 // Pixels 1 to width - 2 of one row; the neighbours in the order up-left, up,
 // up-right, left, right, down-left, down, down-right.
 template <int Rank>
-void ClipRowByRank(std::uint8_t* __restrict d, Row up, Row mid, Row down, int width) {
+TOLVANA_ROW_LOOP void ClipRowByRank(std::uint8_t* __restrict d, Row up, Row mid, Row down, int width) {
   for (int x = 1; x + 1 < width; ++x) {
     std::uint8_t n0 = up[x - 1], n1 = up[x], n2 = up[x + 1], n3 = mid[x - 1], n4 = mid[x + 1], n5 = down[x - 1],
                  n6 = down[x], n7 = down[x + 1];
     Sort8(n0, n1, n2, n3, n4, n5, n6, n7);
     const std::uint8_t sorted[8] = {n0, n1, n2, n3, n4, n5, n6, n7};
-    d[x] = std::clamp(mid[x], sorted[Rank - 1], sorted[8 - Rank]);
+    d[x] = ClampByte(mid[x], sorted[Rank - 1], sorted[8 - Rank]);
   }
 }
 
 // The pairs run through the centre (up-left and down-right, up and down,
 // up-right and down-left, left and right); of equal changes the first pair wins.
-void ClipRowByNearestPair(std::uint8_t* __restrict d, Row up, Row mid, Row down, int width) {
+TOLVANA_ROW_LOOP void ClipRowByNearestPair(std::uint8_t* __restrict d, Row up, Row mid, Row down, int width) {
   for (int x = 1; x + 1 < width; ++x) {
     const std::uint8_t c = mid[x];
     const std::uint8_t a[4] = {up[x - 1], up[x], up[x + 1], mid[x - 1]};
     const std::uint8_t b[4] = {down[x + 1], down[x], down[x - 1], mid[x + 1]};
     std::uint8_t best = c, change = 255;
     for (int i = 0; i < 4; ++i) {
-      const std::uint8_t clipped = std::clamp(c, std::min(a[i], b[i]), std::max(a[i], b[i]));
-      const std::uint8_t moved = clipped > c ? clipped - c : c - clipped;
+      const std::uint8_t clipped = ClampByte(c, MinByte(a[i], b[i]), MaxByte(a[i], b[i]));
+      const std::uint8_t moved = AbsDiffByte(clipped, c);
       const bool nearer = i == 0 || moved < change;
       best = nearer ? clipped : best;
       change = nearer ? moved : change;
@@ -73,7 +73,7 @@ void ClipRowByNearestPair(std::uint8_t* __restrict d, Row up, Row mid, Row down,
 }
 
 using RowFunction = void (*)(std::uint8_t* __restrict, Row, Row, Row, int);
-constexpr RowFunction kRowFunctions[kHighestMode + 1] = {nullptr,           ClipRowByRank<1>, ClipRowByRank<2>,
+const RowFunction kRowFunctions[kHighestMode + 1] = {nullptr,           ClipRowByRank<1>, ClipRowByRank<2>,
                                                          ClipRowByRank<3>, ClipRowByRank<4>, ClipRowByNearestPair};
 
 class RemoveGrain : public Filter {

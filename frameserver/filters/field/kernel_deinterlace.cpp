@@ -10,9 +10,9 @@
 // Frame n depends on source frames n - 1 and n only: the filter may run on
 // several frames at once.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
+#include "frameserver/filters/common/row_loops.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
@@ -46,27 +46,31 @@ struct Neighbourhood {
 
 // One rebuilt row. A pixel moves when this frame and the previous one differ
 // by more than `threshold` at it or at the kept pixels above and below it
-// (a threshold below 0: every pixel moves). Written for the compiler to run
-// on whole vectors of pixels: the kernel in floats, the choice without branches.
+// (a threshold below 0: every pixel moves). The motion test and the choice
+// work on bytes, the kernel on sums of rows in floats.
 template <bool Sharp, bool TwoWay>
-void RebuildRow(std::uint8_t* __restrict d, const Neighbourhood& nb, int width, int threshold) {
+TOLVANA_ROW_LOOP void RebuildRow(std::uint8_t* __restrict d, const Neighbourhood& nb, int width, int threshold) {
   constexpr Kernel k = Sharp ? kSharpKernel : kSoftKernel;
+  // One way, the previous frame's rows take the rebuilt field's weight twice.
+  constexpr float w0 = TwoWay ? k.other0 : 2 * k.other0, w2 = TwoWay ? k.other2 : 2 * k.other2,
+                  w4 = TwoWay ? k.other4 : 2 * k.other4;
   Row c1u = nb.cur[3], c1d = nb.cur[5], c3u = nb.cur[1], c3d = nb.cur[7];
   Row c0 = nb.cur[4], c2u = nb.cur[2], c2d = nb.cur[6], c4u = nb.cur[0], c4d = nb.cur[8];
   Row p1u = nb.prev[3], p1d = nb.prev[5];
   Row p0 = nb.prev[4], p2u = nb.prev[2], p2d = nb.prev[6], p4u = nb.prev[0], p4d = nb.prev[8];
+  const std::uint8_t limit = static_cast<std::uint8_t>(threshold < 0 ? 0 : threshold);
+  const std::uint8_t may_keep = threshold < 0 ? 0 : 0xFF;
   for (int x = 0; x < width; ++x) {
-    const int change = std::max({std::abs(c1u[x] - p1u[x]), std::abs(c0[x] - p0[x]), std::abs(c1d[x] - p1d[x])});
-    // The rebuilt field's rows: both frames share the weight with twoway.
-    auto other = [x](Row c, Row p) { return TwoWay ? float(c[x]) + float(p[x]) : 2.0f * float(p[x]); };
-    float v = k.kept1 * (float(c1u[x]) + float(c1d[x])) + k.other0 * other(c0, p0) +
-              k.other2 * (other(c2u, p2u) + other(c2d, p2d));
-    if constexpr (Sharp)
-      v += k.kept3 * (float(c3u[x]) + float(c3d[x])) + k.other4 * (other(c4u, p4u) + other(c4d, p4d));
-    const int rebuilt = std::min(std::max(static_cast<int>(v + 0.5f), 0), 255);
+    const std::uint8_t change =
+        MaxByte(MaxByte(AbsDiffByte(c1u[x], p1u[x]), AbsDiffByte(c0[x], p0[x])), AbsDiffByte(c1d[x], p1d[x]));
+    const std::uint8_t still = static_cast<std::uint8_t>(-static_cast<int>(change <= limit)) & may_keep;
+    auto other = [x](Row c, Row p) { return TwoWay ? c[x] + p[x] : int{p[x]}; };
+    float v = k.kept1 * float(c1u[x] + c1d[x]) + w0 * float(other(c0, p0)) +
+              w2 * float(other(c2u, p2u) + other(c2d, p2d));
+    if constexpr (Sharp) v += k.kept3 * float(c3u[x] + c3d[x]) + w4 * float(other(c4u, p4u) + other(c4d, p4d));
+    const std::uint8_t rebuilt = SaturateByte(static_cast<int>(v + 0.5f));
     // The choice by a mask, not by a conditional: the compiler would move the
     // float work into a branch of its own and then not vectorise the loop.
-    const int still = -static_cast<int>(change <= threshold);
     d[x] = static_cast<std::uint8_t>((rebuilt & ~still) | (c0[x] & still));
   }
 }
