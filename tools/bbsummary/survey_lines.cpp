@@ -34,6 +34,8 @@ const char* ListedAudioKind(AVCodecID codec) {
 
 std::vector<std::string> SurveyLines(const std::vector<mpeg::StreamFacts>& streams) {
   std::vector<std::string> lines;
+  // Numbered from 0: the analysis keeps a stream in the slot of its number,
+  // and 12 slots then hold 12 streams.
   int audioNumber = 0;
   int subpictureNumber = 0;
   for (const mpeg::StreamFacts& stream : streams) {
@@ -46,13 +48,13 @@ std::vector<std::string> SurveyLines(const std::vector<mpeg::StreamFacts>& strea
     } else if (stream.type == AVMEDIA_TYPE_AUDIO) {
       const std::string facts = mpeg::AudioFacts(stream);
       const char* kind = ListedAudioKind(stream.codec);
-      std::string line = kind ? head + kind + " Audio Stream " + std::to_string(++audioNumber)
+      std::string line = kind ? head + kind + " Audio Stream " + std::to_string(audioNumber++)
                               : head + (mpeg::CodecText(stream.codec).empty() ? "Other" : mpeg::CodecText(stream.codec)) +
                                     " sound, not listed";
       if (!facts.empty()) line += ", " + facts;
       lines.push_back(line);
     } else if (stream.codec == AV_CODEC_ID_DVD_SUBTITLE) {
-      lines.push_back(head + "Subpicture stream " + std::to_string(++subpictureNumber) + " = DVD subpicture");
+      lines.push_back(head + "Subpicture stream " + std::to_string(subpictureNumber++) + " = DVD subpicture");
     } else {
       lines.push_back(head + "other stream, not listed");
     }
