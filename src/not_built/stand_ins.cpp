@@ -36,7 +36,6 @@ void AnalyseDvdDrive() { ReportNotBuilt(Window, "AnalyseDvdDrive"); }
 void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
 void IndexMpegSource() { ReportNotBuilt(Job, "IndexMpegSource"); }
 void IndexElementaryVideo() { ReportNotBuilt(Job, "IndexElementaryVideo"); }
-void DemuxWithProjectX() { ReportNotBuilt(Job, "DemuxWithProjectX"); }
 void ImportExternalAudio() { ReportNotBuilt(Job, "ImportExternalAudio"); }
 
 // ---- the tools of an audio track (audio/track_stage_calls.h) ----
