@@ -26,10 +26,7 @@ bool IsRegularFile(const std::string& path) {
 }
 
 std::string RunningProgramFolder() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  std::string path(buffer, static_cast<std::size_t>(n));
+  const std::string path = RunningProgramPath();
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
@@ -69,6 +66,12 @@ bool IsNativeProgram(const std::string& path) {
 bool HasFolderPart(const std::string& name) { return name.find_first_of("/\\") != std::string::npos; }
 
 }  // namespace
+
+std::string RunningProgramPath() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return n <= 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
+}
 
 std::string RunnerFolder() {
   std::vector<std::string> candidates;
