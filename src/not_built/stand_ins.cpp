@@ -34,8 +34,6 @@ void RunZoneOptimizerForSizeTest() { ReportNotBuilt(Job, "RunZoneOptimizerForSiz
 void AnalyseDvdFolder() { ReportNotBuilt(Window, "AnalyseDvdFolder"); }
 void AnalyseDvdDrive() { ReportNotBuilt(Window, "AnalyseDvdDrive"); }
 void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
-void IndexMpegSource() { ReportNotBuilt(Job, "IndexMpegSource"); }
-void IndexElementaryVideo() { ReportNotBuilt(Job, "IndexElementaryVideo"); }
 void DemuxWithProjectX() { ReportNotBuilt(Job, "DemuxWithProjectX"); }
 void ImportExternalAudio() { ReportNotBuilt(Job, "ImportExternalAudio"); }
 

@@ -5,10 +5,12 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
+#include "job/intake/analysis_folder.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
+#include "job/mpeg/dgindex_run.h"
 #include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -40,10 +42,10 @@ std::vector<std::string> AvcDemuxedAudioItems(const std::vector<std::string>& fo
   return items;
 }
 
-std::string DgindexLogPath(const std::string& source) {
+std::string DgindexLogPath(const std::string& folder, const std::string& source) {
   const std::string name = FileOfPath(source);
   const std::string extension = ExtensionOfPath(name);
-  return FolderOfPath(source) + name.substr(0, name.size() - extension.size()) + "log";
+  return folder + name.substr(0, name.size() - extension.size()) + "log";
 }
 
 bool AnalyseAvcSource() {
@@ -86,13 +88,18 @@ void AnalyseVc1Source() {
 }
 
 void AnalyseMpeg2Source() {
-  const std::string folder = FolderOfPath(sourcePath);
   if (IsTransportStreamExtension(sourceExtension) || scratchText3 == "transportstream") RunStreamSurvey();
-  RunToolAndWait(toolsDir + "dgindex/dgindex.exe",
-                 "-FO=0 -OM=0 -OF=[" + folder + "movie] -AIF=[" + sourcePath + "] -preview -exit", folder);
-  const std::string logPath = DgindexLogPath(sourcePath);
+  // The indexer writes into a folder of ours, never beside the source.
+  const std::string folder = FreshSourceAnalysisFolder(sourcePath);
+  if (folder.empty()) {
+    NoteSourceAnalysisFailure("no folder for the analysis of " + sourcePath + " in the cache folder");
+    return;
+  }
+  const DgindexRun run =
+      RunDgindex("-FO=0 -OM=0 -OF=[" + folder + "movie] -AIF=[" + sourcePath + "] -preview -exit", folder);
+  const std::string logPath = DgindexLogPath(folder, sourcePath);
   if (FileSize(logPath) < 0) {
-    NoteSourceAnalysisFailure("DGIndex left no log " + logPath);
+    if (run.started) NoteSourceAnalysisFailure("DGIndex left no log " + logPath + (run.lastLine.empty() ? "" : ": " + run.lastLine));
     return;
   }
   for (const std::string& line : ReadTextLines(logPath))
