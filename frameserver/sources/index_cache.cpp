@@ -1,16 +1,13 @@
 #include "frameserver/sources/index_cache.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "frameserver/core/script_error.h"
-#include "platform/files/cache_folder.h"
 #include "frameserver/sources/ffms_error.h"
+#include "platform/files/files.h"
 
 namespace tolvana::fs {
 
@@ -66,15 +63,18 @@ void KeepIndex(FFMS_Index* index, const std::string& path) {
 }  // namespace
 
 std::string IndexCacheFolder() {
-  const std::string base = TolvanaCacheFolder();
-  return base.empty() ? base : base + "ffindex/";
+  const std::string folder = UserCacheFolder();
+  return folder.empty() ? "" : folder + "ffindex/";
 }
 
 std::string CachedIndexPath(const std::string& source, bool with_audio) {
+  const std::string key = FileStateKey(source);
   const std::string folder = IndexCacheFolder();
-  const std::string name = FileCacheName(source);
-  if (folder.empty() || name.empty()) return "";
-  return folder + name + (with_audio ? "-av" : "-v") + ".ffindex";
+  if (key.empty() || folder.empty()) return "";
+  std::error_code ec;
+  stdfs::path full = stdfs::weakly_canonical(stdfs::absolute(source), ec);
+  if (ec) full = stdfs::absolute(source);
+  return folder + full.filename().string() + "-" + key + (with_audio ? "-av" : "-v") + ".ffindex";
 }
 
 IndexPtr OpenIndex(const IndexRequest& request) {

@@ -1,16 +1,22 @@
 #pragma once
-// The folder of ours where the analysis of a source keeps what its tools
-// write (index projects, their logs, demuxed tracks), since nothing is ever
-// written into the source's own folder:
-//   $XDG_CACHE_HOME/tolvana/analysis/<source name>-<key>/   (else ~/.cache/...)
-// one per source, keyed by its full path, size and modification time. Each
-// analysis empties it first, so that only what this analysis wrote is read.
+// The folder of ours that holds what the indexers and demuxers of the source
+// analysis write for one source (index projects, their logs, demuxed
+// tracks), so that nothing is ever written into the source's own folder (a
+// disc, a read-only share, a folder of the user's files):
+//   $XDG_CACHE_HOME/tolvana/analysis/<key>/   (else ~/.cache/tolvana/analysis/<key>/)
+// where <key> is made from the source's full path, size and modification
+// time, so that another or a changed source gets a folder of its own.
 #include <string>
 
 namespace tolvana {
 
-// Makes (or empties) the folder of `source` and returns it with its final
-// "/"; "" when there is no cache folder or it cannot be made.
-std::string FreshSourceAnalysisFolder(const std::string& source);
+// The folder of the source, ending with "/"; "" when the source cannot be
+// read or neither XDG_CACHE_HOME nor HOME names a cache.
+std::string AnalysisFolderOf(const std::string& source);
+
+// The same folder made ready for a tool of this analysis: created, and
+// emptied of what an earlier analysis of the source left, so that only what
+// this run writes is read. "" (with `error` saying why) when it cannot be.
+std::string FreshAnalysisFolderOf(const std::string& source, std::string& error);
 
 }  // namespace tolvana

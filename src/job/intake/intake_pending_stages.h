@@ -19,7 +19,6 @@ void AnalyseDvdDrive();
 
 // ---- DVD title preparation, MPEG indexing and demuxing (job thread) ----
 void PrepareDvdTitle();
-void DemuxWithProjectX();
 void ImportExternalAudio();
 
 }  // namespace tolvana

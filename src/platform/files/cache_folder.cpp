@@ -1,11 +1,14 @@
-#include "platform/files/cache_folder.h"
-
+// Our folder in the user's cache, and the key that names one state of a
+// file there.
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
+
+#include "platform/files/files.h"
 
 namespace tolvana {
 
@@ -13,7 +16,7 @@ namespace {
 
 std::uint64_t Fnv1a(const std::string& text) {
   std::uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : text) {
+  for (const unsigned char c : text) {
     hash ^= c;
     hash *= 1099511628211ull;
   }
@@ -22,7 +25,7 @@ std::uint64_t Fnv1a(const std::string& text) {
 
 }  // namespace
 
-std::string TolvanaCacheFolder() {
+std::string UserCacheFolder() {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg && *xdg == '/') return std::string(xdg) + "/tolvana/";
   const char* home = std::getenv("HOME");
@@ -30,18 +33,19 @@ std::string TolvanaCacheFolder() {
   return std::string(home) + "/.cache/tolvana/";
 }
 
-std::string FileCacheName(const std::string& path) {
+std::string FileStateKey(const std::string& path) {
+  struct stat facts {};
+  if (path.empty() || stat(path.c_str(), &facts) != 0) return "";
   namespace stdfs = std::filesystem;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return "";
-  std::error_code ec;
-  stdfs::path full = stdfs::weakly_canonical(stdfs::absolute(path), ec);
-  if (ec) full = stdfs::absolute(path);
-  const std::string key = full.string() + '\0' + std::to_string(st.st_size) + '\0' +
-                          std::to_string(std::int64_t(st.st_mtim.tv_sec)) + '.' + std::to_string(st.st_mtim.tv_nsec);
+  std::error_code error;
+  stdfs::path full = stdfs::weakly_canonical(stdfs::absolute(path), error);
+  if (error) full = stdfs::absolute(path, error);
+  const std::string key = full.string() + '\0' + std::to_string(facts.st_size) + '\0' +
+                          std::to_string(static_cast<std::int64_t>(facts.st_mtim.tv_sec)) + '.' +
+                          std::to_string(facts.st_mtim.tv_nsec);
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(key)));
-  return full.filename().string() + "-" + hash;
+  return hash;
 }
 
 }  // namespace tolvana
