@@ -318,6 +318,7 @@ void ConvertExtractedAudioFiles() {
   std::vector<std::string> looseFiles;
   for (const DirectoryEntry& entry : ListDirectory(workDir, "*.*"))
     if (!entry.isDirectory && IsLooseAudioExtension(ExtensionOfPath(entry.name))) looseFiles.push_back(entry.name);
+  looseFiles = LooseFilesInChosenOrder(looseFiles, gui::GetText(GadgetAudioTrack1), gui::GetText(GadgetAudioTrack2));
   if (looseFiles.empty()) {
     if (AudioTrackChosen())
       LogAndFailRunningJob("No audio file in the work folder to convert");

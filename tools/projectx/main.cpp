@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
                                   " pictures, " + written[0]};
   for (std::size_t i = 0; i < audio.size(); ++i) {
     const mpeg::AudioResult& result = report.audio[i];
-    written.push_back(folder + mpeg::TransportAudioFileName(base, streams[audio[i]], !result.withThePicture,
-                                                            result.delayMs));
+    written.push_back(folder +
+                      mpeg::TransportAudioFileName(base, streams[audio[i]], !result.withThePicture, result.delayMs));
     log.push_back("audio PID " + Hex(streams[audio[i]].pid) + ": " + std::to_string(result.frames) + " frames, " +
                   (result.withThePicture ? "in step with the picture, " : "not in step, ") + written.back());
   }

@@ -10,6 +10,7 @@
 //   *.bat  through the batch runner:        <runners>/batchrun <file> <arguments>
 //   *.vbs  through the script-host runner:  <runners>/vbsrun <file>
 //   *.jar  through Java:                    java -jar <file> <arguments>
+//          (a program of this system under a .jar name starts directly)
 //   other  directly, argv[0] being the path as resolved.
 // Every path goes through ResolvePath (case-insensitive lookup). A name without
 // a folder ("ffmpeg.exe", "java") is looked up in the PATH folders.
