@@ -16,14 +16,6 @@ namespace {
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 
-// 2 s of a noisy 160x120 picture and a tone: enough for a video of a
-// plausible size at the bitrate of the jobs, quick to encode.
-void MakeTinySource(const std::string& path) {
-  Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25,noise=alls=30:allf=t+u", "-f", "lavfi", "-i",
-          "sine=frequency=440:sample_rate=48000", "-frames:v", "50", "-t", "2", "-ac", "2", "-c:v", "mpeg4", "-q:v",
-          "2", "-c:a", "pcm_s16le", path});
-}
-
 void Break(const std::string& path) {
   std::ofstream broken(path, std::ios::binary | std::ios::trunc);
   for (int i = 0; i < 20000; ++i) broken << static_cast<char>((i * 7919) % 251);
@@ -74,6 +66,12 @@ std::string LoggedFailure(const std::string& log) {
 }
 
 }  // namespace
+
+void MakeTinySource(const std::string& path) {
+  Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25,noise=alls=30:allf=t+u", "-f", "lavfi", "-i",
+          "sine=frequency=440:sample_rate=48000", "-frames:v", "50", "-t", "2", "-ac", "2", "-c:v", "mpeg4", "-q:v",
+          "2", "-c:a", "pcm_s16le", path});
+}
 
 void QueueRoadTest::QueueJobs(const std::vector<QueuedJobCase>& jobs) {
   jobs_ = jobs;

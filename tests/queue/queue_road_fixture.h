@@ -14,6 +14,10 @@
 
 namespace tolvana::testing {
 
+// 2 s of a noisy 160x120 picture and a tone at `path` (an AVI): enough for a
+// video of a plausible size at a bitrate of some hundred kbit/s, quick to encode.
+void MakeTinySource(const std::string& path);
+
 // One queued job and how it must end.
 struct QueuedJobCase {
   const char* source;  // its source's file name; its movie and log take its stem
