@@ -103,6 +103,7 @@ void MakeUsesAhead(ClipGate& gate, int n) {
     std::lock_guard lock(gate.uses_lock);
     uses = gate.uses;
   }
+  ticket->made_uses_ahead = !uses.empty();
   for (const FrameUse& use : uses) {
     ClipPtr clip = use.clip.lock();
     if (!clip || !clip->GetVideoInfo().has_video()) continue;
