@@ -1,11 +1,9 @@
 #include "frameserver/core/frame.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
-#include "frameserver/core/frame_memory.h"
+#include "frameserver/core/frame_pool.h"
 #include "frameserver/core/limits.h"
 #include "frameserver/core/script_error.h"
 
@@ -38,7 +36,7 @@ Frame::Frame(int width, int height, PixelType type) : width_(width), height_(hei
     total += static_cast<std::size_t>(pd.pitch) * (pd.height > 0 ? pd.height : 1);
   }
   if (total == 0) total = kAlign;
-  buffer_ = TakeFrameMemory((total + kAlign - 1) / kAlign * kAlign, kAlign);
+  buffer_ = AllocateFrameBuffer(total);
   buffer_size_ = total;
   for (int p = 0; p < count; ++p) planes_[p].data = buffer_.get() + offsets[p];
 }

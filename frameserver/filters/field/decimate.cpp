@@ -4,12 +4,11 @@
 // the clip has no predecessor and is never taken for the duplicate. A last
 // cycle of fewer frames also loses one.
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <map>
 
 #include "frameserver/core/limits.h"
-#include "frameserver/filters/common/luma_access.h"
+#include "frameserver/filters/common/plane_measures.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
@@ -61,11 +60,8 @@ class Decimate : public Filter {
 
   long long Difference(int a, int b) {
     FramePtr fa = child_->GetFrame(a), fb = child_->GetFrame(b);
-    const PlaneReader pa(*fa, 0), pb(*fb, 0);
-    long long sum = 0;
-    for (int y = 0; y < pa.height(); ++y)
-      for (int x = 0; x < pa.width(); ++x) sum += std::abs(pa.at(x, y) - pb.at(x, y));
-    return sum;
+    PlaneReader pa(*fa, 0), pb(*fb, 0);
+    return static_cast<long long>(PlaneAbsDifference(pa, pb));
   }
 
   std::map<int, int> dropped_;
