@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "frameserver/capi/engine.h"
+#include "frameserver/core/frame_cache.h"
 #include "frameserver/core/script_error.h"
 #include "frameserver/io/io_test_support.h"
 #include "frameserver/sources/index_cache.h"
@@ -79,6 +80,31 @@ TEST_P(SeekModeTest, EveryFrameIsTheDecodedFrameInAnyOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SeekModeTest, ::testing::Values(0, 1));
+
+class TwoPlacesTest : public SourceTest, public ::testing::WithParamInterface<const char*> {};
+
+// A clip at frame n and at n / 2 in turn, as the field-order analysis reads
+// its source, with no frame kept in the cache: every frame is the one a
+// plain reading from the start gives, whichever decoder made it.
+TEST_P(TwoPlacesTest, GivesTheFramesOfAPlainReading) {
+  const std::string script = tolvana::testing::Substituted(GetParam(), "{src}", Video());
+  ClipPtr plain = Open(script);
+  const int frames = plain->GetVideoInfo().num_frames;
+  std::vector<std::string> expected;
+  for (int n = 0; n < frames; ++n) expected.push_back(Packed(*plain->GetFrame(n)));
+  ClipPtr clip = Open(script);
+  FrameCache& cache = FrameCache::Instance();
+  const std::size_t budget = cache.budget();
+  cache.SetBudget(0);
+  for (int n = 0; n < frames; ++n)
+    for (int k : {n, n / 2}) EXPECT_TRUE(Packed(*clip->GetFrame(k)) == expected[std::size_t(k)]) << "frame " << k;
+  cache.SetBudget(budget);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, TwoPlacesTest,
+                         ::testing::Values("FFVideoSource(\"{src}\",seekmode=0)", "FFVideoSource(\"{src}\")",
+                                           "FFVideoSource(\"{src}\",colorspace=\"YUY2\",width=80,height=60)",
+                                           "DirectShowSource(\"{src}\",fps=50,convertfps=true)"));
 
 TEST_F(SourceTest, VideoProperties) {
   ClipPtr clip = Open("FFVideoSource(\"" + Video() + "\")");
