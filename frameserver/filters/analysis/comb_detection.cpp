@@ -15,7 +15,6 @@
 // The function only reads the frame, so several frames may be judged at once.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "frameserver/filters/analysis/plane_view.h"
@@ -49,27 +48,42 @@ Neighbours RowsAround(const PlaneView& p, int y) {
   return {at(y - 2), at(y - 1), p.row(y), at(y + 1), at(y + 2)};
 }
 
+// Metric 0 in 16-bit lanes: the sums stay within +-1530. The pointers are
+// restricted so that the compiler runs the loop on whole vectors.
+void MarkMetric0(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, const std::uint8_t* __restrict c,
+                 const std::uint8_t* __restrict d, const std::uint8_t* __restrict e, int width, int cthresh,
+                 std::uint8_t* __restrict mask) {
+  const std::int16_t t = std::int16_t(cthresh), below = std::int16_t(-cthresh), t6 = std::int16_t(6 * cthresh);
+  for (int x = 0; x < width; ++x) {
+    const std::int16_t cv = c[x], bv = b[x], dv = d[x];
+    const std::int16_t d1 = std::int16_t(cv - bv), d2 = std::int16_t(cv - dv);
+    const std::int16_t low = d1 < d2 ? d1 : d2, high = d1 < d2 ? d2 : d1;
+    const std::int16_t v = std::int16_t(a[x] + e[x] + 4 * cv - 3 * (bv + dv));
+    const std::int16_t size = v < 0 ? std::int16_t(-v) : v;
+    mask[x] = std::uint8_t(((low > t) | (high < below)) & (size > t6));
+  }
+}
+
+void MarkMetric1(const std::uint8_t* __restrict b, const std::uint8_t* __restrict c, const std::uint8_t* __restrict d,
+                 int width, int cthresh, std::uint8_t* __restrict mask) {
+  const int t2 = cthresh * cthresh;
+  for (int x = 0; x < width; ++x) mask[x] = std::uint8_t((b[x] - c[x]) * (d[x] - c[x]) > t2);
+}
+
 // mask[x] = 1 where pixel x of the row is combed, else 0.
 void MarkCombedRow(const Neighbours& r, int width, const CombSettings& s, std::uint8_t* mask) {
-  const int t = s.cthresh;
-  if (t < 0) {
+  if (s.cthresh < 0) {
     std::fill_n(mask, width, std::uint8_t(1));
   } else if (s.metric == 0) {
-    const int t6 = 6 * t;
-    for (int x = 0; x < width; ++x) {
-      const int c = r.c[x], b = r.b[x], d = r.d[x];
-      const int d1 = c - b, d2 = c - d;
-      const bool same_way = ((d1 > t) & (d2 > t)) | ((d1 < -t) & (d2 < -t));
-      const int v = r.a[x] + 4 * c + r.e[x] - 3 * (b + d);
-      mask[x] = std::uint8_t(same_way & (std::abs(v) > t6));
-    }
+    MarkMetric0(r.a, r.b, r.c, r.d, r.e, width, s.cthresh, mask);
   } else {
-    const int t2 = t * t;
-    for (int x = 0; x < width; ++x) {
-      const int c = r.c[x];
-      mask[x] = std::uint8_t((r.b[x] - c) * (r.d[x] - c) > t2);
-    }
+    MarkMetric1(r.b, r.c, r.d, width, s.cthresh, mask);
   }
+}
+
+void AddCounted(const std::uint8_t* __restrict above, const std::uint8_t* __restrict marks,
+                const std::uint8_t* __restrict below, int width, std::uint16_t* __restrict column) {
+  for (int x = 0; x < width; ++x) column[x] = std::uint16_t(column[x] + (above[x] & marks[x] & below[x]));
 }
 
 // Counts the combed pixels in cells of half a window, strip by strip, and
@@ -86,11 +100,14 @@ class WindowCounter {
         previous_(static_cast<std::size_t>(cells_) + 2, 0),
         current_(static_cast<std::size_t>(cells_) + 2, 0) {}
 
-  // Adds one row's mask; true once a window holds more than MI.
-  bool AddRow(const std::uint8_t* mask) {
-    for (int x = 0; x < width_; ++x) column_[x] = std::uint16_t(column_[x] + mask[x]);
+  // Adds a row whose pixels count where they and the pixels above and below
+  // are marked; true once a window holds more than MI.
+  bool AddRow(const std::uint8_t* above, const std::uint8_t* marks, const std::uint8_t* below) {
+    AddCounted(above, marks, below, width_, column_.data());
     return ++rows_ == half_y_ && EndStrip();
   }
+  // A row with nothing counted (the top and bottom rows lack a neighbour).
+  bool AddEmptyRow() { return ++rows_ == half_y_ && EndStrip(); }
 
   // After the last row: the windows that reach past the bottom.
   bool Finish() {
@@ -168,24 +185,18 @@ bool IsCombed(const Frame& f, const CombSettings& s) {
   if (w < 1 || h < 1) return false;
   // The marks of three rows in turn; row y counts once row y + 1 is marked.
   std::vector<std::uint8_t> marks(3 * static_cast<std::size_t>(w));
-  std::vector<std::uint8_t> counted(static_cast<std::size_t>(w), 0);
   auto row = [&](int y) { return marks.data() + static_cast<std::size_t>(y % 3) * w; };
   WindowCounter counter(w, s);
-  if (counter.AddRow(counted.data())) return true;  // the top row has no row above
+  if (counter.AddEmptyRow()) return true;
   if (h > 2) {
     marker.Mark(0, row(0));
     marker.Mark(1, row(1));
   }
-  for (int y = 0; y + 2 < h; ++y) {
-    marker.Mark(y + 2, row(y + 2));
-    const std::uint8_t *above = row(y), *mid = row(y + 1), *below = row(y + 2);
-    for (int x = 0; x < w; ++x) counted[x] = std::uint8_t(above[x] & mid[x] & below[x]);
-    if (counter.AddRow(counted.data())) return true;
+  for (int y = 1; y + 1 < h; ++y) {
+    marker.Mark(y + 1, row(y + 1));
+    if (counter.AddRow(row(y - 1), row(y), row(y + 1))) return true;
   }
-  if (h > 1) {
-    std::fill(counted.begin(), counted.end(), std::uint8_t(0));
-    if (counter.AddRow(counted.data())) return true;  // nor the bottom row one below
-  }
+  if (h > 1 && counter.AddEmptyRow()) return true;
   return counter.Finish();
 }
 

@@ -5,6 +5,7 @@
 // previous frame and the last no next one: their difference is 0.
 // The functions only read frames, so several frames may be measured at once.
 #include <cstdint>
+#include <cstdlib>
 
 #include "frameserver/filters/analysis/plane_view.h"
 #include "frameserver/filters/analysis/runtime_context.h"
@@ -15,14 +16,14 @@ namespace tolvana::fs {
 namespace {
 
 // A row is at most 16384 values of 255, so one row's sum fits 32 bits; the
-// plain loops become SAD and widening adds.
-std::uint32_t RowAbsDifference(const std::uint8_t* a, const std::uint8_t* b, int width) {
-  std::uint32_t sum = 0;
-  for (int x = 0; x < width; ++x) sum += static_cast<std::uint32_t>(a[x] > b[x] ? a[x] - b[x] : b[x] - a[x]);
-  return sum;
+// plain loops become sums of absolute differences and widening adds.
+std::uint32_t RowAbsDifference(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, int width) {
+  int sum = 0;
+  for (int x = 0; x < width; ++x) sum += std::abs(a[x] - b[x]);
+  return static_cast<std::uint32_t>(sum);
 }
 
-std::uint32_t RowSum(const std::uint8_t* a, int width) {
+std::uint32_t RowSum(const std::uint8_t* __restrict a, int width) {
   std::uint32_t sum = 0;
   for (int x = 0; x < width; ++x) sum += a[x];
   return sum;
