@@ -6,7 +6,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "frameserver/core/ahead_ticket.h"
 #include "frameserver/core/frame.h"
+#include "frameserver/core/frame_cache.h"
 #include "frameserver/core/limits.h"
 #include "frameserver/core/script_error.h"
 #include "frameserver/sources/decoder_choice.h"
@@ -23,7 +25,7 @@ namespace {
 constexpr std::size_t kMaxDecoders = 3;
 
 // Decoders keep their place in the stream, so a source makes one frame at a
-// time: not for several frames at once.
+// time.
 class FfmsSource : public Clip {
  public:
   explicit FfmsSource(const SourceSettings& settings) : function_(settings.function) {}
@@ -33,6 +35,8 @@ class FfmsSource : public Clip {
   }
 
   void Open(const SourceSettings& s);
+  // Each decoder seeks back to a key frame for a frame behind its last.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::Sequential; }
 
  protected:
   FramePtr MakeFrame(int n) override;
@@ -45,13 +49,13 @@ class FfmsSource : public Clip {
   FFMS_VideoSource* NewDecoder(FfmsError& error) const;
   void ReadFrameTimes();
   int FrameAtTime(double seconds) const;
-  FFMS_VideoSource* DecoderFor(int frame);
-  FramePtr CopyFrame(const FFMS_Frame& frame) const;
-
   struct Decoder {
     FFMS_VideoSource* source;
     DecoderState state;
   };
+  Decoder& DecoderFor(int frame);
+  void KeepFramesOnTheWay(Decoder& d, int frame);
+  FramePtr CopyFrame(const FFMS_Frame& frame) const;
 
   std::string function_;
   // What another decoder of the video is opened from.
@@ -208,7 +212,7 @@ int FfmsSource::FrameAtTime(double seconds) const {
   return int(it - times_.begin()) - 1;
 }
 
-FFMS_VideoSource* FfmsSource::DecoderFor(int frame) {
+FfmsSource::Decoder& FfmsSource::DecoderFor(int frame) {
   std::vector<DecoderState> states;
   for (const Decoder& d : decoders_) states.push_back(d.state);
   const auto after = std::upper_bound(keyframes_.begin(), keyframes_.end(), frame);
@@ -224,10 +228,24 @@ FFMS_VideoSource* FfmsSource::DecoderFor(int frame) {
     else
       chosen = ChooseDecoder(states, frame, keyframe, linear, decoders_.size());
   }
-  Decoder& d = decoders_[chosen];
-  d.state.position = frame;
-  d.state.last_use = ++uses_;
-  return d.source;
+  return decoders_[chosen];
+}
+
+// While frames are read ahead, the requests of a run of frames reach the
+// source a little out of order. A frame a few past where its decoder stands
+// makes the frames in between first, into the cache, so that their own
+// requests find them there and no decoder has to go back for them.
+void FfmsSource::KeepFramesOnTheWay(Decoder& d, int frame) {
+  const int from = d.state.position;
+  if (from < 0 || frame - from < 2 || frame - from > ahead::FramesAhead() + 1) return;
+  FrameCache& cache = FrameCache::Instance();
+  for (int m = from + 1; m < frame; ++m) {
+    FfmsError error;
+    const FFMS_Frame* between = FFMS_GetFrame(d.source, m, error.get());
+    if (!between) return;  // the frame's own request meets the error
+    d.state.position = m;
+    if (!cache.Find(id(), m)) cache.Insert(id(), m, CopyFrame(*between));
+  }
 }
 
 void FfmsSource::OpenAudio(const SourceSettings& s, FFMS_Index* index, int track, bool has_video) {
@@ -271,11 +289,18 @@ FramePtr FfmsSource::MakeFrame(int n) {
   FfmsError error;
   const FFMS_Frame* frame = nullptr;
   if (by_time_) {
-    double t = first_time_ + double(n) * vi_.fps_denominator / vi_.fps_numerator;
-    frame = FFMS_GetFrameByTime(DecoderFor(FrameAtTime(t)), t, error.get());
+    const double t = first_time_ + double(n) * vi_.fps_denominator / vi_.fps_numerator;
+    const int source_frame = FrameAtTime(t);
+    Decoder& d = DecoderFor(source_frame);
+    frame = FFMS_GetFrameByTime(d.source, t, error.get());
+    d.state = {source_frame, ++uses_};
   } else {
+    // Clip frames past the source's repeat its last one.
     const int source_frame = std::min(n, source_frames_ - 1);
-    frame = FFMS_GetFrame(DecoderFor(source_frame), source_frame, error.get());
+    Decoder& d = DecoderFor(source_frame);
+    if (source_frame == n) KeepFramesOnTheWay(d, source_frame);
+    frame = FFMS_GetFrame(d.source, source_frame, error.get());
+    d.state = {source_frame, ++uses_};
   }
   if (!frame) Fail("cannot decode frame " + std::to_string(n) + ": " + error.text());
   return CopyFrame(*frame);

@@ -36,7 +36,6 @@ void AnalyseDvdDrive() { ReportNotBuilt(Window, "AnalyseDvdDrive"); }
 void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
 void IndexMpegSource() { ReportNotBuilt(Job, "IndexMpegSource"); }
 void IndexElementaryVideo() { ReportNotBuilt(Job, "IndexElementaryVideo"); }
-void DemuxWithProjectX() { ReportNotBuilt(Job, "DemuxWithProjectX"); }
 void ImportExternalAudio() { ReportNotBuilt(Job, "ImportExternalAudio"); }
 
 // ---- the tools of an audio track (audio/track_stage_calls.h) ----
@@ -62,13 +61,6 @@ void MuxAviOutput() { ReportNotBuilt(Job, "MuxFinalOutput (AVI)"); }
 void MoveWmvOutput() { ReportNotBuilt(Job, "MuxFinalOutput (WMV)"); }
 
 // ---- the window (app/pending_procedures.h) ----
-void RebuildQueue() { ReportNotBuilt(Window, "RebuildQueue"); }
-void AddJobToQueue() { ReportNotBuilt(Window, "AddJobToQueue"); }
-void RunQueue() { ReportNotBuilt(Window, "RunQueue"); }
-void ClearJobList() { ReportNotBuilt(Window, "ClearJobList"); }
-void DeleteQueuedJob() { ReportNotBuilt(Window, "DeleteQueuedJob"); }
-void EditQueuedJob() { ReportNotBuilt(Window, "EditQueuedJob"); }
-void ResaveQueuedJob() { ReportNotBuilt(Window, "ResaveQueuedJob"); }
 void ListPgcTracks() { ReportNotBuilt(Window, "ListPgcTracks"); }
 void RunFirstTrackAudioOptions() { ReportNotBuilt(Window, "RunFirstTrackAudioOptions"); }
 void RunSecondTrackAudioOptions() { ReportNotBuilt(Window, "RunSecondTrackAudioOptions"); }

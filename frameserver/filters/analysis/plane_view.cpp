@@ -1,5 +1,7 @@
 #include "frameserver/filters/analysis/plane_view.h"
 
+#include <algorithm>
+
 #include "frameserver/filters/common/luma_access.h"
 
 namespace tolvana::fs {
@@ -24,7 +26,7 @@ PlaneView::PlaneView(const Frame& frame, int plane) {
   height_ = reader.height();
   copy_.resize(static_cast<std::size_t>(width_) * height_);
   for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) copy_[static_cast<std::size_t>(y) * width_ + x] = std::uint8_t(reader.at(x, y));
+    std::copy_n(reader.row(y), width_, copy_.data() + static_cast<std::size_t>(y) * width_);
   data_ = copy_.data();
   pitch_ = width_;
 }

@@ -1,6 +1,6 @@
 // Per-frame scripting: WriteFile and its variants, FrameEvaluate and
-// ScriptClip. The measurements their expressions call are plane_measures.cpp
-// and comb_detection.cpp.
+// ScriptClip. The measurements their expressions call are in
+// plane_measure_functions.cpp and comb_detection.cpp.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +36,8 @@ class FrameEvaluate : public Filter {
         program_(std::move(program)),
         after_(after),
         result_is_clip_(result_is_clip) {}
+  // The expression sets the script's variables frame by frame.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::InOrder; }
 
  protected:
   FramePtr MakeFrame(int n) override {
@@ -69,6 +71,8 @@ class WriteFile : public Filter {
     if (mode_ == Mode::Start) WriteLine(0);
   }
   ~WriteFile() override { std::fclose(file_); }
+  // Its lines come in the order the frames are read.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::InOrder; }
 
  protected:
   FramePtr MakeFrame(int n) override {

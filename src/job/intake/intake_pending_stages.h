@@ -19,7 +19,6 @@ void AnalyseDvdDrive();
 void PrepareDvdTitle();
 void IndexMpegSource();
 void IndexElementaryVideo();
-void DemuxWithProjectX();
 void ImportExternalAudio();
 
 }  // namespace tolvana

@@ -230,8 +230,7 @@ void AnalyseSourceSteps() {
   // 9. to 12.
   if (IsOneOf(ext, {"vob", "mpg", "mpeg", "vro", "ts", "tp", "trp", "m2t", "m2ts", "mpv"})) {
     media = ProbeMpegSource();
-    if (scratchText2 == "avc" && !AnalyseAvcSource())
-      status = "DGAVCIndex wrote no index project " + FolderOfPath(sourcePath) + "movie.dga; the source is kept";
+    if (scratchText2 == "avc") AnalyseAvcSource();
     if (scratchText2 == "vc1" && ext == "m2ts") AnalyseVc1Source();
     if (scratchText2 == "mpeg2") AnalyseMpeg2Source();
   }

@@ -6,12 +6,14 @@
 
 namespace tolvana {
 
-// AVC: DGAVCIndex writes the source folder's movie.dga and demuxed audio;
-// those audio files are listed in both audio combos and the source becomes
-// movie.dga when DGAVCIndex wrote it; false (the source kept) when it did not.
+// AVC: DGAVCIndex writes movie.dga and the demuxed audio into the source's
+// analysis folder (job/intake/analysis_folder.h); those audio files are
+// listed in both audio combos and the source becomes that movie.dga when
+// DGAVCIndex wrote it; false (the source kept, the analysis failed) when it
+// did not.
 bool AnalyseAvcSource();
-// VC-1 in m2ts: eac3to demuxes into the source folder; its audio files are
-// listed in track 1 and the video files it just wrote are deleted.
+// VC-1 in m2ts: eac3to demuxes into the source's analysis folder; its audio
+// files are listed in track 1 and the video files it wrote are deleted.
 void AnalyseVc1Source();
 // MPEG-2: the stream survey for a transport stream, then DGIndex, whose log
 // lists the audio streams in both audio combos.

@@ -2,11 +2,13 @@
 // index kept in our cache folder, frame-rate handling, audio, and errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
 #include "frameserver/capi/engine.h"
 #include "frameserver/core/frame_cache.h"
+#include "frameserver/core/read_ahead.h"
 #include "frameserver/core/script_error.h"
 #include "frameserver/io/io_test_support.h"
 #include "frameserver/sources/index_cache.h"
@@ -99,6 +101,35 @@ TEST_P(TwoPlacesTest, GivesTheFramesOfAPlainReading) {
   for (int n = 0; n < frames; ++n)
     for (int k : {n, n / 2}) EXPECT_TRUE(Packed(*clip->GetFrame(k)) == expected[std::size_t(k)]) << "frame " << k;
   cache.SetBudget(budget);
+}
+
+// The field-order analysis script read by eight threads ahead of its
+// reader, with room in the cache for a few frames only: the decoders of the
+// source, asked for frames a little out of order, write the log that one
+// thread writes.
+TEST_F(SourceTest, TheFieldOrderScriptReadAheadLogsAsOneThreadDoes) {
+  auto log_of = [&](int threads) {
+    const std::string log = dir_ / ("ff_interlace_" + std::to_string(threads) + ".log");
+    ClipPtr clip = Open("d = FFVideoSource(\"" + Video() +
+                        "\",seekmode=0)\n"
+                        "Global abff = d.assumebff().separatefields()\n"
+                        "c = WriteFile(d.loop(2), \"" +
+                        log +
+                        "\", \"diffa\")\n"
+                        "FrameEvaluate(c, \"Global diffa = YDifferenceFromPrevious(abff)\")\n");
+    ClipPtr reader = ReadAhead(clip, threads);
+    for (int n = 0; n < reader->GetVideoInfo().num_frames; ++n) reader->GetFrame(n);
+    reader.reset();
+    clip.reset();
+    return tolvana::testing::ReadFile(log);
+  };
+  FrameCache& cache = FrameCache::Instance();
+  const std::size_t budget = cache.budget();
+  cache.SetBudget(8 * 160 * 120 * 3 / 2);
+  const std::string one = log_of(1), eight = log_of(8);
+  cache.SetBudget(budget);
+  EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 60);
+  EXPECT_EQ(eight, one);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, TwoPlacesTest,

@@ -159,6 +159,7 @@ TEST_F(ProgramStartTest, EachKindOfFileStartsItsOwnWay) {
   Put("wrap.vbs", "");
   Put("ProjectX.jar", "");
   LinkProbe("x264.exe");
+  LinkProbe("ours.jar");  // a program of this system under a Java archive's name
   std::string runners = RunnerFolder();
   ASSERT_FALSE(runners.empty());
   struct Case {
@@ -169,6 +170,7 @@ TEST_F(ProgramStartTest, EachKindOfFileStartsItsOwnWay) {
       {dir + "job.bat", {runners + "/batchrun", dir + "job.BAT", "a"}},
       {dir + "wrap.vbs", {runners + "/vbsrun", dir + "wrap.vbs", "a"}},
       {dir + "x264.exe", {dir + "x264.exe", "a"}},
+      {dir + "ours.jar", {dir + "ours.jar", "a"}},
   };
   std::string java = FindProgram("java");
   if (!java.empty()) cases.push_back({dir + "projectx.jar", {java, "-jar", dir + "ProjectX.jar", "a"}});

@@ -4,45 +4,24 @@
 // (Y/U/VDifferenceFromPrevious, Y/U/VDifferenceToNext). Frame 0 has no
 // previous frame and the last no next one: their difference is 0.
 // The functions only read frames, so several frames may be measured at once.
-#include <cstdint>
-#include <cstdlib>
-
-#include "frameserver/filters/analysis/plane_view.h"
 #include "frameserver/filters/analysis/runtime_context.h"
+#include "frameserver/filters/common/plane_measures.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
 
 namespace {
 
-// A row is at most 16384 values of 255, so one row's sum fits 32 bits; the
-// plain loops become sums of absolute differences and widening adds.
-std::uint32_t RowAbsDifference(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, int width) {
-  int sum = 0;
-  for (int x = 0; x < width; ++x) sum += std::abs(a[x] - b[x]);
-  return static_cast<std::uint32_t>(sum);
-}
-
-std::uint32_t RowSum(const std::uint8_t* __restrict a, int width) {
-  std::uint32_t sum = 0;
-  for (int x = 0; x < width; ++x) sum += a[x];
-  return sum;
-}
-
 double PlaneDifference(const Frame& x, const Frame& y, int plane) {
-  PlaneView a(x, plane), b(y, plane);
+  PlaneReader a(x, plane), b(y, plane);
   if (!a.valid() || !b.valid() || a.width() == 0 || a.height() == 0) return 0;
-  std::uint64_t sum = 0;
-  for (int r = 0; r < a.height(); ++r) sum += RowAbsDifference(a.row(r), b.row(r), a.width());
-  return static_cast<double>(sum) / (static_cast<double>(a.width()) * a.height());
+  return static_cast<double>(PlaneAbsDifference(a, b)) / (static_cast<double>(a.width()) * a.height());
 }
 
 double PlaneAverage(const Frame& f, int plane) {
-  PlaneView a(f, plane);
+  PlaneReader a(f, plane);
   if (!a.valid() || a.width() == 0 || a.height() == 0) return 0;
-  std::uint64_t sum = 0;
-  for (int r = 0; r < a.height(); ++r) sum += RowSum(a.row(r), a.width());
-  return static_cast<double>(sum) / (static_cast<double>(a.width()) * a.height());
+  return static_cast<double>(PlaneSum(a)) / (static_cast<double>(a.width()) * a.height());
 }
 
 // The script sees the measurements as 32-bit floats.
