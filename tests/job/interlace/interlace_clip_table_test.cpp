@@ -53,38 +53,34 @@ std::vector<std::string> Letterboxed(const ClipTableSize& s, const std::string& 
               ":black"};
 }
 
+// The pattern at `rate` through the filters.
+std::vector<std::string> Filtered(const ClipTableSize& s, const char* rate, const std::string& filters) {
+  return {"-f", "lavfi", "-i", Pattern(s, rate, s.seconds), "-vf", filters};
+}
+
 const ClipCase kClips[] = {
     {"sharp_progressive_graphics", [](const ClipTableSize& s) { return Letterboxed(s, ""); }, "25.000", "25,1", "0",
      nullptr},
     {"smooth_progressive_motion",
      [](const ClipTableSize& s) {
-       return std::vector<std::string>{"-f",  "lavfi",
-                                       "-i",  Pattern(s, "25", s.seconds),
-                                       "-vf", "scroll=h=0.004,gblur=sigma=" + std::to_string(s.width / 320)};
+       return Filtered(s, "25", "scroll=h=0.004,gblur=sigma=" + std::to_string(s.width / 320));
      },
      "25.000", "25,1", "0", nullptr},
     {"progressive_with_moderate_grain",
      [](const ClipTableSize& s) { return Letterboxed(s, "noise=alls=12:allf=t+u,"); }, "25.000", "25,1", "0", nullptr},
-    // 50 pictures a second woven into 25 frames, the earlier picture's lines in the top field.
+    // 50 pictures a second woven into 25 frames, the earlier picture's lines
+    // in the top field (or the bottom one).
     {"interlaced_tff_from_50p",
-     [](const ClipTableSize& s) {
-       return std::vector<std::string>{"-f",  "lavfi",
-                                       "-i",  Pattern(s, "50", s.seconds),
-                                       "-vf", "scroll=h=0.01,tinterlace=interleave_top,setfield=tff"};
-     },
+     [](const ClipTableSize& s) { return Filtered(s, "50", "scroll=h=0.01,tinterlace=interleave_top,setfield=tff"); },
      "25.000", "25,1", "1", "1"},
     {"interlaced_bff_from_50p",
      [](const ClipTableSize& s) {
-       return std::vector<std::string>{"-f",  "lavfi",
-                                       "-i",  Pattern(s, "50", s.seconds),
-                                       "-vf", "scroll=h=0.01,tinterlace=interleave_bottom,setfield=bff"};
+       return Filtered(s, "50", "scroll=h=0.01,tinterlace=interleave_bottom,setfield=bff");
      },
      "25.000", "25,1", "1", "0"},
     {"telecine_3_2",
      [](const ClipTableSize& s) {
-       return std::vector<std::string>{"-f",  "lavfi",
-                                       "-i",  Pattern(s, "24000/1001", s.seconds),
-                                       "-vf", "scroll=h=0.02,telecine=first_field=top:pattern=23"};
+       return Filtered(s, "24000/1001", "scroll=h=0.02,telecine=first_field=top:pattern=23");
      },
      "29.970", "30000,1001", "2", "1"},
     // Half telecined film, half video: neither kind reaches its share, so
