@@ -24,7 +24,6 @@ constexpr NotBuiltIn Window = NotBuiltIn::Window;
 // ---- stages the driver calls (job/services/stages_not_built.h) ----
 void RipDvdWithDecrypter() { ReportNotBuilt(Job, "RipDvdWithDecrypter"); }
 void RipVobSubSubtitles(int) { ReportNotBuilt(Job, "RipVobSubSubtitles"); }
-void PreRenderLossless() { ReportNotBuilt(Job, "PreRenderLossless"); }
 void RunQmtrimPass() { ReportNotBuilt(Job, "RunQmtrimPass"); }
 void RunQmtrimThresholdPass() { ReportNotBuilt(Job, "RunQmtrimThresholdPass"); }
 void RunZoneOptimizer() { ReportNotBuilt(Job, "RunZoneOptimizer"); }
