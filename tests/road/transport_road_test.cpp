@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,76 @@ INSTANTIATE_TEST_SUITE_P(Jobs, TransportRoadTest,
                              {"Audio Codec 1=AC3"},
                              {0},
                              "ac3"}));
+
+// Transport streams that cannot make a movie: the job fails at the stage
+// that finds it out, with the reason in its log (and its status bar), and
+// writes nothing beside the source.
+struct BadInputCase {
+  const char* what;
+  const char* source;
+  const char* video;  // "" for a stream of sound alone
+  std::vector<std::string> choices;
+  // What is done to the source or the job file once the job is written.
+  enum class Spoil { None, CutBeforeItsSound, ForeignTrackPid } spoil;
+  const char* failure;  // what "Job FAILED: " is followed by, with "<source>" for the source's path
+};
+
+std::ostream& operator<<(std::ostream& out, const BadInputCase& c) { return out << c.what; }
+
+class TransportFailureRoadTest : public ::testing::TestWithParam<BadInputCase>, protected testing::RoadFixture {
+ protected:
+  void SetUp() override { SetUpFolder(); }
+};
+
+TEST_P(TransportFailureRoadTest, FailsWithItsReason) {
+  const BadInputCase& c = GetParam();
+  const std::string sources = Folder() + "/sources";
+  stdfs::create_directory(sources);
+  const std::string source = sources + "/" + c.source;
+  TransportCase made{c.what, c.source, c.video, 0x100, {{0x110, "ac3", "eng", {48000, 1000, 0, 0}}}, {}, {}, ""};
+  if (!*c.video) {
+    testing::Ffmpeg({"-f", "lavfi", "-i", testing::SyncToneGraph(kPattern, made.tracks[0].tone), "-c:a", "ac3",
+                     "-streamid", "0:0x110", "-f", "mpegts", source});
+  } else {
+    MakeTransportSource(source, made);
+  }
+  if (c.spoil == BadInputCase::Spoil::CutBeforeItsSound) stdfs::resize_file(source, 188 * 20 + 100);
+  std::vector<std::string> choices = {"Width=480"};
+  choices.insert(choices.end(), c.choices.begin(), c.choices.end());
+  const testing::RunOutput written = WriteJob(source, "1", choices);
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+  if (c.spoil == BadInputCase::Spoil::ForeignTrackPid) {
+    // A job file written for another recording: its track names a PID this stream lacks.
+    std::string job = ReadFile(JobFile());
+    const std::size_t key = job.find("Audio Track 1 = ");
+    ASSERT_NE(key, std::string::npos) << job;
+    job.replace(key, job.find('\r', key) - key, "Audio Track 1 = PID 0999,  AC3 Audio Stream 0, 2ch 48kHz");
+    std::ofstream(JobFile(), std::ios::binary) << job;
+  }
+
+  const testing::RunOutput run = RunJob();
+  ASSERT_FALSE(run.timed_out) << run.err;
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  const std::string name = stdfs::path(c.source).stem().string();
+  const std::string log = ReadFile(Out() + "/" + name + ".log");
+  const std::string failure = "Job FAILED: " + testing::Substituted(c.failure, "<source>", source);
+  // The log's last failure line is the one the status bar shows.
+  EXPECT_NE(log.find(failure), std::string::npos) << failure << "\n" << log;
+  EXPECT_EQ(log.find("Encoding finished:"), std::string::npos) << log;
+  EXPECT_EQ(FileNamesIn(sources), std::vector<std::string>{c.source}) << "the job wrote beside its source";
+  EXPECT_FALSE(stdfs::exists(Out() + "/" + name + ".mkv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, TransportFailureRoadTest,
+    ::testing::Values(BadInputCase{
+        "a transport stream without a video PID",
+        "radio.ts",
+        "",
+        {},
+        BadInputCase::Spoil::None,
+        "source classification: the source analysis failed: No MPEG-2 or AVC video stream found in "
+        "<source>"}));
 
 }  // namespace
 }  // namespace tolvana
