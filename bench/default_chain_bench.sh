@@ -73,7 +73,7 @@ awk -v a="$ours_time" -v b="$peer_time" -v n="$frames" 'BEGIN {
 
 # One thread on both sides: the decoder's and the frameserver's (from the environment).
 source_line="movie = FFVideoSource(\"$work/src.mp4\",threads=1,seekmode=0)"
-export TOLVANA_FS_THREADS=1
+export TOLVANA_FRAME_THREADS=1
 echo "Each filter on one thread: the time it adds to decoding the source (best of $rounds):"
 script source
 ours_source=$(best_of $rounds render source)
@@ -85,7 +85,8 @@ for step in "${steps[@]}"; do
   ours_t=$(best_of $rounds render "$name")
   peer_t=$(best_of $rounds ffmpeg_chain 1 "$filter")
   awk -v l="$name" -v a="$ours_t" -v b="$peer_t" -v a0="$ours_source" -v b0="$peer_source" -v n="$frames" 'BEGIN {
-    da = a - a0; db = b - b0; if (da < 0.001) da = 0.001; if (db < 0.001) db = 0.001
-    printf "  %-12s ours +%.2fs (%.2f ms a frame), ffmpeg +%.2fs (%.2f ms a frame), ratio %.3f\n",
-           l, da, 1000 * da / n, db, 1000 * db / n, da / db }'
+    da = a - a0; db = b - b0
+    r = (da > 0.05 && db > 0.05) ? sprintf("ratio %.3f", da / db) : "no ratio (a time within the noise)"
+    printf "  %-12s ours %+.2fs (%.2f ms a frame), ffmpeg %+.2fs (%.2f ms a frame), %s\n",
+           l, da, 1000 * da / n, db, 1000 * db / n, r }'
 done

@@ -34,8 +34,6 @@ void RunZoneOptimizerForSizeTest() { ReportNotBuilt(Job, "RunZoneOptimizerForSiz
 void AnalyseDvdFolder() { ReportNotBuilt(Window, "AnalyseDvdFolder"); }
 void AnalyseDvdDrive() { ReportNotBuilt(Window, "AnalyseDvdDrive"); }
 void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
-void IndexMpegSource() { ReportNotBuilt(Job, "IndexMpegSource"); }
-void IndexElementaryVideo() { ReportNotBuilt(Job, "IndexElementaryVideo"); }
 void ImportExternalAudio() { ReportNotBuilt(Job, "ImportExternalAudio"); }
 
 // ---- the tools of an audio track (audio/track_stage_calls.h) ----

@@ -10,6 +10,7 @@
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
 #include "job/mpeg/demux_with_projectx.h"
+#include "job/mpeg/dgindex_run.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "platform/files/files.h"
@@ -92,9 +93,7 @@ void FindDemuxedVideo(const std::string& prefix) {
   }
 }
 
-void RunDgindexProgram(const std::string& parameters) {
-  RunToolAndWait(toolsDir + "dgindex/dgindex.exe", parameters, "");
-}
+void RunDgindexProgram(const std::string& parameters) { RunDgindexForJob(parameters); }
 
 }  // namespace
 

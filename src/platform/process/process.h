@@ -46,7 +46,8 @@ constexpr int programOwnGroup = 32;
 // double quote; other backslashes are literal; "" alone is an empty argument.
 std::vector<std::string> SplitWindowsCommandLine(const std::string& text);
 
-// The full path of the running program's own file, links resolved ("" when unknown).
+// The full path of the running program's own file, links resolved ("" when
+// unknown); for a program file replaced while it runs, the path of the new one.
 std::string RunningProgramPath();
 
 // The folder of our runners (batchrun, vbsrun): $TOLVANA_APPDIR/bin when that

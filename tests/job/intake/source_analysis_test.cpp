@@ -142,14 +142,16 @@ const MediaCase kMedia[] = {
      kSubs,
      4,
      1},
-    // MPEG-2 sources are listed by DGIndex, which this program folder does not hold yet.
+    // A program stream's tracks are listed by DGIndex's preview (its log is
+    // written in the analysis folder, not beside the source); a transport
+    // stream's by the stream survey, which this program folder does not hold yet.
     {"mpeg_ps_25_16x9_one_track",
      {"movie.mpg", "25", "16:9", 1, {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"}},
      kUnset,
      kUnset,
-     kNoneAll,
-     "All Audio Tracks",
-     kNone,
+     {"NONE", "c0: MPA 1ch 48K 128K", "All Audio Tracks"},
+     "c0: MPA 1ch 48K 128K",
+     {"NONE", "c0: MPA 1ch 48K 128K"},
      kSubs,
      0,
      1},
