@@ -141,6 +141,8 @@ class Demuxer {
   }
 
   void Take(AVPacket* packet) {
+    // What the stream's damage or its cut end leaves of a frame is no frame.
+    if (packet->flags & AV_PKT_FLAG_CORRUPT) return;
     if (packet->stream_index == request_.videoStream) {
       TakePicture(packet);
       return;
