@@ -82,6 +82,7 @@ void ConvertAudioTrack(int track) {
   }
   // A direct ffmpeg format takes the whole job.
   if (gui::GetText(GadgetFfmpegEncoding) != "NONE") return;
+  names.decodedFrom->clear();
 
   CloseAudioScript();
   audioScriptFile = CreateFileAnew(workDir + names.scriptName);

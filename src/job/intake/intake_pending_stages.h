@@ -8,6 +8,8 @@
 // and its declaration here, and include the new header.
 // The multi-file audio stage (ConvertExtractedAudioFiles).
 #include "audio/multi_file_audio.h"
+// The separately chosen audio files (ImportExternalAudio).
+#include "job/mpeg/import_external_audio.h"
 
 namespace tolvana {
 
@@ -20,6 +22,5 @@ void PrepareDvdTitle();
 void IndexMpegSource();
 void IndexElementaryVideo();
 void DemuxWithProjectX();
-void ImportExternalAudio();
 
 }  // namespace tolvana
