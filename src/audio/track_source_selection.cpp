@@ -135,7 +135,9 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
   // I and J: script sources, with a script or an audio file as the track.
   if (sourceType == 9 && ExtensionOfPath(C) == "avs") WriteScriptLine("Import(\"" + C + "\")");
   if (sourceType == 9 && ExtensionOfPath(C) != "avs") {
-    const std::string extension = LowerCaseText(ExtensionOfPath(C));
+    // The chosen file's kind, unless eac3to decoded it into the track's FLAC.
+    const bool decoded = I == names.decodedFlac && !names.decodedFrom->empty();
+    const std::string extension = LowerCaseText(ExtensionOfPath(decoded ? I : C));
     if (track1 && extension == "flac")
       WriteScriptLine(SourceCall("bassAudioSource", I));  // found through the folder the script is played in
     else

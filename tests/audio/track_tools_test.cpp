@@ -243,6 +243,45 @@ TEST_F(TrackToolsTest, ADecodedTrackKeepsTheDelayOfItsName) {
             std::string::npos);
 }
 
+// A file the user chose for a script source, decoded by eac3to, is read as
+// the FLAC it became, with the delay of its name.
+TEST_F(TrackToolsTest, ADecodedChosenFileIsReadAsFlac) {
+  sourceType = 9;
+  sourcePath = sourceDir + "video.avs";
+  const struct {
+    int track;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1, {"bassAudioSource(\"audio1.flac\")", "DelayAudio(0.2000)"}},
+      {2, {"bassAudioSource(\"{work}audio2.flac\")", "DelayAudio(0.2000)"}},
+  };
+  for (const auto& c : cases) {
+    const AudioTrackNames& names = AudioTrack(c.track);
+    const std::string chosen = sourceDir + "x DELAY 200ms.pcm";
+    MakeTone(chosen, {"-f", "s16be"});
+    gui::SetText(GadgetAudioTrack1, "NONE");
+    gui::SetText(names.trackChoice, chosen);
+    *names.input = "x DELAY 200ms.pcm";
+    stdfs::copy_file(chosen, workDir + *names.input, stdfs::copy_options::overwrite_existing);
+    ConvertAudioTrack(c.track);
+    EXPECT_EQ(SourceSection(names.scriptName), Expand(c.lines)) << c.track;
+    EXPECT_EQ(*names.delayMs, 200);
+  }
+}
+
+// Both tracks on one stream that eac3to decodes: track 1's FLAC goes at its
+// end, so track 2 decodes the shared input into its own.
+TEST_F(TrackToolsTest, BothTracksOnOneDecodedStreamDecodeItEach) {
+  gui::SetText(GadgetAudioTrack2, gui::GetText(GadgetAudioTrack1));
+  audioInput1 = "movie PID 110 DELAY -80ms.ac3";
+  MakeTone(workDir + audioInput1, {"-c:a", "eac3"});
+  ConvertAudioTrack(1);
+  ConvertAudioTrack(2);
+  EXPECT_EQ(SourceSection("mkvmaudio2.avs"),
+            Expand(Lines{"bassAudioSource(\"{work}audio2.flac\")", "DelayAudio(-0.0800)"}));
+  EXPECT_TRUE(WorkFileExists("movie PID 110 DELAY -80ms.ac3")) << "the shared input stays";
+}
+
 // ---- the stream copy of a container's track ----
 
 class StreamCopyTest : public TrackToolsTest {
