@@ -10,6 +10,7 @@
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
 #include "job/mpeg/demux_with_projectx.h"
+#include "job/mpeg/dgindex_run.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "platform/files/files.h"
@@ -92,9 +93,7 @@ void FindDemuxedVideo(const std::string& prefix) {
   }
 }
 
-void RunDgindexProgram(const std::string& parameters) {
-  RunToolAndWait(toolsDir + "dgindex/dgindex.exe", parameters, "");
-}
+void RunDgindexProgram(const std::string& parameters) { RunDgindexForJob(parameters); }
 
 }  // namespace
 
@@ -166,8 +165,8 @@ void RunIntakeDispatch() {
         intakeStageCalls.runDgindex(DispatchDgindexParameters(workDir + dgindexInputName, workDir));
         break;
     }
-    // A stage that is not available ends the job; nothing after it runs.
-    if (!unavailableStage.empty()) return;
+    // A stage that is not available or failed ends the job; nothing after it runs.
+    if (RunningJobFailed()) return;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
+#include "job/mpeg/dgindex_run.h"
 #include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -41,10 +42,10 @@ std::vector<std::string> AvcDemuxedAudioItems(const std::vector<std::string>& fo
   return items;
 }
 
-std::string DgindexLogPath(const std::string& source) {
+std::string DgindexLogPath(const std::string& folder, const std::string& source) {
   const std::string name = FileOfPath(source);
   const std::string extension = ExtensionOfPath(name);
-  return FolderOfPath(source) + name.substr(0, name.size() - extension.size()) + "log";
+  return folder + name.substr(0, name.size() - extension.size()) + "log";
 }
 
 bool AnalyseAvcSource() {
@@ -94,13 +95,20 @@ void AnalyseVc1Source() {
 }
 
 void AnalyseMpeg2Source() {
-  const std::string folder = FolderOfPath(sourcePath);
   if (IsTransportStreamExtension(sourceExtension) || scratchText3 == "transportstream") RunStreamSurvey();
-  RunToolAndWait(toolsDir + "dgindex/dgindex.exe",
-                 "-FO=0 -OM=0 -OF=[" + folder + "movie] -AIF=[" + sourcePath + "] -preview -exit", folder);
-  const std::string logPath = DgindexLogPath(sourcePath);
+  // The indexer writes into the analysis folder, never beside the source.
+  std::string error;
+  const std::string folder = FreshAnalysisFolderOf(sourcePath, error);
+  if (folder.empty()) {
+    NoteSourceAnalysisFailure(error);
+    return;
+  }
+  const DgindexRun run =
+      RunDgindex("-FO=0 -OM=0 -OF=[" + folder + "movie] -AIF=[" + sourcePath + "] -preview -exit", folder);
+  const std::string logPath = DgindexLogPath(folder, sourcePath);
   if (FileSize(logPath) < 0) {
-    NoteSourceAnalysisFailure("DGIndex left no log " + logPath);
+    if (run.started)
+      NoteSourceAnalysisFailure("DGIndex left no log " + logPath + (run.lastLine.empty() ? "" : ": " + run.lastLine));
     return;
   }
   for (const std::string& line : ReadTextLines(logPath))

@@ -131,8 +131,10 @@ const std::vector<std::string> kSurvey = {
 
 TEST_F(AnalysisBranches, TransportStreamSurveyAndDgindexLog) {
   Make("movie.ts", kMpeg2Ts, 2);
+  const std::string analysis = AnalysisFolderOf(source + "movie.ts");
+  ASSERT_FALSE(analysis.empty());
   FakeTool("vsrip/bbSummary.exe", kSurvey);
-  FakeTool("dgindex/dgindex.exe", {"write " + source + "movie.log|Audio Stream: 0113: AC3 2/0 48K"});
+  FakeTool("dgindex/dgindex.exe", {"write " + analysis + "movie.log|Audio Stream: 0113: AC3 2/0 48K"});
   gui::DisableControl(GadgetUseProjectX, true);
   Analyse(source + "movie.ts");
   EXPECT_EQ(scratchText2, "mpeg2");
@@ -144,8 +146,8 @@ TEST_F(AnalysisBranches, TransportStreamSurveyAndDgindexLog) {
             "  Subpicture stream 0x20 = English\r\r\r\r\n");
   EXPECT_EQ(FakeToolArgs("vsrip/bbSummary.exe"),
             "cwd " + folder.substr(0, folder.size() - 1) + "\n" + source + "movie.ts\n10000\n");
-  EXPECT_EQ(FakeToolArgs("dgindex/dgindex.exe"), "cwd " + source.substr(0, source.size() - 1) +
-                                                     "\n-FO=0\n-OM=0\n-OF=[" + source + "movie]\n-AIF=[" + source +
+  EXPECT_EQ(FakeToolArgs("dgindex/dgindex.exe"), "cwd " + analysis.substr(0, analysis.size() - 1) +
+                                                     "\n-FO=0\n-OM=0\n-OF=[" + analysis + "movie]\n-AIF=[" + source +
                                                      "movie.ts]\n-preview\n-exit\n");
   const std::vector<std::string> audio = {"NONE", "PID 0110,  AC3 Audio Stream 0", "PID 0111, MPEG Audio Stream 1",
                                           "PID 0112, Private AC3 Audio Stream", "0113: AC3 2/0 48K"};
@@ -178,6 +180,28 @@ TEST_F(AnalysisBranches, SurveyWithoutBbSummaryLeavesAnEmptyReport) {
   EXPECT_EQ(videoPid, "");
 }
 
+TEST_F(AnalysisBranches, TransportStreamWithoutAVideoToIndexFailsItsAnalysis) {
+  std::string error;
+  ASSERT_TRUE(testing::MakeMedia({"radio.ts", "", "", 1, {"-c:a", "mp2", "-f", "mpegts"}}, source, error)) << error;
+  ASSERT_TRUE(
+      testing::MakeMedia({"wmv.ts", "25", "4:3", 1, {"-c:v", "wmv2", "-c:a", "mp2", "-f", "mpegts"}}, source, error))
+      << error;
+  for (const char* name : {"radio.ts", "wmv.ts"}) {
+    SCOPED_TRACE(name);
+    Analyse(source + name);
+    EXPECT_EQ(sourceAnalysisFailure, "No MPEG-2 or AVC video stream found in " + source + name);
+    EXPECT_EQ(gui::GetText(StatusBarMain), "Source analysis: " + sourceAnalysisFailure);
+  }
+}
+
+TEST_F(AnalysisBranches, SurveyWithoutAVideoPidFailsTheAnalysis) {
+  Make("movie.ts", kMpeg2Ts);
+  FakeTool("vsrip/bbSummary.exe", {"print PID 0110,  AC3 Audio Stream 0, 2ch 48kHz"});
+  Analyse(source + "movie.ts");
+  EXPECT_EQ(videoPid, "");
+  EXPECT_EQ(sourceAnalysisFailure, "the stream survey found no video PID in " + source + "movie.ts");
+}
+
 TEST_F(AnalysisBranches, OneVideoPidNeedsNoChoice) {
   Make("movie.ts", kMpeg2Ts);
   FakeTool("vsrip/bbSummary.exe", {"print PID 1011, MPEG-2 Video 720x576"});
@@ -189,9 +213,11 @@ TEST_F(AnalysisBranches, OneVideoPidNeedsNoChoice) {
 TEST_F(AnalysisBranches, ProgramStreamTakesItsTracksFromTheDgindexLog) {
   Make("movie.mpg", {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"});
   FakeTool("vsrip/bbSummary.exe", kSurvey);
-  FakeTool("dgindex/dgindex.exe", {"write " + source + "movie.log|Stream Type: MPEG2 Program",
-                                   "append " + source + "movie.log|Audio Stream: 80: AC3 3/2 48K 448K",
-                                   "append " + source + "movie.log|Audio Stream: 81: MPA 2/0 48K 224K"});
+  const std::string analysis = AnalysisFolderOf(source + "movie.mpg");
+  ASSERT_FALSE(analysis.empty());
+  FakeTool("dgindex/dgindex.exe", {"write " + analysis + "movie.log|Stream Type: MPEG2 Program",
+                                   "append " + analysis + "movie.log|Audio Stream: 80: AC3 3/2 48K 448K",
+                                   "append " + analysis + "movie.log|Audio Stream: 81: MPA 2/0 48K 224K"});
   Analyse(source + "movie.mpg");
   EXPECT_EQ(Items(GadgetAudioTrack1),
             (std::vector<std::string>{"NONE", "80: AC3 3/2 48K 448K", "81: MPA 2/0 48K 224K", "All Audio Tracks"}));
@@ -200,6 +226,19 @@ TEST_F(AnalysisBranches, ProgramStreamTakesItsTracksFromTheDgindexLog) {
   EXPECT_EQ(gui::GetText(GadgetAudioTrack1), "80: AC3 3/2 48K 448K");
   // No survey for a program stream.
   EXPECT_EQ(FakeToolArgs("vsrip/bbSummary.exe"), "");
+  EXPECT_EQ(testing::NamesIn(source), std::vector<std::string>{"movie.mpg"}) << "nothing beside the source";
+}
+
+TEST_F(AnalysisBranches, AnEarlierAnalysisLogIsNotRead) {
+  Make("movie.mpg", {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"});
+  const std::string analysis = AnalysisFolderOf(source + "movie.mpg");
+  std::filesystem::create_directories(analysis);
+  testing::WriteAll(analysis + "movie.log", "Audio Stream: 80: AC3 3/2 48K 448K\r\n");
+  FakeTool("dgindex/dgindex.exe", {"print dgindex: cannot read the stream"});
+  Analyse(source + "movie.mpg");
+  EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", "All Audio Tracks"}));
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Source analysis: DGIndex left no log " + analysis +
+                                             "movie.log: dgindex: cannot read the stream");
 }
 
 TEST_F(AnalysisBranches, LaterSourceRunsNoneOfTheMpegSteps) {

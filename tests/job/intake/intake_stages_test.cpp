@@ -215,8 +215,8 @@ TEST_F(DispatchRun, AudioInputOfAnIndexProjectTrack) {
 }
 
 TEST_F(DispatchRun, StageNotAvailableEndsTheDispatch) {
-  intakeStageCalls = ProgramIntakeStageCalls();
-  intakeStageCalls.runDgindex = [](const std::string& parameters) { calls.push_back("dgindex " + parameters); };
+  // A stage that reports itself not built, as the stand-ins of src/not_built/ do.
+  intakeStageCalls.indexElementaryVideo = [] { ReportNotBuilt(NotBuiltIn::Job, "IndexElementaryVideo"); };
   Source("movie.m2v");
   sourceType = 6;
   Choose(GadgetAudioTrack1, {"NONE", "All Audio Tracks"}, 0);
