@@ -38,8 +38,10 @@ class Frame {
   int row_size(int plane = PlaneY) const { return planes_[plane].row_size; }    // bytes
   int plane_height(int plane = PlaneY) const { return planes_[plane].height; }  // rows
 
-  // Bytes the frame's memory occupies (for the cache's budget).
+  // Bytes the frame's memory occupies (for the cache's budget), and what
+  // tells that memory apart: a frame made by SubFrame shares its frame's.
   std::size_t memory_size() const;
+  const void* memory_id() const { return buffer_.get(); }
 
   Frame(int width, int height, PixelType type);  // use Create
 

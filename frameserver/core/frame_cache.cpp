@@ -22,6 +22,12 @@ struct KeyHash {
 struct Entry {
   Key key;
   FramePtr frame;
+};
+// The frames of one piece of memory: filters that pass their child's frame
+// on (or a part of it, as Crop does) cache the same memory under their own
+// keys, and it counts once against the budget.
+struct Memory {
+  int entries;
   std::size_t bytes;
 };
 }  // namespace
@@ -31,6 +37,7 @@ struct FrameCache::Impl {
   std::list<Entry> lru;  // front: most recently used
   std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index;
   std::unordered_map<std::uint64_t, int> per_clip;  // entries held for each clip
+  std::unordered_map<const void*, Memory> memory;   // by Frame::memory_id
   std::size_t budget = 64u << 20;
   std::size_t used = 0;
 
@@ -38,8 +45,20 @@ struct FrameCache::Impl {
     while (used > budget && !lru.empty()) Erase(std::prev(lru.end()));
   }
 
+  void Hold(const Frame& frame) {
+    Memory& m = memory.try_emplace(frame.memory_id(), Memory{0, frame.memory_size()}).first->second;
+    if (m.entries++ == 0) used += m.bytes;
+  }
+
+  void Release(const Frame& frame) {
+    auto m = memory.find(frame.memory_id());
+    if (m == memory.end() || --m->second.entries > 0) return;
+    used -= m->second.bytes;
+    memory.erase(m);
+  }
+
   std::list<Entry>::iterator Erase(std::list<Entry>::iterator it) {
-    used -= it->bytes;
+    Release(*it->frame);
     index.erase(it->key);
     auto count = per_clip.find(it->key.clip);
     if (count != per_clip.end() && --count->second == 0) per_clip.erase(count);
@@ -66,12 +85,11 @@ void FrameCache::Insert(std::uint64_t clip_id, int n, const FramePtr& frame) {
   std::lock_guard lock(impl_->mutex);
   const Key key{clip_id, n};
   if (impl_->index.count(key)) return;
-  const std::size_t bytes = frame->memory_size();
-  if (bytes > impl_->budget / 4) return;  // never let one frame push out most of the cache
-  impl_->lru.push_front(Entry{key, frame, bytes});
+  if (frame->memory_size() > impl_->budget / 4) return;  // never let one frame push out most of the cache
+  impl_->lru.push_front(Entry{key, frame});
   impl_->index[key] = impl_->lru.begin();
   ++impl_->per_clip[clip_id];
-  impl_->used += bytes;
+  impl_->Hold(*frame);
   impl_->Evict();
 }
 
@@ -87,6 +105,7 @@ void FrameCache::Clear() {
   impl_->lru.clear();
   impl_->index.clear();
   impl_->per_clip.clear();
+  impl_->memory.clear();
   impl_->used = 0;
 }
 

@@ -51,10 +51,14 @@ class FfmsSource : public Clip {
   int FrameAtTime(double seconds) const;
   struct Decoder {
     FFMS_VideoSource* source;
-    DecoderState state;
+    DecoderState state;   // by the source's frames
+    int clip_frame = -1;  // the clip frame it gave last
   };
+  double TimeOf(int n) const;
+  int SourceFrameOf(int n) const;
   Decoder& DecoderFor(int frame);
-  void KeepFramesOnTheWay(Decoder& d, int frame);
+  const FFMS_Frame* Decode(Decoder& d, int n, FfmsError& error);
+  void KeepFramesOnTheWay(Decoder& d, int n);
   FramePtr CopyFrame(const FFMS_Frame& frame) const;
 
   std::string function_;
@@ -137,7 +141,7 @@ void FfmsSource::OpenVideo(const SourceSettings& s, int track) {
   FfmsError error;
   FFMS_VideoSource* video = NewDecoder(error);
   if (!video) Fail("cannot decode the video of \"" + s.path + "\": " + error.text());
-  decoders_.push_back({video, DecoderState{}});
+  decoders_.push_back({video, DecoderState{}, -1});
   const FFMS_VideoProperties* props = FFMS_GetVideoProperties(video);
 
   const FFMS_Frame* first = FFMS_GetFrame(video, 0, error.get());
@@ -154,6 +158,7 @@ void FfmsSource::OpenVideo(const SourceSettings& s, int track) {
   const FFMS_Frame* converted = FFMS_GetFrame(video, 0, error.get());
   if (!converted) Fail("cannot decode the first frame of \"" + s.path + "\": " + error.text());
   decoders_.front().state.position = 0;
+  decoders_.front().clip_frame = 0;
 
   vi_.width = converted->ScaledWidth > 0 ? converted->ScaledWidth : converted->EncodedWidth;
   vi_.height = converted->ScaledHeight > 0 ? converted->ScaledHeight : converted->EncodedHeight;
@@ -224,7 +229,7 @@ FfmsSource::Decoder& FfmsSource::DecoderFor(int frame) {
     FFMS_VideoSource* video = NewDecoder(error);
     // Without another decoder the nearest one seeks.
     if (video)
-      decoders_.push_back({video, DecoderState{}});
+      decoders_.push_back({video, DecoderState{}, -1});
     else
       chosen = ChooseDecoder(states, frame, keyframe, linear, decoders_.size());
   }
@@ -235,17 +240,33 @@ FfmsSource::Decoder& FfmsSource::DecoderFor(int frame) {
 // source a little out of order. A frame a few past where its decoder stands
 // makes the frames in between first, into the cache, so that their own
 // requests find them there and no decoder has to go back for them.
-void FfmsSource::KeepFramesOnTheWay(Decoder& d, int frame) {
-  const int from = d.state.position;
-  if (from < 0 || frame - from < 2 || frame - from > ahead::FramesAhead() + 1) return;
+void FfmsSource::KeepFramesOnTheWay(Decoder& d, int n) {
+  const int from = d.clip_frame;
+  if (from < 0 || n - from < 2 || n - from > ahead::FramesAhead() + 1) return;
   FrameCache& cache = FrameCache::Instance();
-  for (int m = from + 1; m < frame; ++m) {
+  for (int m = from + 1; m < n; ++m) {
     FfmsError error;
-    const FFMS_Frame* between = FFMS_GetFrame(d.source, m, error.get());
+    const FFMS_Frame* between = Decode(d, m, error);
     if (!between) return;  // the frame's own request meets the error
-    d.state.position = m;
     if (!cache.Find(id(), m)) cache.Insert(id(), m, CopyFrame(*between));
   }
+}
+
+// The time of clip frame n for a clip by time.
+double FfmsSource::TimeOf(int n) const { return first_time_ + double(n) * vi_.fps_denominator / vi_.fps_numerator; }
+
+// The source frame that clip frame n shows; clip frames past the source's
+// repeat its last one.
+int FfmsSource::SourceFrameOf(int n) const {
+  return by_time_ ? FrameAtTime(TimeOf(n)) : std::min(n, source_frames_ - 1);
+}
+
+const FFMS_Frame* FfmsSource::Decode(Decoder& d, int n, FfmsError& error) {
+  const FFMS_Frame* frame = by_time_ ? FFMS_GetFrameByTime(d.source, TimeOf(n), error.get())
+                                     : FFMS_GetFrame(d.source, SourceFrameOf(n), error.get());
+  d.state = {SourceFrameOf(n), ++uses_};
+  d.clip_frame = n;
+  return frame;
 }
 
 void FfmsSource::OpenAudio(const SourceSettings& s, FFMS_Index* index, int track, bool has_video) {
@@ -286,22 +307,10 @@ void FfmsSource::OpenAudio(const SourceSettings& s, FFMS_Index* index, int track
 
 FramePtr FfmsSource::MakeFrame(int n) {
   if (decoders_.empty()) throw ScriptError(function_ + ": the clip has no video");
+  Decoder& d = DecoderFor(SourceFrameOf(n));
+  KeepFramesOnTheWay(d, n);
   FfmsError error;
-  const FFMS_Frame* frame = nullptr;
-  if (by_time_) {
-    const double t = first_time_ + double(n) * vi_.fps_denominator / vi_.fps_numerator;
-    const int source_frame = FrameAtTime(t);
-    Decoder& d = DecoderFor(source_frame);
-    frame = FFMS_GetFrameByTime(d.source, t, error.get());
-    d.state = {source_frame, ++uses_};
-  } else {
-    // Clip frames past the source's repeat its last one.
-    const int source_frame = std::min(n, source_frames_ - 1);
-    Decoder& d = DecoderFor(source_frame);
-    if (source_frame == n) KeepFramesOnTheWay(d, source_frame);
-    frame = FFMS_GetFrame(d.source, source_frame, error.get());
-    d.state = {source_frame, ++uses_};
-  }
+  const FFMS_Frame* frame = Decode(d, n, error);
   if (!frame) Fail("cannot decode frame " + std::to_string(n) + ": " + error.text());
   return CopyFrame(*frame);
 }

@@ -19,6 +19,7 @@
 
 #include "frameserver/filters/analysis/plane_view.h"
 #include "frameserver/filters/analysis/runtime_context.h"
+#include "frameserver/filters/common/row_loops.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
@@ -50,9 +51,10 @@ Neighbours RowsAround(const PlaneView& p, int y) {
 
 // Metric 0 in 16-bit lanes: the sums stay within +-1530. The pointers are
 // restricted so that the compiler runs the loop on whole vectors.
-void MarkMetric0(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, const std::uint8_t* __restrict c,
-                 const std::uint8_t* __restrict d, const std::uint8_t* __restrict e, int width, int cthresh,
-                 std::uint8_t* __restrict mask) {
+TOLVANA_ROW_LOOP void MarkMetric0(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                                  const std::uint8_t* __restrict c, const std::uint8_t* __restrict d,
+                                  const std::uint8_t* __restrict e, int width, int cthresh,
+                                  std::uint8_t* __restrict mask) {
   const std::int16_t t = std::int16_t(cthresh), below = std::int16_t(-cthresh), t6 = std::int16_t(6 * cthresh);
   for (int x = 0; x < width; ++x) {
     const std::int16_t cv = c[x], bv = b[x], dv = d[x];
@@ -64,8 +66,9 @@ void MarkMetric0(const std::uint8_t* __restrict a, const std::uint8_t* __restric
   }
 }
 
-void MarkMetric1(const std::uint8_t* __restrict b, const std::uint8_t* __restrict c, const std::uint8_t* __restrict d,
-                 int width, int cthresh, std::uint8_t* __restrict mask) {
+TOLVANA_ROW_LOOP void MarkMetric1(const std::uint8_t* __restrict b, const std::uint8_t* __restrict c,
+                                  const std::uint8_t* __restrict d, int width, int cthresh,
+                                  std::uint8_t* __restrict mask) {
   const int t2 = cthresh * cthresh;
   for (int x = 0; x < width; ++x) mask[x] = std::uint8_t((b[x] - c[x]) * (d[x] - c[x]) > t2);
 }
@@ -81,8 +84,8 @@ void MarkCombedRow(const Neighbours& r, int width, const CombSettings& s, std::u
   }
 }
 
-void AddCounted(const std::uint8_t* __restrict above, const std::uint8_t* __restrict marks,
-                const std::uint8_t* __restrict below, int width, std::uint16_t* __restrict column) {
+TOLVANA_ROW_LOOP void AddCounted(const std::uint8_t* __restrict above, const std::uint8_t* __restrict marks,
+                                 const std::uint8_t* __restrict below, int width, std::uint16_t* __restrict column) {
   for (int x = 0; x < width; ++x) column[x] = std::uint16_t(column[x] + (above[x] & marks[x] & below[x]));
 }
 

@@ -39,13 +39,23 @@ TEST(Memory, A1080pChainStaysWithinTheCacheBudget) {
   EXPECT_LT(PeakKilobytes(), 400L * 1024);
 }
 
-TEST(Memory, TheCacheDropsTheLeastRecentlyUsedFrameAndAClipsFrames) {
+// The cache, empty, with room for four frames of 1 MiB while a test runs;
+// its budget comes back afterwards.
+class FourFrameCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cache.Clear();
+    cache.SetBudget(Frame::Create(1024, 1024, PixelType::Y8)->memory_size() * 4 + 100);
+  }
+  void TearDown() override { cache.SetBudget(before); }
+
   FrameCache& cache = FrameCache::Instance();
   const std::size_t before = cache.budget();
-  cache.Clear();
   FramePtr f = Frame::Create(1024, 1024, PixelType::Y8);      // 1 MiB
-  cache.SetBudget(f->memory_size() * 4 + 100);                // four frames
   const std::uint64_t a = std::uint64_t{1} << 60, b = a + 1;  // ids no real clip has
+};
+
+TEST_F(FourFrameCache, TheCacheDropsTheLeastRecentlyUsedFrameAndAClipsFrames) {
   for (int n = 0; n < 4; ++n) cache.Insert(a, n, Frame::Create(1024, 1024, PixelType::Y8));
   ASSERT_TRUE(cache.Find(a, 0));  // frame 0 becomes the most recent
   cache.Insert(b, 0, Frame::Create(1024, 1024, PixelType::Y8));
@@ -61,7 +71,25 @@ TEST(Memory, TheCacheDropsTheLeastRecentlyUsedFrameAndAClipsFrames) {
   EXPECT_FALSE(cache.Find(b, 1));
   cache.Clear();
   EXPECT_EQ(cache.used(), 0u);
-  cache.SetBudget(before);
+}
+
+// Filters that pass their child's frame on, or a part of it, cache the same
+// memory under their own keys: it counts once, until its last entry goes.
+TEST_F(FourFrameCache, MemoryThatFramesShareCountsOnceAgainstTheBudget) {
+  const std::uint64_t c = b + 1;
+  for (int n = 0; n < 8; ++n) {
+    FramePtr frame = Frame::Create(1024, 1024, PixelType::Y8);
+    cache.Insert(a, n, frame);
+    cache.Insert(b, n, frame);
+    cache.Insert(c, n, frame->SubFrame(0, 0, 512, 512));
+  }
+  EXPECT_EQ(cache.used(), 4 * f->memory_size());  // the last four frames, each once
+  for (int n = 4; n < 8; ++n) EXPECT_TRUE(cache.Find(a, n) && cache.Find(b, n) && cache.Find(c, n)) << n;
+  cache.DropClip(a);
+  cache.DropClip(c);
+  EXPECT_EQ(cache.used(), 4 * f->memory_size());  // still held by b
+  cache.DropClip(b);
+  EXPECT_EQ(cache.used(), 0u);
 }
 
 // A frame's memory serves the next frame of its size once the frame is gone;

@@ -105,20 +105,23 @@ TEST_P(TwoPlacesTest, GivesTheFramesOfAPlainReading) {
 
 // The field-order analysis script read by eight threads ahead of its
 // reader, with room in the cache for a few frames only: the decoders of the
-// source, asked for frames a little out of order, write the log that one
-// thread writes.
-TEST_F(SourceTest, TheFieldOrderScriptReadAheadLogsAsOneThreadDoes) {
+// source, asked for frames a little out of order, give the frames for the
+// log that one thread writes.
+TEST_P(TwoPlacesTest, TheFieldOrderScriptReadAheadLogsAsOneThreadDoes) {
+  const std::string source = tolvana::testing::Substituted(GetParam(), "{src}", Video());
+  int frames = 0;
   auto log_of = [&](int threads) {
     const std::string log = dir_ / ("ff_interlace_" + std::to_string(threads) + ".log");
-    ClipPtr clip = Open("d = FFVideoSource(\"" + Video() +
-                        "\",seekmode=0)\n"
+    ClipPtr clip = Open("d = " + source +
+                        "\n"
                         "Global abff = d.assumebff().separatefields()\n"
                         "c = WriteFile(d.loop(2), \"" +
                         log +
                         "\", \"diffa\")\n"
                         "FrameEvaluate(c, \"Global diffa = YDifferenceFromPrevious(abff)\")\n");
     ClipPtr reader = ReadAhead(clip, threads);
-    for (int n = 0; n < reader->GetVideoInfo().num_frames; ++n) reader->GetFrame(n);
+    frames = reader->GetVideoInfo().num_frames;
+    for (int n = 0; n < frames; ++n) reader->GetFrame(n);
     reader.reset();
     clip.reset();
     return tolvana::testing::ReadFile(log);
@@ -128,7 +131,7 @@ TEST_F(SourceTest, TheFieldOrderScriptReadAheadLogsAsOneThreadDoes) {
   cache.SetBudget(8 * 160 * 120 * 3 / 2);
   const std::string one = log_of(1), eight = log_of(8);
   cache.SetBudget(budget);
-  EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 60);
+  EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), frames);
   EXPECT_EQ(eight, one);
 }
 
