@@ -11,6 +11,7 @@
 #include "app/state/path_text.h"
 #include "audio/audio_track_pipeline.h"
 #include "job/intake/intake_track_items.h"
+#include "job/mp4_media_data.h"
 #include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -20,12 +21,20 @@ namespace tolvana {
 
 namespace {
 
-// Bytes of a file of the work folder; -1 when there is none. An empty name
-// names no file (workDir alone is the folder).
+// The bytes of a converted track that a movie holds: the samples of an MP4
+// (the AAC encoders' files), whose index the muxer builds anew in the
+// movie's own form, and any other file whole.
+float HeldAudioBytes(const std::string& path, std::int64_t fileSize) {
+  const std::int64_t media = Mp4MediaDataBytes(path);
+  return static_cast<float>(media >= 0 ? media : fileSize);
+}
+
+// The held bytes of a file of the work folder; -1 when there is none. An
+// empty name names no file (workDir alone is the folder).
 float WorkFileSize(const std::string& name) {
   if (name.empty()) return -1;
   const std::int64_t size = FileSize(workDir + name);
-  return size < 0 ? -1.0f : static_cast<float>(size);
+  return size < 0 ? -1.0f : HeldAudioBytes(workDir + name, size);
 }
 
 bool IsConvertedAudioExtension(const std::string& name) {
@@ -41,7 +50,7 @@ float SumOfWorkFiles(const std::string& pattern, bool (*wanted)(const std::strin
   for (const DirectoryEntry& entry : ListDirectory(workDir, pattern)) {
     if (entry.isDirectory) continue;
     if (wanted && !wanted(entry.name)) continue;
-    sum += static_cast<float>(entry.size);
+    sum += HeldAudioBytes(workDir + entry.name, entry.size);
   }
   return sum;
 }

@@ -59,16 +59,27 @@ constexpr VariantRow variantRows[] = {
      false},
 };
 
-constexpr double perFrameAllowance = 24;
+// What a container costs a frame of the picture, set aside from the target:
+// an AVI's chunk header and index entry take 24 bytes, as does an MP4's index
+// of the picture and of one audio track; Matroska's block headers, clusters
+// and cues take about half of that (8.5 bytes a picture and 4 for the laced
+// frames of one AAC track, measured on mkvmerge's movies).
+struct ContainerFrameCost {
+  const char* container;  // GadgetContainer text
+  double bytesPerFrame;
+};
+constexpr ContainerFrameCost containerFrameCosts[] = {{"MKV", 12}};
+constexpr double perFrameAllowance = 24;  // every other container
 // The constants are taken in single precision.
 const double sizeShare = 0.999f;
 const double trimReserve = 1.05f;
 const double m2tsReserve = 1.06f;
 // What a transport stream costs besides its packets' share of the payload:
-// the tables, the clock references and the stuffing of each PES' last
-// packet, in bytes per second. Below about 2 Mbit/s the share alone left a
-// movie up to 5 % above its size.
-constexpr double m2tsBytesPerSecond = 8000;
+// the tables, the clock references, the stuffing of each PES' last packet and
+// the ADTS headers of AAC, in bytes per second (measured at 25 frames a
+// second from 0.3 to 2.5 Mbit/s). Below about 2 Mbit/s the share alone left
+// a movie up to 5 % above its size.
+constexpr double m2tsBytesPerSecond = 6100;
 
 const VariantRow& RowOf(BitrateVariant variant) {
   for (const VariantRow& row : variantRows)
@@ -78,6 +89,13 @@ const VariantRow& RowOf(BitrateVariant variant) {
 
 // A result as the calculation keeps it: rounded to a 32-bit float.
 double Single(double value) { return static_cast<float>(value); }
+
+double FrameAllowance() {
+  const std::string container = gui::GetText(GadgetContainer);
+  for (const ContainerFrameCost& cost : containerFrameCosts)
+    if (container == cost.container) return cost.bytesPerFrame;
+  return perFrameAllowance;
+}
 
 // Target less both audio tracks and half the subtitles.
 double PayloadBytes() {
@@ -89,7 +107,7 @@ double BaseRateValue(BaseRate base) {
   const double duration = durationSeconds;
   switch (base) {
     case BaseRate::Full:
-      return (PayloadBytes() - perFrameAllowance * frames) * sizeShare / duration * 8 / 1000;
+      return (PayloadBytes() - FrameAllowance() * frames) * sizeShare / duration * 8 / 1000;
     case BaseRate::WithoutFrameAllowance:
       return PayloadBytes() * sizeShare / duration * 8 / 1000;
     case BaseRate::TargetOnly:
@@ -116,7 +134,7 @@ void ApplyM2ts() {
   const double frames = ReadDecimalNumber(frameCountText);
   const double duration = durationSeconds;
   const double audioReserve = (m2tsReserve - 1) * (static_cast<double>(audio1SizeBytes) + audio2SizeBytes);
-  const double rate = (PayloadBytes() - audioReserve - perFrameAllowance * frames - m2tsBytesPerSecond * duration) /
+  const double rate = (PayloadBytes() - audioReserve - FrameAllowance() * frames - m2tsBytesPerSecond * duration) /
                       duration * 8 / 1000 / m2tsReserve;
   videoBitrate = WholeNumberText(Single(rate));
 }

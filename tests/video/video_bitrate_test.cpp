@@ -20,7 +20,7 @@ class VideoBitrateTest : public testing::VideoTest {
   void SetUp() override {
     VideoTest::SetUp();
     gui::SetText(GadgetEncoder, "X264");
-    gui::SetText(GadgetContainer, "MKV");
+    gui::SetText(GadgetContainer, "AVI");
     gui::SetText(GadgetAudioBitrateValue1, "128");
     gui::SetText(GadgetBitrate, "1500.7");
     fpsText = "25";
@@ -36,15 +36,28 @@ class VideoBitrateTest : public testing::VideoTest {
   }
 };
 
-TEST_F(VideoBitrateTest, WorkedBaseRate) {
-  // (734,003,200 - 10,000,000 - 2,400,000) x 0.999 / 4,000 x 8 / 1000 = 1441.76
-  targetSizeBytes = 734003200.0f;
-  audio1SizeBytes = 10000000.0f;
-  frameCountText = "100000";
-  durationSeconds = 4000;
-  ComputeVideoBitrate(BitrateVariant::VideoStage);
-  EXPECT_EQ(videoBitrate, "1442");
-  EXPECT_EQ(Log(), "") << "no trim, nothing logged";
+TEST_F(VideoBitrateTest, WorkedBaseRateSetsAsideTheContainersCostAFrame) {
+  const struct {
+    const char* container;
+    const char* rate;
+  } cases[] = {
+      // (734,003,200 - 10,000,000 - 24 x 100,000) x 0.999 / 4,000 x 8 / 1000 = 1441.76
+      {"AVI", "1442"},
+      {"MP4", "1442"},
+      // (734,003,200 - 10,000,000 - 12 x 100,000) x 0.999 / 4,000 x 8 / 1000 = 1444.16
+      {"MKV", "1444"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.container);
+    gui::SetText(GadgetContainer, c.container);
+    targetSizeBytes = 734003200.0f;
+    audio1SizeBytes = 10000000.0f;
+    frameCountText = "100000";
+    durationSeconds = 4000;
+    ComputeVideoBitrate(BitrateVariant::VideoStage);
+    EXPECT_EQ(videoBitrate, c.rate);
+    EXPECT_EQ(Log(), "") << "no trim, nothing logged";
+  }
 }
 
 TEST_F(VideoBitrateTest, TrimLogsTheTruncatedRateAndKeepsTheRoundedOne) {
@@ -62,26 +75,28 @@ struct VariantCase {
   const char* name;
   BitrateVariant variant;
   const char* plain;      // the whole movie
+  const char* mkv;        // the whole movie, container MKV (12 bytes a frame)
   const char* trimmed;    // trimmed at frame 50000 (2000 seconds)
   const char* m2tsTrim;   // trimmed, container M2TS
   const char* specified;  // trimmed, M2TS, and "Specify Bitrate" with "1500.7", audio "128"
   const char* wmv;        // codec WMV, whole movie
 };
 
-// Values computed independently with single-precision rounding of each result.
+// Values computed independently with single-precision rounding of each result,
+// for an AVI (24 bytes a frame) unless M2TS.
 // M2TS: (734,003,200 - 15,000,000 - 500,000 - 0.06 x 15,000,000 - 24 x 100,000
-// - 8,000 x 4,000) / 4,000 x 8 / 1000 / 1.06 = 1289.06.
+// - 6,100 x 4,000) / 4,000 x 8 / 1000 / 1.06 = 1303.40.
 const VariantCase variantCases[] = {
-    {"VideoStage", BitrateVariant::VideoStage, "1431", "2737", "1289", "1500.7", "1461"},
-    {"AutoResize", BitrateVariant::AutoResize, "1431", "2737", "2737", "1500.7", "1461"},
-    {"XvidQuantizerSearch", BitrateVariant::XvidQuantizerSearch, "1436", "2737", "2737", "2737", "1436"},
-    {"DivxBuilder", BitrateVariant::DivxBuilder, "1431000", "2737000", "2737000", "1500000", "1431000"},
-    {"Divx264Builder", BitrateVariant::Divx264Builder, "1431", "2737", "2737", "1500.7", "1431"},
-    {"FfmpegFallback", BitrateVariant::FfmpegFallback, "1431", "1431", "1431", "1500.7", "1431"},
-    {"FfmpegFormatCommon", BitrateVariant::FfmpegFormatCommon, "1436", "1436", "1436", "1500", "1436"},
-    {"FfmpegWmv78", BitrateVariant::FfmpegWmv78, "1467", "1467", "1467", "1628", "1467"},
-    {"FfmpegMpeg4Family", BitrateVariant::FfmpegMpeg4Family, "1467", "1467", "1467", "1500.7", "1467"},
-    {"FfmpegSnow", BitrateVariant::FfmpegSnow, "1339", "1339", "1339", "1339", "1339"},
+    {"VideoStage", BitrateVariant::VideoStage, "1431", "1433", "2737", "1303", "1500.7", "1461"},
+    {"AutoResize", BitrateVariant::AutoResize, "1431", "1433", "2737", "2737", "1500.7", "1461"},
+    {"XvidQuantizerSearch", BitrateVariant::XvidQuantizerSearch, "1436", "1436", "2737", "2737", "2737", "1436"},
+    {"DivxBuilder", BitrateVariant::DivxBuilder, "1431000", "1433000", "2737000", "2737000", "1500000", "1431000"},
+    {"Divx264Builder", BitrateVariant::Divx264Builder, "1431", "1433", "2737", "2737", "1500.7", "1431"},
+    {"FfmpegFallback", BitrateVariant::FfmpegFallback, "1431", "1433", "1431", "1431", "1500.7", "1431"},
+    {"FfmpegFormatCommon", BitrateVariant::FfmpegFormatCommon, "1436", "1436", "1436", "1436", "1500", "1436"},
+    {"FfmpegWmv78", BitrateVariant::FfmpegWmv78, "1467", "1467", "1467", "1467", "1628", "1467"},
+    {"FfmpegMpeg4Family", BitrateVariant::FfmpegMpeg4Family, "1467", "1467", "1467", "1467", "1500.7", "1467"},
+    {"FfmpegSnow", BitrateVariant::FfmpegSnow, "1339", "1339", "1339", "1339", "1339", "1339"},
 };
 
 TEST_F(VideoBitrateTest, EveryVariant) {
@@ -89,9 +104,14 @@ TEST_F(VideoBitrateTest, EveryVariant) {
     SCOPED_TRACE(c.name);
     FullMovie();
     trimEndFrame = "";
-    gui::SetText(GadgetContainer, "MKV");
+    gui::SetText(GadgetContainer, "AVI");
     ComputeVideoBitrate(c.variant);
     EXPECT_EQ(videoBitrate, c.plain);
+
+    gui::SetText(GadgetContainer, "MKV");
+    ComputeVideoBitrate(c.variant);
+    EXPECT_EQ(videoBitrate, c.mkv);
+    gui::SetText(GadgetContainer, "AVI");
 
     trimEndFrame = "50000";
     ComputeVideoBitrate(c.variant);
@@ -107,7 +127,7 @@ TEST_F(VideoBitrateTest, EveryVariant) {
     gui::SetState(GadgetSpecifyBitrate, 0);
 
     trimEndFrame = "";
-    gui::SetText(GadgetContainer, "MKV");
+    gui::SetText(GadgetContainer, "AVI");
     gui::SetText(GadgetEncoder, "WMV");
     ComputeVideoBitrate(c.variant);
     EXPECT_EQ(videoBitrate, c.wmv);
