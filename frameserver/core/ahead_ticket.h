@@ -27,6 +27,8 @@ struct Ticket {
   std::atomic<bool> asked{false};
   // An in-order clip made a frame for it (and may have written a line).
   bool made_in_order = false;
+  // It waits at an in-order clip that knew what to make in advance.
+  bool made_uses_ahead = false;
   // Frames made for it before it had to wait for its reader. They go back
   // into the frame cache when it goes on, in case the cache let them go.
   std::vector<HeldFrame> held;

@@ -103,6 +103,7 @@ void MakeUsesAhead(ClipGate& gate, int n) {
     std::lock_guard lock(gate.uses_lock);
     uses = gate.uses;
   }
+  ticket->made_uses_ahead = !uses.empty();
   for (const FrameUse& use : uses) {
     ClipPtr clip = use.clip.lock();
     if (!clip || !clip->GetVideoInfo().has_video()) continue;
@@ -157,19 +158,28 @@ FramePtr Clip::MakeCounted(int n) {
 FramePtr Clip::MakeSerial(int n, bool sequential) {
   const GateLock lock(*gate_);
   // Another thread may have made it while this one waited.
-  const bool cached = WantsCache();
-  if (cached) {
+  if (WantsCache()) {
     if (FramePtr hit = FrameCache::Instance().Find(id_, n)) return hit;
   }
+  return sequential ? MakeInSequence(n) : MakeCounted(n);
+}
+
+FramePtr Clip::MakeInSequence(int n) {
+  // While frames are read ahead, the threads ask for frames around those
+  // being read out of order: the frames are made in order instead, and
+  // the last ones kept here, where the cache's turnover cannot reach them,
+  // so that a frame a little behind the last one never makes a seek back.
+  const int keep = 2 * ahead::FramesAhead() + 2;
+  std::map<int, FramePtr>& recent = gate_->recent;
   int& last = gate_->last_made;
-  if (sequential && cached && last >= 0 && n > last + 1 && n - last <= ahead::FramesAhead() + 1) {
-    // The frames in between are being asked for by threads that read
-    // ahead: made now, in order, they need no seek back.
+  if (ahead::FramesAhead() == 0) {
+    recent.clear();
+  } else if (auto it = recent.find(n); it != recent.end()) {
+    return it->second;
+  } else if (n > last + 1 && n - last <= keep) {
     for (int m = last + 1; m < n; ++m) {
-      if (FrameCache::Instance().Find(id_, m)) continue;
       try {
-        FramePtr between = MakeCounted(m);
-        if (between) FrameCache::Instance().Insert(id_, m, between);
+        recent[m] = MakeCounted(m);
       } catch (const ScriptError&) {
         break;  // the frame's own request meets the error
       }
@@ -177,6 +187,10 @@ FramePtr Clip::MakeSerial(int n, bool sequential) {
   }
   FramePtr frame = MakeCounted(n);
   last = n;
+  if (ahead::FramesAhead() > 0) {
+    recent[n] = frame;
+    while (recent.size() > static_cast<std::size_t>(keep)) recent.erase(recent.begin());
+  }
   return frame;
 }
 

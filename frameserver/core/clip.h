@@ -25,8 +25,8 @@ enum class FrameConcurrency {
   // One at a time, and cheapest in frame order: a decoder, which seeks back
   // to a key frame for a frame behind the one it made last. While frames are
   // read ahead, a request a few frames past the last one makes the frames
-  // in between first, so that the requests of the other threads find them
-  // in the cache.
+  // in between first, and the frames made last are kept, so that the
+  // requests of the other threads find them.
   Sequential,
   // One at a time, and in the order the reader asks for its frames: the
   // per-frame scripts (FrameEvaluate, ScriptClip) and WriteFile, whose
@@ -98,6 +98,7 @@ class Clip : public std::enable_shared_from_this<Clip> {
   FramePtr MakeCounted(int n);
   FramePtr MakeInOrder(int n);
   FramePtr MakeSerial(int n, bool sequential);
+  FramePtr MakeInSequence(int n);
 
   std::uint64_t id_;
   int depth_ = 0;

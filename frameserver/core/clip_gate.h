@@ -1,11 +1,14 @@
 #pragma once
 // What a clip keeps to honour its FrameConcurrency (clip.cpp): the lock that
-// makes its frames one at a time, the last frame a Sequential clip made, and
-// the frames an InOrder clip's last frame asked of other clips, which frames
-// made ahead of their reader make beforehand (read_ahead.h).
+// makes its frames one at a time, the frames a Sequential clip made last,
+// and the frames an InOrder clip's last frame asked of other clips, which
+// frames made ahead of their reader make beforehand (read_ahead.h).
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "frameserver/core/frame.h"
 
 namespace tolvana::fs {
 
@@ -24,7 +27,10 @@ struct ClipGate {
   // a Serial or Sequential one gives its parity or audio. Recursive: a clip
   // may ask for its own parity while it makes a frame.
   std::recursive_mutex lock;
-  int last_made = -1;  // Sequential: the frame made last
+  // Sequential, while frames are read ahead: the frame made last, and the
+  // frames made last (those made in advance among them), by number.
+  int last_made = -1;
+  std::map<int, FramePtr> recent;
 
   std::mutex uses_lock;
   std::vector<FrameUse> uses;  // InOrder: what its frame made last asked for

@@ -57,6 +57,9 @@ struct Job {
   // The error came of a frame made before the reader asked, before any
   // in-order clip made its frame: made again when asked, alone.
   bool failed_ahead = false;
+  // Queued once more after it waited at an in-order clip that had made no
+  // frame yet: now that it has, what it asks for can be made in advance.
+  bool queued_again = false;
 };
 using JobPtr = std::shared_ptr<Job>;
 
@@ -102,14 +105,14 @@ class ReadAheadClip : public Clip {
   std::condition_variable wake_;      // for the workers: a job was queued, or the clip ends
   std::condition_variable finished_;  // for the reader: a job stopped running
   std::map<int, JobPtr> jobs_;        // by frame number
-  int expected_ = -1;                 // the frame a reader in order asks for next (-1: any)
+  int expected_ = -1;                 // the frame a reader in order asks for next
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
 
 FramePtr ReadAheadClip::MakeFrame(int n) {
   std::unique_lock lock(mutex_);
-  const bool in_order = expected_ < 0 || n == expected_;
+  const bool in_order = n == expected_;
   if (!in_order) {
     // A jump: what was made ahead is of no use. Running jobs finish alone.
     JobPtr kept = jobs_.count(n) ? jobs_[n] : nullptr;
@@ -120,6 +123,8 @@ FramePtr ReadAheadClip::MakeFrame(int n) {
   if (!slot) slot = std::make_shared<Job>(n);
   const JobPtr job = slot;
   job->ticket.asked.store(true, std::memory_order_release);
+  // The frames after it are made ahead at once; after the first frame or
+  // a jump, only once this one is made, so that a decoder starts from it.
   if (in_order) Plan(n);
   for (;;) {
     if (job->state == Job::State::Running) {
@@ -135,7 +140,16 @@ FramePtr ReadAheadClip::MakeFrame(int n) {
     }
   }
   jobs_.erase(jobs_.begin(), jobs_.upper_bound(n));
-  expected_ = n + 1 < vi_.num_frames ? n + 1 : -1;
+  if (!in_order) Plan(n);
+  expected_ = n + 1;
+  bool queued = false;
+  for (auto& [m, waiting] : jobs_)
+    if (waiting->state == Job::State::Waiting && !waiting->ticket.made_uses_ahead && !waiting->queued_again) {
+      waiting->queued_again = true;
+      waiting->state = Job::State::Queued;
+      queued = true;
+    }
+  if (queued) wake_.notify_all();
   if (job->error) std::rethrow_exception(job->error);
   return job->frame;
 }

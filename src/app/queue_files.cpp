@@ -31,17 +31,22 @@ bool WriteQueueBatch(const std::vector<QueuedJob>& jobs, bool deleteEmpty) {
   return false;
 }
 
+// The list made to show `jobs` item by item (both are in the order of the
+// numbers), so that it never shows anything between the old and the new
+// state, and the selection stays with its item.
 void ShowQueuedJobs(const std::vector<QueuedJob>& jobs) {
-  std::vector<std::string> shown;
-  for (int i = 0; i < gui::CountItems(GadgetJobList); ++i) shown.push_back(gui::GetItemText(GadgetJobList, i));
-  std::vector<std::string> names;
-  for (const QueuedJob& job : jobs) names.push_back(job.name);
-  if (shown == names) return;
-  const std::string selected = gui::GetState(GadgetJobList) >= 0 ? gui::GetText(GadgetJobList) : "";
-  gui::ClearItems(GadgetJobList);
-  for (const std::string& name : names) gui::AddItem(GadgetJobList, -1, name);
-  const auto kept = std::find(names.begin(), names.end(), selected);
-  gui::SetState(GadgetJobList, kept == names.end() ? -1 : static_cast<int>(kept - names.begin()));
+  int row = 0;
+  for (const QueuedJob& job : jobs) {
+    while (row < gui::CountItems(GadgetJobList) &&
+           QueueJobNumberOfName(gui::GetItemText(GadgetJobList, row)) < job.number)
+      gui::RemoveItem(GadgetJobList, row);
+    if (row < gui::CountItems(GadgetJobList) && gui::GetItemText(GadgetJobList, row) == job.name) {
+      ++row;
+      continue;
+    }
+    gui::AddItem(GadgetJobList, row++, job.name);
+  }
+  while (row < gui::CountItems(GadgetJobList)) gui::RemoveItem(GadgetJobList, row);
 }
 
 }  // namespace

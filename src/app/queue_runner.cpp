@@ -239,8 +239,9 @@ int RunQueueJobs(QueueJobLimit limitSeconds) {
   }
 
   if (result != QueueNotRun) {
-    std::string summary =
-        "Queue finished: " + std::to_string(ran - failed.size()) + " of " + JobsText(ran) + " made their movie";
+    std::string summary = ran == 0 ? std::string("Queue finished: no job was queued")
+                                   : "Queue finished: " + std::to_string(ran - failed.size()) + " of " +
+                                         JobsText(ran) + " made their movie";
     if (!failed.empty()) {
       summary += "; failed: ";
       for (std::size_t i = 0; i < failed.size(); ++i) summary += (i ? ", " : "") + failed[i];

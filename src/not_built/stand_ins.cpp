@@ -33,13 +33,6 @@ void RunZoneOptimizerForSizeTest() { ReportNotBuilt(Job, "RunZoneOptimizerForSiz
 void AnalyseDvdFolder() { ReportNotBuilt(Window, "AnalyseDvdFolder"); }
 void AnalyseDvdDrive() { ReportNotBuilt(Window, "AnalyseDvdDrive"); }
 void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
-void ImportExternalAudio() { ReportNotBuilt(Job, "ImportExternalAudio"); }
-
-// ---- the tools of an audio track (audio/track_stage_calls.h) ----
-void RunDelayCut(const AudioTrackNames&) { ReportNotBuilt(Job, "RunDelayCut"); }
-bool ProbeAndDecodeWithEac3to(const AudioTrackNames&) { return ReportNotBuilt(Job, "ProbeAndDecodeWithEac3to"), false; }
-void CopyOriginalTrack(const AudioTrackNames&) { ReportNotBuilt(Job, "CopyOriginalTrack"); }
-std::string CopyTrackForEncoding(const AudioTrackNames&) { return ReportNotBuilt(Job, "CopyTrackForEncoding"), ""; }
 
 // ---- the video encoders and their samples (video/pending_video_runners.h) ----
 void RunXvidPasses() { ReportNotBuilt(Job, "RunXvidPasses"); }

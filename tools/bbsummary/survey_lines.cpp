@@ -49,7 +49,8 @@ std::vector<std::string> SurveyLines(const std::vector<mpeg::StreamFacts>& strea
       const std::string facts = mpeg::AudioFacts(stream);
       const char* kind = ListedAudioKind(stream.codec);
       std::string line = kind ? head + kind + " Audio Stream " + std::to_string(audioNumber++)
-                              : head + (mpeg::CodecText(stream.codec).empty() ? "Other" : mpeg::CodecText(stream.codec)) +
+                              : head +
+                                    (mpeg::CodecText(stream.codec).empty() ? "Other" : mpeg::CodecText(stream.codec)) +
                                     " sound, not listed";
       if (!facts.empty()) line += ", " + facts;
       lines.push_back(line);

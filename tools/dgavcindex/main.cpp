@@ -57,7 +57,8 @@ bool ReadOptions(int argc, char** argv, Options& options, std::string& error) {
     }
   }
   if (options.inputs.empty()) return error = "-i needs the stream to index", false;
-  if (options.inputs.size() > 1) return error = "one stream is indexed at a time, not " + std::to_string(options.inputs.size()), false;
+  if (options.inputs.size() > 1)
+    return error = "one stream is indexed at a time, not " + std::to_string(options.inputs.size()), false;
   if (options.project.empty()) return error = "-o needs the project file", false;
   return true;
 }
@@ -115,9 +116,8 @@ int main(int argc, char** argv) {
   std::FILE* file = std::fopen(partial.c_str(), "wb");
   if (!file) return Fail("cannot write " + project.string());
   const std::string full = stdfs::absolute(source).lexically_normal().string();
-  const bool written =
-      std::fprintf(file, "DGAVCIndexFile\r\n%s\r\n\r\nFrames=%lld\r\n", full.c_str(),
-                   static_cast<long long>(report.videoFrames)) > 0;
+  const bool written = std::fprintf(file, "DGAVCIndexFile\r\n%s\r\n\r\nFrames=%lld\r\n", full.c_str(),
+                                    static_cast<long long>(report.videoFrames)) > 0;
   if (std::fclose(file) != 0 || !written || std::rename(partial.c_str(), project.c_str()) != 0) {
     stdfs::remove(partial, ignored);
     return Fail("cannot write " + project.string());

@@ -141,6 +141,8 @@ class Demuxer {
   }
 
   void Take(AVPacket* packet) {
+    // What the stream's damage or its cut end leaves of a frame is no frame.
+    if (packet->flags & AV_PKT_FLAG_CORRUPT) return;
     if (packet->stream_index == request_.videoStream) {
       TakePicture(packet);
       return;
@@ -174,8 +176,10 @@ class Demuxer {
     }
     ++report_.videoFrames;
     report_.videoBytes += packet->size;
-    if (video_ && std::fwrite(packet->data, 1, static_cast<std::size_t>(packet->size), video_) !=
-                      static_cast<std::size_t>(packet->size) && report_.error.empty())
+    if (video_ &&
+        std::fwrite(packet->data, 1, static_cast<std::size_t>(packet->size), video_) !=
+            static_cast<std::size_t>(packet->size) &&
+        report_.error.empty())
       report_.error = "cannot write " + request_.videoPath;
   }
 
@@ -205,8 +209,8 @@ class Demuxer {
       if (length > 0) {
         if (time + length / 2 < pictureTime_) return false;
         const std::int64_t missing = std::llround(static_cast<double>(time - pictureTime_) / length);
-        const std::vector<std::uint8_t> silence = missing > 0 ? SilentFrame(out.stream->codecpar)
-                                                              : std::vector<std::uint8_t>{};
+        const std::vector<std::uint8_t> silence =
+            missing > 0 ? SilentFrame(out.stream->codecpar) : std::vector<std::uint8_t>{};
         for (std::int64_t i = 0; i < missing && !silence.empty(); ++i)
           Write(out, silence.data(), static_cast<int>(silence.size()));
         out.result.withThePicture = missing <= 0 || !silence.empty();

@@ -1,7 +1,8 @@
 #pragma once
 // The demux of an MPEG stream into elementary files: the chosen audio
 // streams, frame by frame as they were recorded, and optionally the video
-// from its first key frame. Each audio file's delay against the picture is
+// from its first key frame. A frame the stream carries damaged or cut short
+// (at the end of a file cut in a copy) is left out. Each audio file's delay against the picture is
 // measured: the time of its first frame less the time of the first picture
 // written (or that an indexer shows), in milliseconds.
 #include <cstdint>

@@ -65,7 +65,8 @@ std::string AudioFacts(const StreamFacts& stream) {
   if (!stream.language.empty()) {
     std::string language;
     for (const char c : stream.language)
-      if (std::isalpha(static_cast<unsigned char>(c))) language += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (std::isalpha(static_cast<unsigned char>(c)))
+        language += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!language.empty()) add(language);
   }
   return facts;

@@ -10,7 +10,9 @@
 // audio PIDs to demux (all audio streams without it); -log writes
 // "<stream name>_log.txt" with what was demuxed. The settings file of -ini
 // is not read (noted on standard error). Errors go to standard error with a
-// non-zero exit, and then none of the files is left.
+// non-zero exit, and then none of the files is left: a named PID the stream
+// lacks, no MPEG video, no whole picture, an audio stream without a whole
+// frame.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -109,8 +111,12 @@ int main(int argc, char** argv) {
                                   " pictures, " + written[0]};
   for (std::size_t i = 0; i < audio.size(); ++i) {
     const mpeg::AudioResult& result = report.audio[i];
-    written.push_back(folder + mpeg::TransportAudioFileName(base, streams[audio[i]], !result.withThePicture,
-                                                            result.delayMs));
+    if (result.frames == 0) {
+      RemoveAll(partials);
+      return Fail("no frame of the audio of PID " + Hex(streams[audio[i]].pid) + " could be read");
+    }
+    written.push_back(folder +
+                      mpeg::TransportAudioFileName(base, streams[audio[i]], !result.withThePicture, result.delayMs));
     log.push_back("audio PID " + Hex(streams[audio[i]].pid) + ": " + std::to_string(result.frames) + " frames, " +
                   (result.withThePicture ? "in step with the picture, " : "not in step, ") + written.back());
   }

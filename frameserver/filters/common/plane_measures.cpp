@@ -1,5 +1,7 @@
 #include "frameserver/filters/common/plane_measures.h"
 
+#include <cstdlib>
+
 namespace tolvana::fs {
 
 // Rows are at most kMaxFrameDimension (16384) values of 255, so a row's sum
@@ -10,10 +12,12 @@ std::uint32_t RowSum(const std::uint8_t* __restrict row, int width) {
   return sum;
 }
 
+// In this form the compiler sums absolute differences of 16 bytes at once
+// (psadbw); a conditional subtraction makes it widen every byte first.
 std::uint32_t RowAbsDifference(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, int width) {
-  std::uint32_t sum = 0;
-  for (int x = 0; x < width; ++x) sum += a[x] > b[x] ? a[x] - b[x] : b[x] - a[x];
-  return sum;
+  int sum = 0;
+  for (int x = 0; x < width; ++x) sum += std::abs(a[x] - b[x]);
+  return static_cast<std::uint32_t>(sum);
 }
 
 std::uint64_t PlaneSum(PlaneReader& plane) {

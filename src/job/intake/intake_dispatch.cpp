@@ -165,8 +165,8 @@ void RunIntakeDispatch() {
         intakeStageCalls.runDgindex(DispatchDgindexParameters(workDir + dgindexInputName, workDir));
         break;
     }
-    // A stage that is not available ends the job; nothing after it runs.
-    if (!unavailableStage.empty()) return;
+    // A stage that is not available or failed ends the job; nothing after it runs.
+    if (RunningJobFailed()) return;
   }
 }
 

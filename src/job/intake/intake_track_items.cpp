@@ -65,7 +65,10 @@ std::optional<int> TransportStreamPid(std::string_view item) {
   if (id.empty() || id.size() > 4) return std::nullopt;
   int pid = 0;
   for (const char c : id) {
-    const int digit = IsDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    const int digit = IsDigit(c)               ? c - '0'
+                      : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                      : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                               : -1;
     if (digit < 0) return std::nullopt;
     pid = pid * 16 + digit;
   }

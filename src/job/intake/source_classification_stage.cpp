@@ -94,8 +94,9 @@ void ClassifySource() {
   const std::string folder = analysed ? AnalysisFolderOf(sourcePath) : FolderOfPath(sourcePath);
   if (analysed && folder.empty()) {
     if (actions.indexProject != IndexProjectAction::None)
-      gui::MessageBox("Attention", "Unable to copy movie.dga to " + workDir + "movie.dga: " + sourcePath +
-                                       " has no analysis folder", gui::MessageOk);
+      gui::MessageBox("Attention",
+                      "Unable to copy movie.dga to " + workDir + "movie.dga: " + sourcePath + " has no analysis folder",
+                      gui::MessageOk);
   } else {
     BringIndexProject(actions.indexProject, folder);
     CopySideFiles(actions.sideFiles, folder);

@@ -50,12 +50,17 @@ void DemuxWithProjectX() {
   const std::string program = toolsDir + "dgindex/ProjectX.jar";
   LogLine("Demuxing with " + program + " -log " + rest);
 
-  const int started = StartProgram(program, " -log " + rest, workDir, programWait | programHide);
+  const int started = StartProgram(program, " -log " + rest, workDir, programReadOutput | programHide);
   if (started == 0) return;  // the job's watch of its program starts has failed the job
+  std::string lastLine;
+  for (std::string line; ReadProgramLine(started, line);)
+    if (!line.empty()) lastLine = line;
+  WaitProgram(started);
   const int code = ProgramExitCode(started);
   CloseProgram(started);
   if (code != 0) {
-    LogAndFailRunningJob("ProjectX ended with exit code " + std::to_string(code) + " demuxing " + sourcePath);
+    LogAndFailRunningJob("ProjectX ended with exit code " + std::to_string(code) + " demuxing " + sourcePath +
+                         (lastLine.empty() ? "" : ": " + lastLine));
     return;
   }
   // What the later stages need: the video named after the source, and a

@@ -10,6 +10,7 @@
 //   *.bat  through the batch runner:        <runners>/batchrun <file> <arguments>
 //   *.vbs  through the script-host runner:  <runners>/vbsrun <file>
 //   *.jar  through Java:                    java -jar <file> <arguments>
+//          (a program of this system under a .jar name starts directly)
 //   other  directly, argv[0] being the path as resolved.
 // Every path goes through ResolvePath (case-insensitive lookup). A name without
 // a folder ("ffmpeg.exe", "java") is looked up in the PATH folders.
@@ -45,7 +46,8 @@ constexpr int programOwnGroup = 32;
 // double quote; other backslashes are literal; "" alone is an empty argument.
 std::vector<std::string> SplitWindowsCommandLine(const std::string& text);
 
-// The full path of the running program's own file, links resolved ("" when unknown).
+// The full path of the running program's own file, links resolved ("" when
+// unknown); for a program file replaced while it runs, the path of the new one.
 std::string RunningProgramPath();
 
 // The folder of our runners (batchrun, vbsrun): $TOLVANA_APPDIR/bin when that

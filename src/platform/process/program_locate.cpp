@@ -70,7 +70,12 @@ bool HasFolderPart(const std::string& name) { return name.find_first_of("/\\") !
 std::string RunningProgramPath() {
   char buffer[4096];
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  return n <= 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
+  std::string path = n <= 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
+  // A program file replaced while it runs (a new build, an update) is named
+  // with this mark; its path is where the program is now.
+  const std::string replaced = " (deleted)";
+  if (path.ends_with(replaced) && !IsExecutableFile(path)) path.resize(path.size() - replaced.size());
+  return path;
 }
 
 std::string RunnerFolder() {

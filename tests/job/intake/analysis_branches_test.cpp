@@ -180,6 +180,28 @@ TEST_F(AnalysisBranches, SurveyWithoutBbSummaryLeavesAnEmptyReport) {
   EXPECT_EQ(videoPid, "");
 }
 
+TEST_F(AnalysisBranches, TransportStreamWithoutAVideoToIndexFailsItsAnalysis) {
+  std::string error;
+  ASSERT_TRUE(testing::MakeMedia({"radio.ts", "", "", 1, {"-c:a", "mp2", "-f", "mpegts"}}, source, error)) << error;
+  ASSERT_TRUE(
+      testing::MakeMedia({"wmv.ts", "25", "4:3", 1, {"-c:v", "wmv2", "-c:a", "mp2", "-f", "mpegts"}}, source, error))
+      << error;
+  for (const char* name : {"radio.ts", "wmv.ts"}) {
+    SCOPED_TRACE(name);
+    Analyse(source + name);
+    EXPECT_EQ(sourceAnalysisFailure, "No MPEG-2 or AVC video stream found in " + source + name);
+    EXPECT_EQ(gui::GetText(StatusBarMain), "Source analysis: " + sourceAnalysisFailure);
+  }
+}
+
+TEST_F(AnalysisBranches, SurveyWithoutAVideoPidFailsTheAnalysis) {
+  Make("movie.ts", kMpeg2Ts);
+  FakeTool("vsrip/bbSummary.exe", {"print PID 0110,  AC3 Audio Stream 0, 2ch 48kHz"});
+  Analyse(source + "movie.ts");
+  EXPECT_EQ(videoPid, "");
+  EXPECT_EQ(sourceAnalysisFailure, "the stream survey found no video PID in " + source + "movie.ts");
+}
+
 TEST_F(AnalysisBranches, OneVideoPidNeedsNoChoice) {
   Make("movie.ts", kMpeg2Ts);
   FakeTool("vsrip/bbSummary.exe", {"print PID 1011, MPEG-2 Video 720x576"});

@@ -46,8 +46,8 @@ const char* const kMp3Avi = "Stream #0:1: Audio: mp3 (U[0][0][0] / 0x0055)";
 const char* const kMp3Avi2 = "Stream #0:2: Audio: mp3 (U[0][0][0] / 0x0055)";
 const char* const kAacMov = "Stream #0:1[0x2]: Audio: libfaad (LC) (mp4a / 0x6134706D)";
 const char* const kAacMov2 = "Stream #0:2[0x3]: Audio: libfaad (LC) (mp4a / 0x6134706D)";
-const char* const kMpaTs1 = "PID 0101, MPEG Audio Stream 1, 1ch 48kHz 384kbit";
-const char* const kMpaTs2 = "PID 0102, MPEG Audio Stream 2, 1ch 48kHz 384kbit";
+const char* const kMpaTs1 = "PID 0101, MPEG Audio Stream 0, 1ch 48kHz 384kbit";
+const char* const kMpaTs2 = "PID 0102, MPEG Audio Stream 1, 1ch 48kHz 384kbit";
 
 const MediaCase kMedia[] = {
     {"avi_25_4x3_one_track",

@@ -47,10 +47,9 @@ void MakeStream(const std::string& path, const std::string& videoCodec, const st
     const std::string n = std::to_string(i);
     char pid[16];
     std::snprintf(pid, sizeof pid, "0x%x", static_cast<unsigned>(tracks[i].pid));
-    args.insert(args.end(), {"-streamid", std::to_string(i + 1) + ":" + pid, "-c:a:" + n, tracks[i].codec,
-                             "-b:a:" + n, "192k", "-ac:a:" + n, "2"});
-    if (!tracks[i].language.empty())
-      args.insert(args.end(), {"-metadata:s:a:" + n, "language=" + tracks[i].language});
+    args.insert(args.end(), {"-streamid", std::to_string(i + 1) + ":" + pid, "-c:a:" + n, tracks[i].codec, "-b:a:" + n,
+                             "192k", "-ac:a:" + n, "2"});
+    if (!tracks[i].language.empty()) args.insert(args.end(), {"-metadata:s:a:" + n, "language=" + tracks[i].language});
   }
   args.insert(args.end(), {"-f", "mpegts"});
   if (m2ts) args.insert(args.end(), {"-mpegts_m2ts_mode", "1"});
@@ -92,14 +91,6 @@ Sound SoundOf(const std::string& path, const std::string& stream = "0:a:0") {
     }
   }
   return sound;
-}
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const stdfs::directory_entry& entry : stdfs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class StandInRuns : public ::testing::Test {
@@ -156,14 +147,13 @@ TEST_F(StandInRuns, DgavcIndexWritesTheProjectAndTheAudioWithItsDelays) {
   const int late = static_cast<int>(std::lround((StartTime(Path("00001.m2ts"), "a:0") - video) * 1000));
   const int early = static_cast<int>(std::lround((StartTime(Path("00001.m2ts"), "a:1") - video) * 1000));
   EXPECT_NEAR(late, 200, 40);
-  EXPECT_EQ(NamesIn(Path("index")),
-            (std::vector<std::string>{"movie PID 1100 AC3 2ch 48kHz 192kbit ENG DELAY " + std::to_string(late) + "ms.ac3",
-                                      "movie PID 1101 MPEG Audio 2ch 48kHz 192kbit DELAY " + std::to_string(early) +
-                                          "ms.mpa",
-                                      "movie.dga"}));
+  EXPECT_EQ(FileNamesIn(Path("index")),
+            (std::vector<std::string>{
+                "movie PID 1100 AC3 2ch 48kHz 192kbit ENG DELAY " + std::to_string(late) + "ms.ac3",
+                "movie PID 1101 MPEG Audio 2ch 48kHz 192kbit DELAY " + std::to_string(early) + "ms.mpa", "movie.dga"}));
   // The tracks are demuxed as they were recorded, from their first frame.
-  const Sound ac3 = SoundOf(Path("index/movie PID 1100 AC3 2ch 48kHz 192kbit ENG DELAY " + std::to_string(late) +
-                                 "ms.ac3"));
+  const Sound ac3 =
+      SoundOf(Path("index/movie PID 1100 AC3 2ch 48kHz 192kbit ENG DELAY " + std::to_string(late) + "ms.ac3"));
   EXPECT_LT(ac3.firstSound, 0.01);
 }
 
@@ -173,7 +163,7 @@ TEST_F(StandInRuns, DgavcIndexRefusesAStreamWithoutAvcVideo) {
       RunProgram({DistPath("exe/DGavcdec/DGAVCIndex.exe"), "-i", Path("rec.m2ts"), "-o", Path("movie.dga"), "-a"});
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("no AVC video stream"), std::string::npos) << r.err;
-  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"rec.m2ts"});
+  EXPECT_EQ(FileNamesIn(dir.path()), std::vector<std::string>{"rec.m2ts"});
 }
 
 // The project is served by the frameserver's AVCSource: every picture of
@@ -211,9 +201,9 @@ TEST_F(StandInRuns, ProjectXDemuxesTheChosenPidsInStepWithThePicture) {
   const RunOutput r = RunProgram({DistPath("exe/dgindex/ProjectX.jar"), "-log", "-id", "0x0100,0x0110,0x0111", "-out",
                                   Path("work"), Path("news.trp")});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(NamesIn(Path("work")),
-            (std::vector<std::string>{"news PID 110 AC3 2ch 48kHz 192kbit.ac3", "news PID 111 MPEG Audio 2ch 48kHz 192kbit.mpa",
-                                      "news.m2v", "news_log.txt"}));
+  EXPECT_EQ(FileNamesIn(Path("work")),
+            (std::vector<std::string>{"news PID 110 AC3 2ch 48kHz 192kbit.ac3",
+                                      "news PID 111 MPEG Audio 2ch 48kHz 192kbit.mpa", "news.m2v", "news_log.txt"}));
   EXPECT_EQ(Entry(Path("work/news.m2v"), "nb_read_frames"), Entry(Path("news.trp"), "nb_read_frames"));
   // The late track starts with silence as long as it was late, within half a frame (16 ms).
   const Sound ac3 = SoundOf(Path("work/news PID 110 AC3 2ch 48kHz 192kbit.ac3"));
@@ -228,14 +218,15 @@ TEST_F(StandInRuns, ProjectXDemuxesOnlyWhatTheIdsName) {
   MakeStream(Path("rec.m2t"), "mpeg2video", {{0x110, "ac3", "", 0}, {0x111, "mp2", "", 0}});
   stdfs::create_directory(Path("work"));
   // The video alone: no track the user left out.
-  RunOutput r = RunProgram({DistPath("exe/dgindex/ProjectX.jar"), "-id", "0x100", "-out", Path("work"), Path("rec.m2t")});
+  RunOutput r =
+      RunProgram({DistPath("exe/dgindex/ProjectX.jar"), "-id", "0x100", "-out", Path("work"), Path("rec.m2t")});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(NamesIn(Path("work")), std::vector<std::string>{"rec.m2v"});
+  EXPECT_EQ(FileNamesIn(Path("work")), std::vector<std::string>{"rec.m2v"});
   stdfs::remove(Path("work/rec.m2v"));
   // Without -id: the video and every audio stream.
   r = RunProgram({DistPath("exe/dgindex/ProjectX.jar"), "-out", Path("work"), Path("rec.m2t")});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(NamesIn(Path("work")).size(), 3u);
+  EXPECT_EQ(FileNamesIn(Path("work")).size(), 3u);
 }
 
 TEST_F(StandInRuns, ProjectXRefusalsLeaveNothing) {
@@ -262,7 +253,7 @@ TEST_F(StandInRuns, ProjectXRefusalsLeaveNothing) {
     const RunOutput r = RunProgram(argv);
     EXPECT_NE(r.exit_code, 0);
     EXPECT_NE(r.err.find(refusal.error), std::string::npos) << r.err;
-    EXPECT_TRUE(NamesIn(Path("work")).empty());
+    EXPECT_TRUE(FileNamesIn(Path("work")).empty());
   }
 }
 

@@ -1,5 +1,7 @@
 // The lines of the bbSummary stand-in, read back by the source analysis's
 // own reader of the survey: each stream kind where the analysis looks for it.
+#include "survey_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,15 +9,14 @@
 
 #include "job/intake/intake_stream_survey.h"
 #include "job/intake/intake_track_items.h"
-#include "survey_lines.h"
 
 namespace tolvana {
 namespace {
 
 using mpeg::StreamFacts;
 
-StreamFacts Facts(int pid, AVMediaType type, AVCodecID codec, const char* language = "", int channels = 0,
-                  int rate = 0, std::int64_t bitRate = 0, int width = 0, int height = 0) {
+StreamFacts Facts(int pid, AVMediaType type, AVCodecID codec, const char* language = "", int channels = 0, int rate = 0,
+                  std::int64_t bitRate = 0, int width = 0, int height = 0) {
   StreamFacts facts;
   facts.pid = pid;
   facts.type = type;
@@ -43,19 +44,20 @@ TEST(SurveyLines, AreReadBackAsTheAnalysisExpects) {
        "PID 0110,  AC3 Audio Stream 0, 2ch 48kHz 448kbit ENG", "PID 0110,  AC3 Audio Stream 0, 2ch 48kHz 448kbit ENG"},
       // A language with a "p" in it stands in capitals: the item ends before a lower-case "p".
       {Facts(0x111, AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_MP2, "spa", 2, 44100, 192000),
-       "PID 0111, MPEG Audio Stream 1, 2ch 44.1kHz 192kbit SPA", "PID 0111, MPEG Audio Stream 1, 2ch 44.1kHz 192kbit SPA"},
+       "PID 0111, MPEG Audio Stream 1, 2ch 44.1kHz 192kbit SPA",
+       "PID 0111, MPEG Audio Stream 1, 2ch 44.1kHz 192kbit SPA"},
       {Facts(0x112, AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_DTS, "", 6, 48000), "PID 0112, DTS Audio Stream 2, 6ch 48kHz",
        "PID 0112, DTS Audio Stream 2, 6ch 48kHz"},
       // Kinds the analysis does not list are told in other words.
-      {Facts(0x113, AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_AAC, "jpn", 2, 48000), "PID 0113, AAC sound, not listed, 2ch 48kHz JPN",
-       ""},
+      {Facts(0x113, AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_AAC, "jpn", 2, 48000),
+       "PID 0113, AAC sound, not listed, 2ch 48kHz JPN", ""},
       {Facts(0x114, AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_EAC3, "", 6, 48000), "PID 0114, E-AC3 sound, not listed, 6ch 48kHz",
        ""},
       {Facts(0x120, AVMEDIA_TYPE_SUBTITLE, AV_CODEC_ID_DVD_SUBTITLE), "PID 0120, Subpicture stream 0 = DVD subpicture",
        ""},
       {Facts(0x121, AVMEDIA_TYPE_SUBTITLE, AV_CODEC_ID_DVB_SUBTITLE), "PID 0121, other stream, not listed", ""},
-      {Facts(0x1011, AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_H264, "", 0, 0, 0, 1920, 1080),
-       "PID 1011, AVC Video, 1920x1080", ""},
+      {Facts(0x1011, AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_H264, "", 0, 0, 0, 1920, 1080), "PID 1011, AVC Video, 1920x1080",
+       ""},
   };
   std::vector<StreamFacts> streams;
   std::vector<std::string> items;

@@ -1,0 +1,130 @@
+// DemuxWithProjectX: the stream selection of its command line, and the demux
+// of a transport stream analysed as the window analyses it, by the ProjectX
+// of the program folder, into the work folder.
+#include "job/mpeg/demux_with_projectx.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "generated_media.h"
+#include "intake_window.h"
+#include "job/services/job_failure.h"
+
+namespace tolvana {
+namespace {
+
+using testing::NamesIn;
+using testing::ReadAll;
+
+TEST(ProjectXIdSwitch, NamesTheVideoAndTheChosenTracks) {
+  struct Case {
+    const char* track1;
+    const char* track2;
+    const char* idSwitch;
+  };
+  const Case cases[] = {
+      {"PID 0110,  AC3 Audio Stream 0, 2ch", "PID 0111, MPEG Audio Stream 1, 2ch", "-id 0x1011,0x0110,0x0111"},
+      {"PID 0110,  AC3 Audio Stream 0, 2ch", "NONE", "-id 0x1011,0x0110"},
+      // No audio chosen: the video alone, so that no track the user left out is demuxed.
+      {"NONE", "NONE", "-id 0x1011"},
+      {"NONE", "PID 0111, MPEG Audio Stream 1, 2ch", "-id 0x1011,0x0111"},
+      // An audio script of the user's own is no stream of the source.
+      {"/music/score.avs", "PID 0111, MPEG Audio Stream 1, 2ch", "-id 0x1011,0x0111"},
+      {"All Audio Tracks", "PID 0111, MPEG Audio Stream 1, 2ch", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ProjectXIdSwitch("1011", c.track1, c.track2), c.idSwitch) << c.track1 << " / " << c.track2;
+}
+
+class ProjectXDemux : public testing::IntakeWindowTest {
+ protected:
+  // A transport stream of MPEG-2 video (PID 0x100) and two MPEG audio
+  // tracks (PIDs 0x101 and 0x102), analysed: the survey lists its tracks.
+  void SetUp() override {
+    IntakeWindowTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(testing::MakeMedia({"rec.m2t", "25", "4:3", 2, {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"}},
+                                   source, error))
+        << error;
+    sourcePath = source + "rec.m2t";
+    gui::SetText(GadgetSourceFile, sourcePath);
+    AnalyseSource();
+    ASSERT_EQ(videoPid, "0100");
+    ASSERT_EQ(gui::CountItems(GadgetAudioTrack2), 3);
+    ClearJobFailure();
+  }
+  void Choose(int track1, int track2) {
+    gui::SetState(GadgetAudioTrack1, track1);
+    gui::SetState(GadgetAudioTrack2, track2);
+  }
+};
+
+TEST_F(ProjectXDemux, DemuxesTheVideoAndTheChosenTracksIntoTheWorkFolder) {
+  Choose(2, 1);
+  const std::vector<std::string> besideTheSource = NamesIn(source);
+  DemuxWithProjectX();
+  EXPECT_EQ(RunningJobFailure(), "");
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Using ProjectX to Demux file");
+  const std::vector<std::string> names = NamesIn(workDir);
+  ASSERT_EQ(names.size(), 4u) << ::testing::PrintToString(names);
+  EXPECT_EQ(names[0].rfind("rec PID 101 MPEG Audio ", 0), 0u) << names[0];
+  EXPECT_EQ(names[1].rfind("rec PID 102 MPEG Audio ", 0), 0u) << names[1];
+  EXPECT_EQ(names[2], "rec.m2v");
+  EXPECT_EQ(names[3], "rec_log.txt");
+  EXPECT_NE(ReadAll(outputDir + "movie.log")
+                .find("Demuxing with " + toolsDir + "dgindex/ProjectX.jar -log -id 0x0100,0x0102,0x0101  -out \"" +
+                      workDir.substr(0, workDir.size() - 1) + "\" \"" + sourcePath + "\""),
+            std::string::npos)
+      << ReadAll(outputDir + "movie.log");
+  EXPECT_EQ(NamesIn(source), besideTheSource) << "the demux wrote beside the source";
+}
+
+TEST_F(ProjectXDemux, NoAudioChosenDemuxesTheVideoAlone) {
+  Choose(0, 0);
+  // A settings file of ProjectX's own is named quoted (a blank in the tools
+  // folder's path would split it); the stand-in does not read it.
+  gui::SetState(GadgetCustomProjectXIni, 1);
+  DemuxWithProjectX();
+  EXPECT_EQ(RunningJobFailure(), "");
+  EXPECT_EQ(NamesIn(workDir), (std::vector<std::string>{"rec.m2v", "rec_log.txt"}));
+  EXPECT_NE(ReadAll(outputDir + "movie.log")
+                .find("ProjectX.jar -log -id 0x0100 -ini \"" + toolsDir + "DGIndex/X.ini\"  -out \""),
+            std::string::npos)
+      << ReadAll(outputDir + "movie.log");
+}
+
+TEST_F(ProjectXDemux, FailuresNameTheirReason) {
+  struct Case {
+    const char* what;
+    std::string track1;  // "" keeps the analysed item 1
+    std::string pid;     // the video PID
+    std::string failure;
+  };
+  const Case cases[] = {
+      // A job file written for another recording names a PID this one lacks.
+      {"a track of a PID the stream lacks", "PID 0999,  AC3 Audio Stream 0, 2ch", "0100",
+       "ProjectX ended with exit code 1 demuxing " + source + "rec.m2t: ProjectX: PID 0x999 is not in " + source +
+           "rec.m2t"},
+      {"a video PID the stream lacks", "", "0200",
+       "ProjectX ended with exit code 1 demuxing " + source + "rec.m2t: ProjectX: PID 0x200 is not in " + source +
+           "rec.m2t"},
+      {"no video PID", "", "", "ProjectX cannot demux " + source + "rec.m2t: no video PID of it is known"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearJobFailure();
+    if (!c.track1.empty()) {
+      gui::SetItemText(GadgetAudioTrack1, 1, c.track1);
+    }
+    Choose(1, 0);
+    videoPid = c.pid;
+    DemuxWithProjectX();
+    EXPECT_EQ(RunningJobFailure(), c.failure);
+    EXPECT_TRUE(NamesIn(workDir).empty()) << ::testing::PrintToString(NamesIn(workDir));
+  }
+}
+
+}  // namespace
+}  // namespace tolvana
