@@ -38,6 +38,7 @@ bool ReadHexList(const std::string& text, std::vector<int>& values) {
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+  o = Options{};
   bool haveInput = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];

@@ -1,4 +1,4 @@
-// Fields: separating and weaving, field order, deinterlacing, decimation.
+// Fields: separating and weaving, field order, deinterlacing, field matching, decimation.
 #include <vector>
 
 #include "frameserver/filters/core_functions.h"
@@ -8,12 +8,14 @@ namespace tolvana::fs {
 void RegisterFieldFilters(FunctionRegistry& registry);  // SeparateFields, Weave, AssumeTFF ...
 void RegisterKernelDeint(FunctionRegistry& registry);   // LeakKernelDeint
 void RegisterDecimate(FunctionRegistry& registry);      // tdecimate
+void RegisterFieldMatching(FunctionRegistry& registry);  // tfm
 
 FamilyTable FieldFamily() {
   static const std::vector<FamilyEntry> entries = {
       RegisterFieldFilters,
       RegisterKernelDeint,
       RegisterDecimate,
+      RegisterFieldMatching,
   };
   return entries;
 }

@@ -1,6 +1,8 @@
 #include "job/intake/intake_index_project.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
@@ -36,6 +38,21 @@ std::string Characters(const std::string& text, size_t first, size_t last) {
   return text.substr(first - 1, last - first + 1);
 }
 
+// The number of a "FINISHED  nn.nn% FILM" line: between "FINISHED" and the
+// first "%", blanks around it, with "FILM" after the "%".
+std::optional<float> FilmPercentOfLine(const std::string& line) {
+  constexpr std::string_view finished = "FINISHED";
+  if (line.rfind(finished, 0) != 0) return std::nullopt;
+  const size_t percent = line.find('%');
+  if (percent == std::string::npos || line.find("FILM", percent) == std::string::npos) return std::nullopt;
+  const std::string number = line.substr(finished.size(), percent - finished.size());
+  char* end = nullptr;
+  const float value = std::strtof(number.c_str(), &end);
+  if (end == number.c_str() || std::string_view(end).find_first_not_of(' ') != std::string_view::npos)
+    return std::nullopt;
+  return value;
+}
+
 void ApplyD2v(const D2vValues& values) {
   if (values.aspect) sourceAspect = *values.aspect;
   if (values.width) d2vWidthText = *values.width;
@@ -58,10 +75,8 @@ D2vValues ReadD2vProject(const std::vector<std::string>& lines, bool withFilm) {
         values.height = rest.substr(0, rest.find('x'));
       }
     }
-    if (withFilm && Has(line, "FINISHED") && Has(line, "FILM")) {
-      const size_t percent = line.find('%');
-      const size_t p = percent == std::string::npos ? 0 : percent + 1;
-      values.filmPercent = ReadDecimalNumber(p >= 2 ? Characters(line, 11, p - 2) : std::string());
+    if (withFilm) {
+      if (const std::optional<float> film = FilmPercentOfLine(line)) values.filmPercent = film;
     }
   }
   return values;

@@ -12,10 +12,12 @@ struct D2vValues {
   std::optional<std::string> aspect;  // after "Aspect_Ratio="
   std::optional<std::string> width;   // characters 14 to 17 of the text before the first "x"
   std::optional<std::string> height;  // after the first "x" up to the next one
-  std::optional<float> filmPercent;   // of the line holding "FINISHED" and "FILM"
+  std::optional<float> filmPercent;   // of the "FINISHED  nn.nn% FILM" line
 };
 // Reads the lines of a .d2v; later lines win. The film line is read only
-// `withFilm`: its characters 11 up to two before its first "%", as a number.
+// `withFilm`: a line that begins with "FINISHED", whose text up to its
+// first "%" is the number (97.52 of "FINISHED  97.52% FILM", all its digits)
+// and that says "FILM" after the "%".
 D2vValues ReadD2vProject(const std::vector<std::string>& lines, bool withFilm);
 
 // The film percentage at or above which a source counts as film.

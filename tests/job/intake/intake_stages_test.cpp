@@ -254,9 +254,20 @@ const D2vCase kD2v[] = {
      std::nullopt,
      std::nullopt},
     {"size_without_x", {"Picture_Size=720"}, false, std::nullopt, "720", "", std::nullopt},
-    {"film_below_threshold", {"FINISHED  96.99% FILM"}, true, std::nullopt, std::nullopt, std::nullopt, 96.9f},
+    // Every digit of the share counts: the one before "%" too.
+    {"film_below_threshold", {"FINISHED  96.99% FILM"}, true, std::nullopt, std::nullopt, std::nullopt, 96.99f},
     {"film_at_threshold", {"FINISHED  97.00% FILM"}, true, std::nullopt, std::nullopt, std::nullopt, 97.0f},
+    {"film_two_decimals", {"FINISHED  97.52% FILM"}, true, std::nullopt, std::nullopt, std::nullopt, 97.52f},
+    {"film_one_blank", {"FINISHED 7.50% FILM"}, true, std::nullopt, std::nullopt, std::nullopt, 7.5f},
     {"film_hundred", {"FINISHED  100.00% FILM"}, true, std::nullopt, std::nullopt, std::nullopt, 100.0f},
+    // A listed file whose path holds both words is no film line.
+    {"path_with_both_words",
+     {"/films/FINISHED FILM/VTS_01_1.VOB"},
+     true,
+     std::nullopt,
+     std::nullopt,
+     std::nullopt,
+     std::nullopt},
     {"film_ignored_for_users_project",
      {"FINISHED  99.00% FILM"},
      false,
@@ -265,7 +276,8 @@ const D2vCase kD2v[] = {
      std::nullopt,
      std::nullopt},
     {"video_line_is_no_film", {"FINISHED  99.00% VIDEO"}, true, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-    {"film_without_percent", {"FINISHED FILM"}, true, std::nullopt, std::nullopt, std::nullopt, 0.0f},
+    {"film_without_percent", {"FINISHED FILM"}, true, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    {"film_without_number", {"FINISHED  % FILM"}, true, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
 };
 
 class D2vReading : public ::testing::TestWithParam<D2vCase> {};
@@ -277,7 +289,9 @@ TEST_P(D2vReading, Values) {
   EXPECT_EQ(values.width, c.width);
   EXPECT_EQ(values.height, c.height);
   EXPECT_EQ(values.filmPercent.has_value(), c.film.has_value());
-  if (values.filmPercent && c.film) EXPECT_FLOAT_EQ(*values.filmPercent, *c.film);
+  if (values.filmPercent && c.film) {
+    EXPECT_FLOAT_EQ(*values.filmPercent, *c.film);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, D2vReading, ::testing::ValuesIn(kD2v),

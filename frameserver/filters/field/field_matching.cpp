@@ -1,0 +1,332 @@
+// tfm: field matching, the first half of an inverse telecine. Each frame
+// keeps one field (the "field" parity, by default the field order) and takes
+// the other from the same frame (match c), the frame before (p) or the frame
+// after (n), whichever makes it a whole progressive picture; tdecimate then
+// drops the duplicate that telecine leaves in every five.
+//
+//   tfm(clip, order=-1, field=-1, mode=1, PP=6, cthresh=9, MI=80, chroma=false,
+//       blockx=16, blocky=16, mthresh=5, d2v="", flags=4, metric=0, ...)
+//
+// A match is judged by its combing as the combed-frame test counts it: a
+// pixel is marked when it stands out against the rows above and below the
+// same way (metric 0: c - b and c - d beyond cthresh, and |a + 4c + e -
+// 3(b + d)| > 6 cthresh; metric 1: (b - c)(d - c) > cthresh^2) and counts
+// when the pixels right above and below it are marked too; the match's count
+// (MIC) is the most counted pixels in any window of blockx by blocky pixels,
+// windows standing every half window; it is combed when that passes MI.
+// mode 0 takes the less combed of p and c; mode 1 also tries n when that one
+// is combed. With d2v (an index project whose frames the clip still is, as
+// right after mpeg2source), the project tells which coded frame each field
+// comes from: the match whose two fields come from one coded frame is taken
+// (flags 1, 2, 4, 5; flags 4 and 5 check it for combing and match by the
+// picture when it is combed; flags 0 and 3 use the project only for the field
+// order). order -1 takes the project's field order, else the clip's.
+// A match that stays combed is post-processed by PP: 0 and 1 leave it, 2
+// blends its rows, 3 interpolates the other field's rows (cubic), 5 and 6 do
+// the same only where the picture moves (more than mthresh against the
+// frames before and after). The other parameters of the plug-in are
+// accepted at their defaults; ovr, input and output files, clip2, display,
+// the modes beyond 1 and the modified-ELA post-processing (PP 4 and 7) are
+// not available.
+//
+// The matches depend on the child's frames alone, so several frames may be
+// matched at once.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "frameserver/filters/core_functions.h"
+#include "frameserver/mpeg/frame_order.h"
+#include "frameserver/mpeg/index_project.h"
+#include "frameserver/script/evaluator.h"
+#include "platform/files/files.h"
+
+namespace tolvana::fs {
+
+namespace {
+
+enum Match { kPrevious, kCurrent, kNext };
+
+struct MatchSettings {
+  bool topKept = true;  // the field kept: top (field=1) or bottom (0)
+  int mode = 1;
+  int pp = 6;
+  int cthresh = 9;
+  int mi = 80;
+  bool chroma = false;
+  int blockx = 16, blocky = 16;
+  int mthresh = 5;
+  int metric = 0;
+  int flags = 4;
+};
+
+// The rows of a candidate: the kept field's rows from one frame, the other
+// field's rows from another.
+struct Woven {
+  const Frame* top;
+  const Frame* bottom;
+  const std::uint8_t* Row(int plane, int y) const {
+    const Frame& f = (y & 1) ? *bottom : *top;
+    return f.read_ptr(plane) + std::ptrdiff_t(y) * f.pitch(plane);
+  }
+};
+
+// Marks the pixels of row y of a plane that stand out against their
+// neighbours (rows beyond the picture are taken from the other side).
+void MarkRow(const Woven& w, int plane, int width, int height, int y, const MatchSettings& s,
+             std::uint8_t* __restrict mark) {
+  auto at = [&](int k) {
+    if (k < 0 || k >= height) k = 2 * y - k;
+    return w.Row(plane, std::clamp(k, 0, height - 1));
+  };
+  const std::uint8_t* __restrict a = at(y - 2);
+  const std::uint8_t* __restrict b = at(y - 1);
+  const std::uint8_t* __restrict c = w.Row(plane, y);
+  const std::uint8_t* __restrict d = at(y + 1);
+  const std::uint8_t* __restrict e = at(y + 2);
+  const int t = s.cthresh;
+  if (t < 0) {
+    std::fill_n(mark, width, std::uint8_t(1));
+    return;
+  }
+  if (s.metric == 1) {
+    const int t2 = t * t;
+    for (int x = 0; x < width; ++x) mark[x] = (b[x] - c[x]) * (d[x] - c[x]) > t2;
+    return;
+  }
+  for (int x = 0; x < width; ++x) {
+    const int d1 = c[x] - b[x], d2 = c[x] - d[x];
+    const bool out = (d1 > t && d2 > t) || (d1 < -t && d2 < -t);
+    mark[x] = out && std::abs(a[x] + 4 * c[x] + e[x] - 3 * (b[x] + d[x])) > 6 * t;
+  }
+}
+
+// The most counted combed pixels in a window (the match's MIC).
+int CombCount(const Woven& w, const VideoInfo& vi, const MatchSettings& s) {
+  const int width = vi.width, height = vi.height;
+  const int cellx = s.blockx / 2, celly = s.blocky / 2;
+  const int cellsAcross = (width + cellx - 1) / cellx, cellsDown = (height + celly - 1) / celly;
+  std::vector<int> cells(std::size_t(cellsAcross) * std::size_t(cellsDown), 0);
+  std::vector<std::uint8_t> rows(std::size_t(width) * 3);
+  std::uint8_t* above = rows.data();
+  std::uint8_t* here = above + width;
+  std::uint8_t* below = here + width;
+  // With chroma a marked chroma pixel marks the luma pixels it covers.
+  const bool chroma = s.chroma && vi.is_planar() && vi.plane_count() == 3;
+  const int sx = vi.chroma_shift_x(), sy = vi.chroma_shift_y();
+  std::vector<std::uint8_t> chromaMarks;
+  auto markLuma = [&](int y, std::uint8_t* out) {
+    MarkRow(w, 0, width, height, y, s, out);
+    if (!chroma) return;
+    const int cw = width >> sx, ch = height >> sy;
+    chromaMarks.resize(std::size_t(cw));
+    for (int p = 1; p < 3; ++p) {
+      MarkRow(w, p, cw, ch, std::min(y >> sy, ch - 1), s, chromaMarks.data());
+      for (int x = 0; x < width; ++x) out[x] |= chromaMarks[std::size_t(x >> sx)];
+    }
+  };
+  markLuma(0, here);
+  if (height > 1) markLuma(1, below);
+  std::fill_n(above, width, std::uint8_t(0));
+  for (int y = 0; y < height; ++y) {
+    int* cellRow = cells.data() + std::size_t(y / celly) * std::size_t(cellsAcross);
+    if (y > 0 && y + 1 < height) {
+      for (int x = 0; x < width; ++x)
+        if (above[x] & here[x] & below[x]) ++cellRow[x / cellx];
+    }
+    std::swap(above, here);
+    std::swap(here, below);
+    if (y + 2 < height) markLuma(y + 2, below);
+  }
+  int most = 0;
+  for (int cy = 0; cy < cellsDown; ++cy)
+    for (int cx = 0; cx < cellsAcross; ++cx) {
+      auto cell = [&](int x, int yy) {
+        return x < cellsAcross && yy < cellsDown ? cells[std::size_t(yy) * std::size_t(cellsAcross) + std::size_t(x)]
+                                                 : 0;
+      };
+      most = std::max(most, cell(cx, cy) + cell(cx + 1, cy) + cell(cx, cy + 1) + cell(cx + 1, cy + 1));
+    }
+  return most;
+}
+
+// The coded frames each frame of an index project shows its fields from,
+// when the project and the clip agree in their frame count.
+std::optional<std::vector<mpeg::ShownFrame>> ProjectFields(const CallArgs& a, const std::string& path,
+                                                           int clipFrames) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) a.fail("cannot open the index project \"" + path + "\"");
+  std::ostringstream text;
+  text << in.rdbuf();
+  mpeg::IndexProject project;
+  std::string error;
+  if (!mpeg::ReadIndexProject(text.str(), project, error)) a.fail("\"" + path + "\": " + error);
+  if (project.groups.empty() || project.fieldOperation != 0) return std::nullopt;
+  std::vector<mpeg::ShownFrame> shown = mpeg::HonourPulldown(mpeg::OrderCodedFrames(project.groups).display);
+  if (int(shown.size()) != clipFrames) return std::nullopt;
+  return shown;
+}
+
+class FieldMatch : public Filter {
+ public:
+  FieldMatch(ClipPtr child, const MatchSettings& s, std::optional<std::vector<mpeg::ShownFrame>> fields)
+      : Filter(std::move(child)), s_(s), fields_(std::move(fields)) {}
+
+ protected:
+  FramePtr MakeFrame(int n) override {
+    const int last = vi_.num_frames - 1;
+    FramePtr frames[3] = {child_->GetFrame(std::max(n - 1, 0)), child_->GetFrame(n),
+                          child_->GetFrame(std::min(n + 1, last))};
+    const Match match = Choose(n, frames);
+    const Woven woven = WovenOf(match, frames);
+    FramePtr out = Weave(woven);
+    if (s_.pp >= 2 && CombCount(woven, vi_, s_) > s_.mi) PostProcess(*out, *frames[0], *frames[2]);
+    return out;
+  }
+
+ private:
+  Woven WovenOf(Match m, const FramePtr (&f)[3]) const {
+    const Frame* kept = f[kCurrent].get();
+    const Frame* other = f[m].get();
+    return s_.topKept ? Woven{kept, other} : Woven{other, kept};
+  }
+
+  // The match the project gives: the one whose other field comes from the
+  // coded frame of the kept field.
+  std::optional<Match> ProjectMatch(int n) const {
+    if (!fields_ || s_.flags == 0 || s_.flags == 3) return std::nullopt;
+    const auto& f = *fields_;
+    const int last = int(f.size()) - 1;
+    auto kept = [&](int k) { return s_.topKept ? f[std::size_t(k)].top : f[std::size_t(k)].bottom; };
+    auto other = [&](int k) { return s_.topKept ? f[std::size_t(k)].bottom : f[std::size_t(k)].top; };
+    const int want = kept(n);
+    if (other(n) == want) return kCurrent;
+    if (n > 0 && other(n - 1) == want) return kPrevious;
+    if (n < last && other(n + 1) == want) return kNext;
+    return std::nullopt;
+  }
+
+  Match Choose(int n, const FramePtr (&f)[3]) const {
+    if (const std::optional<Match> project = ProjectMatch(n)) {
+      if (s_.flags != 4 && s_.flags != 5) return *project;
+      if (CombCount(WovenOf(*project, f), vi_, s_) <= s_.mi) return *project;
+    }
+    const int p = n > 0 ? CombCount(WovenOf(kPrevious, f), vi_, s_) : INT32_MAX;
+    const int c = CombCount(WovenOf(kCurrent, f), vi_, s_);
+    Match best = p < c ? kPrevious : kCurrent;
+    int least = std::min(p, c);
+    if (s_.mode == 1 && least > s_.mi && n + 1 < vi_.num_frames) {
+      const int next = CombCount(WovenOf(kNext, f), vi_, s_);
+      if (next < least) best = kNext, least = next;
+    }
+    return best;
+  }
+
+  FramePtr Weave(const Woven& w) const {
+    FramePtr out = Frame::Create(vi_);
+    for (int p = 0; p < out->plane_count(); ++p) {
+      const int rows = out->plane_height(p);
+      for (int y = 0; y < rows; ++y) std::copy_n(w.Row(p, y), out->row_size(p), out->write_ptr(p) + std::ptrdiff_t(y) * out->pitch(p));
+    }
+    return out;
+  }
+
+  // The rows of the field not kept, rebuilt from the kept field's rows:
+  // blended (PP 2, 5) or cubic (PP 3, 6), everywhere or where the picture
+  // moves against the frames before and after (PP 5, 6).
+  void PostProcess(Frame& f, const Frame& before, const Frame& after) const {
+    const bool cubic = s_.pp == 3 || s_.pp == 6;
+    const bool moving = s_.pp >= 5;
+    const int first = s_.topKept ? 1 : 0;
+    for (int p = 0; p < f.plane_count(); ++p) {
+      const int rows = f.plane_height(p), width = f.row_size(p);
+      const int pitch = f.pitch(p);
+      std::uint8_t* base = f.write_ptr(p);
+      std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+      auto at = [&](int y) {
+        // A row of the kept field, mirrored at the picture's edges.
+        while (y < 0 || y >= rows) y = y < 0 ? y + 2 : y - 2;
+        return base + std::ptrdiff_t(y) * pitch;
+      };
+      for (int y = first; y < rows; y += 2) {
+        const std::uint8_t* up = at(y - 1);
+        const std::uint8_t* down = at(y + 1);
+        const std::uint8_t* up2 = at(y - 3);
+        const std::uint8_t* down2 = at(y + 3);
+        std::uint8_t* line = base + std::ptrdiff_t(y) * pitch;
+        const std::uint8_t* prev = before.read_ptr(p) + std::ptrdiff_t(y) * before.pitch(p);
+        const std::uint8_t* next = after.read_ptr(p) + std::ptrdiff_t(y) * after.pitch(p);
+        for (int x = 0; x < width; ++x) {
+          int value = cubic ? (9 * (up[x] + down[x]) - (up2[x] + down2[x]) + 8) / 16
+                            : (up[x] + 2 * line[x] + down[x] + 2) / 4;
+          value = std::clamp(value, 0, 255);
+          const bool move = !moving || std::abs(line[x] - prev[x]) > s_.mthresh ||
+                            std::abs(line[x] - next[x]) > s_.mthresh;
+          row[std::size_t(x)] = move ? std::uint8_t(value) : line[x];
+        }
+        std::copy(row.begin(), row.end(), line);
+      }
+    }
+  }
+
+  MatchSettings s_;
+  std::optional<std::vector<mpeg::ShownFrame>> fields_;
+};
+
+bool IsPowerOfTwo(int v) { return v >= 4 && (v & (v - 1)) == 0; }
+
+}  // namespace
+
+void RegisterFieldMatching(FunctionRegistry& r) {
+  r.Add("tfm",
+        "c[order]i[field]i[mode]i[PP]i[ovr]s[input]s[output]s[outputC]s[debug]b[display]b[slow]i[mChroma]b[cNum]i"
+        "[cthresh]i[MI]i[chroma]b[blockx]i[blocky]i[y0]i[y1]i[mthresh]i[clip2]c[d2v]s[ovrDefault]i[flags]i"
+        "[scthresh]f[micout]i[micmatching]i[trimIn]s[hint]b[metric]i[batch]b[ubsco]b[mmsco]b[opt]i",
+        [](const CallArgs& a, Environment& env) -> Value {
+          const ClipPtr& clip = a.clip(0);
+          const VideoInfo& vi = clip->GetVideoInfo();
+          if (!vi.has_video() || !vi.is_planar() || vi.is_rgb()) a.fail("the clip must be planar YUV (YV12, YV16, YV24)");
+          if (vi.field_based) a.fail("the clip must be frames, not separated fields");
+          for (std::size_t slot : {5u, 6u, 7u, 8u, 28u})
+            if (!a.get_string(slot, "").empty()) a.fail("override, input and output files are not available");
+          if (a.defined(22)) a.fail("clip2 is not available");
+          if (a.get_bool(10, false)) a.fail("display is not available");
+          MatchSettings s;
+          s.mode = a.get_int(3, 1);
+          if (s.mode != 0 && s.mode != 1) a.fail("only the 2-way matching modes (0 and 1) are available");
+          s.pp = a.get_int(4, 6);
+          if (s.pp < 0 || s.pp > 7) a.fail("PP must lie between 0 and 7");
+          if (s.pp == 4 || s.pp == 7) a.fail("the modified-ELA post-processing (PP 4 and 7) is not available");
+          s.cthresh = a.get_int(14, 9);
+          if (s.cthresh < -1 || s.cthresh > 255) a.fail("cthresh must lie between -1 and 255");
+          s.mi = a.get_int(15, 80);
+          s.chroma = a.get_bool(16, false);
+          s.blockx = a.get_int(17, 16);
+          s.blocky = a.get_int(18, 16);
+          if (!IsPowerOfTwo(s.blockx) || !IsPowerOfTwo(s.blocky) || s.blockx > 2048 || s.blocky > 2048)
+            a.fail("blockx and blocky must be powers of 2 from 4 to 2048");
+          if (s.mi < 0 || s.mi > s.blockx * s.blocky) a.fail("MI must lie between 0 and blockx * blocky");
+          s.mthresh = a.get_int(21, 5);
+          s.flags = a.get_int(25, 4);
+          if (s.flags < 0 || s.flags > 5) a.fail("flags must lie between 0 and 5");
+          s.metric = a.get_int(31, 0);
+          if (s.metric != 0 && s.metric != 1) a.fail("metric must be 0 or 1");
+          std::optional<std::vector<mpeg::ShownFrame>> fields;
+          const std::string d2v = a.get_string(23, "");
+          if (!d2v.empty()) fields = ProjectFields(a, ResolvePath(env.ResolveScriptPath(d2v)), vi.num_frames);
+          int order = a.get_int(1, -1);
+          if (order < -1 || order > 1) a.fail("order must be -1, 0 or 1");
+          if (order == -1) order = fields && !fields->empty() ? fields->front().topFirst : clip->GetParity(0);
+          const int field = a.get_int(2, -1);
+          if (field < -1 || field > 1) a.fail("field must be -1, 0 or 1");
+          s.topKept = (field == -1 ? order : field) == 1;
+          return Value(std::make_shared<FieldMatch>(clip, s, std::move(fields)));
+        });
+}
+
+}  // namespace tolvana::fs
