@@ -46,3 +46,34 @@ make_letterboxed_720p() {
      -vf "$vf" -pix_fmt yuv420p -c:v libx264 -preset veryfast -crf 16 -g 50 \
      -c:a aac -b:a 128k -shortest "$out"
 }
+
+# make_natural_motion <file> <seconds> [<width>x<height>]: a 25 fps H.264
+# clip (1280x720 unless told) of natural-looking motion: four scenes, each a
+# slow camera pan with changing speed over a cloudy texture of three scales,
+# with moving film grain, and a stereo mix of pink noise and a tone. The
+# scenes cut hard, as a film does.
+make_natural_motion() {
+  local out=$1 seconds=$2 size=${3:-1280x720} scenes=4 s frames total dir
+  dir=$(dirname "$out")
+  total=$((seconds * 25))
+  : > "$dir/scenes.txt"
+  for ((s = 0; s < scenes; s++)); do
+    frames=$((total / scenes))
+    ((s == scenes - 1)) && frames=$((total - frames * (scenes - 1)))
+    ff -filter_complex "
+color=c=0x808080:s=24x14:d=1,format=yuv444p,noise=c0s=90:c1s=40:c2s=40:all_seed=$((s * 3 + 1)),scale=2560:1440:flags=bicubic[a];
+color=c=0x808080:s=160x90:d=1,format=yuv444p,noise=c0s=90:c1s=10:c2s=10:all_seed=$((s * 3 + 2)),scale=2560:1440:flags=bicubic[b];
+color=c=0x808080:s=1280x720:d=1,format=yuv444p,noise=c0s=90:all_seed=$((s * 3 + 3)),scale=2560:1440:flags=bicubic[c];
+[a][b][c]mix=inputs=3:weights='10 4 1',eq=contrast=1.8:saturation=1.3,format=yuv420p,
+trim=end_frame=1,loop=loop=-1:size=1,setpts=N/25/TB,
+crop=1280:720:x='640+600*sin(2*PI*(t+$((s * 5)))/$((29 + s * 6)))':y='360+340*sin(2*PI*(t+$((s * 3)))/$((19 + s * 4)))',
+scale=${size/x/:},noise=alls=3:allf=t,format=yuv420p[v]" \
+       -map "[v]" -frames:v "$frames" -r 25 -c:v libx264 -preset veryfast -crf 16 -g 50 "$dir/scene$s.mkv"
+    echo "file '$dir/scene$s.mkv'" >> "$dir/scenes.txt"
+  done
+  ff -f concat -safe 0 -i "$dir/scenes.txt" \
+     -f lavfi -i "anoisesrc=color=pink:amplitude=0.08:seed=7:r=48000" -f lavfi -i "sine=frequency=330:sample_rate=48000" \
+     -filter_complex "[1:a][2:a]amix=inputs=2:duration=shortest,aformat=channel_layouts=stereo[a]" \
+     -map 0:v -map "[a]" -c:v copy -c:a aac -b:a 160k -t "$seconds" "$out"
+  rm -f "$dir"/scene?.mkv "$dir/scenes.txt"
+}

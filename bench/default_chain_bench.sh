@@ -15,8 +15,8 @@
 # bilinear scale and removegrain=2, with its threads. Both decode the same
 # source in the same run.
 # 1. The whole chain, each side with its threads (goal: ratio at most 1.0).
-# 2. Each filter on one thread, on both sides: the time it adds to decoding
-#    the source alone, and the ratio of the two.
+# 2. Each filter on one thread, on both sides: the processor time it adds to
+#    decoding the source alone, and the ratio of the two.
 set -euo pipefail
 
 . "$(dirname "$0")/bench_common.sh"
@@ -51,6 +51,21 @@ script() {
     printf 'movie\r\n'; } > "$work/$name.avs"
 }
 
+# best_cpu_of <rounds> <command...>: the least processor time (user and
+# system, in seconds) of that many runs. On a busy machine it is steadier
+# than the wall time of a run on one thread.
+best_cpu_of() {
+  local rounds=$1 best= t
+  shift
+  local TIMEFORMAT="%U %S"
+  for ((r = 0; r < rounds; r++)); do
+    { time "$@" > "$work/run.log" 2>&1 || { cat "$work/run.log" >&2; return 1; }; } 2> "$work/cpu.txt"
+    t=$(awk '{ print $1 + $2 }' "$work/cpu.txt")
+    best=$(smaller "$best" "$t")
+  done
+  echo "$best"
+}
+
 render() { "$dist/bin/avsrender" -f null "$work/$1.avs"; }
 ffmpeg_chain() {
   local threads=$1 filters=$2
@@ -68,22 +83,24 @@ echo "The whole chain, $frames frames, each side with its threads (best of $roun
 ours_time=$(best_of $rounds render chain)
 peer_time=$(best_of $rounds ffmpeg_chain "" "$chain_filters")
 ratio "  default chain" "$ours_time" "$peer_time" 1.0
-awk -v a="$ours_time" -v b="$peer_time" -v n="$frames" 'BEGIN {
-  printf "  ours %.1f fps, ffmpeg %.1f fps\n", n / a, n / b }'
+ours_cpu=$(best_cpu_of $rounds render chain)
+peer_cpu=$(best_cpu_of $rounds ffmpeg_chain "" "$chain_filters")
+awk -v a="$ours_time" -v b="$peer_time" -v ca="$ours_cpu" -v cb="$peer_cpu" -v n="$frames" 'BEGIN {
+  printf "  ours %.1f fps, ffmpeg %.1f fps; processor time ours %.2fs, ffmpeg %.2fs\n", n / a, n / b, ca, cb }'
 
 # One thread on both sides: the decoder's and the frameserver's (from the environment).
 source_line="movie = FFVideoSource(\"$work/src.mp4\",threads=1,seekmode=0)"
 export TOLVANA_FRAME_THREADS=1
-echo "Each filter on one thread: the time it adds to decoding the source (best of $rounds):"
+echo "Each filter on one thread: the processor time it adds to decoding the source (best of $rounds):"
 script source
-ours_source=$(best_of $rounds render source)
-peer_source=$(best_of $rounds ffmpeg_chain 1 null)
+ours_source=$(best_cpu_of $rounds render source)
+peer_source=$(best_cpu_of $rounds ffmpeg_chain 1 null)
 printf '  decoding alone: ours %.2fs, ffmpeg %.2fs\n' "$ours_source" "$peer_source"
 for step in "${steps[@]}"; do
   IFS='|' read -r name line filter <<< "$step"
   script "$name" "$line"
-  ours_t=$(best_of $rounds render "$name")
-  peer_t=$(best_of $rounds ffmpeg_chain 1 "$filter")
+  ours_t=$(best_cpu_of $rounds render "$name")
+  peer_t=$(best_cpu_of $rounds ffmpeg_chain 1 "$filter")
   awk -v l="$name" -v a="$ours_t" -v b="$peer_t" -v a0="$ours_source" -v b0="$peer_source" -v n="$frames" 'BEGIN {
     da = a - a0; db = b - b0
     r = (da > 0.05 && db > 0.05) ? sprintf("ratio %.3f", da / db) : "no ratio (a time within the noise)"

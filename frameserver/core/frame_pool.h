@@ -15,7 +15,13 @@ namespace tolvana::fs {
 std::shared_ptr<std::uint8_t> AllocateFrameBuffer(std::size_t bytes);
 
 inline constexpr std::size_t kFrameBufferAlignment = 64;
+// Under AddressSanitizer nothing waits, so that a read of a frame's memory
+// after the frame has gone is found rather than served by the next frame.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kMaxIdleFrameBuffers = 0;
+#else
 inline constexpr std::size_t kMaxIdleFrameBuffers = 32;
+#endif
 inline constexpr std::size_t kMaxIdleFrameBytes = std::size_t{64} << 20;
 
 }  // namespace tolvana::fs

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <filesystem>
 
+#include "frameserver/core/ahead_ticket.h"
 #include "frameserver/core/frame.h"
+#include "frameserver/core/frame_cache.h"
 #include "frameserver/core/limits.h"
 #include "frameserver/core/script_error.h"
+#include "frameserver/sources/decoder_choice.h"
 #include "frameserver/sources/ffms_error.h"
 #include "frameserver/sources/index_cache.h"
 #include "frameserver/sources/pixel_formats.h"
@@ -17,16 +20,22 @@ namespace tolvana::fs {
 
 namespace {
 
+// At most this many decoders of the video: two for a script that reads the
+// source at two places at once, one more for a request beside both runs.
+constexpr std::size_t kMaxDecoders = 3;
+
+// Decoders keep their place in the stream, so a source makes one frame at a
+// time.
 class FfmsSource : public Clip {
  public:
   explicit FfmsSource(const SourceSettings& settings) : function_(settings.function) {}
   ~FfmsSource() override {
-    if (video_) FFMS_DestroyVideoSource(video_);
+    for (Decoder& d : decoders_) FFMS_DestroyVideoSource(d.source);
     if (audio_) FFMS_DestroyAudioSource(audio_);
   }
 
   void Open(const SourceSettings& s);
-  // One decoder, which seeks back to a key frame for a frame behind its last.
+  // Each decoder seeks back to a key frame for a frame behind its last.
   FrameConcurrency Concurrency() const override { return FrameConcurrency::Sequential; }
 
  protected:
@@ -35,12 +44,32 @@ class FfmsSource : public Clip {
 
  private:
   [[noreturn]] void Fail(const std::string& message) const { throw ScriptError(function_ + ": " + message); }
-  void OpenVideo(const SourceSettings& s, FFMS_Index* index, int track);
+  void OpenVideo(const SourceSettings& s, int track);
   void OpenAudio(const SourceSettings& s, FFMS_Index* index, int track, bool has_video);
+  FFMS_VideoSource* NewDecoder(FfmsError& error) const;
+  void ReadFrameTimes();
+  int FrameAtTime(double seconds) const;
+  struct Decoder {
+    FFMS_VideoSource* source;
+    DecoderState state;
+  };
+  Decoder& DecoderFor(int frame);
+  void KeepFramesOnTheWay(Decoder& d, int frame);
   FramePtr CopyFrame(const FFMS_Frame& frame) const;
 
   std::string function_;
-  FFMS_VideoSource* video_ = nullptr;
+  // What another decoder of the video is opened from.
+  IndexPtr index_;
+  std::string path_;
+  int track_ = -1, threads_ = -1, seek_mode_ = FFMS_SEEK_NORMAL;
+  std::vector<int> targets_;
+  int width_ = 0, height_ = 0, resizer_ = FFMS_RESIZER_BICUBIC;
+
+  std::vector<Decoder> decoders_;  // the first made at opening
+  std::uint64_t uses_ = 0;
+  std::vector<int> keyframes_;       // frame numbers, ascending
+  std::vector<std::int64_t> times_;  // each frame's time in the track's time base
+  double time_base_ = 0.001;         // seconds per unit of times_
   FFMS_AudioSource* audio_ = nullptr;
   int source_frames_ = 0;
   bool by_time_ = false;  // frames picked by time at the output rate
@@ -81,31 +110,50 @@ void FfmsSource::Open(const SourceSettings& s) {
     Fail("track " + std::to_string(s.audio_track) + " of \"" + s.path + "\" is no audio track");
   if (video_track < 0 && audio_track < 0) Fail("\"" + s.path + "\" has neither video nor audio to open");
 
-  if (video_track >= 0) OpenVideo(s, index.get(), video_track);
+  // Kept for the decoders opened later.
+  index_ = std::move(index);
+  if (video_track >= 0) OpenVideo(s, video_track);
   // The audio keeps its place against the file's video, whether that is opened or not.
-  bool file_has_video = FindTrack(index.get(), -1, FFMS_TYPE_VIDEO, false) >= 0;
-  if (audio_track >= 0) OpenAudio(s, index.get(), audio_track, file_has_video);
+  bool file_has_video = FindTrack(index_.get(), -1, FFMS_TYPE_VIDEO, false) >= 0;
+  if (audio_track >= 0) OpenAudio(s, index_.get(), audio_track, file_has_video);
 }
 
-void FfmsSource::OpenVideo(const SourceSettings& s, FFMS_Index* index, int track) {
-  FfmsError error;
-  video_ = FFMS_CreateVideoSource(s.path.c_str(), track, index, s.threads, s.seek_mode, error.get());
-  if (!video_) Fail("cannot decode the video of \"" + s.path + "\": " + error.text());
-  const FFMS_VideoProperties* props = FFMS_GetVideoProperties(video_);
+FFMS_VideoSource* FfmsSource::NewDecoder(FfmsError& error) const {
+  FFMS_VideoSource* video =
+      FFMS_CreateVideoSource(path_.c_str(), track_, index_.get(), threads_, seek_mode_, error.get());
+  if (video && !targets_.empty() &&
+      FFMS_SetOutputFormatV2(video, targets_.data(), width_, height_, resizer_, error.get()) != 0) {
+    FFMS_DestroyVideoSource(video);
+    return nullptr;
+  }
+  return video;
+}
 
-  const FFMS_Frame* first = FFMS_GetFrame(video_, 0, error.get());
+void FfmsSource::OpenVideo(const SourceSettings& s, int track) {
+  path_ = s.path;
+  track_ = track;
+  threads_ = s.threads;
+  seek_mode_ = s.seek_mode;
+  FfmsError error;
+  FFMS_VideoSource* video = NewDecoder(error);
+  if (!video) Fail("cannot decode the video of \"" + s.path + "\": " + error.text());
+  decoders_.push_back({video, DecoderState{}});
+  const FFMS_VideoProperties* props = FFMS_GetVideoProperties(video);
+
+  const FFMS_Frame* first = FFMS_GetFrame(video, 0, error.get());
   if (!first) Fail("cannot decode the first frame of \"" + s.path + "\": " + error.text());
-  std::vector<int> targets;
   std::vector<PixelType> allowed = s.formats;
   if (allowed.empty()) OutputFormatsFor("", allowed);
-  for (PixelType t : allowed) targets.push_back(FfmpegPixelFormat(t));
-  targets.push_back(-1);
-  int width = s.width > 0 ? s.width : first->EncodedWidth;
-  int height = s.height > 0 ? s.height : first->EncodedHeight;
-  if (FFMS_SetOutputFormatV2(video_, targets.data(), width, height, s.resizer, error.get()) != 0)
+  for (PixelType t : allowed) targets_.push_back(FfmpegPixelFormat(t));
+  targets_.push_back(-1);
+  width_ = s.width > 0 ? s.width : first->EncodedWidth;
+  height_ = s.height > 0 ? s.height : first->EncodedHeight;
+  resizer_ = s.resizer;
+  if (FFMS_SetOutputFormatV2(video, targets_.data(), width_, height_, resizer_, error.get()) != 0)
     Fail("cannot convert the video of \"" + s.path + "\": " + error.text());
-  const FFMS_Frame* converted = FFMS_GetFrame(video_, 0, error.get());
+  const FFMS_Frame* converted = FFMS_GetFrame(video, 0, error.get());
   if (!converted) Fail("cannot decode the first frame of \"" + s.path + "\": " + error.text());
+  decoders_.front().state.position = 0;
 
   vi_.width = converted->ScaledWidth > 0 ? converted->ScaledWidth : converted->EncodedWidth;
   vi_.height = converted->ScaledHeight > 0 ? converted->ScaledHeight : converted->EncodedHeight;
@@ -133,10 +181,71 @@ void FfmsSource::OpenVideo(const SourceSettings& s, FFMS_Index* index, int track
     vi_.num_frames = std::max(1, int(std::lround(frames)));
   }
   if (s.frame_count >= 1) vi_.num_frames = s.frame_count;
+  ReadFrameTimes();
 
-  if (!s.timecodes.empty() &&
-      FFMS_WriteTimecodes(FFMS_GetTrackFromVideo(video_), s.timecodes.c_str(), error.get()) != 0)
+  if (!s.timecodes.empty() && FFMS_WriteTimecodes(FFMS_GetTrackFromVideo(video), s.timecodes.c_str(), error.get()) != 0)
     Fail("cannot write the timecodes to \"" + s.timecodes + "\": " + error.text());
+}
+
+// The keyframes and frame times of the track, for choosing a decoder.
+void FfmsSource::ReadFrameTimes() {
+  FFMS_Track* track = FFMS_GetTrackFromVideo(decoders_.front().source);
+  const int frames = FFMS_GetNumFrames(track);
+  times_.reserve(static_cast<std::size_t>(frames));
+  for (int i = 0; i < frames; ++i) {
+    const FFMS_FrameInfo* info = FFMS_GetFrameInfo(track, i);
+    if (info->KeyFrame) keyframes_.push_back(i);
+    times_.push_back(info->PTS);
+  }
+  const FFMS_TrackTimeBase* base = FFMS_GetTimeBase(track);
+  if (base->Den > 0) time_base_ = double(base->Num) / double(base->Den) / 1000.0;
+}
+
+// The frame FFMS2 shows at a time: the one whose time is nearest (the later
+// one of two as near).
+int FfmsSource::FrameAtTime(double seconds) const {
+  if (times_.empty()) return 0;
+  const auto target = static_cast<std::int64_t>(seconds / time_base_);
+  const auto it = std::lower_bound(times_.begin(), times_.end(), target);
+  if (it == times_.end()) return int(times_.size()) - 1;
+  if (it == times_.begin() || *it - target <= target - *std::prev(it)) return int(it - times_.begin());
+  return int(it - times_.begin()) - 1;
+}
+
+FfmsSource::Decoder& FfmsSource::DecoderFor(int frame) {
+  std::vector<DecoderState> states;
+  for (const Decoder& d : decoders_) states.push_back(d.state);
+  const auto after = std::upper_bound(keyframes_.begin(), keyframes_.end(), frame);
+  const int keyframe = after == keyframes_.begin() ? 0 : *std::prev(after);
+  const bool linear = seek_mode_ <= FFMS_SEEK_LINEAR;
+  std::size_t chosen = ChooseDecoder(states, frame, keyframe, linear, kMaxDecoders);
+  if (chosen == decoders_.size()) {
+    FfmsError error;
+    FFMS_VideoSource* video = NewDecoder(error);
+    // Without another decoder the nearest one seeks.
+    if (video)
+      decoders_.push_back({video, DecoderState{}});
+    else
+      chosen = ChooseDecoder(states, frame, keyframe, linear, decoders_.size());
+  }
+  return decoders_[chosen];
+}
+
+// While frames are read ahead, the requests of a run of frames reach the
+// source a little out of order. A frame a few past where its decoder stands
+// makes the frames in between first, into the cache, so that their own
+// requests find them there and no decoder has to go back for them.
+void FfmsSource::KeepFramesOnTheWay(Decoder& d, int frame) {
+  const int from = d.state.position;
+  if (from < 0 || frame - from < 2 || frame - from > ahead::FramesAhead() + 1) return;
+  FrameCache& cache = FrameCache::Instance();
+  for (int m = from + 1; m < frame; ++m) {
+    FfmsError error;
+    const FFMS_Frame* between = FFMS_GetFrame(d.source, m, error.get());
+    if (!between) return;  // the frame's own request meets the error
+    d.state.position = m;
+    if (!cache.Find(id(), m)) cache.Insert(id(), m, CopyFrame(*between));
+  }
 }
 
 void FfmsSource::OpenAudio(const SourceSettings& s, FFMS_Index* index, int track, bool has_video) {
@@ -176,14 +285,22 @@ void FfmsSource::OpenAudio(const SourceSettings& s, FFMS_Index* index, int track
 }
 
 FramePtr FfmsSource::MakeFrame(int n) {
-  if (!video_) throw ScriptError(function_ + ": the clip has no video");
+  if (decoders_.empty()) throw ScriptError(function_ + ": the clip has no video");
   FfmsError error;
   const FFMS_Frame* frame = nullptr;
   if (by_time_) {
-    double t = first_time_ + double(n) * vi_.fps_denominator / vi_.fps_numerator;
-    frame = FFMS_GetFrameByTime(video_, t, error.get());
+    const double t = first_time_ + double(n) * vi_.fps_denominator / vi_.fps_numerator;
+    const int source_frame = FrameAtTime(t);
+    Decoder& d = DecoderFor(source_frame);
+    frame = FFMS_GetFrameByTime(d.source, t, error.get());
+    d.state = {source_frame, ++uses_};
   } else {
-    frame = FFMS_GetFrame(video_, std::min(n, source_frames_ - 1), error.get());
+    // Clip frames past the source's repeat its last one.
+    const int source_frame = std::min(n, source_frames_ - 1);
+    Decoder& d = DecoderFor(source_frame);
+    if (source_frame == n) KeepFramesOnTheWay(d, source_frame);
+    frame = FFMS_GetFrame(d.source, source_frame, error.get());
+    d.state = {source_frame, ++uses_};
   }
   if (!frame) Fail("cannot decode frame " + std::to_string(n) + ": " + error.text());
   return CopyFrame(*frame);

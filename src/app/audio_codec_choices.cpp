@@ -113,9 +113,8 @@ bool AudioValueText(const std::string& codec, const std::string& neroMode, const
 }
 
 LoadedAudioValues TakeLoadedAudioValues() {
-  return {gui::GetState(GadgetDelayHandling), gui::GetText(GadgetAudioCodec1),
-          gui::GetText(GadgetAudioBitrateValue1), gui::GetText(GadgetAudioCodec2),
-          gui::GetText(GadgetAudioBitrateValue2)};
+  return {gui::GetState(GadgetDelayHandling), gui::GetText(GadgetAudioCodec1), gui::GetText(GadgetAudioBitrateValue1),
+          gui::GetText(GadgetAudioCodec2), gui::GetText(GadgetAudioBitrateValue2)};
 }
 
 void RestoreLoadedAudioValues(const LoadedAudioValues& loaded) {

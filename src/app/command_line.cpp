@@ -21,8 +21,7 @@ bool IsQueueFileArgument(const std::string& argument) {
 
 bool IsUnattendedCommandLine(int argc, char** argv) {
   const std::string file = argc > 1 ? argv[1] : "";
-  return IsQueueFileArgument(file) ||
-         IsQueuedJobCommandLine(file, argc > 2 ? argv[2] : "", argc > 3 ? argv[3] : "");
+  return IsQueueFileArgument(file) || IsQueuedJobCommandLine(file, argc > 2 ? argv[2] : "", argc > 3 ? argv[3] : "");
 }
 
 bool IsHelpSwitch(const std::string& argument) {

@@ -67,8 +67,9 @@ void RebuildQueue() {
   const std::string count = std::to_string(queueJobCount);
   if (written) ShowStatus("Verified queue: " + count + " queued works");
   gui::MessageBox("Queue",
-                  "There are " + count + " queued job waiting. Click Start Queue or Clear Job List (or ignore this "
-                  "message)",
+                  "There are " + count +
+                      " queued job waiting. Click Start Queue or Clear Job List (or ignore this "
+                      "message)",
                   gui::MessageOk | gui::IconInfo);
   gui::HideControl(GadgetStartQueue, false);
 }

@@ -61,7 +61,8 @@ QueueJobFacts ReadQueueJobFacts(const std::string& jobFilePath) {
   const std::string source = KeyValue(document, "Input File", "");
   const std::string output = FolderWithSeparator(KeyValue(document, "Output Folder", FolderOfPath(source)));
   QueueJobFacts facts;
-  if (output.starts_with("/")) facts.logPath = output + SafeOutputName(KeyValue(document, "Movie Name", "movie")) + ".log";
+  if (output.starts_with("/"))
+    facts.logPath = output + SafeOutputName(KeyValue(document, "Movie Name", "movie")) + ".log";
   facts.sourceBytes = SourceBytes(source);
   facts.endActionChoice = ReadWholeNumber(KeyValue(document, "Enable Shutdown", "0"));
   return facts;

@@ -9,9 +9,9 @@
 namespace tolvana {
 
 struct QueueJobFacts {
-  std::string logPath;            // the job's log, as the job names it
-  std::int64_t sourceBytes = 0;   // the source's size (a DVD title: its folder's files)
-  int endActionChoice = 0;        // the state of GadgetEndAction it was saved with
+  std::string logPath;           // the job's log, as the job names it
+  std::int64_t sourceBytes = 0;  // the source's size (a DVD title: its folder's files)
+  int endActionChoice = 0;       // the state of GadgetEndAction it was saved with
 };
 
 // Read from the job file at `jobFilePath`, as the job's own instance reads it.
@@ -19,10 +19,10 @@ QueueJobFacts ReadQueueJobFacts(const std::string& jobFilePath);
 
 // How a job's instance ended, as the runner saw it.
 struct QueueJobEnd {
-  std::string startError;     // why it could not be started ("" when it started)
-  std::int64_t hungAfter = 0; // seconds after which the runner ended it (0: it ended by itself)
-  int exitCode = -1;          // 128 + the signal when a signal ended it
-  std::string lastMessage;    // the last line it printed that began "tolvana: ", without that
+  std::string startError;      // why it could not be started ("" when it started)
+  std::int64_t hungAfter = 0;  // seconds after which the runner ended it (0: it ended by itself)
+  int exitCode = -1;           // 128 + the signal when a signal ended it
+  std::string lastMessage;     // the last line it printed that began "tolvana: ", without that
 };
 
 // The size of the job's log before its run (0 when there is none), for

@@ -130,7 +130,7 @@ QueueJobEnd RunJobInstance(const QueueLine& line, std::int64_t limitSeconds) {
     }
     SleepMilliseconds(50);
   }
-  // What it printed last, as long as its output goes on for a moment.
+  // What it printed last: its output ends with it, or is given up after two seconds.
   for (int wait = 0; wait < 40 && !ProgramOutputAvailable(program); ++wait) SleepMilliseconds(50);
   PassOnOutput(program, line.job, end);
   end.exitCode = ProgramExitCode(program);
@@ -149,15 +149,24 @@ void LogEndOfInstance(const std::string& logPath, const QueueJobEnd& end, const 
   }
 }
 
-// The end action the queue's jobs were saved with: the last one's that asks
-// for one ("Stay ON" asks for none).
-std::string QueueEndAction(const std::vector<QueueJobFacts>& facts) {
-  std::string choice;
-  for (const QueueJobFacts& job : facts) {
-    const std::string text = gui::GetItemText(GadgetEndAction, job.endActionChoice);
-    if (EndActionFor(text)) choice = text;
-  }
-  return choice;
+std::string JobsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " job" : " jobs"); }
+
+// How the jobs of a run ended.
+struct QueueRunEnds {
+  std::size_t ran = 0;
+  std::vector<std::string> failed, reasons;
+  std::string endAction;  // of the last job that ran and asks for one ("Stay ON" asks for none)
+};
+
+// The line that sums the run up, in the status bar and the queue's log.
+std::string QueueSummary(const QueueRunEnds& ends) {
+  if (ends.ran == 0) return "Queue finished: no job was queued";
+  std::string summary = "Queue finished: " + std::to_string(ends.ran - ends.failed.size()) + " of " +
+                        JobsText(ends.ran) + " made their movie";
+  if (ends.failed.empty()) return summary;
+  summary += "; failed: ";
+  for (std::size_t i = 0; i < ends.failed.size(); ++i) summary += (i ? ", " : "") + ends.failed[i];
+  return summary + " (they stay queued; " + QueueLogName + " tells why)";
 }
 
 void SelectRunningJob(const std::string& job) {
@@ -178,10 +187,37 @@ void RemoveFinishedJob(const std::string& job) {
 void ShowQueueButtonsAfterRun() {
   gui::DisableControl(GadgetAddToQueue, false);
   gui::DisableControl(GadgetStartEncoding, false);
-  gui::DisableControl(GadgetStartQueue, gui::CountItems(GadgetJobList) == 0);
+  gui::DisableControl(GadgetStartQueue, gui::CountItems(GadgetJobList) <= 0);
 }
 
-std::string JobsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " job" : " jobs"); }
+// Runs job `index` of the run's `lines` and records how it ended.
+void RunQueuedJob(const std::vector<QueueLine>& lines, std::size_t index, const QueueJobFacts& facts,
+                  QueueJobLimit limitSeconds, QueueRunEnds& ends) {
+  const std::string& job = lines[index].job;
+  if (!FileExists(appDir + job)) {
+    QueueLogLine(job + " is no longer queued: skipped");
+    return;
+  }
+  ++ends.ran;
+  if (const std::string text = gui::GetItemText(GadgetEndAction, facts.endActionChoice); EndActionFor(text))
+    ends.endAction = text;
+  const std::string place = "job " + std::to_string(index + 1) + " of " + std::to_string(lines.size());
+  gui::SetText(StatusBarMain, "Queue: " + place + " running (" + job + ")");
+  SelectRunningJob(job);
+  QueueLogLine(job + " started (" + place + ")");
+  const std::int64_t logOffset = JobLogSize(facts.logPath);
+  const QueueJobEnd end = RunJobInstance(lines[index], limitSeconds(facts.sourceBytes));
+  const std::string reason = JobFailureReason(end, facts.logPath, logOffset);
+  if (reason.empty()) {
+    QueueLogLine(job + " made its movie");
+    RemoveFinishedJob(job);
+    return;
+  }
+  LogEndOfInstance(facts.logPath, end, reason);
+  QueueLogLine(job + " FAILED: " + reason);
+  ends.failed.push_back(job);
+  ends.reasons.push_back(reason);
+}
 
 }  // namespace
 
@@ -198,58 +234,22 @@ int RunQueueJobs(QueueJobLimit limitSeconds) {
 
   std::vector<QueueLine> lines;
   std::string problem;
-  int result = QueueAllMade;
-  if (!ReadQueueBatch(lines, problem)) {
+  const bool readable = ReadQueueBatch(lines, problem);
+  if (!readable) {
     QueueLogLine("Queue not started: " + problem);
     gui::SetText(StatusBarMain, "Queue not started: " + problem);
-    result = QueueNotRun;
     lines.clear();
   }
   // What each job was saved with is read before any job file leaves the queue.
   std::vector<QueueJobFacts> facts;
   for (const QueueLine& line : lines) facts.push_back(ReadQueueJobFacts(appDir + line.job));
-  if (result == QueueAllMade) QueueLogLine("Queue started: " + JobsText(lines.size()));
-
-  std::size_t ran = 0;
-  std::vector<std::string> failed;
-  std::vector<std::string> reasons;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& job = lines[i].job;
-    if (!FileExists(appDir + job)) {
-      QueueLogLine(job + " is no longer queued: skipped");
-      continue;
-    }
-    ++ran;
-    const std::string place = "job " + std::to_string(i + 1) + " of " + std::to_string(lines.size());
-    gui::SetText(StatusBarMain, "Queue: " + place + " running (" + job + ")");
-    SelectRunningJob(job);
-    QueueLogLine(job + " started (" + place + ")");
-    const std::int64_t logOffset = JobLogSize(facts[i].logPath);
-    const QueueJobEnd end = RunJobInstance(lines[i], limitSeconds(facts[i].sourceBytes));
-    const std::string reason = JobFailureReason(end, facts[i].logPath, logOffset);
-    if (reason.empty()) {
-      QueueLogLine(job + " made its movie");
-      RemoveFinishedJob(job);
-    } else {
-      LogEndOfInstance(facts[i].logPath, end, reason);
-      QueueLogLine(job + " FAILED: " + reason);
-      failed.push_back(job);
-      reasons.push_back(reason);
-    }
-  }
-
-  if (result != QueueNotRun) {
-    std::string summary = ran == 0 ? std::string("Queue finished: no job was queued")
-                                   : "Queue finished: " + std::to_string(ran - failed.size()) + " of " +
-                                         JobsText(ran) + " made their movie";
-    if (!failed.empty()) {
-      summary += "; failed: ";
-      for (std::size_t i = 0; i < failed.size(); ++i) summary += (i ? ", " : "") + failed[i];
-      summary += " (they stay queued; " + std::string(QueueLogName) + " tells why)";
-      result = QueueSomeFailed;
-    }
+  if (readable) QueueLogLine("Queue started: " + JobsText(lines.size()));
+  QueueRunEnds ends;
+  for (std::size_t i = 0; i < lines.size(); ++i) RunQueuedJob(lines, i, facts[i], limitSeconds, ends);
+  if (readable) {
+    const std::string summary = QueueSummary(ends);
     QueueLogLine(summary);
-    for (std::size_t i = 0; i < failed.size(); ++i) QueueLogLine("  " + failed[i] + ": " + reasons[i]);
+    for (std::size_t i = 0; i < ends.failed.size(); ++i) QueueLogLine("  " + ends.failed[i] + ": " + ends.reasons[i]);
     gui::SetText(StatusBarMain, summary);
   }
 
@@ -258,12 +258,12 @@ int RunQueueJobs(QueueJobLimit limitSeconds) {
   ShowQueueButtonsAfterRun();
   queueRunning = false;
   // Once, when the whole queue is done: never in a queued job's own instance.
-  const std::string endAction = ran > 0 ? QueueEndAction(facts) : "";
-  if (!endAction.empty()) {
-    QueueLogLine("End of the queue: " + endAction);
-    RunEndActionChoice(endAction);
+  if (!ends.endAction.empty()) {
+    QueueLogLine("End of the queue: " + ends.endAction);
+    RunEndActionChoice(ends.endAction);
   }
-  return result;
+  if (!readable) return QueueNotRun;
+  return ends.failed.empty() ? QueueAllMade : QueueSomeFailed;
 }
 
 void RunQueue(int /*value*/) { RunQueueJobs(QueueJobTimeLimitSeconds); }

@@ -7,6 +7,8 @@ std::string audioOutputType1;
 std::string audioOutputType2;
 std::int32_t audioDelayMs1 = 0;
 std::int32_t audioDelayMs2 = 0;
+std::string audioDecodedFrom1;
+std::string audioDecodedFrom2;
 std::string scriptedAudioCodec;
 std::string audioBitrateValue;
 std::string renamedAudioFile;

@@ -17,6 +17,9 @@ extern std::string audioOutputType1;  // "mp3", "ogg", "mp4" or "ac3" after an e
 extern std::string audioOutputType2;
 extern std::int32_t audioDelayMs1;  // delay read from the input's file name, ms
 extern std::int32_t audioDelayMs2;
+// The input eac3to decoded into audio1.flac / audio2.flac ("" none).
+extern std::string audioDecodedFrom1;
+extern std::string audioDecodedFrom2;
 extern std::string scriptedAudioCodec;  // codec text of the track whose script is being written
 extern std::string audioBitrateValue;   // the value of the running encode
 extern std::string renamedAudioFile;    // the new name of a "Copy Original" input

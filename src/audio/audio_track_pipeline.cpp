@@ -82,6 +82,7 @@ void ConvertAudioTrack(int track) {
   }
   // A direct ffmpeg format takes the whole job.
   if (gui::GetText(GadgetFfmpegEncoding) != "NONE") return;
+  names.decodedFrom->clear();
 
   CloseAudioScript();
   audioScriptFile = CreateFileAnew(workDir + names.scriptName);
@@ -94,7 +95,8 @@ void ConvertAudioTrack(int track) {
 
   ApplyNeroFallback(names);
   if (!track1 && gui::GetText(GadgetAudioTrack1) == gui::GetText(GadgetAudioTrack2)) {
-    audioInput2 = audioInput1;
+    // Track 1's FLAC went with track 1: track 2 decodes the shared input anew.
+    audioInput2 = audioDecodedFrom1.empty() ? audioInput1 : audioDecodedFrom1;
     // Track 1 renamed the shared file.
     if (gui::GetText(GadgetAudioCodec1) == "Copy Original") audioInput2 = audioOutput1;
   }

@@ -19,6 +19,9 @@ struct AudioTrackNames {
   std::string* output;      // audioOutput1
   std::string* outputType;  // audioOutputType1
   std::int32_t* delayMs;    // audioDelayMs1
+  // The input that eac3to decoded into the track's FLAC ("" when none): the
+  // delay is read from its name.
+  std::string* decodedFrom;  // audioDecodedFrom1
   // Advanced options (AudioTrackOptions).
   std::string* normalize;    // normalizeAudio1
   std::string* frequency;    // audioFrequency1

@@ -9,12 +9,15 @@
 #include "audio/audio_globals.h"
 #include "audio/audio_script_lines.h"
 #include "audio/audio_track_table.h"
+#include "audio/delaycut_stage.h"
 #include "audio/downmix_functions.h"
 #include "audio/multi_file_audio_lines.h"
 #include "audio/processing_chain.h"
 #include "audio/stream_copy_words.h"
+#include "audio/tool_run.h"
 #include "audio/track_source_selection.h"
 #include "audio/track_stage_calls.h"
+#include "audio/track_stream_copy.h"
 #include "avisynth/avisynth_globals.h"
 #include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
@@ -50,37 +53,6 @@ int scriptSoundStreams = 0;
 // A file of a chosen track that is not converted fails the job through
 // LogAndFailRunningJob (the others are still converted): the movie would lack
 // a chosen stream.
-
-// Runs a program and waits for it; its exit code, -1 when it could not be started.
-int RunAndWait(const std::string& program, const std::string& parameters, const std::string& folder, int flags) {
-  const int started = StartProgram(program, parameters, folder, flags);
-  if (started == 0) {
-    LogLine("Cannot start " + program);
-    return -1;
-  }
-  WaitProgram(started);
-  const int code = ProgramExitCode(started);
-  CloseProgram(started);
-  return code;
-}
-
-// One ffmpeg copy of the track per stream-copy word of its choice text. A
-// copy that did not come about, or a text without a word (a decoder whose
-// stream ffmpeg does not copy out), fails the job.
-void CopyTrackOut(const std::string& choiceText, const std::string& mapText, const std::string& copyBase) {
-  const std::vector<std::string> extensions = StreamCopyExtensions(choiceText);
-  if (extensions.empty())
-    LogAndFailRunningJob("No stream copy of " + choiceText + ": its decoder is not one ffmpeg copies out");
-  for (const std::string& extension : extensions) {
-    const std::string copyName = copyBase + "." + extension;
-    const int code = RunAndWait(beSweetDir + "ffmpeg.exe", StreamCopyParameters(sourcePath, mapText, workDir, copyName),
-                                workDir, programWait);
-    if (FileSize(workDir + copyName) <= 0)
-      LogAndFailRunningJob("ffmpeg left no " + copyName + " in the work folder");
-    else if (code > 0)
-      LogAndFailRunningJob("ffmpeg ended with exit code " + std::to_string(code) + " copying out " + copyName);
-  }
-}
 
 // True when the job has a track to convert: a track chosen in track 1, or
 // "All Audio Tracks" of a source whose analysis listed tracks or whose
@@ -152,19 +124,8 @@ void CopyScriptSound() {
 // DelayCut writes the corrected file, which then takes the old name. Without
 // the tool, or without its output, the file is used as it is.
 void RunDelayCutOnFile(const std::string& name) {
-  const std::string delayCut = toolsDir + "dgindex/Delaycut.exe";
   const std::string fixedName = name + "_fixed_." + ExtensionOfPath(name);
-  if (!FileExists(delayCut)) {
-    LogLine("DelayCut is not available (" + delayCut + "): audio file " + name + " is used as it is");
-    return;
-  }
-  LogLine("Applying DelayCut to audio file: " + name);
-  RunAndWait(delayCut, " -auto -out \"" + workDir + fixedName + "\" \"" + workDir + name + "\"", "",
-             programHide | programWait);
-  if (FileSize(workDir + fixedName) <= 0) {
-    LogLine("DelayCut left no corrected file of " + name + ": it is used as it is");
-    return;
-  }
+  if (!RunDelayCutOn(name, workDir + name, workDir + fixedName)) return;
   DeleteFile(workDir + name);
   RenameFile(workDir + fixedName, workDir + name);
 }

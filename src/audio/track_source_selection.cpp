@@ -39,9 +39,12 @@ void WriteIfAny(const std::string& line) {
   if (!line.empty()) WriteScriptLine(line);
 }
 
-// Reads the delay of `name` into the track's delay and, with "DelayAudio in
-// SoundOut", compensates it in the script.
-void DelayStep(const AudioTrackNames& names, const std::string& name, bool logIt) {
+// Reads the delay of `file` into the track's delay and, with "DelayAudio in
+// SoundOut", compensates it in the script. The FLAC that eac3to decoded has
+// the delay of the file it was decoded from.
+void DelayStep(const AudioTrackNames& names, const std::string& file, bool logIt) {
+  const bool decoded = file == names.decodedFlac && !names.decodedFrom->empty();
+  const std::string& name = decoded ? *names.decodedFrom : file;
   *names.delayMs = DelayFromFileName(name);
   if (name.find("ms.") == std::string::npos || gui::GetState(GadgetDelayHandling) != 1) return;
   if (logIt) LogLine("Applying DelayAudio of " + std::to_string(*names.delayMs) + " to audio file: " + name);
@@ -132,7 +135,9 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
   // I and J: script sources, with a script or an audio file as the track.
   if (sourceType == 9 && ExtensionOfPath(C) == "avs") WriteScriptLine("Import(\"" + C + "\")");
   if (sourceType == 9 && ExtensionOfPath(C) != "avs") {
-    const std::string extension = LowerCaseText(ExtensionOfPath(C));
+    // The chosen file's kind, unless eac3to decoded it into the track's FLAC.
+    const bool decoded = I == names.decodedFlac && !names.decodedFrom->empty();
+    const std::string extension = LowerCaseText(ExtensionOfPath(decoded ? I : C));
     if (track1 && extension == "flac")
       WriteScriptLine(SourceCall("bassAudioSource", I));  // found through the folder the script is played in
     else

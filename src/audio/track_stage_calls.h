@@ -7,6 +7,9 @@
 #include <string>
 
 #include "audio/audio_track_table.h"
+#include "audio/delaycut_stage.h"
+#include "audio/eac3to_stage.h"
+#include "audio/track_stream_copy.h"
 
 namespace tolvana {
 
@@ -15,18 +18,13 @@ namespace tolvana {
 // field the slider position times 16.
 void ApplyNeroFallback(const AudioTrackNames& names);
 // DelayCut on the input (with "Use DelayCut"), for an input or a chosen
-// track of a kind DelayCut repairs (TrackNeedsDelayCut).
+// track of a kind DelayCut repairs (TrackNeedsDelayCut; RunDelayCut).
 bool TrackNeedsDelayCut(const AudioTrackNames& names);
-void RunDelayCut(const AudioTrackNames& names);
-// eac3to probe and decode of an input eac3to decodes (TrackNeedsEac3to);
-// true when the track ends there (its input becomes the result unconverted).
+// eac3to probe and decode of an input eac3to decodes (TrackNeedsEac3to;
+// ProbeAndDecodeWithEac3to).
 bool TrackNeedsEac3to(const AudioTrackNames& names);
-bool ProbeAndDecodeWithEac3to(const AudioTrackNames& names);
-// "Copy Original" from a container: the stream copy becomes the result.
-void CopyOriginalTrack(const AudioTrackNames& names);
-// The stream copy of a container's track for encoding (FFmpegSource): the
-// name of the copy found in workDir, "" when none.
-std::string CopyTrackForEncoding(const AudioTrackNames& names);
+// "Copy Original" from a container, and the stream copy of a container's
+// track for encoding (FFmpegSource): CopyOriginalTrack, CopyTrackForEncoding.
 
 // ---- outputs and encoders ----
 // Track 1: the SoundOut file output; closes the script and plays it.

@@ -1,18 +1,13 @@
 // Which tracks the repair and decoding tools take, by their file kind.
 #include "app/state/path_text.h"
 #include "audio/audio_script_lines.h"
+#include "audio/delaycut_stage.h"
 #include "audio/track_stage_calls.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana {
 
 namespace {
-
-bool IsDelayCutExtension(const std::string& extension) {
-  for (const char* e : {"ac3", "dts", "mp2", "mpa", "mp3", "wav", "lpcm", "pcm"})
-    if (extension == e) return true;
-  return false;
-}
 
 bool IsEac3toExtension(const std::string& extension) {
   for (const char* e : {"dts", "ac3", "pcm", "thd"})

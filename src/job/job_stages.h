@@ -27,3 +27,5 @@
 #include "job/mux/mux_final_output.h"
 // The audio sizes of the job.
 #include "job/audio_sizes.h"
+// "PreProcess to Lossless".
+#include "job/pre_render_lossless.h"

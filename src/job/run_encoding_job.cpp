@@ -139,7 +139,7 @@ void ResetAfterJob() {
   if (commandLineAfter == "kill") EndProgram(ExitCodeOfJob());
   if (commandLineAfter == "wait") gui::HideWindow(WindowMain, false);
   // Jobs queued while this one ran can still be started.
-  gui::DisableControl(GadgetStartQueue, gui::CountItems(GadgetJobList) == 0);
+  gui::DisableControl(GadgetStartQueue, gui::CountItems(GadgetJobList) <= 0);
   gui::DisableControl(GadgetAddToQueue, false);
   gui::DisableControl(GadgetStartEncoding, false);
 }

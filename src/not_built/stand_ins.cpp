@@ -24,7 +24,6 @@ constexpr NotBuiltIn Window = NotBuiltIn::Window;
 // ---- stages the driver calls (job/services/stages_not_built.h) ----
 void RipDvdWithDecrypter() { ReportNotBuilt(Job, "RipDvdWithDecrypter"); }
 void RipVobSubSubtitles(int) { ReportNotBuilt(Job, "RipVobSubSubtitles"); }
-void PreRenderLossless() { ReportNotBuilt(Job, "PreRenderLossless"); }
 void RunQmtrimPass() { ReportNotBuilt(Job, "RunQmtrimPass"); }
 void RunQmtrimThresholdPass() { ReportNotBuilt(Job, "RunQmtrimThresholdPass"); }
 void RunZoneOptimizer() { ReportNotBuilt(Job, "RunZoneOptimizer"); }
@@ -34,13 +33,6 @@ void RunZoneOptimizerForSizeTest() { ReportNotBuilt(Job, "RunZoneOptimizerForSiz
 void AnalyseDvdFolder() { ReportNotBuilt(Window, "AnalyseDvdFolder"); }
 void AnalyseDvdDrive() { ReportNotBuilt(Window, "AnalyseDvdDrive"); }
 void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
-void ImportExternalAudio() { ReportNotBuilt(Job, "ImportExternalAudio"); }
-
-// ---- the tools of an audio track (audio/track_stage_calls.h) ----
-void RunDelayCut(const AudioTrackNames&) { ReportNotBuilt(Job, "RunDelayCut"); }
-bool ProbeAndDecodeWithEac3to(const AudioTrackNames&) { return ReportNotBuilt(Job, "ProbeAndDecodeWithEac3to"), false; }
-void CopyOriginalTrack(const AudioTrackNames&) { ReportNotBuilt(Job, "CopyOriginalTrack"); }
-std::string CopyTrackForEncoding(const AudioTrackNames&) { return ReportNotBuilt(Job, "CopyTrackForEncoding"), ""; }
 
 // ---- the video encoders and their samples (video/pending_video_runners.h) ----
 void RunXvidPasses() { ReportNotBuilt(Job, "RunXvidPasses"); }

@@ -14,6 +14,7 @@
 #include "audio/audio_test_window.h"
 #include "audio/multi_file_audio.h"
 #include "avisynth/avisynth_globals.h"
+#include "folder_tree.h"
 #include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
@@ -222,11 +223,30 @@ TEST_F(MultiFileEncodeTest, UseDelayCutWithoutTheToolEncodesTheFileAsItIs) {
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
   Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "2", "-c:a", "ac3", workDir + "movie delay -80ms.ac3"});
   gui::SetState(GadgetDelayHandling, 0);
+  // The program folder's tools, but for DelayCut.
+  toolsDir = root + "exe/";
+  LinkTreeWithout(DistPath("exe"), toolsDir, "dgindex/Delaycut.exe");
   ConvertExtractedAudioFiles();
   ASSERT_TRUE(WorkFileExists("audio1.mp4")) << LogText();
   EXPECT_NEAR(ProbeAudio(workDir + "audio1.mp4").seconds, 3.0, 0.12) << "no delay applied";
   EXPECT_NE(LogText().find("DelayCut is not available"), std::string::npos);
   EXPECT_EQ(LogText().find("Applying DelayCut"), std::string::npos);
+  ExpectNoFailure();
+}
+
+// The program folder's DelayCut cuts the half second the name tells off the
+// track, which keeps its name.
+TEST_F(MultiFileEncodeTest, UseDelayCutCutsTheDelayOfTheName) {
+  sourcePath = sourceDir + "movie.ts";
+  sourceExtension = "ts";
+  Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
+  Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "2", "-c:a", "ac3", workDir + "movie delay -500ms.ac3"});
+  gui::SetState(GadgetDelayHandling, 0);
+  ConvertExtractedAudioFiles();
+  ASSERT_TRUE(WorkFileExists("audio1.mp4")) << LogText();
+  EXPECT_NEAR(ProbeAudio(workDir + "audio1.mp4").seconds, 2.5, 0.06) << "16 frames of 32 ms cut";
+  EXPECT_NE(LogText().find("Applying DelayCut to audio file: movie delay -500ms.ac3"), std::string::npos);
+  EXPECT_FALSE(WorkFileExists("movie delay -500ms.ac3_fixed_.ac3"));
   ExpectNoFailure();
 }
 

@@ -419,7 +419,7 @@ TEST_F(DroppedSourceTest, ANameThatWouldBreakTheScriptsIsRefused) {
 TEST(DispatchTable, EveryControlHasOneRow) {
   std::set<int> seen;
   for (const DispatchRow& row : MainWindowDispatchTable()) EXPECT_TRUE(seen.insert(row.control).second) << row.control;
-  EXPECT_EQ(seen.size(), 72u);
+  EXPECT_EQ(seen.size(), 73u);
 }
 
 }  // namespace

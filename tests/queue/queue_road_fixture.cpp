@@ -68,9 +68,12 @@ std::string LoggedFailure(const std::string& log) {
 }  // namespace
 
 void MakeTinySource(const std::string& path) {
-  Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25,noise=alls=30:allf=t+u", "-f", "lavfi", "-i",
-          "sine=frequency=440:sample_rate=48000", "-frames:v", "50", "-t", "2", "-ac", "2", "-c:v", "mpeg4", "-q:v",
-          "2", "-c:a", "pcm_s16le", path});
+  Ffmpeg({"-f",        "lavfi", "-i",   "testsrc2=size=160x120:rate=25,noise=alls=30:allf=t+u",
+          "-f",        "lavfi", "-i",   "sine=frequency=440:sample_rate=48000",
+          "-frames:v", "50",    "-t",   "2",
+          "-ac",       "2",     "-c:v", "mpeg4",
+          "-q:v",      "2",     "-c:a", "pcm_s16le",
+          path});
 }
 
 void QueueRoadTest::QueueJobs(const std::vector<QueuedJobCase>& jobs) {
@@ -91,21 +94,21 @@ void QueueRoadTest::QueueJobs(const std::vector<QueuedJobCase>& jobs) {
   ASSERT_EQ(started.exit_code, 0) << started.err;
 }
 
-std::string QueueRoadTest::Run(const std::string& program, const std::vector<std::string>& arguments,
-                               int& exitCode) {
+std::string QueueRoadTest::Run(const std::string& program, const std::vector<std::string>& arguments, int& exitCode) {
   window_road::RunningProgram run;
   const std::string output = Folder() + "/run.txt";
-  EXPECT_TRUE(run.Start(App(), program,
-                        {"XDG_CACHE_HOME=" + Folder() + "/cache", "TOLVANA_POWER_DRY_RUN=1",
-                         "XDG_CONFIG_HOME=" + Folder() + "/config"},
-                        {"DISPLAY"}, output, arguments));
+  EXPECT_TRUE(run.Start(
+      App(), program,
+      {"XDG_CACHE_HOME=" + Folder() + "/cache", "TOLVANA_POWER_DRY_RUN=1", "XDG_CONFIG_HOME=" + Folder() + "/config"},
+      {"DISPLAY"}, output, arguments));
   std::vector<std::size_t> toKill;
   for (std::size_t i = 0; i < jobs_.size(); ++i)
     if (jobs_[i].killed) toKill.push_back(i);
   while (!toKill.empty() && run.Running()) {
     const std::size_t i = toKill.front();
     const int instance = InstanceOf(App(), JobName(i));
-    if (instance != 0 && ReadFile(Out() + "/" + Stem(jobs_[i].source) + ".log").find("START JOBS") != std::string::npos &&
+    if (instance != 0 &&
+        ReadFile(Out() + "/" + Stem(jobs_[i].source) + ".log").find("START JOBS") != std::string::npos &&
         kill(instance, SIGKILL) == 0)
       toKill.erase(toKill.begin());
     std::this_thread::sleep_for(20ms);

@@ -5,6 +5,8 @@
 // as it does, the next one runs, and at the end the status bar and
 // queue.log tell how many made their movie and why each other did not; the
 // jobs that made their movie have left the queue, the others stay in it.
+#include "app/queue_runner.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,7 +20,6 @@
 #include <vector>
 
 #include "app/app_test_support.h"
-#include "app/queue_runner.h"
 #include "app/run_application.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
@@ -70,8 +71,8 @@ class QueueRunnerTest : public testing::ProgramFolderTest {
   // Job n: its file, its stand-in instance and its line of queue.bat.
   void PutJob(int n, const JobCase& c) {
     const std::string number = std::to_string(n);
-    Put(QueueJobFileName(n), "; Tolvana queue parameters\r\n[Tolvana]\r\nInput File = " + dir + "films/movie" +
-                                 number + ".avi\r\nOutput Folder = " + dir + "out/\r\nMovie Name = movie" + number +
+    Put(QueueJobFileName(n), "; Tolvana queue parameters\r\n[Tolvana]\r\nInput File = " + dir + "films/movie" + number +
+                                 ".avi\r\nOutput Folder = " + dir + "out/\r\nMovie Name = movie" + number +
                                  "\r\nEnable Shutdown = " + std::to_string(c.endAction) + "\r\n");
     const std::string program = dir + "jobs/job" + number + ".sh";
     if (*c.script) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_test_support.h"
 #include "app/command_line.h"
 #include "app/job_queue.h"
 #include "app/main_event_loop.h"
@@ -24,7 +25,6 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/queue_job_names.h"
-#include "app/app_test_support.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana {
@@ -37,22 +37,13 @@ TEST(QueueJobNames, OnlyQueueAndAPositiveNumberInPlainDecimalNameAJob) {
     const char* name;
     int number;
   } cases[] = {
-      {"queue1.ini", 1},
-      {"queue12.ini", 12},
-      {"queue2147483647.ini", INT_MAX},
+      {"queue1.ini", 1},          {"queue12.ini", 12}, {"queue2147483647.ini", INT_MAX},
       {"queue2147483648.ini", 0},  // beyond any job number
       {"queue03.ini", 0},          // not plain decimal: queue3.ini is another file
-      {"queue0.ini", 0},
-      {"queueABC.ini", 0},
-      {"queue.ini", 0},
-      {"queue-1.ini", 0},
-      {"queue 1.ini", 0},
-      {"queue1a.ini", 0},
-      {"Queue3.ini", 0},
-      {"queue3.INI", 0},
-      {"queue3.ini.new", 0},
-      {"myqueue3.ini", 0},
-      {"tolvana.ini", 0},
+      {"queue0.ini", 0},          {"queueABC.ini", 0}, {"queue.ini", 0},
+      {"queue-1.ini", 0},         {"queue 1.ini", 0},  {"queue1a.ini", 0},
+      {"Queue3.ini", 0},          {"queue3.INI", 0},   {"queue3.ini.new", 0},
+      {"myqueue3.ini", 0},        {"tolvana.ini", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(QueueJobNumberOfName(c.name), c.number) << c.name;
   EXPECT_EQ(QueueJobFileName(7), "queue7.ini");
@@ -63,9 +54,12 @@ TEST(QueueJobNames, AQueuedJobsCommandLineIsAJobFileStartAndKill) {
     const char *file, *start, *after;
     bool queued;
   } cases[] = {
-      {"queue3.ini", "start", "kill", true},  {"queue3.ini", "start", "wait", false},
-      {"queue3.ini", "start", "", false},     {"queue3.ini", "Start", "kill", false},
-      {"queue03.ini", "start", "kill", false}, {"preset.ini", "start", "kill", false},
+      {"queue3.ini", "start", "kill", true},
+      {"queue3.ini", "start", "wait", false},
+      {"queue3.ini", "start", "", false},
+      {"queue3.ini", "Start", "kill", false},
+      {"queue03.ini", "start", "kill", false},
+      {"preset.ini", "start", "kill", false},
       {"", "", "", false},
   };
   for (const auto& c : cases)
@@ -120,8 +114,8 @@ class QueueWindowTest : public testing::ProgramFolderTest {
 
   // A job file the way the program writes one, for a source in the folder.
   void PutQueueJob(const std::string& name, const std::string& movie) const {
-    Put(name, "; Tolvana queue parameters\r\n[Tolvana]\r\nInput File = " + dir + movie + ".avi\r\nOutput Folder = " +
-                  dir + "out/\r\nMovie Name = " + movie + "\r\n");
+    Put(name, "; Tolvana queue parameters\r\n[Tolvana]\r\nInput File = " + dir + movie +
+                  ".avi\r\nOutput Folder = " + dir + "out/\r\nMovie Name = " + movie + "\r\n");
   }
 
   // Job files on disk (the names the queue takes), by number.

@@ -1,5 +1,7 @@
 #include "road/road_fixture.h"
 
+#include "folder_tree.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -126,25 +128,6 @@ void MakeSource(const std::string& path, int tracks) {
   args.push_back(path);
   Ffmpeg(args);
 }
-
-namespace {
-
-// `from` laid out in `to` by links, but for `left` (a path under `from`):
-// the folders on the way to it are made anew, and it is left out.
-void LinkTreeWithout(const stdfs::path& from, const stdfs::path& to, const stdfs::path& left) {
-  stdfs::create_directory(to);
-  const stdfs::path first = *left.begin();
-  const stdfs::path rest = left.lexically_relative(first);
-  for (const stdfs::directory_entry& entry : stdfs::directory_iterator(from)) {
-    const stdfs::path name = entry.path().filename();
-    if (name != first)
-      stdfs::create_symlink(entry.path(), to / name);
-    else if (rest != ".")
-      LinkTreeWithout(entry.path(), to / name, rest);
-  }
-}
-
-}  // namespace
 
 void RoadFixture::SetUpFolder(const std::string& missingTool) {
   ASSERT_FALSE(folder_.path().empty());

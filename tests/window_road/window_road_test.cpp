@@ -57,7 +57,7 @@ constexpr Point SizeTyping{560, 341};  // the typing part of the size combo
 constexpr Point StartEncodingButton{554, 411};
 constexpr Point AddToQueueButton{460, 411};
 constexpr Point StartQueueButton{737, 411};
-constexpr Point WidthTyping{592, 293};  // the typing part of the width combo
+constexpr Point WidthTyping{592, 293};       // the typing part of the width combo
 constexpr Point SpecifyBitrateBox{22, 230};  // on the Advanced Settings tab
 constexpr Point FirstTab{40, 12};
 constexpr Point LogText{400, 200};

@@ -61,7 +61,8 @@ std::optional<RawPcmLayout> GuessRawPcmLayout(const std::string& path) {
       }
     }
   }
-  if (!best || bestScore > kClearlySmoother * secondScore) return std::nullopt;
+  // Readings that tie (bytes of one value read smooth every way) tell nothing.
+  if (!best || !(bestScore < kClearlySmoother * secondScore)) return std::nullopt;
   return best;
 }
 

@@ -6,14 +6,14 @@
 namespace tolvana::fs {
 
 void RegisterClipProperties(FunctionRegistry& registry);    // Width, Framecount, IsRGB ...
-void RegisterRuntimeFunctions(FunctionRegistry& registry);  // WriteFile, FrameEvaluate, *Difference* ...
+void RegisterRuntimeFunctions(FunctionRegistry& registry);  // WriteFile, FrameEvaluate, ScriptClip
+void RegisterPlaneMeasures(FunctionRegistry& registry);     // AverageLuma, *DifferenceFromPrevious ...
+void RegisterCombDetection(FunctionRegistry& registry);     // IsCombedTIVTC
 void RegisterAutocrop(FunctionRegistry& registry);          // autocrop
 
 FamilyTable AnalysisFamily() {
   static const std::vector<FamilyEntry> entries = {
-      RegisterClipProperties,
-      RegisterRuntimeFunctions,
-      RegisterAutocrop,
+      RegisterClipProperties, RegisterRuntimeFunctions, RegisterPlaneMeasures, RegisterCombDetection, RegisterAutocrop,
   };
   return entries;
 }

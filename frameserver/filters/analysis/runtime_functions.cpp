@@ -1,14 +1,12 @@
-// Per-frame scripting: WriteFile and its variants, FrameEvaluate,
-// ScriptClip, and the frame measurements that such expressions call
-// (AverageLuma, YDifferenceFromPrevious, IsCombedTIVTC ...).
+// Per-frame scripting: WriteFile and its variants, FrameEvaluate and
+// ScriptClip. The measurements their expressions call are in
+// plane_measure_functions.cpp and comb_detection.cpp.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "frameserver/filters/common/luma_access.h"
-#include "frameserver/filters/common/plane_measures.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/filters/functions/value_text.h"
 #include "frameserver/script/evaluator.h"
@@ -25,13 +23,6 @@ ProgramPtr Compile(Environment& env, const std::string& text, const std::string&
   auto program = std::make_shared<Program>(Parse(text, what));
   env.impl().DefineFunctions(*program);
   return program;
-}
-
-int CurrentFrame(Environment& env, const CallArgs& a) {
-  Value v;
-  if (!env.GetVar("current_frame", v) || !v.is_int())
-    a.fail("can only be used inside per-frame expressions (FrameEvaluate, ScriptClip, WriteFile)");
-  return v.as_int();
 }
 
 // Runs an expression for every frame, before the child's frame is fetched
@@ -126,68 +117,6 @@ Value MakeWriteFile(const CallArgs& a, Environment& env, WriteFile::Mode mode) {
   return Value(std::make_shared<WriteFile>(a.clip(0), env, file, std::move(exprs), mode, a.get_bool(4, true)));
 }
 
-// Mean absolute difference of one plane between two frames.
-double PlaneDifference(const Frame& x, const Frame& y, int plane) {
-  PlaneReader a(x, plane), b(y, plane);
-  if (!a.valid() || !b.valid() || a.width() == 0 || a.height() == 0) return 0;
-  return static_cast<double>(PlaneAbsDifference(a, b)) / (static_cast<double>(a.width()) * a.height());
-}
-
-double PlaneAverage(const Frame& f, int plane) {
-  PlaneReader a(f, plane);
-  if (!a.valid() || a.width() == 0 || a.height() == 0) return 0;
-  return static_cast<double>(PlaneSum(a)) / (static_cast<double>(a.width()) * a.height());
-}
-
-void RequirePlane(const CallArgs& a, int plane) {
-  const VideoInfo& vi = a.clip(0)->GetVideoInfo();
-  if (!vi.has_video()) a.fail("the clip has no video");
-  if (plane > 0 && (vi.is_rgb() || vi.pixel_type == PixelType::Y8)) a.fail("the clip has no chroma planes");
-}
-
-void AddDifference(FunctionRegistry& r, const char* name, int plane, int step) {
-  r.Add(name, "c", [plane, step](const CallArgs& a, Environment& env) -> Value {
-    RequirePlane(a, plane);
-    const ClipPtr& c = a.clip(0);
-    const int n = CurrentFrame(env, a);
-    const int other = n + step;
-    if (other < 0 || other >= c->GetVideoInfo().num_frames) return Value(0.0);
-    return Value(static_cast<double>(static_cast<float>(PlaneDifference(*c->GetFrame(n), *c->GetFrame(other), plane))));
-  });
-}
-
-void AddAverage(FunctionRegistry& r, const char* name, int plane) {
-  r.Add(name, "c", [plane](const CallArgs& a, Environment& env) -> Value {
-    RequirePlane(a, plane);
-    return Value(
-        static_cast<double>(static_cast<float>(PlaneAverage(*a.clip(0)->GetFrame(CurrentFrame(env, a)), plane))));
-  });
-}
-
-// Combing: a pixel is combed when it differs from both vertical
-// neighbours in the same direction by more than cthresh and the
-// (1, -3, 4, -3, 1) field test confirms it; the frame is combed when some
-// blockx x blocky block holds more than MI combed pixels.
-bool IsCombed(const Frame& f, int cthresh, int mi, int blockx, int blocky) {
-  PlaneReader p(f, 0);
-  const int w = p.width(), h = p.height();
-  if (w < 1 || h < 5) return false;
-  const int bw = (w + blockx - 1) / blockx;
-  std::vector<int> counts(static_cast<std::size_t>(bw) * ((h + blocky - 1) / blocky), 0);
-  for (int y = 2; y < h - 2; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int cur = p.at(x, y), up = p.at(x, y - 1), down = p.at(x, y + 1);
-      const int d1 = cur - up, d2 = cur - down;
-      if (!((d1 > cthresh && d2 > cthresh) || (d1 < -cthresh && d2 < -cthresh))) continue;
-      const int test = p.at(x, y - 2) + 4 * cur + p.at(x, y + 2) - 3 * (up + down);
-      if (std::abs(test) > cthresh * 6) {
-        int& c = counts[static_cast<std::size_t>(y / blocky) * bw + x / blockx];
-        if (++c > mi) return true;
-      }
-    }
-  return false;
-}
-
 }  // namespace
 
 void RegisterRuntimeFunctions(FunctionRegistry& r) {
@@ -207,24 +136,6 @@ void RegisterRuntimeFunctions(FunctionRegistry& r) {
     return Value(std::make_shared<FrameEvaluate>(a.clip(0), env, Compile(env, a[1].as_string(), "ScriptClip"),
                                                  a.get_bool(3, false), true));
   });
-  AddDifference(r, "YDifferenceFromPrevious", 0, -1);
-  AddDifference(r, "UDifferenceFromPrevious", 1, -1);
-  AddDifference(r, "VDifferenceFromPrevious", 2, -1);
-  AddDifference(r, "YDifferenceToNext", 0, 1);
-  AddDifference(r, "UDifferenceToNext", 1, 1);
-  AddDifference(r, "VDifferenceToNext", 2, 1);
-  AddAverage(r, "AverageLuma", 0);
-  AddAverage(r, "AverageChromaU", 1);
-  AddAverage(r, "AverageChromaV", 2);
-  r.Add("IsCombedTIVTC", "c[cthresh]i[MI]i[chroma]b[blockx]i[blocky]i[metric]i[opt]i",
-        [](const CallArgs& a, Environment& env) -> Value {
-          RequirePlane(a, 0);
-          const int blockx = a.get_int(4, 16), blocky = a.get_int(5, 16);
-          if (blockx < 4 || blocky < 4 || blockx > 2048 || blocky > 2048) a.fail("bad block size");
-          if (a.get_int(1, 9) < -1 || a.get_int(1, 9) > 255) a.fail("cthresh must lie between -1 and 255");
-          return Value(
-              IsCombed(*a.clip(0)->GetFrame(CurrentFrame(env, a)), a.get_int(1, 9), a.get_int(2, 80), blockx, blocky));
-        });
 }
 
 }  // namespace tolvana::fs

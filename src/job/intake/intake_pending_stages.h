@@ -10,6 +10,8 @@
 #include "audio/multi_file_audio.h"
 // The MPEG-2 indexing (IndexMpegSource, IndexElementaryVideo).
 #include "job/mpeg/mpeg_indexing.h"
+// The separately chosen audio files (ImportExternalAudio).
+#include "job/mpeg/import_external_audio.h"
 
 namespace tolvana {
 
@@ -19,6 +21,5 @@ void AnalyseDvdDrive();
 
 // ---- DVD title preparation, MPEG indexing and demuxing (job thread) ----
 void PrepareDvdTitle();
-void ImportExternalAudio();
 
 }  // namespace tolvana

@@ -8,8 +8,7 @@ namespace tolvana {
 // ---- DVD ripping and subtitle extraction ----
 void RipDvdWithDecrypter();
 void RipVobSubSubtitles(int subtitleMode);
-// ---- Pre-render and the QMtrim passes ----
-void PreRenderLossless();
+// ---- the QMtrim passes ----
 void RunQmtrimPass();           // the first pass, before AutoResize
 void RunQmtrimThresholdPass();  // the second pass, after AutoResize
 // ---- zone optimiser ----

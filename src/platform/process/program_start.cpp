@@ -7,10 +7,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <utility>
 #include <cstdio>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include "platform/files/ascii_case.h"
 #include "platform/process/batch_line.h"

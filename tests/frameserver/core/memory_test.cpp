@@ -67,6 +67,7 @@ TEST(Memory, TheCacheDropsTheLeastRecentlyUsedFrameAndAClipsFrames) {
 // A frame's memory serves the next frame of its size once the frame is gone;
 // what waits is bounded, the oldest going first.
 TEST(Memory, FrameMemoryIsReusedWithinItsBound) {
+  if (kMaxIdleFrameBuffers == 0) GTEST_SKIP() << "frame memory is not kept in this build";
   constexpr std::size_t kSize = 3 * 1024 + 1;  // rounded up to the alignment
   std::uint8_t* first;
   {

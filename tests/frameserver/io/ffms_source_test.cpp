@@ -2,10 +2,13 @@
 // index kept in our cache folder, frame-rate handling, audio, and errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
 #include "frameserver/capi/engine.h"
+#include "frameserver/core/frame_cache.h"
+#include "frameserver/core/read_ahead.h"
 #include "frameserver/core/script_error.h"
 #include "frameserver/io/io_test_support.h"
 #include "frameserver/sources/index_cache.h"
@@ -79,6 +82,60 @@ TEST_P(SeekModeTest, EveryFrameIsTheDecodedFrameInAnyOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SeekModeTest, ::testing::Values(0, 1));
+
+class TwoPlacesTest : public SourceTest, public ::testing::WithParamInterface<const char*> {};
+
+// A clip at frame n and at n / 2 in turn, as the field-order analysis reads
+// its source, with no frame kept in the cache: every frame is the one a
+// plain reading from the start gives, whichever decoder made it.
+TEST_P(TwoPlacesTest, GivesTheFramesOfAPlainReading) {
+  const std::string script = tolvana::testing::Substituted(GetParam(), "{src}", Video());
+  ClipPtr plain = Open(script);
+  const int frames = plain->GetVideoInfo().num_frames;
+  std::vector<std::string> expected;
+  for (int n = 0; n < frames; ++n) expected.push_back(Packed(*plain->GetFrame(n)));
+  ClipPtr clip = Open(script);
+  FrameCache& cache = FrameCache::Instance();
+  const std::size_t budget = cache.budget();
+  cache.SetBudget(0);
+  for (int n = 0; n < frames; ++n)
+    for (int k : {n, n / 2}) EXPECT_TRUE(Packed(*clip->GetFrame(k)) == expected[std::size_t(k)]) << "frame " << k;
+  cache.SetBudget(budget);
+}
+
+// The field-order analysis script read by eight threads ahead of its
+// reader, with room in the cache for a few frames only: the decoders of the
+// source, asked for frames a little out of order, write the log that one
+// thread writes.
+TEST_F(SourceTest, TheFieldOrderScriptReadAheadLogsAsOneThreadDoes) {
+  auto log_of = [&](int threads) {
+    const std::string log = dir_ / ("ff_interlace_" + std::to_string(threads) + ".log");
+    ClipPtr clip = Open("d = FFVideoSource(\"" + Video() +
+                        "\",seekmode=0)\n"
+                        "Global abff = d.assumebff().separatefields()\n"
+                        "c = WriteFile(d.loop(2), \"" +
+                        log +
+                        "\", \"diffa\")\n"
+                        "FrameEvaluate(c, \"Global diffa = YDifferenceFromPrevious(abff)\")\n");
+    ClipPtr reader = ReadAhead(clip, threads);
+    for (int n = 0; n < reader->GetVideoInfo().num_frames; ++n) reader->GetFrame(n);
+    reader.reset();
+    clip.reset();
+    return tolvana::testing::ReadFile(log);
+  };
+  FrameCache& cache = FrameCache::Instance();
+  const std::size_t budget = cache.budget();
+  cache.SetBudget(8 * 160 * 120 * 3 / 2);
+  const std::string one = log_of(1), eight = log_of(8);
+  cache.SetBudget(budget);
+  EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 60);
+  EXPECT_EQ(eight, one);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, TwoPlacesTest,
+                         ::testing::Values("FFVideoSource(\"{src}\",seekmode=0)", "FFVideoSource(\"{src}\")",
+                                           "FFVideoSource(\"{src}\",colorspace=\"YUY2\",width=80,height=60)",
+                                           "DirectShowSource(\"{src}\",fps=50,convertfps=true)"));
 
 TEST_F(SourceTest, VideoProperties) {
   ClipPtr clip = Open("FFVideoSource(\"" + Video() + "\")");

@@ -122,6 +122,14 @@ TEST_F(EncodingJobTest, TheResetEnablesTheButtonsAndClearsTheJobGlobals) {
   EXPECT_TRUE(gui::IsControlDisabled(GadgetStartQueue));
 }
 
+TEST_F(EncodingJobTest, JobsQueuedWhileTheJobRanCanStillBeStartedAfterIt) {
+  gui::CreateList(GadgetJobList, WindowMain, 0, 0, 100, 100);
+  gui::AddItem(GadgetJobList, -1, "queue1.ini");
+  RunJob();
+  EXPECT_FALSE(gui::IsControlDisabled(GadgetStartQueue));
+  EXPECT_FALSE(gui::IsControlDisabled(GadgetAddToQueue));
+}
+
 TEST_F(EncodingJobTest, TheStartMakesTheNameSafeAndLogsUnderIt) {
   gui::SetText(GadgetOutputName, "my.movie/part?");
   RunJob();

@@ -243,7 +243,8 @@ class ProgramGroupTest : public ProgramStartTest {
     program = StartProgramWithArguments("/bin/sh", {"-c", "sleep 300 & echo $! > pid.new && mv pid.new pid\n" + rest},
                                         dir, flags | programHide);
     EXPECT_NE(program, 0);
-    for (int wait = 0; wait < 500 && !std::filesystem::exists(dir + "pid"); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int wait = 0; wait < 500 && !std::filesystem::exists(dir + "pid"); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return std::atoi(Content("pid").c_str());
   }
   int program = 0;

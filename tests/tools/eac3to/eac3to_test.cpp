@@ -61,6 +61,11 @@ const SurveyCase surveys[] = {
      {"-f", "s24le"},
      {"RAW/PCM, 2.0 channels, 24 bits, 48kHz", "The RAW/PCM file seems to have a bitdepth of 24 bits, little endian."}},
     {"headerless noise", "a.pcm", 2, {}, {"Please specify channel, bitdepth and endian parameters via command line"}},
+    {"headerless bytes of one value",
+     "a.pcm",
+     2,
+     {"-f", "u8", "-af", "volume=0"},
+     {"Please specify channel, bitdepth and endian parameters via command line"}},
 };
 
 class Eac3toSurveyTest : public ::testing::TestWithParam<SurveyCase> {

@@ -1,0 +1,33 @@
+#pragma once
+// Which of several decoders of one video track serves a frame. A script may
+// read its source at two places at once (a clip at frame n and its separated
+// fields at n / 2): with one decoder, every request would seek back and
+// decode again from a keyframe, or in linear mode from the first frame. Each
+// run of requests that moves forward keeps a decoder of its own instead.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tolvana::fs {
+
+struct DecoderState {
+  int position = -1;           // the frame it decoded last, -1 none yet
+  std::uint64_t last_use = 0;  // larger is more recent
+};
+
+// Decoding forward up to this many frames past a keyframe costs no more
+// than seeking to it (FFMS2 decides the same way).
+constexpr int kForwardDecodeMargin = 10;
+
+// The index of the decoder that serves frame n, or decoders.size() to open
+// another one. `keyframe` is the last keyframe at or before n; `linear`
+// decoders never seek forward and go back to the first frame to seek back.
+// A decoder standing at or before n goes on when decoding forward from where
+// it stands is the cheapest way to n; otherwise, as a seek costs the same on
+// any decoder, another one is opened while fewer than `max_decoders` are
+// open, else the least recently used one seeks, so the runs that the others
+// follow are left alone.
+std::size_t ChooseDecoder(const std::vector<DecoderState>& decoders, int n, int keyframe, bool linear,
+                          std::size_t max_decoders);
+
+}  // namespace tolvana::fs
