@@ -67,6 +67,9 @@ class Mpeg2Source final : public Clip, private mpeg::PictureScanner::Listener {
  public:
   Mpeg2Source(mpeg::IndexProject project, const std::vector<std::string>& files);
   ~Mpeg2Source() override;
+  // Decoding keeps state (the decoder, the stream's position): one frame at
+  // a time, cheapest in frame order, as for any decoder.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::Sequential; }
 
   // Decoding keeps state (the decoder, the stream's position): one frame at
   // a time, cheapest in frame order.

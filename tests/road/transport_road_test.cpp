@@ -157,25 +157,34 @@ TEST_P(TransportRoadTest, MakesTheMovieOfTheChosenTracks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, TransportRoadTest,
-    ::testing::Values(TransportCase{"H.264 in M2TS with AC3: DGAVCIndex's project opened by AVCSource",
-                                    "00001.m2ts",
-                                    "libx264",
-                                    0x1011,
-                                    {{0x1100, "ac3", "eng", {48000, 1000, 0, 0}}},
-                                    {"Audio Codec 1=AC3"},
-                                    {0},
-                                    "ac3"},
-                      TransportCase{
-                          "H.264 in M2TS in a read-only folder: the second of its "
-                          "tracks (MP2, 200 ms late) chosen first",
-                          "00002.m2ts",
-                          "libx264",
-                          0x1011,
-                          {{0x1100, "ac3", "eng", {48000, 1000, 0, 0}}, {0x1101, "mp2", "fre", {44100, 1500, 200, 0}}},
-                          {"Audio Track 1=movie PID 1101", "Audio Track 2=movie PID 1100", "Audio Codec 1=AC3"},
-                          {1, 0},
-                          "ac3 ac3",
-                          true}));
+    ::testing::Values(
+        TransportCase{"H.264 in M2TS with AC3: DGAVCIndex's project opened by AVCSource",
+                      "00001.m2ts",
+                      "libx264",
+                      0x1011,
+                      {{0x1100, "ac3", "eng", {48000, 1000, 0, 0}}},
+                      {"Audio Codec 1=AC3"},
+                      {0},
+                      "ac3"},
+        TransportCase{"H.264 in M2TS in a read-only folder: the second of its "
+                      "tracks (MP2, 200 ms late) chosen first",
+                      "00002.m2ts",
+                      "libx264",
+                      0x1011,
+                      {{0x1100, "ac3", "eng", {48000, 1000, 0, 0}}, {0x1101, "mp2", "fre", {44100, 1500, 200, 0}}},
+                      {"Audio Track 1=movie PID 1101", "Audio Track 2=movie PID 1100", "Audio Codec 1=AC3"},
+                      {1, 0},
+                      "ac3 ac3",
+                      true},
+        TransportCase{
+            "MPEG-2 in TRP demuxed by ProjectX: the second PID (MP2, 200 ms late) chosen first",
+            "news.trp",
+            "mpeg2video",
+            0x100,
+            {{0x110, "ac3", "eng", {48000, 1000, 0, 0}}, {0x111, "mp2", "ger", {44100, 1500, 200, 0}}},
+            {"Use ProjectX for TS files=1", "Audio Track 1=PID 0111", "Audio Track 2=PID 0110", "Audio Codec 1=AC3"},
+            {1, 0},
+            "ac3 ac3"}));
 
 // Transport streams that cannot make a movie: the job fails at the stage
 // that finds it out, with the reason in its log (and its status bar), and
@@ -187,7 +196,9 @@ struct BadInputCase {
   std::vector<std::string> choices;
   // What is done to the source or the job file once the job is written.
   enum class Spoil { None, CutBeforeItsSound, ForeignTrackPid } spoil;
-  const char* failure;  // what "Job FAILED: " is followed by, with "<source>" for the source's path
+  // What "Job FAILED: " is followed by, with "<source>" for the source's path
+  // and "<out>" for the output folder.
+  const char* failure;
 };
 
 std::ostream& operator<<(std::ostream& out, const BadInputCase& c) { return out << c.what; }
@@ -228,7 +239,8 @@ TEST_P(TransportFailureRoadTest, FailsWithItsReason) {
   EXPECT_EQ(run.exit_code, 1) << run.err;
   const std::string name = stdfs::path(c.source).stem().string();
   const std::string log = ReadFile(Out() + "/" + name + ".log");
-  const std::string failure = "Job FAILED: " + testing::Substituted(c.failure, "<source>", source);
+  const std::string failure =
+      "Job FAILED: " + testing::Substituted(testing::Substituted(c.failure, "<source>", source), "<out>", Out());
   // The log's last failure line is the one the status bar shows.
   EXPECT_NE(log.find(failure), std::string::npos) << failure << "\n" << log;
   EXPECT_EQ(log.find("Encoding finished:"), std::string::npos) << log;
@@ -238,14 +250,35 @@ TEST_P(TransportFailureRoadTest, FailsWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, TransportFailureRoadTest,
-    ::testing::Values(BadInputCase{
-        "a transport stream without a video PID",
-        "radio.ts",
-        "",
-        {},
-        BadInputCase::Spoil::None,
-        "source classification: the source analysis failed: No MPEG-2 or AVC video stream found in "
-        "<source>"}));
+    ::testing::Values(
+        BadInputCase{"a transport stream without a video PID",
+                     "radio.ts",
+                     "",
+                     {},
+                     BadInputCase::Spoil::None,
+                     "source classification: the source analysis failed: No MPEG-2 or AVC video stream found in "
+                     "<source>"},
+        BadInputCase{"a transport stream cut short before its sound",
+                     "cut.ts",
+                     "mpeg2video",
+                     {"Use ProjectX for TS files=1"},
+                     BadInputCase::Spoil::CutBeforeItsSound,
+                     "indexing, demuxing and audio conversion: ProjectX ended with exit code 1 demuxing "
+                     "<source>: ProjectX: no frame of the audio of PID 0x110 could be read"},
+        BadInputCase{"a job's track of a PID the stream lacks, demuxed by ProjectX",
+                     "news.ts",
+                     "mpeg2video",
+                     {"Use ProjectX for TS files=1"},
+                     BadInputCase::Spoil::ForeignTrackPid,
+                     "indexing, demuxing and audio conversion: ProjectX ended with exit code 1 demuxing "
+                     "<source>: ProjectX: PID 0x999 is not in <source>"},
+        BadInputCase{"a job's track of a PID the stream lacks, indexed by DGIndex",
+                     "rec.ts",
+                     "mpeg2video",
+                     {},
+                     BadInputCase::Spoil::ForeignTrackPid,
+                     "indexing, demuxing and audio conversion: DGIndex left no audio file of the track "
+                     "PID 0999,  AC3 Audio Stream 0, 2ch 48kHz in <out>/temp/"}));
 
 }  // namespace
 }  // namespace tolvana

@@ -11,6 +11,7 @@
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -45,8 +46,8 @@ void LogTrack(const char* number, const std::string& name) {
 
 }  // namespace
 
-DemuxedAudio MatchDemuxedAudio(const std::vector<std::string>& names, bool transportStream,
-                               const std::string& track1, const std::string& track2) {
+DemuxedAudio MatchDemuxedAudio(const std::vector<std::string>& names, bool transportStream, const std::string& track1,
+                               const std::string& track2) {
   DemuxedAudio found;
   const std::string mark1 = MarkOf(track1, transportStream);
   const std::string mark2 = MarkOf(track2, transportStream);
@@ -73,6 +74,15 @@ void FindDemuxedAudio() {
   if (found.track2) {
     audioInput2 = *found.track2;
     LogTrack("2", audioInput2);
+  }
+  // A chosen track without its file (a job's track of a PID or number the
+  // stream lacks) would be converted from nothing.
+  const std::string tracks[] = {gui::GetText(GadgetAudioTrack1), gui::GetText(GadgetAudioTrack2)};
+  const bool foundFile[] = {found.track1.has_value(), found.track2.has_value()};
+  for (int i = 0; i < 2; ++i) {
+    if (!IsTrackItem(tracks[i]) || foundFile[i]) continue;
+    LogAndFailRunningJob("DGIndex left no audio file of the track " + tracks[i] + " in " + workDir);
+    return;
   }
 }
 

@@ -21,7 +21,8 @@ DemuxedAudio MatchDemuxedAudio(const std::vector<std::string>& names, bool trans
                                const std::string& track1, const std::string& track2);
 
 // Sets audioInput1 and audioInput2 from workDir for the job's source and
-// logs each file's name and size.
+// logs each file's name and size; a chosen track without its file fails the
+// job.
 void FindDemuxedAudio();
 
 }  // namespace tolvana

@@ -51,6 +51,13 @@ const std::string& Media() {
       testing::Ffmpeg(args);
     }
     std::ofstream(m + "/clip.d2v") << "DGIndexProjectFile16\r\n1\r\n" << m << "/clip.mp4\r\n\r\nField_Operation=0\r\n";
+    // MPEG-2 video with the project our indexer makes of it.
+    testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25,noise=alls=24:allf=t", "-frames:v", "60",
+                     "-pix_fmt", "yuv420p", "-c:v", "mpeg2video", "-g", "12", "-bf", "2", m + "/clip.m2v"});
+    const testing::RunOutput indexed = testing::RunProgram(
+        {testing::DistPath("exe/dgindex/dgindex.exe"), "-FO=0", "-OM=0", "-AIF=[" + m + "/clip.m2v]",
+         "-OF=[" + m + "/mpeg2]", "-exit"});
+    EXPECT_EQ(indexed.exit_code, 0) << indexed.err;
     std::ofstream(m + "/clip.dga") << "DGAVCIndexFileNV1\r\n" << m << "/clip.mp4\r\n\r\nFieldOperation=0\r\n";
     std::ofstream(m + "/source.avs") << "FFVideoSource(\"" << m << "/clip.mp4\").Blur(0.5)\r\n";
     return true;
@@ -75,6 +82,7 @@ const Row kRows[] = {
     {"DirectShowSource", "DirectShowSource(\"{media}/source.avs\")"},
     {"AviSource", "AviSource(\"{media}/clip.mp4\")"},
     {"mpeg2source", "mpeg2source(\"{media}/clip.d2v\")"},
+    {"mpeg2source", "mpeg2source(\"{media}/mpeg2.d2v\")"},
     {"AVCSource", "AVCSource(\"{media}/clip.dga\")"},
     {"ColorBars", "ColorBars(96, 64, \"YV12\")"},
     {"BlankClip", "BlankClip(src, color=$2040C0)"},

@@ -1,6 +1,7 @@
 // DemuxWithProjectX: the stream selection of its command line, and the demux
 // of a transport stream analysed as the window analyses it, by the ProjectX
-// of the program folder, into the work folder.
+// of the program folder, into the work folder; and the tracks' files that
+// DGIndex demuxed, found by their PIDs.
 #include "job/mpeg/demux_with_projectx.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 #include "generated_media.h"
 #include "intake_window.h"
+#include "job/intake/source_classification.h"
+#include "job/mpeg/demuxed_audio.h"
 #include "job/services/job_failure.h"
 
 namespace tolvana {
@@ -123,6 +126,47 @@ TEST_F(ProjectXDemux, FailuresNameTheirReason) {
     DemuxWithProjectX();
     EXPECT_EQ(RunningJobFailure(), c.failure);
     EXPECT_TRUE(NamesIn(workDir).empty()) << ::testing::PrintToString(NamesIn(workDir));
+  }
+}
+
+// The files DGIndex demuxed for the chosen tracks of a transport stream:
+// each track its own by its PID, and a chosen track without one fails the job.
+class DemuxedAudioOfTracks : public testing::IntakeWindowTest {};
+
+TEST_F(DemuxedAudioOfTracks, EachChosenTrackTakesTheFileOfItsPid) {
+  struct Case {
+    const char* what;
+    std::string track1, track2;
+    std::string input1, input2;
+    std::string failure;
+  };
+  const std::string a110 = "movie PID 110 2_0ch 192Kbps DELAY -5ms.ac3";
+  const std::string a1100 = "movie PID 1100 2_0ch 192Kbps DELAY 0ms.ac3";
+  const std::string a111 = "movie PID 111 2_0ch 128Kbps DELAY 12ms.mpa";
+  const Case cases[] = {
+      {"two tracks in the order chosen", "PID 0111, MPEG Audio Stream 1, 2ch", "PID 0110,  AC3 Audio Stream 0, 2ch",
+       a111, a110, ""},
+      {"a PID's digits within another's", "PID 1100,  AC3 Audio Stream 2, 2ch", "NONE", a1100, "", ""},
+      {"a track of a PID the stream lacks", "PID 0110,  AC3 Audio Stream 0, 2ch", "PID 0999,  AC3 Audio Stream 3, 2ch",
+       a110, "", "DGIndex left no audio file of the track PID 0999,  AC3 Audio Stream 3, 2ch in " + workDir},
+  };
+  for (const std::string& name : {a110, a1100, a111}) testing::WriteAll(workDir + name, "audio");
+  sourceType = SourceTransportStream;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearJobFailure();
+    audioInput1.clear();
+    audioInput2.clear();
+    for (const auto& [combo, track] :
+         {std::pair{GadgetAudioTrack1, c.track1}, std::pair{GadgetAudioTrack2, c.track2}}) {
+      gui::ClearItems(combo);
+      gui::AddItem(combo, -1, "NONE");
+      gui::SetState(combo, track == "NONE" ? 0 : gui::AddItem(combo, -1, track));
+    }
+    FindDemuxedAudio();
+    EXPECT_EQ(audioInput1, c.input1);
+    EXPECT_EQ(audioInput2, c.input2);
+    EXPECT_EQ(RunningJobFailure(), c.failure);
   }
 }
 
