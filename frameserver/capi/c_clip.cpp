@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "frameserver/capi/c_internal.h"
+#include "frameserver/core/read_ahead.h"
 
 using namespace tolvana::fs;
 using namespace tolvana::fs::capi;
@@ -112,7 +113,12 @@ AVSC_API(int, avs_get_version)(AVS_Clip*) { return AVISYNTH_INTERFACE_VERSION; }
 
 AVSC_API(AVS_VideoFrame*, avs_get_frame)(AVS_Clip* clip, int n) {
   return OnClip(
-      clip, [&] { return HandOut(clip->clip->GetFrame(n)); }, static_cast<AVS_VideoFrame*>(nullptr));
+      clip,
+      [&] {
+        if (!clip->reader) clip->reader = ReadAhead(clip->clip);
+        return HandOut(clip->reader->GetFrame(n));
+      },
+      static_cast<AVS_VideoFrame*>(nullptr));
 }
 
 AVSC_API(int, avs_get_parity)(AVS_Clip* clip, int n) {

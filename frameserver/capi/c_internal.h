@@ -19,6 +19,8 @@ struct AVS_ScriptEnvironment {
 
 struct AVS_Clip {
   tolvana::fs::ClipPtr clip;
+  // `clip` read ahead (read_ahead.h), made at the first frame asked for.
+  tolvana::fs::ClipPtr reader;
   AVS_VideoInfo vi{};
   std::string error;
   bool failed = false;

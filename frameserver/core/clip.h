@@ -10,14 +10,39 @@ namespace tolvana::fs {
 
 class Clip;
 using ClipPtr = std::shared_ptr<Clip>;
+struct ClipGate;
+
+// Whether a clip may make several frames at once (its MakeFrame called from
+// several threads together), as each clip declares it.
+enum class FrameConcurrency {
+  // Several at once: a frame depends on nothing but the clip's settings and
+  // its children's frames. The default.
+  Parallel,
+  // One at a time: the clip keeps state from frame to frame (a table that
+  // fills as frames are asked for). Its parity and audio are asked for one
+  // at a time too.
+  Serial,
+  // One at a time, and cheapest in frame order: a decoder, which seeks back
+  // to a key frame for a frame behind the one it made last. While frames are
+  // read ahead, a request a few frames past the last one makes the frames
+  // in between first, and the frames made last are kept, so that the
+  // requests of the other threads find them.
+  Sequential,
+  // One at a time, and in the order the reader asks for its frames: the
+  // per-frame scripts (FrameEvaluate, ScriptClip) and WriteFile, whose
+  // globals and log lines follow the frames as they are read. A frame made
+  // ahead waits for its reader before it enters such a clip (read_ahead.h).
+  InOrder,
+};
 
 // Every source and filter is a Clip. Consumers call the public, non-virtual
 // functions; implementations override the protected Make*/Fill* functions.
 // GetFrame clamps n into [0, num_frames - 1] and serves frames through the
 // process-wide frame cache (frame_cache.h), so MakeFrame is called at most
 // once per frame while that frame stays cached.
-// Clips are not safe for concurrent use: one thread at a time calls into a
-// graph of clips (the C interface serialises its callers).
+// Frames may be asked for from several threads at once (read_ahead.h):
+// GetFrame keeps to what the clip's Concurrency() allows. Audio is asked for
+// by one thread at a time, the reader's.
 class Clip : public std::enable_shared_from_this<Clip> {
  public:
   Clip();
@@ -56,6 +81,11 @@ class Clip : public std::enable_shared_from_this<Clip> {
   // frames that are expensive.
   virtual bool WantsCache() const { return true; }
 
+  // How this clip's frames may be made; see FrameConcurrency. A clip whose
+  // MakeFrame, Parity or FillAudio changes members declares Serial,
+  // Sequential or InOrder.
+  virtual FrameConcurrency Concurrency() const { return FrameConcurrency::Parallel; }
+
  protected:
   virtual FramePtr MakeFrame(int n) = 0;
   // Called with start >= 0, start + count <= num_audio_samples, count > 0.
@@ -65,8 +95,14 @@ class Clip : public std::enable_shared_from_this<Clip> {
   VideoInfo vi_;
 
  private:
+  FramePtr MakeCounted(int n);
+  FramePtr MakeInOrder(int n);
+  FramePtr MakeSerial(int n, bool sequential);
+  FramePtr MakeInSequence(int n);
+
   std::uint64_t id_;
   int depth_ = 0;
+  std::unique_ptr<ClipGate> gate_;  // what clips that are not Parallel keep (clip_gate.h)
 };
 
 // A filter with one child: by default it passes everything through to it.

@@ -1,10 +1,9 @@
 #include "frameserver/core/frame.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
+#include "frameserver/core/frame_pool.h"
 #include "frameserver/core/limits.h"
 #include "frameserver/core/script_error.h"
 
@@ -37,9 +36,7 @@ Frame::Frame(int width, int height, PixelType type) : width_(width), height_(hei
     total += static_cast<std::size_t>(pd.pitch) * (pd.height > 0 ? pd.height : 1);
   }
   if (total == 0) total = kAlign;
-  void* mem = std::aligned_alloc(kAlign, (total + kAlign - 1) / kAlign * kAlign);
-  if (!mem) throw std::bad_alloc();
-  buffer_.reset(static_cast<std::uint8_t*>(mem), [](std::uint8_t* m) { std::free(m); });
+  buffer_ = AllocateFrameBuffer(total);
   buffer_size_ = total;
   for (int p = 0; p < count; ++p) planes_[p].data = buffer_.get() + offsets[p];
 }

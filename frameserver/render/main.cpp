@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frameserver/capi/engine.h"
+#include "frameserver/core/read_ahead.h"
 #include "frameserver/render/render_options.h"
 #include "frameserver/render/render_writers.h"
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   const bool to_stdout = options.output == "-";
   try {
     std::unique_ptr<Environment> env = CreateScriptEnvironment();
-    ClipPtr clip = env->EvaluateClipFile(options.script);
+    ClipPtr clip = ReadAhead(env->EvaluateClipFile(options.script));
     if (options.format == RenderFormat::Null) {
       PlayThrough(*clip);
       return 0;

@@ -26,6 +26,8 @@ class FfmsSource : public Clip {
   }
 
   void Open(const SourceSettings& s);
+  // One decoder, which seeks back to a key frame for a frame behind its last.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::Sequential; }
 
  protected:
   FramePtr MakeFrame(int n) override;

@@ -1,30 +1,19 @@
 #include "frameserver/sources/index_cache.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "frameserver/core/script_error.h"
 #include "frameserver/sources/ffms_error.h"
+#include "platform/files/files.h"
 
 namespace tolvana::fs {
 
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::uint64_t Fnv1a(const std::string& text) {
-  std::uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
 
 // True when every audio track of the index has been indexed.
 bool HasAudio(FFMS_Index* index) {
@@ -74,31 +63,18 @@ void KeepIndex(FFMS_Index* index, const std::string& path) {
 }  // namespace
 
 std::string IndexCacheFolder() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  std::string base;
-  if (xdg && *xdg == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return "";
-    base = std::string(home) + "/.cache";
-  }
-  return base + "/tolvana/ffindex/";
+  const std::string folder = UserCacheFolder();
+  return folder.empty() ? "" : folder + "ffindex/";
 }
 
 std::string CachedIndexPath(const std::string& source, bool with_audio) {
-  struct stat st {};
-  if (stat(source.c_str(), &st) != 0) return "";
-  std::string folder = IndexCacheFolder();
-  if (folder.empty()) return "";
+  const std::string key = FileStateKey(source);
+  const std::string folder = IndexCacheFolder();
+  if (key.empty() || folder.empty()) return "";
   std::error_code ec;
   stdfs::path full = stdfs::weakly_canonical(stdfs::absolute(source), ec);
   if (ec) full = stdfs::absolute(source);
-  std::string key = full.string() + '\0' + std::to_string(st.st_size) + '\0' +
-                    std::to_string(std::int64_t(st.st_mtim.tv_sec)) + '.' + std::to_string(st.st_mtim.tv_nsec);
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(key)));
-  return folder + full.filename().string() + "-" + hash + (with_audio ? "-av" : "-v") + ".ffindex";
+  return folder + full.filename().string() + "-" + key + (with_audio ? "-av" : "-v") + ".ffindex";
 }
 
 IndexPtr OpenIndex(const IndexRequest& request) {

@@ -7,7 +7,9 @@
 #include "frameserver/core/limits.h"
 #include "frameserver/filters/common/pixels.h"
 #include "frameserver/script/evaluator.h"
+#include "frameserver/filters/source/mpeg2_project_player.h"
 #include "frameserver/sources/ffms_source.h"
+#include "frameserver/sources/mpeg2_source.h"
 #include "frameserver/sources/pixel_formats.h"
 
 namespace tolvana::fs {
@@ -179,6 +181,7 @@ Value AviSource(const CallArgs& args, Environment& env) {
 }  // namespace
 
 void RegisterSourceFunctions(FunctionRegistry& registry) {
+  SetMpeg2ProjectPlayer(OpenMpeg2Project);
   registry.Add("FFVideoSource",
                "s[track]i[cache]b[cachefile]s[fpsnum]i[fpsden]i[threads]i[timecodes]s[seekmode]i[rffmode]i"
                "[width]i[height]i[resizer]s[colorspace]s[varprefix]s",

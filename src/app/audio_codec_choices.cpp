@@ -112,6 +112,18 @@ bool AudioValueText(const std::string& codec, const std::string& neroMode, const
   return true;
 }
 
+LoadedAudioValues TakeLoadedAudioValues() {
+  return {gui::GetState(GadgetDelayHandling), gui::GetText(GadgetAudioCodec1),
+          gui::GetText(GadgetAudioBitrateValue1), gui::GetText(GadgetAudioCodec2),
+          gui::GetText(GadgetAudioBitrateValue2)};
+}
+
+void RestoreLoadedAudioValues(const LoadedAudioValues& loaded) {
+  gui::SetState(GadgetDelayHandling, loaded.delayHandling);
+  if (gui::GetText(GadgetAudioCodec1) == loaded.codec1) gui::SetText(GadgetAudioBitrateValue1, loaded.value1);
+  if (gui::GetText(GadgetAudioCodec2) == loaded.codec2) gui::SetText(GadgetAudioBitrateValue2, loaded.value2);
+}
+
 void RefreshFirstTrackAudioChoices() { RefreshTrack(kTrack1, 1); }
 void RefreshSecondTrackAudioChoices() { RefreshTrack(kTrack2, 2); }
 

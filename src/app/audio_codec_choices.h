@@ -12,6 +12,17 @@ namespace tolvana {
 void RefreshFirstTrackAudioChoices();
 void RefreshSecondTrackAudioChoices();
 
+// What a loaded settings file set that the two refreshes overwrite: the
+// delay handling, and each track's value field. Restoring puts back the
+// delay handling, and the value of each track whose codec is still the one
+// taken with it.
+struct LoadedAudioValues {
+  int delayHandling;
+  std::string codec1, value1, codec2, value2;
+};
+LoadedAudioValues TakeLoadedAudioValues();
+void RestoreLoadedAudioValues(const LoadedAudioValues& loaded);
+
 // The channel-mode items of a codec for track 1 or 2, and the item selected
 // after a rebuild (-1: none).
 std::vector<std::string> ChannelModeItems(const std::string& codec, int track);

@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "app/state/globals.h"
+#include "app/state/queue_job_names.h"
+#include "platform/files/ascii_case.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana {
@@ -11,6 +13,16 @@ void ReadCommandLine(int argc, char** argv) {
   commandLineFile = argc > 1 ? argv[1] : "";
   commandLineStart = argc > 2 ? argv[2] : "";
   commandLineAfter = argc > 3 ? argv[3] : "";
+}
+
+bool IsQueueFileArgument(const std::string& argument) {
+  return argument.size() > 4 && EqualsIgnoringCase(std::string_view(argument).substr(argument.size() - 4), ".bat");
+}
+
+bool IsUnattendedCommandLine(int argc, char** argv) {
+  const std::string file = argc > 1 ? argv[1] : "";
+  return IsQueueFileArgument(file) ||
+         IsQueuedJobCommandLine(file, argc > 2 ? argv[2] : "", argc > 3 ? argv[3] : "");
 }
 
 bool IsHelpSwitch(const std::string& argument) {

@@ -4,8 +4,11 @@
 #include "app/constant_quality_dialog.h"
 #include "app/container_codec_choice.h"
 #include "app/control_reactions.h"
+#include "app/job_queue.h"
 #include "app/pending_procedures.h"
 #include "app/profile_editor.h"
+#include "app/queue_files.h"
+#include "app/queue_runner.h"
 #include "app/settings_loaders.h"
 #include "app/settings_writers.h"
 #include "app/small_actions.h"
@@ -83,6 +86,35 @@ void ReactStartEncoding() {
     return;
   }
   jobThread = thread;
+}
+
+void ReactAddToQueue() {
+  AddJobToQueue();
+  gui::DisableControl(GadgetStartEncoding, true);
+  gui::DisableControl(GadgetStartQueue, false);
+}
+
+// One job at a time: the queue's jobs do not start beside a job of the window.
+void ReactStartQueue() {
+  if (EncodingJobRunning()) {
+    gui::SetText(StatusBarMain, JobAlreadyRunningText);
+    return;
+  }
+  const int thread = StartQueueRunnerThread();
+  if (thread == 0) {
+    gui::SetText(StatusBarMain, QueueRunning() ? QueueAlreadyRunningText : "The queue could not be started");
+    return;
+  }
+  gui::DisableControl(GadgetStartQueue, true);
+  gui::DisableControl(GadgetAddToQueue, true);
+  batchThread = thread;
+  ThreadRunning(batchThread);
+}
+
+void ReactClearJobs() {
+  ClearJobList();
+  gui::DisableControl(GadgetStartQueue, false);
+  gui::DisableControl(GadgetAddToQueue, false);
 }
 
 void ReactAbout() { OpenWithDefaultProgram(appDir + "License.txt", ""); }
@@ -184,9 +216,9 @@ constexpr DispatchRow dispatchTable[] = {
     {GadgetSizePreset, DO::ItemChosen, UpdateSizeControls},
     {GadgetFileCount, DO::AnyEvent, UpdateSizeControls},
     {GadgetSaveSettings, DO::AnyEvent, SaveDefaultSettings},
-    {GadgetAddToQueue, DO::AnyEvent, AddJobToQueue},  // then Start Encoding off, Start Queue on
-    {GadgetStartQueue, DO::AnyEvent, RunQueue},       // both queue buttons off; the thread to batchThread
-    {GadgetClearJobs, DO::AnyEvent, ClearJobList},    // then both queue buttons on
+    {GadgetAddToQueue, DO::AnyEvent, ReactAddToQueue},
+    {GadgetStartQueue, DO::AnyEvent, ReactStartQueue},
+    {GadgetClearJobs, DO::AnyEvent, ReactClearJobs},
     {GadgetOutputWidth, DO::AnyEvent, ReactOutputWidth},
     {GadgetResizer, DO::AnyEvent, ReactResizer},
     {GadgetCustomOptions, DO::AnyEvent, ShowCommandLinePreview},
@@ -201,6 +233,7 @@ constexpr DispatchRow dispatchTable[] = {
     {GadgetDonate, DO::AnyEvent, OpenDonationPage},
     {GadgetClearLog, DO::AnyEvent, ClearLogWindow},
     {GadgetDeleteJob, DO::AnyEvent, DeleteQueuedJob},
+    {GadgetJobList, DO::AnyEvent, UpdateQueuedJobButtons},  // a job selected or not
     {GadgetAudioOptions1, DO::AnyEvent, RunFirstTrackAudioOptions},
     {GadgetAudioOptions2, DO::AnyEvent, RunSecondTrackAudioOptions},
     {GadgetSaveLog, DO::AnyEvent, SaveLogToFile},

@@ -534,8 +534,8 @@ const ControlSpec kAdvancedProfiles[] = {
 const ControlSpec kQueuedJob[] = {
     List(GadgetJobList, 6, 28, 640, 420),
     Button(GadgetClearJobs, 656, 28, 130, 24, "Clear Job List"),
-    Button(GadgetDeleteJob, 656, 58, 130, 24, "Delete Job"),
-    Button(GadgetEditJob, 656, 88, 130, 24, "Edit Job"),
+    Disabled(Button(GadgetDeleteJob, 656, 58, 130, 24, "Delete Job")),  // until a job is selected
+    Disabled(Button(GadgetEditJob, 656, 88, 130, 24, "Edit Job")),
     Disabled(Button(GadgetResaveJob, 656, 118, 130, 24, "Resave Job")),
 };
 

@@ -1,21 +1,12 @@
 #pragma once
-// Procedures of the window that are not built yet: the queue, the DVD title
-// list, the audio options, the external subtitle, the preview and the
-// chapter editor. Until each is built, its line among the stand-ins of
+// Procedures of the window that are not built yet: the DVD title list, the
+// audio options, the external subtitle, the preview and the chapter editor. Until each is built, its line among the stand-ins of
 // src/not_built/ says so on standard error and in the status bar.
 // The source analysis (AnalyseSource) is built.
 #include "job/intake/source_analysis.h"
 
 namespace tolvana {
 
-// ---- the queue ----
-void RebuildQueue();
-void AddJobToQueue();
-void RunQueue();
-void ClearJobList();
-void DeleteQueuedJob();
-void EditQueuedJob();
-void ResaveQueuedJob();
 // ---- the DVD title list ----
 void ListPgcTracks();
 // ---- audio options, external subtitle, preview, chapters ----

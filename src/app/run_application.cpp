@@ -14,15 +14,17 @@
 #include "app/control_reactions.h"
 #include "app/language_codes.h"
 #include "app/main_event_loop.h"
-#include "app/pending_procedures.h"
+#include "app/job_queue.h"
 #include "app/pictures.h"
 #include "app/profile_editor.h"
+#include "app/queue_runner.h"
 #include "app/settings_writers.h"
 #include "app/small_actions.h"
 #include "app/startup_checks.h"
 #include "app/startup_settings.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "app/state/queue_job_names.h"
 #include "app/text_fields.h"
 #include "app/tips.h"
 #include "app/tool_folders.h"
@@ -40,6 +42,12 @@ namespace {
 std::vector<std::string> startUpNotes;
 
 void Note(const std::string& text) { startUpNotes.push_back(text); }
+
+// The queue file of the command line names the program folder's queue.bat.
+bool IsProgramFolderQueue(const std::string& argument) {
+  const std::string path = argument.starts_with("/") ? argument : appDir + argument;
+  return ResolvePath(path) == ResolvePath(appDir + QueueBatchName);
+}
 
 std::string CurrentDirectory() {
   std::error_code error;
@@ -82,8 +90,8 @@ void PrintStartUpNotes() {
 StartUpResult PrepareApplication(int argc, char** argv) {
   startUpNotes.clear();
   startUpHeadingPrinted = false;
-  // 1. platform, version, fonts
-  gui::InitGui();
+  // 1. platform, version, fonts; a queue's jobs run without a window
+  gui::InitGui(IsUnattendedCommandLine(argc, argv) ? gui::BackendChoice::Headless : gui::BackendChoice::Auto);
   PrepareEnvironment();
   versionText = "0.98.3";
   LoadFonts();
@@ -94,6 +102,8 @@ StartUpResult PrepareApplication(int argc, char** argv) {
   // 5. command line
   ReadCommandLine(argc, argv);
   const bool interactive = commandLineFile.empty();
+  const bool queueFile = IsQueueFileArgument(commandLineFile);
+  const bool jobFile = !interactive && !queueFile;
   // 6. main window
   if (!BuildMainWindow()) {
     std::fprintf(stderr, "tolvana: the main window could not be opened\n");
@@ -104,6 +114,11 @@ StartUpResult PrepareApplication(int argc, char** argv) {
   FixToolFolders(CurrentDirectory());
   ExtendSearchPaths();
   Note("program folder " + appDir);
+  if (queueFile && !IsProgramFolderQueue(commandLineFile)) {
+    std::fprintf(stderr, "tolvana: only the program folder's %s runs as a queue, not %s\n", QueueBatchName,
+                 commandLineFile.c_str());
+    return StartUpResult::JobNotStarted;
+  }
   // 9. to 11. outside programs
   if (CheckVirtualDubFirstRun()) Note("VirtualDubMod run for its first start");
   const bool soundLibrary = SoundLibraryInstalled();
@@ -123,7 +138,7 @@ StartUpResult PrepareApplication(int argc, char** argv) {
   ListQmtrimScripts();
   ListPresetFiles();
   // 17. codec
-  if (interactive) {
+  if (!jobFile) {
     UpdateForEncoder();
   } else {
     batchMode = "y";
@@ -132,24 +147,28 @@ StartUpResult PrepareApplication(int argc, char** argv) {
   }
   // 18. and 19. settings
   std::string jobFileRefusal;
-  if (!interactive) {
+  if (jobFile) {
     jobFileRefusal = ApplyCommandLineJob();
     Note(jobFileRefusal.empty() ? "job " + commandLineFile + " loaded" : jobFileRefusal);
-  } else {
+  } else if (interactive) {
     Note(DefaultsOutcomeText(ApplyDefaultsFile()));
   }
   // 20. to 23. controls that follow the settings
   UpdateSizeControls();
   ListDriveLetters();
   ApplyManualCropAndRateStates();
+  const LoadedAudioValues loadedAudio = TakeLoadedAudioValues();
   if (!ApplyNeroEncoderFile()) Note("Nero AAC removed from the audio codec lists");
   RefreshFirstTrackAudioChoices();
   RefreshSecondTrackAudioChoices();
+  // A job runs with what it was saved with: its delay handling and audio
+  // values stand over what the refreshes set.
+  if (jobFile && jobFileRefusal.empty()) RestoreLoadedAudioValues(loadedAudio);
   // A job file that was refused is told last, so that no later status text hides it.
   if (!jobFileRefusal.empty()) gui::SetText(StatusBarMain, CapitalisedText(jobFileRefusal));
   // 24. "start": never a job on the window's defaults when the job file was refused
   bool jobNotStarted = false;
-  if (commandLineStart == "start") {
+  if (jobFile && commandLineStart == "start") {
     if (!jobFileRefusal.empty()) {
       const std::string text = "No job started: " + jobFileRefusal;
       gui::SetText(StatusBarMain, text);
@@ -176,6 +195,10 @@ StartUpResult PrepareApplication(int argc, char** argv) {
   }
   // 27. files dropped on the source field
   gui::EnableDrop(GadgetSourceFile, true);
+  if (queueFile) {
+    Note("queue mode: the jobs of " + std::string(QueueBatchName) + " run one after another");
+    return StartUpResult::Queue;
+  }
   Note(interactive ? "interactive mode" : "command-line mode");
   return jobNotStarted ? StartUpResult::JobNotStarted : StartUpResult::Continue;
 }
@@ -185,6 +208,14 @@ int RunApplication(int argc, char** argv) {
   if (startUp == StartUpResult::End) {
     gui::ShutdownGui();
     return 0;
+  }
+  // The queue of the command line runs here, unattended, and its exit code
+  // says whether every job made its movie.
+  if (startUp == StartUpResult::Queue) {
+    PrintStartUpNotes();
+    const int result = RunQueueJobs(QueueJobTimeLimitSeconds);
+    gui::ShutdownGui();
+    return result;
   }
   // The program was to end with its job ("kill"), or has no window to stay
   // open in: it ends now, and its exit code tells that no job ran.

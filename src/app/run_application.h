@@ -4,8 +4,10 @@
 namespace tolvana {
 
 // JobNotStarted: the job asked for with "start" could not start (its job
-// file was refused, or no job thread could be started).
-enum class StartUpResult { Continue, End, JobNotStarted };
+// file was refused, or no job thread could be started), or the queue file
+// named is not the program folder's queue.bat. Queue: a queue file was
+// named, whose jobs are to run now.
+enum class StartUpResult { Continue, End, JobNotStarted, Queue };
 
 // The exit code of a program whose "start" job did not start.
 constexpr int JobNotStartedExitCode = 2;
@@ -17,7 +19,8 @@ constexpr int JobNotStartedExitCode = 2;
 // switch, or no main window).
 StartUpResult PrepareApplication(int argc, char** argv);
 
-// Runs start-up, then the event loop of the main window until it is closed.
+// Runs start-up, then the event loop of the main window until it is closed;
+// with a queue file, the queue's jobs (RunQueueJobs) and its exit code.
 // Without a window it prints what start-up did, lets the job of "start" run
 // to its end, and ends. Returns the process exit code: 0, or
 // JobNotStartedExitCode when the job of "start" did not start and the

@@ -9,6 +9,7 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
+#include "app/state/queue_job_names.h"
 #include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "job/intake/intake_globals.h"
@@ -69,10 +70,12 @@ std::vector<const SettingsKey*> KeysInOrder(SettingsKind kind) {
 }
 
 // Writes the comments and every key of the kind through the settings-file
-// writer into a new file beside `path`, which then replaces the old one.
-// False when anything failed (a value with a line break, a file that cannot
-// be written); the old file is then as it was.
-bool WriteSettingsKind(SettingsKind kind, const std::string& path, const std::vector<std::string>& comments) {
+// writer into a new file beside `path`, which then replaces the old one (or,
+// with `replace` false, takes its name only when no file has it). False when
+// anything failed (a value with a line break, a file that cannot be written,
+// a name taken); the old file is then as it was.
+bool WriteSettingsKind(SettingsKind kind, const std::string& path, const std::vector<std::string>& comments,
+                       bool replace = true) {
   const std::string newPath = NewFileBeside(path);
   if (!CreateSettingsFile(newPath)) return false;
   bool written = true;
@@ -93,7 +96,10 @@ bool WriteSettingsKind(SettingsKind kind, const std::string& path, const std::ve
     DeleteFile(newPath);
     return false;
   }
-  return ReplaceWithNewFile(newPath, path);
+  if (replace) return ReplaceWithNewFile(newPath, path);
+  if (RenameFile(newPath, path)) return true;
+  DeleteFile(newPath);
+  return false;
 }
 
 bool IsAsciiDigits(const std::string& text) {
@@ -156,9 +162,10 @@ void SavePresetSettings(const std::string& presetPath) {
   ShowStatus("Saved personalized settings");
 }
 
-bool WriteQueueJobFile(int jobNumber) {
-  const std::string path = appDir + "queue" + std::to_string(jobNumber) + ".ini";
-  if (WriteSettingsKind(SettingsKind::QueueJob, path, {"Tolvana queue parameters"})) return true;
+bool WriteQueueJobFile(int jobNumber, QueueJobWrite how) {
+  const std::string path = appDir + QueueJobFileName(jobNumber);
+  if (WriteSettingsKind(SettingsKind::QueueJob, path, {"Tolvana queue parameters"}, how == QueueJobWrite::Resave))
+    return true;
   gui::MessageBox("Queue", "The job file " + path + " could not be written.", gui::MessageOk | gui::IconError);
   return false;
 }

@@ -15,9 +15,12 @@ void SaveDefaultSettings();
 // folder chosen); tolvana.ini and queue<n>.ini are refused. Lists the presets
 // again afterwards.
 void SavePresetSettings(const std::string& presetPath);
+// How a queue job file is put in place: a new job's file only where there is
+// none (nothing is replaced), a resaved job's over its old file.
+enum class QueueJobWrite { NewJob, Resave };
 // Writes appDir + "queue" + jobNumber + ".ini". False, with a message, when
-// the file could not be written.
-bool WriteQueueJobFile(int jobNumber);
+// the file could not be written (or, for a new job, the name is taken).
+bool WriteQueueJobFile(int jobNumber, QueueJobWrite how = QueueJobWrite::Resave);
 // Fills GadgetPresetList with "NONE" and the *.ini files of appDir.
 void ListPresetFiles();
 

@@ -63,9 +63,16 @@ bool AudioTrackChosen() {
   return choice != AllAudioTracksItem || ListedAudioTrackCount() > 0 || scriptSoundStreams > 0;
 }
 
+// A track that ffmpeg copies out of the source: an item of ffmpeg's report
+// of a container. Any other item (a file that a demuxer or the intake put
+// into the work folder, a stream of the transport-stream survey, a track of
+// the indexer's log) is in the work folder as a loose file already, and the
+// source may be no file ffmpeg reads (an index project).
+bool IsCopiedOutTrack(const std::string& item) { return FfmpegAudioItemStreamIndex(item).has_value(); }
+
 void CopyChosenTracks() {
   const std::string choice1 = gui::GetText(GadgetAudioTrack1);
-  if (choice1 != AllAudioTracksItem && choice1 != TrackNoneItem) {
+  if (IsTrackItem(choice1) && IsCopiedOutTrack(choice1)) {
     const int item = gui::GetState(GadgetAudioTrack1);
     // With a single track ("NONE", the track, "All Audio Tracks") ffmpeg takes it unasked.
     const std::string mapText =
@@ -74,7 +81,7 @@ void CopyChosenTracks() {
     CopyTrackOut(choice1, mapText, "audio1_ff");
   }
   const std::string choice2 = gui::GetText(GadgetAudioTrack2);
-  if (choice2 != AllAudioTracksItem && choice2 != TrackNoneItem) {
+  if (IsTrackItem(choice2) && IsCopiedOutTrack(choice2)) {
     const int item = gui::GetState(GadgetAudioTrack2);
     LogLine("Extracting audio track " + std::to_string(item) + " " + choice2 + " with ffmpeg");
     CopyTrackOut(choice2, StreamCopyMapText(StreamOfTrackItem(choice2, item)), "audio2_ff");
@@ -87,7 +94,8 @@ void CopyAllTracks() {
   for (int i = 1; i < count; ++i) {
     gui::SetState(GadgetAudioTrack1, i);
     const std::string item = gui::GetText(GadgetAudioTrack1);
-    CopyTrackOut(item, StreamCopyMapText(StreamOfTrackItem(item, i)), "audio_ff" + std::to_string(i));
+    if (IsCopiedOutTrack(item))
+      CopyTrackOut(item, StreamCopyMapText(StreamOfTrackItem(item, i)), "audio_ff" + std::to_string(i));
   }
   for (int i = 0; i < count; ++i)
     if (gui::GetItemText(GadgetAudioTrack1, i) == AllAudioTracksItem) gui::SetState(GadgetAudioTrack1, i);
@@ -271,6 +279,7 @@ void ConvertExtractedAudioFiles() {
   std::vector<std::string> looseFiles;
   for (const DirectoryEntry& entry : ListDirectory(workDir, "*.*"))
     if (!entry.isDirectory && IsLooseAudioExtension(ExtensionOfPath(entry.name))) looseFiles.push_back(entry.name);
+  looseFiles = LooseFilesInChosenOrder(looseFiles, gui::GetText(GadgetAudioTrack1), gui::GetText(GadgetAudioTrack2));
   if (looseFiles.empty()) {
     if (AudioTrackChosen())
       LogAndFailRunningJob("No audio file in the work folder to convert");

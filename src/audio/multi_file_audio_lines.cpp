@@ -1,8 +1,13 @@
 #include "audio/multi_file_audio_lines.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "app/state/path_text.h"
 #include "audio/encoder_section.h"
 #include "audio/track_source_selection.h"
+#include "job/intake/intake_track_items.h"
+#include "platform/files/ascii_case.h"
 
 namespace tolvana {
 
@@ -40,6 +45,26 @@ bool IsLooseAudioExtension(const std::string& extension) {
   for (const char* e : {"ac3", "mpa", "mp2", "dts", "wav", "lpcm", "pcm", "flac", "mp3", "ogg", "aac"})
     if (extension == e) return true;
   return false;
+}
+
+std::vector<std::string> LooseFilesInChosenOrder(const std::vector<std::string>& names, const std::string& choice1,
+                                                 const std::string& choice2) {
+  const auto isFileOf = [](const std::string& name, const std::string& choice) {
+    if (!IsTrackItem(choice)) return false;
+    if (EqualsIgnoringCase(name, FileItem(choice))) return true;
+    const std::optional<int> pid = TransportStreamPid(choice);
+    return pid && IsDemuxedFileOfPid(name, *pid);
+  };
+  std::vector<std::string> ordered;
+  for (const std::string& choice : {choice1, choice2})
+    for (const std::string& name : names)
+      if (isFileOf(name, choice) && std::find(ordered.begin(), ordered.end(), name) == ordered.end()) {
+        ordered.push_back(name);
+        break;
+      }
+  for (const std::string& name : names)
+    if (std::find(ordered.begin(), ordered.end(), name) == ordered.end()) ordered.push_back(name);
+  return ordered;
 }
 
 std::string LooseFileSourceLine(const std::string& extension, const std::string& path) {

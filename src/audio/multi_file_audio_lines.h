@@ -3,6 +3,7 @@
 // the source line of each, the encoder line of a numbered result and the
 // lines of its batch. Pure text; multi_file_audio.cpp writes and runs them.
 #include <string>
+#include <vector>
 
 namespace tolvana {
 
@@ -10,6 +11,15 @@ namespace tolvana {
 // (exact case: "ac3", "mpa", "mp2", "dts", "wav", "lpcm", "pcm", "flac",
 // "mp3", "ogg", "aac").
 bool IsLooseAudioExtension(const std::string& extension);
+
+// The loose files in the order they are converted, so that the results
+// audio1 and audio2 (the movie's first and second track) are the tracks
+// chosen first and second: the file of audio track 1's choice, then that of
+// track 2's, then the others in the folder's order. A choice's file is the
+// one named by the choice itself (a demuxer's file the analysis listed), or
+// the one holding its PID (a transport stream's track demuxed by ProjectX).
+std::vector<std::string> LooseFilesInChosenOrder(const std::vector<std::string>& names, const std::string& choice1,
+                                                 const std::string& choice2);
 
 // The source line of a loose file by its extension, with the path as written.
 std::string LooseFileSourceLine(const std::string& extension, const std::string& path);

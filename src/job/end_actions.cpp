@@ -2,6 +2,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "app/state/queue_job_names.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana {
@@ -26,11 +27,17 @@ std::optional<PowerAction> EndActionFor(const std::string& choice) {
   return std::nullopt;
 }
 
-void RunEndAction() {
-  const std::string choice = gui::GetText(GadgetEndAction);
-  if (batchMode == "y" || choice == "Stay ON") return;
+void RunEndActionChoice(const std::string& choice) {
+  if (choice == "Stay ON") return;
   gui::SetText(StatusBarMain, "Tolvana - Shutdown. After 30 seconds Tolvana will shutdown your pc");
   if (const std::optional<PowerAction> action = EndActionFor(choice)) RunPowerAction(*action);
+}
+
+void RunEndAction() {
+  // A queued job's own instance leaves it to the queue runner, which runs it
+  // once the whole queue is done.
+  if (batchMode == "y" || IsQueuedJobCommandLine(commandLineFile, commandLineStart, commandLineAfter)) return;
+  RunEndActionChoice(gui::GetText(GadgetEndAction));
 }
 
 }  // namespace tolvana

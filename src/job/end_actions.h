@@ -18,8 +18,11 @@ std::span<const EndAction> EndActions();
 // The power action of a GadgetEndAction text; none for "Stay ON" or an unknown text.
 std::optional<PowerAction> EndActionFor(const std::string& choice);
 
-// Runs the chosen end action, unless the job runs in batch mode or the choice
-// is "Stay ON": the status notice first, then the power action.
+// Runs the end action of a GadgetEndAction text: nothing for "Stay ON",
+// otherwise the status notice first, then the power action.
+void RunEndActionChoice(const std::string& choice);
+// Runs the chosen end action at the end of a job, unless the job runs in
+// batch mode or in a queued job's own instance (a queue.bat line).
 void RunEndAction();
 
 }  // namespace tolvana

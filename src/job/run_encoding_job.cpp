@@ -138,7 +138,8 @@ void ResetAfterJob() {
   cqSplitSize = "";
   if (commandLineAfter == "kill") EndProgram(ExitCodeOfJob());
   if (commandLineAfter == "wait") gui::HideWindow(WindowMain, false);
-  gui::DisableControl(GadgetStartQueue, true);
+  // Jobs queued while this one ran can still be started.
+  gui::DisableControl(GadgetStartQueue, gui::CountItems(GadgetJobList) == 0);
   gui::DisableControl(GadgetAddToQueue, false);
   gui::DisableControl(GadgetStartEncoding, false);
 }

@@ -34,9 +34,6 @@ void RunZoneOptimizerForSizeTest() { ReportNotBuilt(Job, "RunZoneOptimizerForSiz
 void AnalyseDvdFolder() { ReportNotBuilt(Window, "AnalyseDvdFolder"); }
 void AnalyseDvdDrive() { ReportNotBuilt(Window, "AnalyseDvdDrive"); }
 void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
-void IndexMpegSource() { ReportNotBuilt(Job, "IndexMpegSource"); }
-void IndexElementaryVideo() { ReportNotBuilt(Job, "IndexElementaryVideo"); }
-void DemuxWithProjectX() { ReportNotBuilt(Job, "DemuxWithProjectX"); }
 
 // ---- the video encoders and their samples (video/pending_video_runners.h) ----
 void RunXvidPasses() { ReportNotBuilt(Job, "RunXvidPasses"); }
@@ -55,13 +52,6 @@ void MuxAviOutput() { ReportNotBuilt(Job, "MuxFinalOutput (AVI)"); }
 void MoveWmvOutput() { ReportNotBuilt(Job, "MuxFinalOutput (WMV)"); }
 
 // ---- the window (app/pending_procedures.h) ----
-void RebuildQueue() { ReportNotBuilt(Window, "RebuildQueue"); }
-void AddJobToQueue() { ReportNotBuilt(Window, "AddJobToQueue"); }
-void RunQueue() { ReportNotBuilt(Window, "RunQueue"); }
-void ClearJobList() { ReportNotBuilt(Window, "ClearJobList"); }
-void DeleteQueuedJob() { ReportNotBuilt(Window, "DeleteQueuedJob"); }
-void EditQueuedJob() { ReportNotBuilt(Window, "EditQueuedJob"); }
-void ResaveQueuedJob() { ReportNotBuilt(Window, "ResaveQueuedJob"); }
 void ListPgcTracks() { ReportNotBuilt(Window, "ListPgcTracks"); }
 void RunFirstTrackAudioOptions() { ReportNotBuilt(Window, "RunFirstTrackAudioOptions"); }
 void RunSecondTrackAudioOptions() { ReportNotBuilt(Window, "RunSecondTrackAudioOptions"); }

@@ -214,6 +214,35 @@ TEST_F(StartUpTest, CommandLineJobStartsWithoutQuestionsTipOrQueue) {
   EXPECT_EQ(err.find("RebuildQueue"), std::string::npos);
 }
 
+TEST_F(StartUpTest, AJobKeepsTheDelayHandlingAndAudioValuesItWasSavedWith) {
+  // The audio refresh of start-up would set "DelayAudio in SoundOut" and the
+  // value of the track bar's position (0.35 at 7) over what the job holds.
+  PutNeroEncoder();
+  MakeFolder("out");
+  Put("queue2.ini", "[Tolvana]\r\nInput File = \r\nOutput Folder = " + dir +
+                        "out/\r\nAudio Codec 1 = Nero AAC\r\nAudio Bit 1 = 7\r\nAudio Bitrate 1 = 0.42\r\n"
+                        "Handle Delay using = 2\r\n");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Start({"queue2.ini"}), StartUpResult::Continue);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(gui::GetState(GadgetDelayHandling), 2) << "Fix in Mux";
+  EXPECT_EQ(gui::GetText(GadgetAudioBitrateValue1), "0.42");
+  EXPECT_EQ(gui::GetState(GadgetAudioBitrateSlider1), 7);
+}
+
+TEST_F(StartUpTest, OnlyTheProgramFoldersQueueFileRunsAsTheQueue) {
+  PutNeroEncoder();
+  Put("queue.bat", "");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Start({"queue.bat"}), StartUpResult::Queue);
+  EXPECT_EQ(Start({dir + "QUEUE.BAT"}), StartUpResult::Queue);
+  EXPECT_EQ(Start({"other.bat"}), StartUpResult::JobNotStarted);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("only the program folder's queue.bat runs as a queue, not other.bat"), std::string::npos) << err;
+  EXPECT_EQ(CountMessages("Queue"), 0);
+  EXPECT_EQ(CountMessages("Tips!"), 0);
+}
+
 TEST_F(StartUpTest, StartRunsTheJobOnItsOwnThread) {
   PutNeroEncoder();
   PutJobFile("queue2.ini");

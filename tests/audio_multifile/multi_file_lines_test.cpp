@@ -71,6 +71,36 @@ TEST(LooseAudioFiles, ExtensionsAreTakenInExactCase) {
   for (const char* e : {"AC3", "avs", "bat", "mp4", "m2a", "log", ""}) EXPECT_FALSE(IsLooseAudioExtension(e)) << e;
 }
 
+TEST(LooseAudioFiles, TheChosenTracksComeFirstInTheirOrder) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    Names names;  // in the folder's order
+    std::string choice1, choice2;
+    Names converted;
+  };
+  const Names avc = {"movie PID 1100 AC3 2ch DELAY 0ms.ac3", "movie PID 1101 MPEG Audio 2ch DELAY 0ms.mpa"};
+  const Names projectx = {"news PID 110 AC3 2ch.ac3", "news PID 111 MPEG Audio 2ch.mpa", "news PID 1110 AC3.ac3"};
+  const Case cases[] = {
+      {"an index project's files, the second chosen first", avc, avc[1], avc[0], {avc[1], avc[0]}},
+      {"an index project's files in their order", avc, avc[0], avc[1], avc},
+      {"one chosen, the rest after it", avc, avc[1], "NONE", {avc[1], avc[0]}},
+      {"ProjectX's files by the PIDs of the survey's items",
+       projectx,
+       "PID 1110,  AC3 Audio Stream 2, 2ch",
+       "PID 0111, MPEG Audio Stream 1, 2ch",
+       {projectx[2], projectx[1], projectx[0]}},
+      {"copies out of a container keep their numbers",
+       {"audio1_ff.ac3", "audio2_ff.aac"},
+       "Stream #0:2: Audio: ac3",
+       "Stream #0:1: Audio: aac (LC) (mp4a / 0x6134706D)",
+       {"audio1_ff.ac3", "audio2_ff.aac"}},
+      {"all tracks in the folder's order", avc, "All Audio Tracks", "NONE", avc},
+      {"a chosen track without its file", avc, "movie PID 1102 AC3.ac3", "NONE", avc},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LooseFilesInChosenOrder(c.names, c.choice1, c.choice2), c.converted) << c.what;
+}
+
 TEST(LooseAudioFiles, SourceLineByExtension) {
   const std::pair<const char*, const char*> cases[] = {
       {"dts", "NicDTSSource(\"/w/x.dts\")"},      {"ac3", "NicAC3Source(\"/w/x.ac3\")"},

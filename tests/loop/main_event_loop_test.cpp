@@ -140,16 +140,10 @@ TEST_F(MainEventLoopTest, AReactionThatIsNotBuiltSaysSoInTheStatusBar) {
   };
   const Case cases[] = {
       {GadgetCheckDvdDrive, DispatchOn::AnyEvent, "AnalyseDvdDrive"},
-      {GadgetAddToQueue, DispatchOn::AnyEvent, "AddJobToQueue"},
-      {GadgetStartQueue, DispatchOn::AnyEvent, "RunQueue"},
-      {GadgetClearJobs, DispatchOn::AnyEvent, "ClearJobList"},
       {GadgetDvdPgc, DispatchOn::ItemChosen, "ListPgcTracks"},
-      {GadgetDeleteJob, DispatchOn::AnyEvent, "DeleteQueuedJob"},
       {GadgetAudioOptions1, DispatchOn::AnyEvent, "RunFirstTrackAudioOptions"},
       {GadgetAudioOptions2, DispatchOn::AnyEvent, "RunSecondTrackAudioOptions"},
       {GadgetExternalSubtitle, DispatchOn::AnyEvent, "ChooseExternalSubtitle"},
-      {GadgetEditJob, DispatchOn::AnyEvent, "EditQueuedJob"},
-      {GadgetResaveJob, DispatchOn::AnyEvent, "ResaveQueuedJob"},
       {GadgetPreview, DispatchOn::AnyEvent, "PreviewWindowThread"},
       {GadgetChapter, DispatchOn::AnyEvent, "RunChapterEditor"},
   };

@@ -31,6 +31,7 @@
 #include "app/source_output_selection.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "job/intake/source_analysis.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "road/window_choices.h"
@@ -90,7 +91,8 @@ int WriteJobFile(const std::string& scratch, const std::string& source, const st
 
   gui::QueueRequesterAnswer(source);
   ChooseSourceFile();
-  if (sourcePath != source) return Fail("the source was not taken: " + sourcePath);
+  // The analysis of an AVC stream puts the stream's index project in its place.
+  if (sourcePath != source && sourceExtension != "dga") return Fail("the source was not taken: " + sourcePath);
   gui::QueueRequesterAnswer(output);
   ChooseOutputFolder();
   const std::string sizeTaken = testing::MakeWindowChoice("Size", size);

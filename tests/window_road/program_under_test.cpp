@@ -48,7 +48,8 @@ RunningProgram::~RunningProgram() {
 }
 
 bool RunningProgram::Start(const std::string& folder, const std::string& name, const std::vector<std::string>& set,
-                           const std::vector<std::string>& unset, const std::string& outputFile) {
+                           const std::vector<std::string>& unset, const std::string& outputFile,
+                           const std::vector<std::string>& arguments) {
   const int output = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (output < 0) return false;
   // Everything the child needs is made before the fork: the test has threads.
@@ -57,7 +58,9 @@ bool RunningProgram::Start(const std::string& folder, const std::string& name, c
   std::vector<char*> envp;
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     setpgid(0, 0);
@@ -66,7 +69,7 @@ bool RunningProgram::Start(const std::string& folder, const std::string& name, c
     dup2(input, 0);
     dup2(output, 1);
     dup2(output, 2);
-    execve(argv[0], argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(output);

@@ -16,11 +16,13 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
-  // Starts `folder`/`name` in `folder`, in a process group of its own, with
-  // the test's environment changed by `set` ("NAME=value") and without the
-  // variables named in `unset`; its output and errors go to `outputFile`.
+  // Starts `folder`/`name` with `arguments` in `folder`, in a process group
+  // of its own, with the test's environment changed by `set` ("NAME=value")
+  // and without the variables named in `unset`; its output and errors go to
+  // `outputFile`.
   bool Start(const std::string& folder, const std::string& name, const std::vector<std::string>& set,
-             const std::vector<std::string>& unset, const std::string& outputFile);
+             const std::vector<std::string>& unset, const std::string& outputFile,
+             const std::vector<std::string>& arguments = {});
   bool Running();
   // Waits for the end; false when it still ran after `timeout`.
   bool WaitForExit(std::chrono::seconds timeout, int& exitCode);

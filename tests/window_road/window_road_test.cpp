@@ -9,9 +9,12 @@
 // tab (read through the clipboard) holding the job's log. Closing the window
 // then ends the program, as it does during a job. A job that fails ends with
 // its failure in the status bar; a file dropped elsewhere than on the source
-// field is not taken.
+// field is not taken. Three sources added to the queue one after another and
+// the queue started make their movies, while the status bar names each job
+// as it runs and the Queued Job tab's list loses each one as it is done.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,7 @@
 
 #include "frameserver/io/io_test_support.h"
 #include "platform/gui/own_xvfb.h"
+#include "queue/queue_road_fixture.h"
 #include "road/road_fixture.h"
 #include "window_road/program_under_test.h"
 #include "window_road/status_bar_reference.h"
@@ -51,6 +55,10 @@ constexpr Point OutputFolderField{200, 95};
 constexpr Point ChooseOutputButton{511, 95};
 constexpr Point SizeTyping{560, 341};  // the typing part of the size combo
 constexpr Point StartEncodingButton{554, 411};
+constexpr Point AddToQueueButton{460, 411};
+constexpr Point StartQueueButton{737, 411};
+constexpr Point WidthTyping{592, 293};  // the typing part of the width combo
+constexpr Point SpecifyBitrateBox{22, 230};  // on the Advanced Settings tab
 constexpr Point FirstTab{40, 12};
 constexpr Point LogText{400, 200};
 constexpr int TabCount = 5;
@@ -268,6 +276,24 @@ class WindowRoad : public ::testing::Test {
     }
   }
 
+  // How many items the job list of the Queued Job tab shows: the runs of
+  // pixel rows inside its border that hold anything but its background.
+  int JobListRowsShown() {
+    constexpr int X = 6 + 3, Y = 28 + 3, W = 640 - 6, H = 420 - 6;  // the list, inside its border
+    const Pixels pixels = x->Capture(main_.x + X, main_.y + Y, W, H);
+    if (pixels.size() != static_cast<std::size_t>(W * H)) return -1;
+    const std::uint32_t background = pixels.back();
+    int rows = 0;
+    bool inRow = false;
+    for (int y = 0; y < H; ++y) {
+      bool marked = false;
+      for (int i = 0; i < W && !marked; ++i) marked = pixels[y * W + i] != background;
+      if (marked && !inRow) ++rows;
+      inRow = marked;
+    }
+    return rows;
+  }
+
   StatusBarReference& Reference() {
     if (!reference) reference = std::make_unique<StatusBarReference>(*x, MainWidth);
     return *reference;
@@ -330,6 +356,78 @@ TEST_F(WindowRoad, AJobStartedInTheWindowMakesTheMovieWhileTheWindowFollowsIt) {
                                                     << watch.logTabWhileRunning;
   const std::vector<std::string> atTheEnd = Lines(LogTabText());
   EXPECT_TRUE(HoldsInOrder(atTheEnd, logLines)) << "the log tab does not hold the job's log";
+}
+
+TEST_F(WindowRoad, AQueueOfThreeJobsAddedInTheWindowMakesTheirMoviesWhileTheWindowFollowsIt) {
+  const std::vector<std::string> names = {"first", "second", "third"};
+  for (const std::string& name : names) testing::MakeTinySource(folder_ + "/" + name + ".avi");
+  ASSERT_TRUE(Reference().ok()) << "the status bar reference could not be drawn";
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
+  // The sources are tiny: their jobs get a bitrate rather than a size, and
+  // keep the sources' width.
+  ASSERT_TRUE(ClickAt(FirstTab) && PressKeys("Right"));
+  ASSERT_TRUE(ClickAt(SpecifyBitrateBox));
+  ASSERT_TRUE(ClickAt(FirstTab));
+  TypeInto(WidthTyping, "160");
+
+  // "Add to Queue" once for each source, dropped and given the output folder.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_NO_FATAL_FAILURE(DropSource(folder_ + "/" + names[i] + ".avi"));
+    ASSERT_NO_FATAL_FAILURE(ChooseOutputFolderOut());
+    ASSERT_TRUE(ClickAt(AddToQueueButton));
+    const std::string job = app_ + "/queue" + std::to_string(i + 1) + ".ini";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!stdfs::exists(job)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no " << job << "\n" << Output();
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(testing::ReadFile(job).find("Movie Name = " + names[i] + "\r\n"), std::string::npos);
+  }
+  EXPECT_EQ(Lines(testing::ReadFile(app_ + "/queue.bat")).size(), names.size());
+
+  // "Start Queue", then the Queued Job tab shown while the queue runs.
+  std::vector<Pixels> looks = {StatusBarOf(*x, main_)};
+  ASSERT_TRUE(ClickAt(StartQueueButton));
+  ASSERT_TRUE(ClickAt(FirstTab) && PressKeys("Right Right Right") && PointerAway());
+  std::vector<int> rows;
+  const std::string queueLog = app_ + "/queue.log";
+  const auto deadline = std::chrono::steady_clock::now() + 900s;
+  while (!Contains(testing::ReadFile(queueLog), "Queue finished")) {
+    Pixels look = StatusBarOf(*x, main_);
+    if (look != looks.back()) looks.push_back(std::move(look));
+    const int shown = JobListRowsShown();
+    if (rows.empty() || shown != rows.back()) rows.push_back(shown);
+    ASSERT_TRUE(program_.Running()) << "the program ended during the queue\n" << Output();
+    for (const TopWindow& window : x->Windows(""))
+      ASSERT_TRUE(window.id == main_.id || window.id == Reference().window().id || window.title.empty())
+          << "a message box showed during the queue: " << window.title;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the queue did not end\n" << Output();
+    std::this_thread::sleep_for(20ms);
+  }
+
+  // The status bar followed the jobs in their order and ends with the summary.
+  const std::string summary = "Queue finished: 3 of 3 jobs made their movie";
+  EXPECT_TRUE(StatusBarComesToShow(summary)) << testing::ReadFile(queueLog);
+  std::vector<std::string> seen;
+  for (const Pixels& look : looks)
+    for (std::size_t i = 1; i <= names.size(); ++i) {
+      const std::string text = "Queue: job " + std::to_string(i) + " of 3 running (queue" + std::to_string(i) + ".ini)";
+      if (look == Reference().Strip(text)) seen.push_back(text);
+    }
+  EXPECT_EQ(seen.size(), names.size()) << "the status bar did not show each job as it ran";
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  // The list lost each job as it made its movie.
+  const int last = JobListRowsShown();
+  if (last != rows.back()) rows.push_back(last);
+  EXPECT_EQ(rows, (std::vector<int>{3, 2, 1, 0})) << "the rows the job list showed, in turn";
+
+  for (const std::string& name : names) {
+    const std::string movie = folder_ + "/out/" + name + ".mkv";
+    EXPECT_EQ(testing::StreamTypes(movie), "video audio") << movie;
+    EXPECT_EQ(testing::VideoEntry(movie, "width"), "160") << movie;
+  }
+  EXPECT_TRUE(Lines(testing::ReadFile(app_ + "/queue.bat")).empty());
 }
 
 TEST_F(WindowRoad, AJobThatFailsSaysSoInTheStatusBar) {

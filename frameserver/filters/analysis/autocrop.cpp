@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
-#include "frameserver/filters/common/luma_access.h"
+#include "frameserver/filters/common/plane_measures.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/script/evaluator.h"
 #include "platform/files/files.h"
@@ -23,25 +24,24 @@ struct Borders {
 bool MeasureBorders(const Frame& f, int threshold, Borders& b) {
   PlaneReader p(f, 0);
   const int w = p.width(), h = p.height();
-  auto row_dark = [&](int y) {
-    long long s = 0;
-    for (int x = 0; x < w; ++x) s += p.at(x, y);
-    return s <= static_cast<long long>(threshold) * w;
-  };
-  auto col_dark = [&](int x, int y0, int y1) {
-    long long s = 0;
-    for (int y = y0; y < y1; ++y) s += p.at(x, y);
-    return s <= static_cast<long long>(threshold) * (y1 - y0);
-  };
+  auto row_dark = [&](int y) { return RowSum(p.row(y), w) <= static_cast<long long>(threshold) * w; };
   int top = 0;
   while (top < h && row_dark(top)) ++top;
   if (top == h) return false;
   int bottom = 0;
   while (bottom < h - top && row_dark(h - 1 - bottom)) ++bottom;
+  // The columns between the dark rows, summed in one pass down the picture.
+  std::vector<std::uint32_t> columns(static_cast<std::size_t>(w), 0);
+  std::uint32_t* __restrict sums = columns.data();
+  for (int y = top; y < h - bottom; ++y) {
+    const std::uint8_t* __restrict row = p.row(y);
+    for (int x = 0; x < w; ++x) sums[x] += row[x];
+  }
+  const long long dark = static_cast<long long>(threshold) * (h - bottom - top);
   int left = 0;
-  while (left < w && col_dark(left, top, h - bottom)) ++left;
+  while (left < w && sums[left] <= dark) ++left;
   int right = 0;
-  while (right < w - left && col_dark(w - 1 - right, top, h - bottom)) ++right;
+  while (right < w - left && sums[w - 1 - right] <= dark) ++right;
   b = Borders{left, top, right, bottom};
   return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frameserver/filters/common/luma_access.h"
+#include "frameserver/filters/common/plane_measures.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/filters/functions/value_text.h"
 #include "frameserver/script/evaluator.h"
@@ -44,6 +45,8 @@ class FrameEvaluate : public Filter {
         program_(std::move(program)),
         after_(after),
         result_is_clip_(result_is_clip) {}
+  // The expression sets the script's variables frame by frame.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::InOrder; }
 
  protected:
   FramePtr MakeFrame(int n) override {
@@ -77,6 +80,8 @@ class WriteFile : public Filter {
     if (mode_ == Mode::Start) WriteLine(0);
   }
   ~WriteFile() override { std::fclose(file_); }
+  // Its lines come in the order the frames are read.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::InOrder; }
 
  protected:
   FramePtr MakeFrame(int n) override {
@@ -125,19 +130,13 @@ Value MakeWriteFile(const CallArgs& a, Environment& env, WriteFile::Mode mode) {
 double PlaneDifference(const Frame& x, const Frame& y, int plane) {
   PlaneReader a(x, plane), b(y, plane);
   if (!a.valid() || !b.valid() || a.width() == 0 || a.height() == 0) return 0;
-  long long sum = 0;
-  for (int r = 0; r < a.height(); ++r)
-    for (int c = 0; c < a.width(); ++c) sum += std::abs(a.at(c, r) - b.at(c, r));
-  return static_cast<double>(sum) / (static_cast<double>(a.width()) * a.height());
+  return static_cast<double>(PlaneAbsDifference(a, b)) / (static_cast<double>(a.width()) * a.height());
 }
 
 double PlaneAverage(const Frame& f, int plane) {
   PlaneReader a(f, plane);
   if (!a.valid() || a.width() == 0 || a.height() == 0) return 0;
-  long long sum = 0;
-  for (int r = 0; r < a.height(); ++r)
-    for (int c = 0; c < a.width(); ++c) sum += a.at(c, r);
-  return static_cast<double>(sum) / (static_cast<double>(a.width()) * a.height());
+  return static_cast<double>(PlaneSum(a)) / (static_cast<double>(a.width()) * a.height());
 }
 
 void RequirePlane(const CallArgs& a, int plane) {

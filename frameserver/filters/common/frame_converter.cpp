@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "frameserver/core/script_error.h"
 
@@ -200,8 +199,7 @@ struct FrameConverter::Impl {
   PixelType src_work, dst_work;
   bool interlaced = false;
   zimg_filter_graph* graphs[2] = {nullptr, nullptr};  // progressive: [0]; fields: top, bottom
-  std::size_t tmp_size = 0;
-  mutable std::mutex mutex;  // zimg graphs are used by one thread at a time
+  std::size_t tmp_size = 0;  // each conversion has a buffer of its own: the graphs serve several threads at once
 
   ~Impl() {
     for (zimg_filter_graph* g : graphs)
@@ -270,7 +268,6 @@ FramePtr FrameConverter::Convert(const Frame& input) const {
   FramePtr dst = Frame::Create(m.dst);
   FramePtr dst_work = m.dst_work != m.dst.pixel_type ? Frame::Create(m.dst.width, m.dst.height, m.dst_work) : dst;
 
-  std::lock_guard lock(m.mutex);
   void* tmp = std::aligned_alloc(64, (m.tmp_size + 63) / 64 * 64 + 64);
   if (!tmp) throw std::bad_alloc();
   const int fields = m.interlaced ? 2 : 1;

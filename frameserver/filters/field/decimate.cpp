@@ -4,12 +4,11 @@
 // the clip has no predecessor and is never taken for the duplicate. A last
 // cycle of fewer frames also loses one.
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <map>
 
 #include "frameserver/core/limits.h"
-#include "frameserver/filters/common/luma_access.h"
+#include "frameserver/filters/common/plane_measures.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
@@ -26,6 +25,8 @@ class Decimate : public Filter {
     vi_.num_frames = static_cast<int>(static_cast<long long>(vi_.num_frames) * kKept / kCycle);
     vi_.set_fps(rate.fps_numerator, rate.fps_denominator);
   }
+  // The cycles judged so far are kept as frames are asked for.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::Serial; }
 
  protected:
   FramePtr MakeFrame(int n) override { return child_->GetFrame(Source(n)); }
@@ -59,11 +60,8 @@ class Decimate : public Filter {
 
   long long Difference(int a, int b) {
     FramePtr fa = child_->GetFrame(a), fb = child_->GetFrame(b);
-    const PlaneReader pa(*fa, 0), pb(*fb, 0);
-    long long sum = 0;
-    for (int y = 0; y < pa.height(); ++y)
-      for (int x = 0; x < pa.width(); ++x) sum += std::abs(pa.at(x, y) - pb.at(x, y));
-    return sum;
+    PlaneReader pa(*fa, 0), pb(*fb, 0);
+    return static_cast<long long>(PlaneAbsDifference(pa, pb));
   }
 
   std::map<int, int> dropped_;

@@ -7,10 +7,12 @@
 // over the kept field of this frame and the other field of the previous
 // frame (with `twoway`, of this frame too). `sharp` takes the wider, sharper
 // kernel. The first frame has no previous one and is rebuilt throughout.
+// Frame n depends on source frames n - 1 and n only: the filter may run on
+// several frames at once.
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <cstring>
 
+#include "frameserver/filters/common/row_loops.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
@@ -28,21 +30,67 @@ struct KernelOptions {
 // 1 and 3, the rebuilt field at 0, 2 and 4 (shared between this frame and
 // the previous one with `twoway`, the previous one's alone otherwise).
 struct Kernel {
-  double kept1, kept3, other0, other2, other4;
+  float kept1, kept3, other0, other2, other4;
 };
-constexpr Kernel kSoftKernel = {0.5, 0.0, 0.125, -0.0625, 0.0};
-constexpr Kernel kSharpKernel = {0.526, -0.026, 0.170, -0.116, 0.031};
+constexpr Kernel kSoftKernel = {0.5f, 0.0f, 0.125f, -0.0625f, 0.0f};
+constexpr Kernel kSharpKernel = {0.526f, -0.026f, 0.170f, -0.116f, 0.031f};
+
+using Row = const std::uint8_t* __restrict;
+
+// The rows around one rebuilt row, of this frame (`cur`) and the previous
+// one (`prev`), by their distance from it: index 4 + dy holds row y + dy.
+struct Neighbourhood {
+  Row cur[9];
+  Row prev[9];
+};
+
+// One rebuilt row. A pixel moves when this frame and the previous one differ
+// by more than `threshold` at it or at the kept pixels above and below it
+// (a threshold below 0: every pixel moves). The motion test and the choice
+// work on bytes, the kernel on sums of rows in floats.
+template <bool Sharp, bool TwoWay>
+TOLVANA_ROW_LOOP void RebuildRow(std::uint8_t* __restrict d, const Neighbourhood& nb, int width, int threshold) {
+  constexpr Kernel k = Sharp ? kSharpKernel : kSoftKernel;
+  // One way, the previous frame's rows take the rebuilt field's weight twice.
+  constexpr float w0 = TwoWay ? k.other0 : 2 * k.other0, w2 = TwoWay ? k.other2 : 2 * k.other2,
+                  w4 = TwoWay ? k.other4 : 2 * k.other4;
+  Row c1u = nb.cur[3], c1d = nb.cur[5], c3u = nb.cur[1], c3d = nb.cur[7];
+  Row c0 = nb.cur[4], c2u = nb.cur[2], c2d = nb.cur[6], c4u = nb.cur[0], c4d = nb.cur[8];
+  Row p1u = nb.prev[3], p1d = nb.prev[5];
+  Row p0 = nb.prev[4], p2u = nb.prev[2], p2d = nb.prev[6], p4u = nb.prev[0], p4d = nb.prev[8];
+  const std::uint8_t limit = static_cast<std::uint8_t>(threshold < 0 ? 0 : threshold);
+  const std::uint8_t may_keep = threshold < 0 ? 0 : 0xFF;
+  for (int x = 0; x < width; ++x) {
+    const std::uint8_t change =
+        MaxByte(MaxByte(AbsDiffByte(c1u[x], p1u[x]), AbsDiffByte(c0[x], p0[x])), AbsDiffByte(c1d[x], p1d[x]));
+    const std::uint8_t still = static_cast<std::uint8_t>(-static_cast<int>(change <= limit)) & may_keep;
+    auto other = [x](Row c, Row p) { return TwoWay ? c[x] + p[x] : int{p[x]}; };
+    float v = k.kept1 * float(c1u[x] + c1d[x]) + w0 * float(other(c0, p0)) +
+              w2 * float(other(c2u, p2u) + other(c2d, p2d));
+    if constexpr (Sharp) v += k.kept3 * float(c3u[x] + c3d[x]) + w4 * float(other(c4u, p4u) + other(c4d, p4d));
+    const std::uint8_t rebuilt = SaturateByte(static_cast<int>(v + 0.5f));
+    // The choice by a mask, not by a conditional: the compiler would move the
+    // float work into a branch of its own and then not vectorise the loop.
+    d[x] = static_cast<std::uint8_t>((rebuilt & ~still) | (c0[x] & still));
+  }
+}
+
+using RowFunction = void (*)(std::uint8_t* __restrict, const Neighbourhood&, int, int);
 
 class KernelDeint : public Filter {
  public:
-  KernelDeint(ClipPtr child, KernelOptions options) : Filter(std::move(child)), options_(options) {}
+  KernelDeint(ClipPtr child, KernelOptions options) : Filter(std::move(child)), options_(options) {
+    const bool s = options.sharp, t = options.twoway;
+    rebuild_ = s ? (t ? RebuildRow<true, true> : RebuildRow<true, false>)
+                 : (t ? RebuildRow<false, true> : RebuildRow<false, false>);
+  }
 
  protected:
   FramePtr MakeFrame(int n) override {
     FramePtr cur = child_->GetFrame(n);
     FramePtr prev = n > 0 ? child_->GetFrame(n - 1) : cur;
-    FramePtr dst = Frame::Copy(*cur);
-    const Kernel& k = options_.sharp ? kSharpKernel : kSoftKernel;
+    FramePtr dst = Frame::Create(vi_);
+    const int threshold = n == 0 || options_.threshold == 0 ? -1 : options_.threshold;
     for (int p = 0; p < cur->plane_count(); ++p) {
       const int rows = cur->plane_height(p), width = cur->row_size(p);
       // A row of the same parity as `row`, moved into the plane by steps of two.
@@ -51,26 +99,20 @@ class KernelDeint : public Filter {
         while (row >= rows) row -= 2;
         return std::clamp(row, 0, rows - 1);
       };
-      auto pixel = [&](const FramePtr& f, int row, int x) {
-        return static_cast<int>(f->read_ptr(p)[at(row) * f->pitch(p) + x]);
-      };
-      for (int y = options_.order == 1 ? 1 : 0; y < rows; y += 2) {
+      const int rebuilt_parity = options_.order == 1 ? 1 : 0;
+      for (int y = 0; y < rows; ++y) {
         std::uint8_t* d = dst->write_ptr(p) + y * dst->pitch(p);
-        for (int x = 0; x < width; ++x) {
-          // Still: the pixel and the kept rows around it changed by no more than the threshold.
-          bool moving = n == 0 || options_.threshold == 0;
-          for (int dy = -1; !moving && dy <= 1; ++dy)
-            moving = std::abs(pixel(cur, y + dy, x) - pixel(prev, y + dy, x)) > options_.threshold;
-          if (!moving) continue;
-          // The rebuilt field's rows: both frames share the weight with twoway.
-          auto other = [&](int dy) {
-            return options_.twoway ? pixel(cur, y + dy, x) + pixel(prev, y + dy, x) : 2 * pixel(prev, y + dy, x);
-          };
-          const double value = k.kept1 * (pixel(cur, y - 1, x) + pixel(cur, y + 1, x)) +
-                               k.kept3 * (pixel(cur, y - 3, x) + pixel(cur, y + 3, x)) + k.other0 * other(0) +
-                               k.other2 * (other(-2) + other(2)) + k.other4 * (other(-4) + other(4));
-          d[x] = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+        if ((y & 1) != rebuilt_parity) {
+          std::memcpy(d, cur->read_ptr(p) + y * cur->pitch(p), width);
+          continue;
         }
+        Neighbourhood nb;
+        for (int dy = -4; dy <= 4; ++dy) {
+          const int r = at(y + dy);
+          nb.cur[4 + dy] = cur->read_ptr(p) + r * cur->pitch(p);
+          nb.prev[4 + dy] = prev->read_ptr(p) + r * prev->pitch(p);
+        }
+        rebuild_(d, nb, width, threshold);
       }
     }
     return dst;
@@ -78,6 +120,7 @@ class KernelDeint : public Filter {
 
  private:
   KernelOptions options_;
+  RowFunction rebuild_;
 };
 
 }  // namespace

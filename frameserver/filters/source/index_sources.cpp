@@ -1,5 +1,8 @@
 // mpeg2source and AVCSource: the index projects of the MPEG-2 and AVC
-// indexers (.d2v, .dga) opened through FFVideoSource on the files they list.
+// indexers (.d2v, .dga). A project of our MPEG-2 indexer is played by its
+// decoder (mpeg2_project_player.h); other projects are opened through
+// FFVideoSource on the files they list.
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,12 +10,15 @@
 #include <vector>
 
 #include "frameserver/filters/core_functions.h"
+#include "frameserver/filters/source/mpeg2_project_player.h"
 #include "frameserver/script/evaluator.h"
 #include "platform/files/files.h"
 
 namespace tolvana::fs {
 
 namespace {
+
+std::atomic<Mpeg2ProjectPlayer> mpeg2Player{nullptr};
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
@@ -69,6 +75,9 @@ Value OpenAll(const CallArgs& a, Environment& env, const std::vector<std::string
 Value Mpeg2Source(const CallArgs& a, Environment& env) {
   const std::string path = ResolvePath(env.ResolveScriptPath(a[0].as_string()));
   const std::vector<std::string> lines = ReadLines(a, path);
+  if (const Mpeg2ProjectPlayer player = mpeg2Player.load())
+    if (lines.size() >= 3 && lines[0].rfind("DGIndexProjectFile", 0) == 0)
+      if (ClipPtr clip = player(path, a)) return Value(clip);
   if (lines.size() < 3 || lines[0].rfind("DGIndexProjectFile", 0) != 0)
     a.fail("\"" + a[0].as_string() + "\" is not a DGIndex project");
   const int count = std::atoi(lines[1].c_str());
@@ -107,6 +116,8 @@ Value AvcSource(const CallArgs& a, Environment& env) {
 }
 
 }  // namespace
+
+void SetMpeg2ProjectPlayer(Mpeg2ProjectPlayer player) { mpeg2Player.store(player); }
 
 void RegisterIndexSources(FunctionRegistry& r) {
   r.Add("mpeg2source",

@@ -9,6 +9,8 @@
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
+#include "job/mpeg/demux_with_projectx.h"
+#include "job/mpeg/dgindex_run.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "platform/files/files.h"
@@ -34,8 +36,8 @@ Steps ChosenTrackSteps(const DispatchInputs& in) {
     } else {
       Add(steps, IntakeStepKind::DemuxWithProjectX);
       Add(steps, IntakeStepKind::ConvertExtractedAudioFiles);
-      const std::string name = FileOfPath(in.sourcePath);
-      Add(steps, IntakeStepKind::RunDgindexOnDemuxed, name.substr(0, name.size() >= 3 ? name.size() - 3 : 0));
+      // ProjectX names the video after the source without its extension.
+      Add(steps, IntakeStepKind::RunDgindexOnDemuxed, NameWithoutExtension(in.sourcePath));
     }
   }
   if (type == SourceElementaryVideo) Add(steps, IntakeStepKind::IndexElementaryVideo);
@@ -91,9 +93,7 @@ void FindDemuxedVideo(const std::string& prefix) {
   }
 }
 
-void RunDgindexProgram(const std::string& parameters) {
-  RunToolAndWait(toolsDir + "dgindex/dgindex.exe", parameters, "");
-}
+void RunDgindexProgram(const std::string& parameters) { RunDgindexForJob(parameters); }
 
 }  // namespace
 

@@ -17,6 +17,7 @@ enum class IntakeStepKind {
   SetAudioInput1,       // text: the value of audioInput1
   RunDgindex,           // text: the input DGIndex indexes
   RunDgindexOnDemuxed,  // text: the name prefix of the demuxed "*.m2v" (else "*.m2p") in workDir
+                        // (the source's name without its extension, or "" for any)
 };
 
 struct IntakeStep {

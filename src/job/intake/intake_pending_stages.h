@@ -8,6 +8,8 @@
 // and its declaration here, and include the new header.
 // The multi-file audio stage (ConvertExtractedAudioFiles).
 #include "audio/multi_file_audio.h"
+// The MPEG-2 indexing (IndexMpegSource, IndexElementaryVideo).
+#include "job/mpeg/mpeg_indexing.h"
 // The separately chosen audio files (ImportExternalAudio).
 #include "job/mpeg/import_external_audio.h"
 
@@ -19,8 +21,5 @@ void AnalyseDvdDrive();
 
 // ---- DVD title preparation, MPEG indexing and demuxing (job thread) ----
 void PrepareDvdTitle();
-void IndexMpegSource();
-void IndexElementaryVideo();
-void DemuxWithProjectX();
 
 }  // namespace tolvana

@@ -1,6 +1,9 @@
 #include "job/intake/intake_track_items.h"
 
 #include <cctype>
+#include <cstdio>
+
+#include "platform/files/ascii_case.h"
 
 namespace tolvana {
 
@@ -56,6 +59,34 @@ std::string SurveyAudioItem(std::string_view line) { return TrimBlanksOf(line.su
 std::string SurveySubtitleItem(std::string_view line) { return TrimBlanksOf(line.substr(0, line.find('='))); }
 
 std::string TransportStreamTrackId(std::string_view item) { return BetweenFirstBlankAndComma(item); }
+
+std::optional<int> TransportStreamPid(std::string_view item) {
+  const std::string id = TransportStreamTrackId(item);
+  if (id.empty() || id.size() > 4) return std::nullopt;
+  int pid = 0;
+  for (const char c : id) {
+    const int digit = IsDigit(c)               ? c - '0'
+                      : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                      : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                               : -1;
+    if (digit < 0) return std::nullopt;
+    pid = pid * 16 + digit;
+  }
+  if (pid > 0x1fff) return std::nullopt;
+  return pid;
+}
+
+bool IsDemuxedFileOfPid(std::string_view fileName, int pid) {
+  char mark[16];
+  std::snprintf(mark, sizeof mark, " pid %03x", static_cast<unsigned>(pid));
+  std::string lower(fileName);
+  for (char& c : lower) c = ToLowerAscii(c);
+  for (size_t at = lower.find(mark); at != std::string::npos; at = lower.find(mark, at + 1)) {
+    const size_t after = at + std::string_view(mark).size();
+    if (after < lower.size() && (lower[after] == ' ' || lower[after] == '.')) return true;
+  }
+  return false;
+}
 
 std::string SurveyVideoPid(std::string_view line) { return BetweenFirstBlankAndComma(line); }
 

@@ -59,6 +59,14 @@ std::string SurveySubtitleItem(std::string_view line);
 // and its first comma (to the end when it has no comma after the blank).
 std::string TransportStreamTrackId(std::string_view item);
 
+// The PID that a transport-stream item names: its track id read as a hex
+// number; std::nullopt when the id is no hex number of 13 bits.
+std::optional<int> TransportStreamPid(std::string_view item);
+// Does a file that a demuxer left (DGIndex, ProjectX, DGAVCIndex) hold the
+// stream of that PID? Their names carry it as " PID " + at least three hex
+// digits, followed by a blank or the extension's dot (in any case).
+bool IsDemuxedFileOfPid(std::string_view fileName, int pid);
+
 // ---- PID items ----
 // The video PID of a survey "Video" line: the text between its first blank
 // and its first comma (as TransportStreamTrackId).

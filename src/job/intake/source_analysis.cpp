@@ -172,6 +172,14 @@ void ListNothing(const std::string& reason) {
   gui::SetText(StatusBarMain, reason);
 }
 
+// A transport stream is taken in through its video: MPEG-2 (DGIndex or
+// ProjectX), AVC (DGAVCIndex) or, in an m2ts, VC-1 (eac3to). A program
+// stream's own indexing tells what it lacks.
+bool HoldsIndexedVideo(const std::string& extension, const std::string& videoFormat) {
+  if (!IsTransportStreamExtension(extension) && extension != "m2ts") return true;
+  return videoFormat == "mpeg2" || videoFormat == "avc" || (videoFormat == "vc1" && extension == "m2ts");
+}
+
 // What a tool that cannot be started during the analysis leaves to say.
 void NoteStartFailure(const std::string& programPath, const std::string& error) {
   NoteSourceAnalysisFailure("cannot start " + programPath + ": " + error);
@@ -230,10 +238,11 @@ void AnalyseSourceSteps() {
   // 9. to 12.
   if (IsOneOf(ext, {"vob", "mpg", "mpeg", "vro", "ts", "tp", "trp", "m2t", "m2ts", "mpv"})) {
     media = ProbeMpegSource();
-    if (scratchText2 == "avc" && !AnalyseAvcSource())
-      status = "DGAVCIndex wrote no index project " + FolderOfPath(sourcePath) + "movie.dga; the source is kept";
+    if (scratchText2 == "avc") AnalyseAvcSource();
     if (scratchText2 == "vc1" && ext == "m2ts") AnalyseVc1Source();
     if (scratchText2 == "mpeg2") AnalyseMpeg2Source();
+    if (media && !HoldsIndexedVideo(ext, scratchText2))
+      NoteSourceAnalysisFailure("No MPEG-2 or AVC video stream found in " + sourcePath);
   }
   // 13.
   FinishTrackLists();

@@ -5,10 +5,12 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
+#include "job/intake/analysis_folder.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
+#include "job/mpeg/dgindex_run.h"
 #include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -40,24 +42,32 @@ std::vector<std::string> AvcDemuxedAudioItems(const std::vector<std::string>& fo
   return items;
 }
 
-std::string DgindexLogPath(const std::string& source) {
+std::string DgindexLogPath(const std::string& folder, const std::string& source) {
   const std::string name = FileOfPath(source);
   const std::string extension = ExtensionOfPath(name);
-  return FolderOfPath(source) + name.substr(0, name.size() - extension.size()) + "log";
+  return folder + name.substr(0, name.size() - extension.size()) + "log";
 }
 
 bool AnalyseAvcSource() {
-  const std::string folder = FolderOfPath(sourcePath);
-  const std::string project = folder + "movie.dga";
   if (sourceExtension == "m2ts")
     gui::SetText(StatusBarMain, std::string("Tolvana is unable to join multiple m2ts source, please use TSSplitter ") +
                                     TsSplitterAddress + " ... now demuxing...");
+  std::string error;
+  const std::string folder = FreshAnalysisFolderOf(sourcePath, error);
+  if (folder.empty()) {
+    NoteSourceAnalysisFailure(error);
+    return false;
+  }
+  const std::string project = folder + "movie.dga";
   RunToolAndWait(toolsDir + "DGavcdec/DGAVCIndex.exe",
                  "-i " + QuotedText(sourcePath) + " -o " + QuotedText(project) + " -a -f 0 -e", folder);
   for (const std::string& item : AvcDemuxedAudioItems(FileNames(folder, "*.*"))) AddToBothAudioCombos(item);
-  // Without the index project the source stays what it is: a source path
-  // naming a missing file would only fail later in the job.
-  if (FileSize(project) < 0) return false;
+  // Without the index project the source stays what it is, and the job has
+  // nothing sound to work on.
+  if (FileSize(project) < 0) {
+    NoteSourceAnalysisFailure("DGAVCIndex wrote no index project " + project);
+    return false;
+  }
   sourcePath = project;
   sourceExtension = "dga";
   gui::SetText(GadgetSourceFile, sourcePath);
@@ -65,34 +75,40 @@ bool AnalyseAvcSource() {
 }
 
 void AnalyseVc1Source() {
-  const std::string folder = FolderOfPath(sourcePath);
   vc1Demuxed = 1;
   gui::SetText(StatusBarMain,
                "Tolvana detected VC-1 codec. Enabling FFVideoSource. Demuxing audio with eac3to.. please wait");
   gui::SetState(GadgetUseFfmpegSource, 1);
-  // Only the video files that this demux writes are deleted afterwards; any
-  // .vc1 file that was in the folder before stays.
-  const std::vector<std::string> before = FileNames(folder, "*.vc1");
-  const std::set<std::string> existing(before.begin(), before.end());
-  RunToolAndWait(toolsDir + "eac3/eac3to.exe", QuotedText(sourcePath) + " -demux", folder);
-  for (const std::string& name : FileNames(folder, "*channels*")) {
-    if (AsciiLowerCase(ExtensionOfPath(name)) != "vc1")
-      gui::AddItem(GadgetAudioTrack1, -1, name);
-    else if (existing.count(name) == 0)
-      DeleteFile(folder + name);
+  std::string error;
+  const std::string folder = FreshAnalysisFolderOf(sourcePath, error);
+  if (folder.empty()) {
+    NoteSourceAnalysisFailure(error);
+    return;
   }
-  for (const std::string& name : FileNames(folder, "*.vc1"))
-    if (existing.count(name) == 0) DeleteFile(folder + name);
+  // eac3to demuxes into its working folder, the analysis folder: the video
+  // files it writes there are of no use and are deleted; nothing is written
+  // into, or deleted from, the source's folder.
+  RunToolAndWait(toolsDir + "eac3/eac3to.exe", QuotedText(sourcePath) + " -demux", folder);
+  for (const std::string& name : FileNames(folder, "*channels*"))
+    if (AsciiLowerCase(ExtensionOfPath(name)) != "vc1") gui::AddItem(GadgetAudioTrack1, -1, name);
+  for (const std::string& name : FileNames(folder, "*.vc1")) DeleteFile(folder + name);
 }
 
 void AnalyseMpeg2Source() {
-  const std::string folder = FolderOfPath(sourcePath);
   if (IsTransportStreamExtension(sourceExtension) || scratchText3 == "transportstream") RunStreamSurvey();
-  RunToolAndWait(toolsDir + "dgindex/dgindex.exe",
-                 "-FO=0 -OM=0 -OF=[" + folder + "movie] -AIF=[" + sourcePath + "] -preview -exit", folder);
-  const std::string logPath = DgindexLogPath(sourcePath);
+  // The indexer writes into the analysis folder, never beside the source.
+  std::string error;
+  const std::string folder = FreshAnalysisFolderOf(sourcePath, error);
+  if (folder.empty()) {
+    NoteSourceAnalysisFailure(error);
+    return;
+  }
+  const DgindexRun run =
+      RunDgindex("-FO=0 -OM=0 -OF=[" + folder + "movie] -AIF=[" + sourcePath + "] -preview -exit", folder);
+  const std::string logPath = DgindexLogPath(folder, sourcePath);
   if (FileSize(logPath) < 0) {
-    NoteSourceAnalysisFailure("DGIndex left no log " + logPath);
+    if (run.started)
+      NoteSourceAnalysisFailure("DGIndex left no log " + logPath + (run.lastLine.empty() ? "" : ": " + run.lastLine));
     return;
   }
   for (const std::string& line : ReadTextLines(logPath))

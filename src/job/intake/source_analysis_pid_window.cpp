@@ -88,6 +88,10 @@ void RunStreamSurvey() {
     gui::AddItem(GadgetPidChoice, -1, PidItem(pid));
     gui::SetState(GadgetPidChoice, 0);
   }
+  // Without a video PID the stream cannot be indexed or demuxed.
+  if (survey.videoPids.empty())
+    NoteSourceAnalysisFailure("the stream survey found no video PID in " + sourcePath +
+                              (started ? "" : " (" + program + " is missing)"));
   // 3.
   for (const std::string& item : survey.AudioItems()) AddToBoth(GadgetAudioTrack1, GadgetAudioTrack2, item);
   // 4.

@@ -76,7 +76,7 @@ IntakeFileActions IntakeFileActionsFor(const std::string& extension, int vc1Demu
   IntakeFileActions actions;
   if (extension == "d2v") actions.indexProject = IndexProjectAction::CopyD2v;
   if (extension == "m2ts" && vc1Demuxed == 0) {
-    actions.indexProject = IndexProjectAction::MoveDga;
+    actions.indexProject = IndexProjectAction::CopyAnalysedDga;
     actions.sideFiles = SideFilePattern::MovieFiles;
   }
   if (extension == "dga") {

@@ -77,8 +77,11 @@ struct Classification {
 Classification ClassifySourceKind(const ClassificationInputs& inputs);
 
 // The files the intake brings into the work folder, decided by the extension
-// and vc1Demuxed alone (rules 2, 5, 6 and 7).
-enum class IndexProjectAction { None, CopyD2v, MoveDga, CopyDga };
+// and vc1Demuxed alone (rules 2, 5, 6 and 7). An m2ts source takes its index
+// project and side files from its analysis folder (job/intake/analysis_folder.h),
+// where its analysis left them; they are copied, so that the folder still
+// serves the next job on the source. A .dga source takes them from its own folder.
+enum class IndexProjectAction { None, CopyD2v, CopyAnalysedDga, CopyDga };
 enum class SideFilePattern { None, MovieFiles, ChannelFiles };  // "movie*.*" or "*channels*.*"
 struct IntakeFileActions {
   IndexProjectAction indexProject = IndexProjectAction::None;

@@ -4,6 +4,7 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
+#include "job/intake/analysis_folder.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/intake/source_classification.h"
@@ -38,9 +39,9 @@ void BringIndexProject(IndexProjectAction action, const std::string& folder) {
     case IndexProjectAction::CopyD2v:
       CopyFile(sourcePath, workDir + "movie.d2v");
       break;
-    case IndexProjectAction::MoveDga:
-      if (!RenameFile(folder + "movie.dga", target))
-        gui::MessageBox("Attention", "Unable to move " + folder + "movie.dga to " + target, gui::MessageOk);
+    case IndexProjectAction::CopyAnalysedDga:
+      if (!CopyFile(folder + "movie.dga", target))
+        gui::MessageBox("Attention", "Unable to copy " + folder + "movie.dga to " + target, gui::MessageOk);
       break;
     case IndexProjectAction::CopyDga:
       if (!CopyFile(sourcePath, target))
@@ -86,10 +87,20 @@ std::optional<std::string> LastM2tsLine(const std::string& dgaPath) {
 }
 
 void ClassifySource() {
-  const std::string folder = FolderOfPath(sourcePath);
   const IntakeFileActions actions = IntakeFileActionsFor(sourceExtension, vc1Demuxed);
-  BringIndexProject(actions.indexProject, folder);
-  CopySideFiles(actions.sideFiles, folder);
+  // What the analysis of an m2ts wrote lies in the source's analysis folder;
+  // an index project given as the source has its files beside it.
+  const bool analysed = sourceExtension == "m2ts";
+  const std::string folder = analysed ? AnalysisFolderOf(sourcePath) : FolderOfPath(sourcePath);
+  if (analysed && folder.empty()) {
+    if (actions.indexProject != IndexProjectAction::None)
+      gui::MessageBox("Attention",
+                      "Unable to copy movie.dga to " + workDir + "movie.dga: " + sourcePath + " has no analysis folder",
+                      gui::MessageOk);
+  } else {
+    BringIndexProject(actions.indexProject, folder);
+    CopySideFiles(actions.sideFiles, folder);
+  }
   if (actions.copyExternalTracks) CopyExternalTracks();
 
   ClassificationInputs inputs;

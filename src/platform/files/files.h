@@ -59,6 +59,14 @@ std::int64_t FreeDiskSpace(const std::string& path);
 // byte order. A drive without a mounted disc has no folder and is not listed.
 std::vector<std::string> LogicalDrives();
 
+// Our folder in the user's cache, ending with "/": $XDG_CACHE_HOME/tolvana/
+// (else ~/.cache/tolvana/); "" when neither names a folder.
+std::string UserCacheFolder();
+// 16 hex digits that name one state of a file: made from its full path, size
+// and modification time, so that another or a changed file gets another key;
+// "" when the file cannot be read.
+std::string FileStateKey(const std::string& path);
+
 // The two kinds of open the program writes through. Both return nullptr on
 // failure; the caller closes with std::fclose.
 std::FILE* CreateFileAnew(const std::string& path);     // truncates or creates

@@ -10,6 +10,7 @@
 //   *.bat  through the batch runner:        <runners>/batchrun <file> <arguments>
 //   *.vbs  through the script-host runner:  <runners>/vbsrun <file>
 //   *.jar  through Java:                    java -jar <file> <arguments>
+//          (a program of this system under a .jar name starts directly)
 //   other  directly, argv[0] being the path as resolved.
 // Every path goes through ResolvePath (case-insensitive lookup). A name without
 // a folder ("ffmpeg.exe", "java") is looked up in the PATH folders.
@@ -33,6 +34,9 @@ constexpr int programReadOutput = 2;  // pipe its console output for ReadProgram
 constexpr int programHide = 4;        // no console window (no window record)
 constexpr int programMinimise = 8;    // its console window starts minimised
 constexpr int programIdle = 16;       // runs at idle priority (nice 19)
+// In a process group of its own: when it ends, whatever it started that still
+// runs is ended with it, and StopProgramGroup ends them all at once.
+constexpr int programOwnGroup = 32;
 
 // Splits a Windows command-line text into arguments the way Windows programs
 // do (the MS C runtime rules): blanks and tabs separate arguments outside
@@ -41,6 +45,10 @@ constexpr int programIdle = 16;       // runs at idle priority (nice 19)
 // n backslashes (the quote then toggles), 2n+1 give n backslashes and a literal
 // double quote; other backslashes are literal; "" alone is an empty argument.
 std::vector<std::string> SplitWindowsCommandLine(const std::string& text);
+
+// The full path of the running program's own file, links resolved ("" when
+// unknown); for a program file replaced while it runs, the path of the new one.
+std::string RunningProgramPath();
 
 // The folder of our runners (batchrun, vbsrun): $TOLVANA_APPDIR/bin when that
 // variable is set, otherwise bin/ beside the running program, or the running
@@ -94,6 +102,10 @@ bool ProgramOutputAvailable(int program);
 // end (LF, CR LF or a lone CR end a line). Blocks until a line is there; false
 // once the output has ended and every line was read.
 bool ReadProgramLine(int program, std::string& line);
+// A program started with programOwnGroup, and every process of its group,
+// ended at once (SIGKILL). False when it has ended already or was started
+// without a group of its own.
+bool StopProgramGroup(int program);
 // Forgets the number (every started program keeps its number until then). A
 // program still running goes on and is reaped when it ends.
 void CloseProgram(int program);

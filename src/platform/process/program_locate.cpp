@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/files/ascii_case.h"
@@ -25,10 +26,7 @@ bool IsRegularFile(const std::string& path) {
 }
 
 std::string RunningProgramFolder() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  std::string path(buffer, static_cast<std::size_t>(n));
+  const std::string path = RunningProgramPath();
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
@@ -52,9 +50,33 @@ bool IsStartableFile(const std::string& path) {
   return IsExecutableFile(path) || (IsRunThroughRunner(Extension(path)) && IsRegularFile(path));
 }
 
+// A program file of this system (ELF), whatever its name says: a program of
+// ours that the tools tree names as a Java archive is started as it is.
+bool IsNativeProgram(const std::string& path) {
+  if (!IsExecutableFile(path)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char magic[4] = {};
+  const bool elf = std::fread(magic, 1, sizeof magic, file) == sizeof magic && magic[0] == 0x7f && magic[1] == 'E' &&
+                   magic[2] == 'L' && magic[3] == 'F';
+  std::fclose(file);
+  return elf;
+}
+
 bool HasFolderPart(const std::string& name) { return name.find_first_of("/\\") != std::string::npos; }
 
 }  // namespace
+
+std::string RunningProgramPath() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  std::string path = n <= 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
+  // A program file replaced while it runs (a new build, an update) is named
+  // with this mark; its path is where the program is now.
+  const std::string replaced = " (deleted)";
+  if (path.ends_with(replaced) && !IsExecutableFile(path)) path.resize(path.size() - replaced.size());
+  return path;
+}
 
 std::string RunnerFolder() {
   std::vector<std::string> candidates;
@@ -116,7 +138,7 @@ bool BuildProgramArgv(const std::string& programPath, const std::vector<std::str
     }
     argv.push_back(folder + (script ? "/vbsrun" : "/batchrun"));
     argv.push_back(path);
-  } else if (EqualsIgnoringCase(extension, "jar")) {
+  } else if (EqualsIgnoringCase(extension, "jar") && !IsNativeProgram(path)) {
     std::string java = FindProgram("java");
     if (java.empty()) {
       error = "java is missing (needed for " + programPath + ")";

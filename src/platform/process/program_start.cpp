@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <utility>
 #include <cstdio>
 #include <map>
@@ -110,7 +111,8 @@ int StartArgv(const std::string& programPath, const std::vector<std::string>& ar
   if (flags & programReadOutput) handles[1] = handles[2] = outputPipe[1];
   std::vector<int> opened;
   bool ok = ApplyRedirections(redirections, handles, opened, error);
-  int pid = ok ? SpawnProcess(argv, workingFolder, handles, (flags & programIdle) != 0, error) : -1;
+  const bool ownGroup = (flags & programOwnGroup) != 0;
+  int pid = ok ? SpawnProcess(argv, workingFolder, handles, (flags & programIdle) != 0, error, ownGroup) : -1;
   for (int fd : opened) close(fd);
   close(nullInput);
   if (outputPipe[1] >= 0) close(outputPipe[1]);
@@ -122,6 +124,7 @@ int StartArgv(const std::string& programPath, const std::vector<std::string>& ar
 
   auto state = std::make_shared<ProgramState>();
   state->pid = pid;
+  state->ownGroup = ownGroup;
   state->readsOutput = (flags & programReadOutput) != 0;
   if (state->readsOutput) std::thread(ReadOutputLines, state, outputPipe[0]).detach();
   if (!(flags & programHide)) AddConsoleWindow(state, ConsoleTitle(argv, programPath), (flags & programMinimise) != 0);
@@ -156,11 +159,30 @@ bool ReapProgram(ProgramState& state, bool block) {
     guard.unlock();
     int status = 0;
     pid_t got;
-    do {
-      got = waitpid(state.pid, &status, block ? 0 : WNOHANG);
-    } while (got < 0 && errno == EINTR);
+    if (state.ownGroup) {
+      // The end of a group's leader is seen first without collecting it: until
+      // it is collected its number cannot be taken by another process, so its
+      // group can be ended without hitting anything else.
+      siginfo_t info{};
+      do {
+        got = waitid(P_PID, state.pid, &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+      } while (got < 0 && errno == EINTR);
+      if (got == 0) got = info.si_pid;
+    } else {
+      do {
+        got = waitpid(state.pid, &status, block ? 0 : WNOHANG);
+      } while (got < 0 && errno == EINTR);
+    }
     guard.lock();
     state.reaping = false;
+    if (state.ownGroup && got == state.pid) {
+      // What the program started and left running ends with it; then it is
+      // collected, under the lock that StopProgramGroup takes.
+      kill(-state.pid, SIGKILL);
+      do {
+        got = waitpid(state.pid, &status, 0);
+      } while (got < 0 && errno == EINTR);
+    }
     if (got == state.pid) {
       state.exited = true;
       state.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1);
@@ -235,6 +257,14 @@ bool ReadProgramLine(int program, std::string& line) {
   line = std::move(state->lines.front());
   state->lines.pop_front();
   return true;
+}
+
+bool StopProgramGroup(int program) {
+  auto state = FindProgramState(program);
+  if (!state || !state->ownGroup) return false;
+  std::lock_guard<std::mutex> guard(state->lock);
+  // Not collected yet, so the group is still the program's own.
+  return !state->exited && kill(-state->pid, SIGKILL) == 0;
 }
 
 void CloseProgram(int program) {

@@ -11,6 +11,7 @@ namespace tolvana {
 
 struct ProgramState {
   int pid = 0;
+  bool ownGroup = false;  // leads a process group of its own (programOwnGroup)
   std::mutex lock;
   std::condition_variable changed;
   // The end of the process.

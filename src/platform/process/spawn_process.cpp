@@ -29,7 +29,7 @@ namespace {
 }  // namespace
 
 int SpawnProcess(const std::vector<std::string>& argv, const std::string& workingFolder, const int handles[3],
-                 bool idle, std::string& error) {
+                 bool idle, std::string& error, bool ownGroup) {
   if (argv.empty() || argv[0].empty()) {
     error = "no program to start";
     return -1;
@@ -74,9 +74,12 @@ int SpawnProcess(const std::vector<std::string>& argv, const std::string& workin
     standard.sa_handler = SIG_DFL;
     sigaction(SIGPIPE, &standard, nullptr);
     if (idle) setpriority(PRIO_PROCESS, 0, 19);
+    if (ownGroup) setpgid(0, 0);
     execv(args[0], args.data());
     ReportAndExit(report[1], 2, errno);
   }
+  // Set from both sides, so that the group exists before either goes on.
+  if (ownGroup) setpgid(pid, pid);
   close(report[1]);
   int message[2] = {0, 0};
   ssize_t got;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "frameserver/filters/common/pixels.h"
@@ -262,7 +263,7 @@ TEST(PixelFilters, BlurAndSharpenUseTheDocumentedKernel) {
 TEST(PixelFilters, RemoveGrainClipsEachPixelByItsNeighbours) {
   auto env = NewEnvironment();
   FramePtr src = MakePattern(24, 16, PixelType::YV12, 3)->GetFrame(1);
-  auto expected = [&src](int mode, int plane, int x, int y) {
+  auto expected = [](const FramePtr& src, int mode, int plane, int x, int y) {
     const int c = PixelAt(*src, plane, x, y);
     std::vector<int> n;
     for (int dy = -1; dy <= 1; ++dy)
@@ -279,17 +280,21 @@ TEST(PixelFilters, RemoveGrainClipsEachPixelByItsNeighbours) {
     }
     return best;
   };
-  for (int mode = 1; mode <= 5; ++mode) {
-    FramePtr out =
-        ScriptClip(*env, "TestPattern(24,16,\"YV12\",3).RemoveGrain(mode=" + std::to_string(mode) + ")")->GetFrame(1);
-    for (int plane = 0; plane < 3; ++plane) {
-      const int w = plane ? 12 : 24, h = plane ? 8 : 16;
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-          ASSERT_EQ(PixelAt(*out, plane, x, y), edge ? PixelAt(*src, plane, x, y) : expected(mode, plane, x, y))
-              << "mode " << mode << " plane " << plane << " at " << x << "," << y;
-        }
+  // 24 and 72 pixels: rows shorter than the row loop's vectors, and whole vectors with a rest.
+  for (const auto& [width, height] : {std::pair{24, 16}, std::pair{72, 20}}) {
+    const std::string pattern = "TestPattern(" + std::to_string(width) + "," + std::to_string(height) + ",\"YV12\",3)";
+    FramePtr in = MakePattern(width, height, PixelType::YV12, 3)->GetFrame(1);
+    for (int mode = 1; mode <= 5; ++mode) {
+      FramePtr out = ScriptClip(*env, pattern + ".RemoveGrain(mode=" + std::to_string(mode) + ")")->GetFrame(1);
+      for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane ? width / 2 : width, h = plane ? height / 2 : height;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            ASSERT_EQ(PixelAt(*out, plane, x, y), edge ? PixelAt(*in, plane, x, y) : expected(in, mode, plane, x, y))
+                << width << " wide, mode " << mode << " plane " << plane << " at " << x << "," << y;
+          }
+      }
     }
   }
   // The chroma modes follow the luma mode unless given; 0 leaves a plane alone.
@@ -300,7 +305,7 @@ TEST(PixelFilters, RemoveGrainClipsEachPixelByItsNeighbours) {
   EXPECT_NE(Checksum(*mode2), Checksum(*src)) << "the pattern has grain to remove";
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 12; ++x) ASSERT_EQ(PixelAt(*lumaOnly, 1, x, y), PixelAt(*src, 1, x, y));
-  EXPECT_EQ(PixelAt(*lumaOnly, 0, 5, 5), expected(2, 0, 5, 5));
+  EXPECT_EQ(PixelAt(*lumaOnly, 0, 5, 5), expected(src, 2, 0, 5, 5));
   EXPECT_THROW(env->EvaluateText("TestPattern(24,16,\"YUY2\",3).RemoveGrain(mode=2)"), ScriptError);
   EXPECT_THROW(env->EvaluateText("TestPattern(24,16,\"YV12\",3).RemoveGrain(mode=17)"), ScriptError);
 }
@@ -344,6 +349,70 @@ TEST(FieldFilters, LeakKernelDeintKeepsOneFieldAndRebuildsTheMovingOther) {
   EXPECT_EQ(Checksum(*ScriptClip(*env, pattern + ".LeakKernelDeint(1)")->GetFrame(2)),
             Checksum(*ScriptClip(*env, pattern + ".LeakKernelDeint(order=1,threshold=10)")->GetFrame(2)));
   EXPECT_THROW(env->EvaluateText("TestPattern(16,12,\"RGB32\",4).LeakKernelDeint(order=1)"), ScriptError);
+}
+
+// LeakKernelDeint against its definition on every plane, for each kernel
+// and motion test: the pattern moves by 11 a frame and wraps around at 255,
+// so threshold 11 keeps most pixels and rebuilds those next to a wrap.
+struct KernelCase {
+  int order, threshold;
+  bool sharp, twoway;
+};
+constexpr KernelCase kKernelCases[] = {
+    {1, 11, false, false}, {0, 11, true, false}, {1, 0, true, true},
+    {0, 11, false, true},  {1, 255, true, false}, {0, 10, true, true},
+};
+
+TEST(FieldFilters, LeakKernelDeintFollowsItsDefinitionForEachKernel) {
+  auto env = NewEnvironment();
+  // 72 pixels: whole vectors of the row loop and a rest.
+  ClipPtr src = MakePattern(72, 20, PixelType::YV12, 4);
+  for (const KernelCase& k : kKernelCases) {
+    const std::string args = "order=" + std::to_string(k.order) + ",threshold=" + std::to_string(k.threshold) +
+                             ",sharp=" + (k.sharp ? "true" : "false") + ",twoway=" + (k.twoway ? "true" : "false");
+    ClipPtr deint = ScriptClip(*env, "TestPattern(72,20,\"YV12\",4).LeakKernelDeint(" + args + ")");
+    for (int n : {0, 2}) {
+      FramePtr out = deint->GetFrame(n), cur = src->GetFrame(n), prev = src->GetFrame(n > 0 ? n - 1 : 0);
+      for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane ? 36 : 72, h = plane ? 10 : 20;
+        auto row = [h](int r) {
+          while (r < 0) r += 2;
+          while (r >= h) r -= 2;
+          return r;
+        };
+        auto c = [&](int x, int y) { return PixelAt(*cur, plane, x, row(y)); };
+        auto pv = [&](int x, int y) { return PixelAt(*prev, plane, x, row(y)); };
+        auto other = [&](int x, int y) { return k.twoway ? c(x, y) + pv(x, y) : 2 * pv(x, y); };
+        int rebuilt_pixels = 0, kept_pixels = 0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const bool kept_row = y % 2 == 1 - k.order;
+            bool moving = n == 0 || k.threshold == 0;
+            for (int dy = -1; dy <= 1; ++dy) moving = moving || std::abs(c(x, y + dy) - pv(x, y + dy)) > k.threshold;
+            if (kept_row || !moving) {
+              ASSERT_EQ(PixelAt(*out, plane, x, y), c(x, y)) << args << " frame " << n << " plane " << plane << " kept "
+                                                              << x << "," << y;
+              kept_pixels += !kept_row;
+              continue;
+            }
+            const double v =
+                k.sharp ? 0.526 * (c(x, y - 1) + c(x, y + 1)) - 0.026 * (c(x, y - 3) + c(x, y + 3)) +
+                              0.170 * other(x, y) - 0.116 * (other(x, y - 2) + other(x, y + 2)) +
+                              0.031 * (other(x, y - 4) + other(x, y + 4))
+                        : 0.5 * (c(x, y - 1) + c(x, y + 1)) + 0.125 * other(x, y) -
+                              0.0625 * (other(x, y - 2) + other(x, y + 2));
+            // Rounded to the nearest; a value within float precision of a half may go either way.
+            ASSERT_NEAR(PixelAt(*out, plane, x, y), std::clamp(v, 0.0, 255.0), 0.501)
+                << args << " frame " << n << " plane " << plane << " rebuilt " << x << "," << y;
+            ++rebuilt_pixels;
+          }
+        if (n == 2 && k.threshold == 11 && plane == 0) {  // the fixture moves some pixels and keeps others
+          EXPECT_GT(rebuilt_pixels, 0) << args << " plane " << plane;
+          EXPECT_GT(kept_pixels, 0) << args << " plane " << plane;
+        }
+      }
+    }
+  }
 }
 
 // tdecimate takes out the duplicate of each cycle of five, wherever it stands.

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <set>
+#include <vector>
+
 #include "frameserver/core/frame_cache.h"
+#include "frameserver/core/frame_pool.h"
 #include "test_support.h"
 
 namespace tolvana::fs::test {
@@ -58,6 +62,36 @@ TEST(Memory, TheCacheDropsTheLeastRecentlyUsedFrameAndAClipsFrames) {
   cache.Clear();
   EXPECT_EQ(cache.used(), 0u);
   cache.SetBudget(before);
+}
+
+// A frame's memory serves the next frame of its size once the frame is gone;
+// what waits is bounded, the oldest going first.
+TEST(Memory, FrameMemoryIsReusedWithinItsBound) {
+  constexpr std::size_t kSize = 3 * 1024 + 1;  // rounded up to the alignment
+  std::uint8_t* first;
+  {
+    auto a = AllocateFrameBuffer(kSize);
+    first = a.get();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % kFrameBufferAlignment, 0u);
+    auto held = AllocateFrameBuffer(kSize);
+    EXPECT_NE(held.get(), first);
+  }
+  EXPECT_EQ(AllocateFrameBuffer(kSize + 1).get(), first) << "the same size once rounded";
+  auto other = AllocateFrameBuffer(2 * kSize);
+  EXPECT_NE(other.get(), first);
+
+  // One buffer more than may wait: the one let go first is freed, the others serve again.
+  std::vector<std::shared_ptr<std::uint8_t>> held;
+  for (std::size_t i = 0; i <= kMaxIdleFrameBuffers; ++i) held.push_back(AllocateFrameBuffer(kSize));
+  std::set<std::uint8_t*> waiting;
+  for (std::size_t i = 1; i < held.size(); ++i) waiting.insert(held[i].get());
+  held.clear();
+  std::size_t reused = 0;
+  for (std::size_t i = 0; i <= kMaxIdleFrameBuffers; ++i) {
+    held.push_back(AllocateFrameBuffer(kSize));
+    reused += waiting.count(held.back().get());
+  }
+  EXPECT_EQ(reused, kMaxIdleFrameBuffers);
 }
 
 TEST(Memory, SetMemoryMaxChangesTheBudget) {

@@ -3,6 +3,7 @@
 // and autocrop's AutoCrop.log.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -155,6 +156,49 @@ TEST(FrameEvaluate, MeasurementsNeedAFrameContext) {
       env->EvaluateText("TestPattern(32,16,\"YV12\",5).ScriptClip(\"current_frame < 2 ? last : last.Invert()\")");
   EXPECT_EQ(PixelAt(*sc.as_clip()->GetFrame(3), 0, 0, 0), 255 - PatternValue(0, 0, 0, 3));
   EXPECT_EQ(PixelAt(*sc.as_clip()->GetFrame(1), 0, 0, 0), PatternValue(0, 0, 0, 1));
+}
+
+// The measurements by their definitions (the mean of a plane's values, the
+// mean absolute difference to the previous or next frame) on every layout
+// of the plane: planar, packed YUY2 and the luma of RGB.
+TEST(FrameEvaluate, MeasurementsReadEveryLayoutOfThePlane) {
+  struct Measure {
+    const char* function;
+    int plane, step;  // step: 0 the frame alone, -1 or 1 the frame it is compared with
+  };
+  const Measure measures[] = {{"AverageLuma", 0, 0},      {"AverageChromaU", 1, 0},     {"AverageChromaV", 2, 0},
+                              {"YDifferenceToNext", 0, 1}, {"UDifferenceFromPrevious", 1, -1},
+                              {"VDifferenceToNext", 2, 1}};
+  const int w = 72, h = 20, n = 2;
+  for (const char* format : {"YV12", "YV24", "YUY2", "RGB32", "RGB24"}) {
+    const PixelType type = PixelTypeFromName(format);
+    ClipPtr pattern = MakePattern(w, h, type, 5);
+    const bool rgb = type == PixelType::RGB32 || type == PixelType::RGB24;
+    const int cw = type == PixelType::YV24 ? w : w / 2, ch = type == PixelType::YV12 ? h / 2 : h;
+    auto value = [&](const Frame& f, int plane, int x, int y) {
+      if (rgb)
+        return (PixelAt(f, 0, x, y, 0) * 1868 + PixelAt(f, 0, x, y, 1) * 9617 + PixelAt(f, 0, x, y, 2) * 4899 + 8192) >>
+               14;
+      if (type == PixelType::YUY2) return plane == 0 ? PixelAt(f, 0, x, y) : PixelAt(f, 0, 2 * x, y, 2 * plane - 1);
+      return PixelAt(f, plane, x, y);
+    };
+    for (const Measure& m : measures) {
+      if (rgb && m.plane > 0) continue;
+      const int pw = m.plane ? cw : w, ph = m.plane ? ch : h;
+      FramePtr f = pattern->GetFrame(n), other = pattern->GetFrame(n + m.step);
+      double sum = 0;
+      for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x)
+          sum += m.step ? std::abs(value(*f, m.plane, x, y) - value(*other, m.plane, x, y)) : value(*f, m.plane, x, y);
+      auto env = NewEnvironment();
+      Value c = env->EvaluateText(std::string("global got = -1.0\nTestPattern(72,20,\"") + format +
+                                  "\",5).FrameEvaluate(\"global got = " + m.function + "()\")");
+      c.as_clip()->GetFrame(n);
+      Value got;
+      ASSERT_TRUE(env->GetVar("got", got));
+      EXPECT_EQ(got.as_float(), static_cast<float>(sum / (pw * ph))) << format << " " << m.function;
+    }
+  }
 }
 
 TEST(FrameEvaluate, TheInterlaceAnalysisScriptBWritesTwoNumbersPerFrame) {

@@ -3,11 +3,13 @@
 // PID window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "generated_media.h"
 #include "intake_window.h"
+#include "job/intake/analysis_folder.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_classification.h"
 
@@ -32,24 +34,36 @@ class AnalysisBranches : public testing::IntakeWindowTest {
 const std::vector<std::string> kAvcTs = {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "mp2", "-f", "mpegts"};
 const std::vector<std::string> kMpeg2Ts = {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"};
 
-TEST_F(AnalysisBranches, AvcSourceBecomesItsIndexProject) {
+TEST_F(AnalysisBranches, AvcSourceBecomesItsIndexProjectInItsAnalysisFolder) {
   Make("00001.m2ts", kAvcTs);
+  // The user's own files of those names beside the source are neither used nor touched.
+  testing::WriteAll(source + "movie.dga", "user's own");
+  testing::WriteAll(source + "movie T9 2_0ch.ac3", "user's own");
+  const std::string analysis = AnalysisFolderOf(source + "00001.m2ts");
+  ASSERT_FALSE(analysis.empty());
+  // What an earlier analysis of the source left there is not taken for this one's.
+  std::filesystem::create_directories(analysis);
+  testing::WriteAll(analysis + "movie T8 stale.ac3", "stale");
   FakeTool("DGAVCDec/DGAVCIndex.exe", {
-                                          "write " + source + "movie.dga|DGAVCIndexFile2",
-                                          "write " + source + "movie T2 2_0ch.ac3",
-                                          "write " + source + "movie T3 2_0ch.AC3",
-                                          "write " + source + "other T4.ac3",
+                                          "write " + analysis + "movie.dga|DGAVCIndexFile2",
+                                          "write " + analysis + "movie T2 2_0ch.ac3",
+                                          "write " + analysis + "movie T3 2_0ch.AC3",
+                                          "write " + analysis + "other T4.ac3",
                                       });
   Analyse(source + "00001.m2ts");
   EXPECT_EQ(scratchText2, "avc");
-  EXPECT_EQ(FakeToolArgs("DGAVCDec/DGAVCIndex.exe"), "cwd " + source.substr(0, source.size() - 1) + "\n-i\n" + source +
-                                                         "00001.m2ts\n-o\n" + source + "movie.dga\n-a\n-f\n0\n-e\n");
-  EXPECT_EQ(sourcePath, source + "movie.dga");
+  EXPECT_EQ(FakeToolArgs("DGAVCDec/DGAVCIndex.exe"), "cwd " + analysis.substr(0, analysis.size() - 1) + "\n-i\n" +
+                                                         source + "00001.m2ts\n-o\n" + analysis +
+                                                         "movie.dga\n-a\n-f\n0\n-e\n");
+  EXPECT_EQ(sourcePath, analysis + "movie.dga");
   EXPECT_EQ(sourceExtension, "dga");
-  EXPECT_EQ(gui::GetText(GadgetSourceFile), source + "movie.dga");
+  EXPECT_EQ(gui::GetText(GadgetSourceFile), analysis + "movie.dga");
   EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", "movie T2 2_0ch.ac3", "All Audio Tracks"}));
   EXPECT_EQ(Items(GadgetAudioTrack2), (std::vector<std::string>{"NONE", "movie T2 2_0ch.ac3"}));
   EXPECT_EQ(gui::GetText(GadgetAudioTrack1), "movie T2 2_0ch.ac3");
+  EXPECT_EQ(testing::NamesIn(source), (std::vector<std::string>{"00001.m2ts", "movie T9 2_0ch.ac3", "movie.dga"}));
+  EXPECT_EQ(testing::ReadAll(source + "movie.dga"), "user's own");
+  EXPECT_EQ(sourceAnalysisFailure, "");
 
   // The job then copies the index project and the chosen track.
   ClassifySource();
@@ -58,49 +72,54 @@ TEST_F(AnalysisBranches, AvcSourceBecomesItsIndexProject) {
   EXPECT_EQ(testing::NamesIn(workDir), (std::vector<std::string>{"movie T2 2_0ch.ac3", "movie.dga"}));
 }
 
-TEST_F(AnalysisBranches, AvcSourceStaysWhenNoIndexProjectIsWritten) {
+TEST_F(AnalysisBranches, AvcSourceWithoutAnIndexProjectFailsItsAnalysis) {
   Make("movie.ts", kAvcTs);
   FakeTool("DGAVCDec/DGAVCIndex.exe", {});
   Analyse(source + "movie.ts");
   EXPECT_EQ(sourcePath, source + "movie.ts");
   EXPECT_EQ(sourceExtension, "ts");
-  EXPECT_EQ(gui::GetText(StatusBarMain),
-            "DGAVCIndex wrote no index project " + source + "movie.dga; the source is kept");
+  const std::string told = "DGAVCIndex wrote no index project " + AnalysisFolderOf(source + "movie.ts") + "movie.dga";
+  EXPECT_EQ(sourceAnalysisFailure, told);
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Source analysis: " + told);
+  EXPECT_EQ(testing::NamesIn(source), std::vector<std::string>{"movie.ts"});
 }
 
-TEST_F(AnalysisBranches, Vc1DemuxListsTheAudioAndDeletesOnlyTheNewVideo) {
+TEST_F(AnalysisBranches, Vc1DemuxListsTheAudioAndDeletesTheVideoOfItsAnalysisFolder) {
   testing::WriteAll(source + "00001.m2ts", std::string(4096, 'G'));
   testing::WriteAll(source + "keep.vc1", "user's own");
   testing::WriteAll(source + "old channels.vc1", "user's own too");
+  testing::WriteAll(source + "00001 - 9 - AC3, 2 channels.ac3", "user's own as well");
+  const std::string analysis = AnalysisFolderOf(source + "00001.m2ts");
+  ASSERT_FALSE(analysis.empty());
   FakeTool("encoder/MediaInfo.exe", {"print General", "print Codecs Video                     : VC-1", "print ",
                                      "print Video", "print Format                           : VC-1"});
   FakeTool("eac3/eac3to.exe", {
-                                  "write " + source + "00001 - 1 - VC-1, 1080p24 channels.vc1",
-                                  "write " + source + "00001 - 1 - VC-1.vc1",
-                                  "write " + source + "00001 - 2 - AC3, 6 channels.ac3",
-                                  "write " + source + "00001 - 3 - DTS, 2 channels.dts",
+                                  "write " + analysis + "00001 - 1 - VC-1, 1080p24 channels.vc1",
+                                  "write " + analysis + "00001 - 1 - VC-1.vc1",
+                                  "write " + analysis + "00001 - 2 - AC3, 6 channels.ac3",
+                                  "write " + analysis + "00001 - 3 - DTS, 2 channels.dts",
                               });
   gui::SetState(GadgetUseFfmpegSource, 0);
   Analyse(source + "00001.m2ts");
   EXPECT_EQ(vc1Demuxed, 1);
   EXPECT_EQ(gui::GetState(GadgetUseFfmpegSource), 1);
   EXPECT_EQ(FakeToolArgs("eac3/eac3to.exe"),
-            "cwd " + source.substr(0, source.size() - 1) + "\n" + source + "00001.m2ts\n-demux\n");
+            "cwd " + analysis.substr(0, analysis.size() - 1) + "\n" + source + "00001.m2ts\n-demux\n");
   EXPECT_EQ(Items(GadgetAudioTrack1),
             (std::vector<std::string>{"NONE", "00001 - 2 - AC3, 6 channels.ac3", "00001 - 3 - DTS, 2 channels.dts",
                                       "All Audio Tracks"}));
   EXPECT_EQ(Items(GadgetAudioTrack2), std::vector<std::string>{"NONE"});
-  EXPECT_EQ(testing::NamesIn(source),
-            (std::vector<std::string>{"00001 - 2 - AC3, 6 channels.ac3", "00001 - 3 - DTS, 2 channels.dts",
-                                      "00001.m2ts", "keep.vc1", "old channels.vc1"}));
+  EXPECT_EQ(testing::NamesIn(analysis),
+            (std::vector<std::string>{"00001 - 2 - AC3, 6 channels.ac3", "00001 - 3 - DTS, 2 channels.dts"}));
+  EXPECT_EQ(testing::NamesIn(source), (std::vector<std::string>{"00001 - 9 - AC3, 2 channels.ac3", "00001.m2ts",
+                                                                "keep.vc1", "old channels.vc1"}));
 
   // All tracks of the demux go to the work folder under lower-case names.
   gui::SetText(GadgetAudioTrack1, "All Audio Tracks");
   ClassifySource();
   EXPECT_EQ(sourceType, 82);
   EXPECT_EQ(testing::NamesIn(workDir),
-            (std::vector<std::string>{"00001 - 2 - ac3, 6 channels.ac3", "00001 - 3 - dts, 2 channels.dts",
-                                      "old channels.vc1"}));
+            (std::vector<std::string>{"00001 - 2 - ac3, 6 channels.ac3", "00001 - 3 - dts, 2 channels.dts"}));
 }
 
 const std::vector<std::string> kSurvey = {
@@ -112,8 +131,10 @@ const std::vector<std::string> kSurvey = {
 
 TEST_F(AnalysisBranches, TransportStreamSurveyAndDgindexLog) {
   Make("movie.ts", kMpeg2Ts, 2);
+  const std::string analysis = AnalysisFolderOf(source + "movie.ts");
+  ASSERT_FALSE(analysis.empty());
   FakeTool("vsrip/bbSummary.exe", kSurvey);
-  FakeTool("dgindex/dgindex.exe", {"write " + source + "movie.log|Audio Stream: 0113: AC3 2/0 48K"});
+  FakeTool("dgindex/dgindex.exe", {"write " + analysis + "movie.log|Audio Stream: 0113: AC3 2/0 48K"});
   gui::DisableControl(GadgetUseProjectX, true);
   Analyse(source + "movie.ts");
   EXPECT_EQ(scratchText2, "mpeg2");
@@ -125,8 +146,8 @@ TEST_F(AnalysisBranches, TransportStreamSurveyAndDgindexLog) {
             "  Subpicture stream 0x20 = English\r\r\r\r\n");
   EXPECT_EQ(FakeToolArgs("vsrip/bbSummary.exe"),
             "cwd " + folder.substr(0, folder.size() - 1) + "\n" + source + "movie.ts\n10000\n");
-  EXPECT_EQ(FakeToolArgs("dgindex/dgindex.exe"), "cwd " + source.substr(0, source.size() - 1) +
-                                                     "\n-FO=0\n-OM=0\n-OF=[" + source + "movie]\n-AIF=[" + source +
+  EXPECT_EQ(FakeToolArgs("dgindex/dgindex.exe"), "cwd " + analysis.substr(0, analysis.size() - 1) +
+                                                     "\n-FO=0\n-OM=0\n-OF=[" + analysis + "movie]\n-AIF=[" + source +
                                                      "movie.ts]\n-preview\n-exit\n");
   const std::vector<std::string> audio = {"NONE", "PID 0110,  AC3 Audio Stream 0", "PID 0111, MPEG Audio Stream 1",
                                           "PID 0112, Private AC3 Audio Stream", "0113: AC3 2/0 48K"};
@@ -159,6 +180,28 @@ TEST_F(AnalysisBranches, SurveyWithoutBbSummaryLeavesAnEmptyReport) {
   EXPECT_EQ(videoPid, "");
 }
 
+TEST_F(AnalysisBranches, TransportStreamWithoutAVideoToIndexFailsItsAnalysis) {
+  std::string error;
+  ASSERT_TRUE(testing::MakeMedia({"radio.ts", "", "", 1, {"-c:a", "mp2", "-f", "mpegts"}}, source, error)) << error;
+  ASSERT_TRUE(
+      testing::MakeMedia({"wmv.ts", "25", "4:3", 1, {"-c:v", "wmv2", "-c:a", "mp2", "-f", "mpegts"}}, source, error))
+      << error;
+  for (const char* name : {"radio.ts", "wmv.ts"}) {
+    SCOPED_TRACE(name);
+    Analyse(source + name);
+    EXPECT_EQ(sourceAnalysisFailure, "No MPEG-2 or AVC video stream found in " + source + name);
+    EXPECT_EQ(gui::GetText(StatusBarMain), "Source analysis: " + sourceAnalysisFailure);
+  }
+}
+
+TEST_F(AnalysisBranches, SurveyWithoutAVideoPidFailsTheAnalysis) {
+  Make("movie.ts", kMpeg2Ts);
+  FakeTool("vsrip/bbSummary.exe", {"print PID 0110,  AC3 Audio Stream 0, 2ch 48kHz"});
+  Analyse(source + "movie.ts");
+  EXPECT_EQ(videoPid, "");
+  EXPECT_EQ(sourceAnalysisFailure, "the stream survey found no video PID in " + source + "movie.ts");
+}
+
 TEST_F(AnalysisBranches, OneVideoPidNeedsNoChoice) {
   Make("movie.ts", kMpeg2Ts);
   FakeTool("vsrip/bbSummary.exe", {"print PID 1011, MPEG-2 Video 720x576"});
@@ -170,9 +213,11 @@ TEST_F(AnalysisBranches, OneVideoPidNeedsNoChoice) {
 TEST_F(AnalysisBranches, ProgramStreamTakesItsTracksFromTheDgindexLog) {
   Make("movie.mpg", {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"});
   FakeTool("vsrip/bbSummary.exe", kSurvey);
-  FakeTool("dgindex/dgindex.exe", {"write " + source + "movie.log|Stream Type: MPEG2 Program",
-                                   "append " + source + "movie.log|Audio Stream: 80: AC3 3/2 48K 448K",
-                                   "append " + source + "movie.log|Audio Stream: 81: MPA 2/0 48K 224K"});
+  const std::string analysis = AnalysisFolderOf(source + "movie.mpg");
+  ASSERT_FALSE(analysis.empty());
+  FakeTool("dgindex/dgindex.exe", {"write " + analysis + "movie.log|Stream Type: MPEG2 Program",
+                                   "append " + analysis + "movie.log|Audio Stream: 80: AC3 3/2 48K 448K",
+                                   "append " + analysis + "movie.log|Audio Stream: 81: MPA 2/0 48K 224K"});
   Analyse(source + "movie.mpg");
   EXPECT_EQ(Items(GadgetAudioTrack1),
             (std::vector<std::string>{"NONE", "80: AC3 3/2 48K 448K", "81: MPA 2/0 48K 224K", "All Audio Tracks"}));
@@ -181,6 +226,19 @@ TEST_F(AnalysisBranches, ProgramStreamTakesItsTracksFromTheDgindexLog) {
   EXPECT_EQ(gui::GetText(GadgetAudioTrack1), "80: AC3 3/2 48K 448K");
   // No survey for a program stream.
   EXPECT_EQ(FakeToolArgs("vsrip/bbSummary.exe"), "");
+  EXPECT_EQ(testing::NamesIn(source), std::vector<std::string>{"movie.mpg"}) << "nothing beside the source";
+}
+
+TEST_F(AnalysisBranches, AnEarlierAnalysisLogIsNotRead) {
+  Make("movie.mpg", {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"});
+  const std::string analysis = AnalysisFolderOf(source + "movie.mpg");
+  std::filesystem::create_directories(analysis);
+  testing::WriteAll(analysis + "movie.log", "Audio Stream: 80: AC3 3/2 48K 448K\r\n");
+  FakeTool("dgindex/dgindex.exe", {"print dgindex: cannot read the stream"});
+  Analyse(source + "movie.mpg");
+  EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", "All Audio Tracks"}));
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Source analysis: DGIndex left no log " + analysis +
+                                             "movie.log: dgindex: cannot read the stream");
 }
 
 TEST_F(AnalysisBranches, LaterSourceRunsNoneOfTheMpegSteps) {

@@ -145,7 +145,7 @@ struct ActionCase {
 TEST(IntakeFileActions, EachKindBringsItsFiles) {
   const ActionCase cases[] = {
       {"d2v", 0, IndexProjectAction::CopyD2v, SideFilePattern::None, false},
-      {"m2ts", 0, IndexProjectAction::MoveDga, SideFilePattern::MovieFiles, false},
+      {"m2ts", 0, IndexProjectAction::CopyAnalysedDga, SideFilePattern::MovieFiles, false},
       {"dga", 0, IndexProjectAction::CopyDga, SideFilePattern::MovieFiles, true},
       {"m2ts", 1, IndexProjectAction::None, SideFilePattern::ChannelFiles, false},
       {"mkv", 0, IndexProjectAction::None, SideFilePattern::None, false},

@@ -4,11 +4,13 @@
 // properties.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "generated_media.h"
 #include "intake_window.h"
+#include "job/intake/analysis_folder.h"
 #include "job/intake/intake_dispatch.h"
 #include "job/intake/intake_index_project.h"
 #include "job/intake/intake_source_properties.h"
@@ -45,56 +47,69 @@ TEST_F(IntakeStages, D2vProjectIsCopiedIntoTheWorkFolder) {
   EXPECT_EQ(ReadAll(source + "film.d2v"), "DGIndexProjectFile16\n");
 }
 
-TEST_F(IntakeStages, AvcM2tsMovesItsIndexProjectAndCopiesTheSideFiles) {
-  WriteAll(source + "00001.m2ts", "m2ts");
-  WriteAll(source + "movie.dga", "project");
-  for (const char* side : {"movie T80.AC3", "movie T81.dts", "movie.txt", "other.ac3"}) WriteAll(source + side, side);
-  Source("00001.m2ts");
-  vc1Demuxed = 0;
+// An m2ts takes what its analysis wrote from its analysis folder.
+class AnalysedM2ts : public IntakeStages {
+ protected:
+  void SetUp() override {
+    IntakeStages::SetUp();
+    WriteAll(source + "00001.m2ts", "m2ts");
+    Source("00001.m2ts");
+    vc1Demuxed = 0;
+    analysis = AnalysisFolderOf(sourcePath);
+    ASSERT_FALSE(analysis.empty());
+    std::filesystem::create_directories(analysis);
+  }
+  std::string analysis;
+};
+
+TEST_F(AnalysedM2ts, CopiesItsIndexProjectAndTheSideFiles) {
+  WriteAll(analysis + "movie.dga", "project");
+  for (const char* side : {"movie T80.AC3", "movie T81.dts", "movie.txt", "other.ac3"}) WriteAll(analysis + side, side);
+  // Files of those names beside the source are the user's, not the analysis's.
+  WriteAll(source + "movie T82.ac3", "user's own");
   Choose(GadgetAudioTrack1, {"NONE", "movie T80.AC3", "All Audio Tracks"}, 2);
   ClassifySource();
   EXPECT_EQ(sourceType, 8);
   EXPECT_EQ(ReadAll(workDir + "movie.dga"), "project");
-  EXPECT_FALSE(std::filesystem::exists(source + "movie.dga"));
+  // Copied, so that the next job on the source finds it too.
+  EXPECT_EQ(ReadAll(analysis + "movie.dga"), "project");
   // "All Audio Tracks": every movie*.* of an audio kind, under its lower-case name.
   EXPECT_EQ(NamesIn(workDir), (std::vector<std::string>{"movie t80.ac3", "movie t81.dts", "movie.dga"}));
   EXPECT_TRUE(gui::ShownMessages().empty());
 }
 
-TEST_F(IntakeStages, ChosenSideTracksAreCopiedUnderTheirNames) {
-  WriteAll(source + "00001.m2ts", "m2ts");
-  WriteAll(source + "movie.dga", "project");
-  WriteAll(source + "movie T80.AC3", "a");
-  WriteAll(source + "movie T81.dts", "b");
-  Source("00001.m2ts");
-  vc1Demuxed = 0;
+TEST_F(AnalysedM2ts, ChosenSideTracksAreCopiedUnderTheirNames) {
+  WriteAll(analysis + "movie.dga", "project");
+  WriteAll(analysis + "movie T80.AC3", "a");
+  WriteAll(analysis + "movie T81.dts", "b");
   Choose(GadgetAudioTrack1, {"NONE", "movie T80.AC3", "movie T81.dts", "All Audio Tracks"}, 1);
   Choose(GadgetAudioTrack2, {"NONE", "movie T80.AC3", "movie T81.dts"}, 2);
   ClassifySource();
   EXPECT_EQ(NamesIn(workDir), (std::vector<std::string>{"movie T80.AC3", "movie T81.dts", "movie.dga"}));
 }
 
-TEST_F(IntakeStages, TrackTextWithAFolderIsNoSideFile) {
-  WriteAll(source + "movie.dga", "project");
+TEST_F(AnalysedM2ts, TrackTextWithAFolderIsNoSideFile) {
+  WriteAll(analysis + "movie.dga", "project");
   WriteAll(folder + "out/finished.ac3", "finished output");
-  WriteAll(source + "x.ac3", "other");
-  Source("00001.m2ts");
-  WriteAll(sourcePath, "m2ts");
-  vc1Demuxed = 0;
+  WriteAll(analysis + "x.ac3", "other");
   Choose(GadgetAudioTrack1, {"NONE", "../out/finished.ac3"}, 1);
   ClassifySource();
   EXPECT_EQ(ReadAll(folder + "out/finished.ac3"), "finished output");
   EXPECT_EQ(NamesIn(workDir), std::vector<std::string>{"movie.dga"});
 }
 
-TEST_F(IntakeStages, FailedMoveAndCopyOfTheIndexProjectAreShown) {
+TEST_F(IntakeStages, FailedCopiesOfTheIndexProjectAreShown) {
+  // A movie.dga beside the source is not this source's index project.
   WriteAll(source + "00001.m2ts", "m2ts");
+  WriteAll(source + "movie.dga", "user's own");
   Source("00001.m2ts");
   vc1Demuxed = 0;
   ClassifySource();
   EXPECT_EQ(sourceType, 8);
   ASSERT_EQ(gui::ShownMessages().size(), 1u);
-  EXPECT_EQ(gui::ShownMessages()[0], "Attention\nUnable to move " + source + "movie.dga to " + workDir + "movie.dga");
+  EXPECT_EQ(gui::ShownMessages()[0],
+            "Attention\nUnable to copy " + AnalysisFolderOf(sourcePath) + "movie.dga to " + workDir + "movie.dga");
+  EXPECT_FALSE(std::filesystem::exists(workDir + "movie.dga"));
 
   gui::ClearShownMessages();
   Source("gone.dga");
@@ -200,8 +215,8 @@ TEST_F(DispatchRun, AudioInputOfAnIndexProjectTrack) {
 }
 
 TEST_F(DispatchRun, StageNotAvailableEndsTheDispatch) {
-  intakeStageCalls = ProgramIntakeStageCalls();
-  intakeStageCalls.runDgindex = [](const std::string& parameters) { calls.push_back("dgindex " + parameters); };
+  // A stage that reports itself not built, as the stand-ins of src/not_built/ do.
+  intakeStageCalls.indexElementaryVideo = [] { ReportNotBuilt(NotBuiltIn::Job, "IndexElementaryVideo"); };
   Source("movie.m2v");
   sourceType = 6;
   Choose(GadgetAudioTrack1, {"NONE", "All Audio Tracks"}, 0);

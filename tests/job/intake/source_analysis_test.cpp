@@ -46,6 +46,8 @@ const char* const kMp3Avi = "Stream #0:1: Audio: mp3 (U[0][0][0] / 0x0055)";
 const char* const kMp3Avi2 = "Stream #0:2: Audio: mp3 (U[0][0][0] / 0x0055)";
 const char* const kAacMov = "Stream #0:1[0x2]: Audio: libfaad (LC) (mp4a / 0x6134706D)";
 const char* const kAacMov2 = "Stream #0:2[0x3]: Audio: libfaad (LC) (mp4a / 0x6134706D)";
+const char* const kMpaTs1 = "PID 0101, MPEG Audio Stream 0, 1ch 48kHz 384kbit";
+const char* const kMpaTs2 = "PID 0102, MPEG Audio Stream 1, 1ch 48kHz 384kbit";
 
 const MediaCase kMedia[] = {
     {"avi_25_4x3_one_track",
@@ -140,24 +142,27 @@ const MediaCase kMedia[] = {
      kSubs,
      4,
      1},
-    // MPEG-2 sources are listed by DGIndex, which this program folder does not hold yet.
+    // A program stream's tracks are listed by DGIndex's preview (its log is
+    // written in the analysis folder, not beside the source); a transport
+    // stream's by the stream survey, which this program folder does not hold yet.
     {"mpeg_ps_25_16x9_one_track",
      {"movie.mpg", "25", "16:9", 1, {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"}},
      kUnset,
      kUnset,
-     kNoneAll,
-     "All Audio Tracks",
-     kNone,
+     {"NONE", "c0: MPA 1ch 48K 128K", "All Audio Tracks"},
+     "c0: MPA 1ch 48K 128K",
+     {"NONE", "c0: MPA 1ch 48K 128K"},
      kSubs,
      0,
      1},
+    // The stream survey lists the audio streams by their PIDs.
     {"mpeg_ts_29_4x3_two_tracks",
      {"movie.ts", "30000/1001", "4:3", 2, {"-c:v", "mpeg2video", "-c:a", "mp2"}},
      kUnset,
      kUnset,
-     kNoneAll,
-     "All Audio Tracks",
-     kNone,
+     {"NONE", kMpaTs1, kMpaTs2, "All Audio Tracks"},
+     kMpaTs1,
+     {"NONE", kMpaTs1, kMpaTs2},
      kSubs,
      2,
      1},

@@ -4,7 +4,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/process/process.h"
 #include "platform/process/run_support.h"
@@ -159,6 +163,7 @@ TEST_F(ProgramStartTest, EachKindOfFileStartsItsOwnWay) {
   Put("wrap.vbs", "");
   Put("ProjectX.jar", "");
   LinkProbe("x264.exe");
+  LinkProbe("ours.jar");  // a program of this system under a Java archive's name
   std::string runners = RunnerFolder();
   ASSERT_FALSE(runners.empty());
   struct Case {
@@ -169,6 +174,7 @@ TEST_F(ProgramStartTest, EachKindOfFileStartsItsOwnWay) {
       {dir + "job.bat", {runners + "/batchrun", dir + "job.BAT", "a"}},
       {dir + "wrap.vbs", {runners + "/vbsrun", dir + "wrap.vbs", "a"}},
       {dir + "x264.exe", {dir + "x264.exe", "a"}},
+      {dir + "ours.jar", {dir + "ours.jar", "a"}},
   };
   std::string java = FindProgram("java");
   if (!java.empty()) cases.push_back({dir + "projectx.jar", {java, "-jar", dir + "ProjectX.jar", "a"}});
@@ -215,6 +221,67 @@ TEST_F(ProgramStartTest, AVbsWrapperRunsItsBatchFileAndIsWaitedFor) {
   EXPECT_EQ(Content("done.txt"), "finished");
   EXPECT_EQ(ProgramExitCode(p), 0);
   CloseProgram(p);
+}
+
+// Whether the process `pid` has ended (or only waits to be collected by
+// whoever took it over), within two seconds.
+bool Ends(int pid) {
+  for (int wait = 0; wait < 100; ++wait) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field, state;
+    if (!(stat >> field >> field >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// A shell that starts `sleep` in the background, notes its number in
+// dir + "pid" and then does `rest`; the number, once it is noted.
+class ProgramGroupTest : public ProgramStartTest {
+ protected:
+  int StartShell(const std::string& rest, int flags) {
+    program = StartProgramWithArguments("/bin/sh", {"-c", "sleep 300 & echo $! > pid.new && mv pid.new pid\n" + rest},
+                                        dir, flags | programHide);
+    EXPECT_NE(program, 0);
+    for (int wait = 0; wait < 500 && !std::filesystem::exists(dir + "pid"); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return std::atoi(Content("pid").c_str());
+  }
+  int program = 0;
+};
+
+TEST_F(ProgramGroupTest, AProgramOfAGroupOfItsOwnTakesWhatItLeftRunningWithIt) {
+  const int left = StartShell("exit 0", programOwnGroup);
+  ASSERT_GT(left, 0);
+  WaitProgram(program);
+  EXPECT_EQ(ProgramExitCode(program), 0);
+  EXPECT_TRUE(Ends(left));
+  EXPECT_FALSE(StopProgramGroup(program)) << "it has ended";
+  CloseProgram(program);
+}
+
+TEST_F(ProgramGroupTest, StopProgramGroupEndsTheProgramAndAllItStarted) {
+  const int started = StartShell("exec sleep 300", programOwnGroup);
+  ASSERT_GT(started, 0);
+  EXPECT_TRUE(ProgramRunning(program));
+  EXPECT_TRUE(StopProgramGroup(program));
+  WaitProgram(program);
+  EXPECT_EQ(ProgramExitCode(program), 128 + SIGKILL);
+  EXPECT_TRUE(Ends(started));
+  CloseProgram(program);
+}
+
+TEST_F(ProgramGroupTest, AProgramWithoutAGroupOfItsOwnIsNotStoppedAsAGroup) {
+  const int left = StartShell("exit 0", 0);
+  ASSERT_GT(left, 0);
+  WaitProgram(program);
+  EXPECT_FALSE(StopProgramGroup(program));
+  // What an ordinary program leaves running runs on: the test ends it.
+  kill(left, SIGKILL);
+  CloseProgram(program);
+}
+
+TEST(RunningProgramPath, IsTheRunningProgramsOwnFile) {
+  EXPECT_EQ(RunningProgramPath(), std::filesystem::read_symlink("/proc/self/exe").string());
 }
 
 }  // namespace

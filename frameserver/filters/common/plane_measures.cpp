@@ -1,0 +1,35 @@
+#include "frameserver/filters/common/plane_measures.h"
+
+#include <cstdlib>
+
+namespace tolvana::fs {
+
+// Rows are at most kMaxFrameDimension (16384) values of 255, so a row's sum
+// fits 32 bits; the loops are left for the compiler to run on vectors.
+std::uint32_t RowSum(const std::uint8_t* __restrict row, int width) {
+  std::uint32_t sum = 0;
+  for (int x = 0; x < width; ++x) sum += row[x];
+  return sum;
+}
+
+// In this form the compiler sums absolute differences of 16 bytes at once
+// (psadbw); a conditional subtraction makes it widen every byte first.
+std::uint32_t RowAbsDifference(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, int width) {
+  int sum = 0;
+  for (int x = 0; x < width; ++x) sum += std::abs(a[x] - b[x]);
+  return static_cast<std::uint32_t>(sum);
+}
+
+std::uint64_t PlaneSum(PlaneReader& plane) {
+  std::uint64_t sum = 0;
+  for (int y = 0; y < plane.height(); ++y) sum += RowSum(plane.row(y), plane.width());
+  return sum;
+}
+
+std::uint64_t PlaneAbsDifference(PlaneReader& a, PlaneReader& b) {
+  std::uint64_t sum = 0;
+  for (int y = 0; y < a.height(); ++y) sum += RowAbsDifference(a.row(y), b.row(y), a.width());
+  return sum;
+}
+
+}  // namespace tolvana::fs

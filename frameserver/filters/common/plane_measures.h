@@ -1,0 +1,19 @@
+#pragma once
+// Sums over rows and planes of 8-bit values: the measurements the analysis
+// functions and filters take of their frames.
+#include <cstdint>
+
+#include "frameserver/filters/common/luma_access.h"
+
+namespace tolvana::fs {
+
+// The sum of `width` values.
+std::uint32_t RowSum(const std::uint8_t* row, int width);
+// The sum of the absolute differences of `width` pairs of values.
+std::uint32_t RowAbsDifference(const std::uint8_t* a, const std::uint8_t* b, int width);
+
+// The same over a whole plane (of two planes of the same size).
+std::uint64_t PlaneSum(PlaneReader& plane);
+std::uint64_t PlaneAbsDifference(PlaneReader& a, PlaneReader& b);
+
+}  // namespace tolvana::fs

@@ -1,0 +1,281 @@
+#include "app/queue_runner.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/queue_files.h"
+#include "app/queue_job_outcome.h"
+#include "app/queue_log.h"
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
+#include "app/state/queue_job_names.h"
+#include "job/end_actions.h"
+#include "job/services/date_values.h"
+#include "job/services/job_services.h"
+#include "job/services/job_threads.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/process/batch_line.h"
+#include "platform/process/process.h"
+#include "platform/system/system.h"
+
+namespace tolvana {
+namespace {
+
+std::atomic<bool> queueRunning{false};
+
+constexpr std::int64_t SecondsPerHour = 3600;
+constexpr std::int64_t BytesPerGiB = std::int64_t{1} << 30;
+
+// One job line of queue.bat: its program and arguments, the first of them
+// the job file.
+struct QueueLine {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::string job;
+};
+
+// The job lines of queue.bat; false with the reason when it cannot be read
+// or holds a line that is no job line (then nothing of it runs, as the batch
+// runner runs nothing of a file it does not understand).
+bool ReadQueueBatch(std::vector<QueueLine>& lines, std::string& problem) {
+  const std::string path = appDir + QueueBatchName;
+  if (!FileExists(path) || IsDirectory(path)) {
+    problem = "there is no " + std::string(QueueBatchName) + " in " + appDir;
+    return false;
+  }
+  int number = 0;
+  for (const std::string& text : ReadTextLines(path)) {
+    ++number;
+    BatchLine parsed;
+    std::string error;
+    if (!ParseBatchLine(text, parsed, error)) {
+      problem = std::string(QueueBatchName) + " line " + std::to_string(number) + ": " + error;
+      return false;
+    }
+    if (parsed.kind != BatchLineKind::Commands) continue;
+    const BatchCommand& command = parsed.pipeline.front();
+    QueueLine line{command.program, SplitWindowsCommandLine(command.argumentText), ""};
+    if (parsed.pipeline.size() != 1 || command.isEcho || !command.redirections.empty() || line.arguments.empty() ||
+        QueueJobNumberOfName(line.arguments.front()) == 0) {
+      problem = std::string(QueueBatchName) + " line " + std::to_string(number) + " runs no queue job: " + text;
+      return false;
+    }
+    line.job = line.arguments.front();
+    lines.push_back(line);
+  }
+  return true;
+}
+
+// The window's job globals, which the run empties ("NONE" for the external
+// audio files, "" for the folders and the source) and gives back at its end
+// wherever nothing has changed them meanwhile (an "Edit Job" during the run).
+struct RunEmptied {
+  std::string* global;
+  const char* runValue;
+};
+const RunEmptied runEmptied[] = {
+    {&externalAudio1, "NONE"}, {&externalAudio2, "NONE"}, {&workDir, ""}, {&outputDir, ""}, {&sourcePath, ""}};
+
+std::vector<std::string> EmptyWindowJobGlobals() {
+  std::vector<std::string> kept;
+  for (const RunEmptied& emptied : runEmptied) {
+    kept.push_back(*emptied.global);
+    *emptied.global = emptied.runValue;
+  }
+  return kept;
+}
+
+void RestoreWindowJobGlobals(const std::vector<std::string>& kept) {
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (*runEmptied[i].global == runEmptied[i].runValue) *runEmptied[i].global = kept[i];
+}
+
+thread_local std::string startFailure;
+void NoteStartFailure(const std::string&, const std::string& error) { startFailure = error; }
+
+// Passes on what the instance has printed, each line under its job's name,
+// and keeps its last message of its own.
+void PassOnOutput(int program, const std::string& job, QueueJobEnd& end) {
+  std::string text;
+  while (ProgramOutputAvailable(program) && ReadProgramLine(program, text)) {
+    std::printf("%s: %s\n", job.c_str(), text.c_str());
+    if (text.starts_with("tolvana: ")) end.lastMessage = text.substr(9);
+  }
+  std::fflush(stdout);
+}
+
+// Runs one job's instance and waits for its end, at most `limitSeconds`; a
+// job still running then is ended, with all it started.
+QueueJobEnd RunJobInstance(const QueueLine& line, std::int64_t limitSeconds) {
+  QueueJobEnd end;
+  startFailure.clear();
+  const StartFailureObserver previous = SetStartFailureObserver(NoteStartFailure);
+  const int program =
+      StartProgramWithArguments(line.program, line.arguments, appDir, programReadOutput | programOwnGroup);
+  SetStartFailureObserver(previous);
+  if (program == 0) {
+    end.startError = startFailure.empty() ? "it did not start" : startFailure;
+    return end;
+  }
+  const std::int64_t deadline = ElapsedMilliseconds() + limitSeconds * 1000;
+  while (ProgramRunning(program)) {
+    PassOnOutput(program, line.job, end);
+    if (end.hungAfter == 0 && ElapsedMilliseconds() >= deadline) {
+      end.hungAfter = limitSeconds;
+      StopProgramGroup(program);
+    }
+    SleepMilliseconds(50);
+  }
+  // What it printed last, as long as its output goes on for a moment.
+  for (int wait = 0; wait < 40 && !ProgramOutputAvailable(program); ++wait) SleepMilliseconds(50);
+  PassOnOutput(program, line.job, end);
+  end.exitCode = ProgramExitCode(program);
+  CloseProgram(program);
+  return end;
+}
+
+// A job whose instance did not end by itself gets the reason at the end of its log.
+void LogEndOfInstance(const std::string& logPath, const QueueJobEnd& end, const std::string& reason) {
+  const bool byRunner = !end.startError.empty() || end.hungAfter > 0 || end.exitCode > 128;
+  if (!byRunner || logPath.empty() || !IsDirectory(FolderOfPath(logPath))) return;
+  if (std::FILE* log = OpenFileReadWrite(logPath)) {
+    std::fseek(log, 0, SEEK_END);
+    WriteTextLine(log, JobLogLine(LocalClockText(), "Job FAILED: queue: " + reason));
+    std::fclose(log);
+  }
+}
+
+// The end action the queue's jobs were saved with: the last one's that asks
+// for one ("Stay ON" asks for none).
+std::string QueueEndAction(const std::vector<QueueJobFacts>& facts) {
+  std::string choice;
+  for (const QueueJobFacts& job : facts) {
+    const std::string text = gui::GetItemText(GadgetEndAction, job.endActionChoice);
+    if (EndActionFor(text)) choice = text;
+  }
+  return choice;
+}
+
+void SelectRunningJob(const std::string& job) {
+  std::lock_guard<std::mutex> hold(QueueLock());
+  gui::SetText(GadgetJobList, job);
+  UpdateQueuedJobButtons();
+}
+
+// A job that made its movie leaves the queue.
+void RemoveFinishedJob(const std::string& job) {
+  std::lock_guard<std::mutex> hold(QueueLock());
+  DeleteFile(appDir + job);
+  SyncQueueWithDisk();
+}
+
+// The buttons once the run is over: jobs can be added again, and the queue
+// started again while jobs that did not make their movie stay queued.
+void ShowQueueButtonsAfterRun() {
+  gui::DisableControl(GadgetAddToQueue, false);
+  gui::DisableControl(GadgetStartEncoding, false);
+  gui::DisableControl(GadgetStartQueue, gui::CountItems(GadgetJobList) == 0);
+}
+
+std::string JobsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " job" : " jobs"); }
+
+}  // namespace
+
+std::int64_t QueueJobTimeLimitSeconds(std::int64_t sourceBytes) {
+  const std::int64_t bytes = sourceBytes > 0 ? sourceBytes : 0;
+  return SecondsPerHour + (bytes / BytesPerGiB) * 6 * SecondsPerHour +
+         (bytes % BytesPerGiB) * 6 * SecondsPerHour / BytesPerGiB;
+}
+
+int RunQueueJobs(QueueJobLimit limitSeconds) {
+  queueRunning = true;
+  const std::vector<std::string> kept = EmptyWindowJobGlobals();
+  batchMode = "y";
+
+  std::vector<QueueLine> lines;
+  std::string problem;
+  int result = QueueAllMade;
+  if (!ReadQueueBatch(lines, problem)) {
+    QueueLogLine("Queue not started: " + problem);
+    gui::SetText(StatusBarMain, "Queue not started: " + problem);
+    result = QueueNotRun;
+    lines.clear();
+  }
+  // What each job was saved with is read before any job file leaves the queue.
+  std::vector<QueueJobFacts> facts;
+  for (const QueueLine& line : lines) facts.push_back(ReadQueueJobFacts(appDir + line.job));
+  if (result == QueueAllMade) QueueLogLine("Queue started: " + JobsText(lines.size()));
+
+  std::size_t ran = 0;
+  std::vector<std::string> failed;
+  std::vector<std::string> reasons;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& job = lines[i].job;
+    if (!FileExists(appDir + job)) {
+      QueueLogLine(job + " is no longer queued: skipped");
+      continue;
+    }
+    ++ran;
+    const std::string place = "job " + std::to_string(i + 1) + " of " + std::to_string(lines.size());
+    gui::SetText(StatusBarMain, "Queue: " + place + " running (" + job + ")");
+    SelectRunningJob(job);
+    QueueLogLine(job + " started (" + place + ")");
+    const std::int64_t logOffset = JobLogSize(facts[i].logPath);
+    const QueueJobEnd end = RunJobInstance(lines[i], limitSeconds(facts[i].sourceBytes));
+    const std::string reason = JobFailureReason(end, facts[i].logPath, logOffset);
+    if (reason.empty()) {
+      QueueLogLine(job + " made its movie");
+      RemoveFinishedJob(job);
+    } else {
+      LogEndOfInstance(facts[i].logPath, end, reason);
+      QueueLogLine(job + " FAILED: " + reason);
+      failed.push_back(job);
+      reasons.push_back(reason);
+    }
+  }
+
+  if (result != QueueNotRun) {
+    std::string summary = ran == 0 ? std::string("Queue finished: no job was queued")
+                                   : "Queue finished: " + std::to_string(ran - failed.size()) + " of " +
+                                         JobsText(ran) + " made their movie";
+    if (!failed.empty()) {
+      summary += "; failed: ";
+      for (std::size_t i = 0; i < failed.size(); ++i) summary += (i ? ", " : "") + failed[i];
+      summary += " (they stay queued; " + std::string(QueueLogName) + " tells why)";
+      result = QueueSomeFailed;
+    }
+    QueueLogLine(summary);
+    for (std::size_t i = 0; i < failed.size(); ++i) QueueLogLine("  " + failed[i] + ": " + reasons[i]);
+    gui::SetText(StatusBarMain, summary);
+  }
+
+  RestoreWindowJobGlobals(kept);
+  batchMode = "n";
+  ShowQueueButtonsAfterRun();
+  queueRunning = false;
+  // Once, when the whole queue is done: never in a queued job's own instance.
+  const std::string endAction = ran > 0 ? QueueEndAction(facts) : "";
+  if (!endAction.empty()) {
+    QueueLogLine("End of the queue: " + endAction);
+    RunEndActionChoice(endAction);
+  }
+  return result;
+}
+
+void RunQueue(int /*value*/) { RunQueueJobs(QueueJobTimeLimitSeconds); }
+
+int StartQueueRunnerThread() {
+  bool expected = false;
+  if (!queueRunning.compare_exchange_strong(expected, true)) return 0;
+  const int thread = StartThread(RunQueue, 1);
+  if (thread == 0) queueRunning = false;
+  return thread;
+}
+
+bool QueueRunning() { return queueRunning; }
+
+}  // namespace tolvana

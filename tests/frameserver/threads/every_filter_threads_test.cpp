@@ -1,0 +1,305 @@
+// Every function of the frameserver that makes a clip gives the same frames,
+// the same sound and the same files when its frames are read with eight
+// threads as with one: the table names a script for each function that
+// needs arguments or other clips; a function that makes a clip of the
+// source alone is played as it is. A function that makes clips and is in
+// neither fails the check of the table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frameserver/capi/engine.h"
+#include "frameserver/core/read_ahead.h"
+#include "frameserver/core/test_support.h"
+#include "frameserver/filters/core_functions.h"
+#include "frameserver/io/io_test_support.h"
+
+namespace tolvana::fs::test {
+namespace {
+
+// At most this many frames of each clip are read (a Loop without an end
+// lasts for ever).
+constexpr int kFramesRead = 48;
+
+// The media every script starts from, made once: {media} in the scripts.
+const std::string& Media() {
+  static testing::TempFolder folder;
+  static const bool made = [] {
+    const std::string m = folder.path();
+    // A picture that changes everywhere from frame to frame, H.264 with
+    // B-frames and short GOPs, and stereo sound.
+    testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25,noise=alls=24:allf=t", "-f", "lavfi", "-i",
+                     "sine=frequency=440:sample_rate=48000", "-frames:v", "60", "-pix_fmt", "yuv420p", "-c:v", "libx264",
+                     "-preset", "ultrafast", "-g", "12", "-bf", "3", "-c:a", "aac", "-ac", "2", "-shortest",
+                     m + "/clip.mp4"});
+    const std::vector<std::string> tone = {"-f", "lavfi", "-i", "sine=frequency=660:sample_rate=48000:duration=3",
+                                           "-ac", "2"};
+    for (const auto& [name, codec] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"tone.wav", {"-c:a", "pcm_s16le"}},
+             {"tone.ac3", {"-c:a", "ac3"}},
+             {"tone.dts", {"-c:a", "dca", "-strict", "-2"}},
+             {"tone.mp3", {"-c:a", "libmp3lame"}},
+             {"tone.lpcm", {"-f", "s16be", "-c:a", "pcm_s16be"}}}) {
+      std::vector<std::string> args = tone;
+      args.insert(args.end(), codec.begin(), codec.end());
+      args.push_back(m + "/" + name);
+      testing::Ffmpeg(args);
+    }
+    std::ofstream(m + "/clip.d2v") << "DGIndexProjectFile16\r\n1\r\n" << m << "/clip.mp4\r\n\r\nField_Operation=0\r\n";
+    std::ofstream(m + "/clip.dga") << "DGAVCIndexFileNV1\r\n" << m << "/clip.mp4\r\n\r\nFieldOperation=0\r\n";
+    std::ofstream(m + "/source.avs") << "FFVideoSource(\"" << m << "/clip.mp4\").Blur(0.5)\r\n";
+    return true;
+  }();
+  (void)made;
+  return folder.path();
+}
+
+// Every script has the source as `src` (YV12 with stereo sound) and its
+// files in {run}, the folder of the run (the working folder too).
+const char kPrelude[] = "src = DirectShowSource(\"{media}/clip.mp4\")\n";
+
+struct Row {
+  const char* covers;  // the functions it plays, blank-separated
+  const char* script;  // its last clip is played
+};
+
+const Row kRows[] = {
+    // Sources.
+    {"FFVideoSource", "FFVideoSource(\"{media}/clip.mp4\")"},
+    {"DirectShowSource", "DirectShowSource(\"{media}/clip.mp4\", fps=50, convertfps=true)"},
+    {"DirectShowSource", "DirectShowSource(\"{media}/source.avs\")"},
+    {"AviSource", "AviSource(\"{media}/clip.mp4\")"},
+    {"mpeg2source", "mpeg2source(\"{media}/clip.d2v\")"},
+    {"AVCSource", "AVCSource(\"{media}/clip.dga\")"},
+    {"ColorBars", "ColorBars(96, 64, \"YV12\")"},
+    {"BlankClip", "BlankClip(src, color=$2040C0)"},
+    {"WavSource", "AudioDub(src, WavSource(\"{media}/tone.wav\"))"},
+    {"NicAC3Source", "AudioDub(src, NicAC3Source(\"{media}/tone.ac3\"))"},
+    {"NicDTSSource", "AudioDub(src, NicDTSSource(\"{media}/tone.dts\"))"},
+    {"NicMPG123Source", "AudioDub(src, NicMPG123Source(\"{media}/tone.mp3\"))"},
+    {"bassAudioSource", "AudioDub(src, bassAudioSource(\"{media}/tone.mp3\"))"},
+    {"NicLPCMSource", "AudioDub(src, NicLPCMSource(\"{media}/tone.lpcm\", 48000, 16, 2))"},
+    // Frames chosen, joined and retimed.
+    {"Trim", "Trim(src, 5, 40)"},
+    {"SelectRangeEvery", "SelectRangeEvery(src, 10, 3, 1)"},
+    {"SelectEvery", "SelectEvery(src, 4, 0, 3)"},
+    {"Loop", "Loop(src, 3, 10, 20)"},
+    {"AlignedSplice UnalignedSplice", "AlignedSplice(src.Trim(0, 20), src.Reverse()) + UnalignedSplice(src, src)"},
+    {"AssumeFPS", "AssumeFPS(src, 30, 1, true)"},
+    {"ChangeFPS", "ChangeFPS(src, 50)"},
+    {"AudioDub", "AudioDub(src.KillAudio(), src.Reverse())"},
+    {"DelayAudio", "DelayAudio(src, 0.25)"},
+    // Fields.
+    {"LeakKernelDeint", "LeakKernelDeint(src, order=1, threshold=8)"},
+    {"LeakKernelDeint", "LeakKernelDeint(src, order=0, threshold=0, sharp=true, twoway=true)"},
+    {"Weave", "src.SeparateFields().Weave()"},
+    {"DoubleWeave", "src.AssumeTFF().SeparateFields().DoubleWeave()"},
+    // Colour.
+    {"Tweak", "Tweak(src, hue=20, sat=1.3, bright=8, cont=1.1)"},
+    {"Greyscale", "src.ConvertToRGB32().Greyscale()"},
+    // Sizes.
+    {"Crop", "Crop(src, 4, 2, -8, -6)"},
+    {"Crop", "Crop(src.ConvertToRGB24(), 3, 5, 40, 30, align=true)"},
+    {"CropBottom", "CropBottom(src, 8)"},
+    {"AddBorders", "AddBorders(src, 4, 2, 6, 8, $FF0000)"},
+    {"BicubicResize", "BicubicResize(src, 80, 48, 0, 0.5)"},
+    {"BilinearResize", "BilinearResize(src, 120, 80)"},
+    {"BlackmanResize", "BlackmanResize(src, 64, 48, taps=3)"},
+    {"GaussResize", "GaussResize(src, 64, 48)"},
+    {"Lanczos4Resize", "Lanczos4Resize(src, 64, 48)"},
+    {"LanczosResize", "LanczosResize(src, 128, 96, taps=4)"},
+    {"PointResize", "PointResize(src, 192, 128)"},
+    {"Spline16Resize", "Spline16Resize(src, 64, 48)"},
+    {"Spline36Resize", "Spline36Resize(src, 80, 64, 2, 2, -2, -2)"},
+    {"Spline64Resize", "Spline64Resize(src, 64, 48)"},
+    {"SimpleResize", "SimpleResize(src, 48, 32)"},
+    {"Lanczosmtplus", "Lanczosmtplus(src, 64, 48)"},
+    // Denoising.
+    {"RemoveGrain", "RemoveGrain(src, 1)"},
+    {"RemoveGrain", "RemoveGrain(src, 2, 3, 4)"},
+    {"RemoveGrain", "RemoveGrain(src, 5, 0)"},
+    {"Blur", "Blur(src, 1.0)"},
+    {"Blur", "src.ConvertToYUY2().Blur(0.5, 1.0)"},
+    {"Sharpen", "Sharpen(src.ConvertToRGB32(), 0.7)"},
+    // Per-frame scripting and the measurements, whose lines keep frame order.
+    {"WriteFile AverageLuma AverageChromaU AverageChromaV YDifferenceFromPrevious UDifferenceFromPrevious "
+     "VDifferenceFromPrevious YDifferenceToNext UDifferenceToNext VDifferenceToNext IsCombedTIVTC",
+     "sep = \" \"\n"
+     "WriteFile(src, \"{run}/log.txt\", \"current_frame\", \"sep\", \"AverageLuma\", \"sep\", \"AverageChromaU\", "
+     "\"sep\", \"AverageChromaV\", \"sep\", \"YDifferenceFromPrevious\", \"sep\", \"UDifferenceFromPrevious\", "
+     "\"sep\", \"VDifferenceFromPrevious\", \"sep\", \"YDifferenceToNext\", \"sep\", \"UDifferenceToNext\", \"sep\", "
+     "\"VDifferenceToNext\", \"sep\", \"IsCombedTIVTC(last, cthresh=4, MI=8)\")"},
+    {"WriteFileIf", "WriteFileIf(src, \"{run}/if.txt\", \"current_frame % 3 == 0\", \"current_frame\")"},
+    {"WriteFileStart WriteFileEnd",
+     "c = WriteFileStart(src, \"{run}/ends.txt\", \"Framecount\")\n"
+     "WriteFileEnd(c, \"{run}/ends.txt\", \"current_frame\")"},
+    {"FrameEvaluate",
+     "Global total = 0.0\n"
+     "c = WriteFile(src, \"{run}/total.txt\", \"total\")\n"
+     "FrameEvaluate(c, \"Global total = total + AverageLuma(src)\")"},
+    {"ScriptClip", "ScriptClip(src, \"Blur(current_frame % 3 * 0.4)\")"},
+    // The two interlace analysis scripts, as a job writes them.
+    {"FrameEvaluate WriteFile IsCombedTIVTC YDifferenceFromPrevious",
+     "last = src\n"
+     "Global sep=\"-\"\nGlobal diff=1.0\nGlobal a=true\n"
+     "function IsMoving() {\nGlobal b = (diff < 1.0) ? false : true}\n"
+     "c = last\nGlobal clip = last\n"
+     "c = WriteFile(c, \"{run}/interlaced.log\", \"a\", \"sep\", \"b\")\n"
+     "c = FrameEvaluate(c,\"Global a = IsCombedTIVTC(clip, cthresh=9)\")\n"
+     "c = FrameEvaluate(c,\"IsMoving\")\n"
+     "c = FrameEvaluate(c,\"Global diff = YDifferenceFromPrevious(clip)\")\n"
+     "crop(c,0,0,32,32)\n"
+     "SelectRangeEvery(15,5)"},
+    {"FrameEvaluate WriteFile YDifferenceFromPrevious UDifferenceFromPrevious VDifferenceFromPrevious",
+     "d = src\n"
+     "Global sep=\"-\"\n"
+     "Global abff = d.assumebff().separatefields()\n"
+     "Global atff = d.assumetff().separatefields()\n"
+     "c = d.loop(2)\n"
+     "c = WriteFile(c, \"{run}/ff_interlace.log\", \"diffa\", \"sep\", \"diffb\")\n"
+     "c = FrameEvaluate(c,\"Global diffa = 0.50*YDifferenceFromPrevious(abff) + 0.25*UDifferenceFromPrevious(abff) "
+     "+ 0.25*VDifferenceFromPrevious(abff)\")\n"
+     "c = FrameEvaluate(c,\"Global diffb = 0.50*YDifferenceFromPrevious(atff) + 0.25*UDifferenceFromPrevious(atff) "
+     "+ 0.25*VDifferenceFromPrevious(atff)\")\n"
+     "crop(c,0,0,32,32)\n"
+     "SelectRangeEvery(c, 20, 15)"},
+    {"autocrop", "autocrop(src, mode=0, samples=4)"},
+    // Sound.
+    {"Amplify", "Amplify(src, 0.5)"},
+    {"AmplifydB", "AmplifydB(src, -3)"},
+    {"GetChannel", "GetChannel(src, 1)"},
+    {"GetChannels", "GetChannels(src, 2, 1)"},
+    {"MergeChannels", "MergeChannels(src.GetChannel(1), src.GetChannel(2))"},
+    {"MixAudio", "MixAudio(src, src.Reverse(), 0.5, 0.5)"},
+    {"ResampleAudio", "ResampleAudio(src, 32000)"},
+    {"SSRC", "SSRC(src, 32000)"},
+    {"TimeStretch", "TimeStretch(src, tempo=110)"},
+    {"Soundout", "Soundout(src, output=\"wav\", filename=\"{run}/sound.wav\")"},
+};
+
+// What a clip gave: a checksum per frame and per frame's sound, and the
+// files its run left.
+struct Played {
+  std::vector<std::string> frames;
+  std::vector<std::string> sound;
+  std::map<std::string, std::string> files;
+};
+
+std::string Script(const std::string& body, const std::string& run) {
+  return testing::Substituted(testing::Substituted(kPrelude + body + "\n", "{media}", Media()), "{run}", run);
+}
+
+// Plays the script's clip as a reader does, each frame with its sound,
+// with `threads` threads reading ahead.
+Played Play(const std::string& body, int threads) {
+  testing::TempFolder run;
+  Played out;
+  {
+    const WorkingFolder in(run.path());
+    std::unique_ptr<Environment> env = CreateScriptEnvironment();
+    ClipPtr clip;
+    try {
+      clip = env->EvaluateText(Script(body, run.path()), "row.avs").as_clip();
+    } catch (const ScriptError& e) {
+      ADD_FAILURE() << e.what();
+      return out;
+    }
+    ClipPtr reader = ReadAhead(clip, threads);
+    const VideoInfo& vi = reader->GetVideoInfo();
+    const int frames = vi.has_video() ? std::min(vi.num_frames, kFramesRead) : 0;
+    std::vector<std::uint8_t> samples;
+    for (int n = 0; n < std::max(frames, 1); ++n) {
+      if (vi.has_video()) out.frames.push_back(Hex(Checksum(*reader->GetFrame(n))));
+      if (!vi.has_audio()) continue;
+      const std::int64_t start = vi.has_video() ? vi.audio_samples_from_frames(n) : 0;
+      const std::int64_t count = vi.has_video() ? vi.audio_samples_from_frames(n + 1) - start : 48000;
+      samples.resize(static_cast<std::size_t>(count * vi.bytes_per_audio_sample()));
+      reader->GetAudio(samples.data(), start, count);
+      std::uint64_t h = 1469598103934665603ull;
+      for (std::uint8_t b : samples) h = (h ^ b) * 1099511628211ull;
+      out.sound.push_back(Hex(h));
+    }
+  }  // the clips, and the files they hold open, end here
+  for (const auto& entry : std::filesystem::directory_iterator(run.path()))
+    out.files[entry.path().filename().string()] = testing::ReadFile(entry.path().string());
+  return out;
+}
+
+void ExpectSamePlay(const std::string& body) {
+  const Played one = Play(body, 1);
+  const Played eight = Play(body, 8);
+  EXPECT_FALSE(one.frames.empty() && one.sound.empty()) << "the clip gave nothing";
+  EXPECT_EQ(one.frames, eight.frames) << "frames differ";
+  EXPECT_EQ(one.sound, eight.sound) << "sound differs";
+  EXPECT_EQ(one.files, eight.files) << "files differ";
+}
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.script; }
+
+class EveryFilterTest : public ::testing::TestWithParam<Row> {};
+
+TEST_P(EveryFilterTest, GivesTheSameWithOneThreadAndWithEight) { ExpectSamePlay(GetParam().script); }
+
+INSTANTIATE_TEST_SUITE_P(Rows, EveryFilterTest, ::testing::ValuesIn(kRows), [](const auto& i) {
+  return RowName(i.index, i.param.script);
+});
+
+// The functions of the language and of the functions family (numbers,
+// strings, types) make no clips of their own.
+std::set<std::string> LanguageFunctions() {
+  FunctionRegistry r;
+  RegisterLanguageFunctions(r);
+  for (FamilyEntry entry : FunctionsFamily()) entry(r);
+  std::set<std::string> names;
+  for (const std::string& n : r.Names()) names.insert(n);
+  return names;
+}
+
+std::set<std::string> CoveredByRows() {
+  std::set<std::string> names;
+  for (const Row& row : kRows) {
+    std::istringstream words(row.covers);
+    for (std::string w; words >> w;) names.insert(w);
+  }
+  return names;
+}
+
+// Functions that make a clip of the source alone, played without a row;
+// functions that need a row and have none are failures.
+TEST(EveryFilter, EachFunctionOfTheClipAloneGivesTheSameWithOneThreadAndWithEight) {
+  const std::set<std::string> language = LanguageFunctions(), covered = CoveredByRows();
+  std::unique_ptr<Environment> env = CreateScriptEnvironment();
+  testing::TempFolder run;
+  const WorkingFolder in(run.path());
+  ClipPtr src = env->EvaluateText(Script("src", run.path())).as_clip();
+  std::vector<std::string> alone;
+  for (const std::string& name : env->functions().Names()) {
+    if (language.count(name) || covered.count(name)) continue;
+    bool takes_clip = false;
+    for (const FunctionDef& def : *env->functions().Find(name)) takes_clip = takes_clip || def.signature.first_is_clip();
+    Value made;
+    try {
+      made = env->Invoke(name, {Value(src)});
+    } catch (const ScriptError& e) {
+      ADD_FAILURE() << name << " needs a row of its own: " << e.what();
+      continue;
+    }
+    if (made.is_clip())
+      alone.push_back(name);
+    else if (!takes_clip)
+      ADD_FAILURE() << name << " makes no clip of a clip and is not in the language: give it a row";
+  }
+  EXPECT_GT(alone.size(), 20u);
+  for (const std::string& name : alone) {
+    SCOPED_TRACE(name);
+    ExpectSamePlay(name + "(src)");
+  }
+}
+
+}  // namespace
+}  // namespace tolvana::fs::test
