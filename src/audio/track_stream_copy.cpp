@@ -6,7 +6,6 @@
 #include "audio/stream_copy_words.h"
 #include "audio/tool_run.h"
 #include "job/intake/intake_globals.h"
-#include "job/intake/intake_track_items.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
@@ -34,7 +33,7 @@ std::string CopyChosenTrack(const AudioTrackNames& names, const std::string& log
 
 void CopyTrackOut(const std::string& choiceText, const std::string& mapText, const std::string& copyBase) {
   const std::vector<std::string> extensions = StreamCopyExtensions(choiceText);
-  if (extensions.empty() && choiceText != AllAudioTracksItem)
+  if (extensions.empty())
     LogAndFailRunningJob("No stream copy of " + choiceText + ": its decoder is not one ffmpeg copies out");
   for (const std::string& extension : extensions) {
     const std::string copyName = copyBase + "." + extension;

@@ -11,8 +11,8 @@ namespace tolvana {
 
 // One ffmpeg copy of the source's track into workDir + copyBase + "." + the
 // extension of each word of `choiceText` (stream-copy words). A text without
-// a word, a copy that did not come about or an ffmpeg that failed fails the
-// job, said in the log.
+// a word (a decoder whose stream ffmpeg does not copy out), a copy that did
+// not come about or an ffmpeg that failed fails the job, said in the log.
 void CopyTrackOut(const std::string& choiceText, const std::string& mapText, const std::string& copyBase);
 
 // "Copy Original" from a container: the chosen track copied out becomes the

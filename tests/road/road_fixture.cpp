@@ -164,4 +164,15 @@ RunOutput RoadFixture::RunJob() {
                     600);
 }
 
+std::string RoadFixture::RunFinishingJob(const std::string& name) {
+  const RunOutput run = RunJob();
+  EXPECT_FALSE(run.timed_out) << run.err;
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string log = ReadFile(Out() + "/" + name + ".log");
+  EXPECT_FALSE(log.empty()) << "no job log";
+  EXPECT_EQ(log.find("Job FAILED"), std::string::npos) << log;
+  EXPECT_NE(log.find("Encoding finished:"), std::string::npos) << log;
+  return log;
+}
+
 }  // namespace tolvana::testing

@@ -69,6 +69,10 @@ class RoadFixture {
   RunOutput WriteJob(const std::string& source, const std::string& size, const std::vector<std::string>& choices = {});
   // The program on ../job.ini with "start kill", headless.
   RunOutput RunJob();
+  // RunJob, expecting the job of the source named `name` (without its
+  // extension) to finish: its log in the output folder, which it returns,
+  // ends as a finished job.
+  std::string RunFinishingJob(const std::string& name);
   std::string JobFile() const { return folder_ / "job.ini"; }
 
  private:

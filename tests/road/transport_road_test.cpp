@@ -118,14 +118,8 @@ TEST_P(TransportRoadTest, MakesTheMovieOfTheChosenTracks) {
   const testing::RunOutput written = WriteJob(source, "1", choices);
   ASSERT_EQ(written.exit_code, 0) << written.err;
 
-  const testing::RunOutput run = RunJob();
-  ASSERT_FALSE(run.timed_out) << run.err;
-  EXPECT_EQ(run.exit_code, 0) << run.err;
   const std::string name = stdfs::path(c.source).stem().string();
-  const std::string log = ReadFile(Out() + "/" + name + ".log");
-  ASSERT_FALSE(log.empty()) << "no job log";
-  EXPECT_EQ(log.find("Job FAILED"), std::string::npos) << log;
-  EXPECT_NE(log.find("Encoding finished:"), std::string::npos) << log;
+  const std::string log = RunFinishingJob(name);
   EXPECT_EQ(log.find("Switched to FFmpeg for Video Encoding!"), std::string::npos) << log;
   EXPECT_EQ(FileNamesIn(sources), std::vector<std::string>{c.source}) << "the job wrote beside its source";
 

@@ -12,7 +12,9 @@
 //
 // A key is the name of a settings key whose control makes the choice, e.g.
 // "Container=MP4", "Audio Codec 1=Lame", "Width=480"; the choices are made
-// in the order given, after the size.
+// in the order given, after the size. "Audio File 1=<path>" and "Audio File
+// 2=<path>" answer the requesters of audio files that the analysis of an
+// index project, an elementary video or a script opens.
 //
 // Prints nothing on success; exits non-zero with the reason on failure.
 #include <stdlib.h>
@@ -89,16 +91,33 @@ int WriteJobFile(const std::string& scratch, const std::string& source, const st
   char* arguments[] = {program, nullptr};
   if (PrepareApplication(1, arguments) == StartUpResult::End) return Fail("the program did not start");
 
+  std::string audioFiles[2];
+  std::vector<std::string> windowChoices;
+  for (const std::string& choice : choices) {
+    if (choice.rfind("Audio File 1=", 0) == 0)
+      audioFiles[0] = Absolute(choice.substr(13));
+    else if (choice.rfind("Audio File 2=", 0) == 0)
+      audioFiles[1] = Absolute(choice.substr(13));
+    else
+      windowChoices.push_back(choice);
+  }
   gui::QueueRequesterAnswer(source);
+  // Answered after the source's requester, as its analysis asks for them; "" cancels.
+  for (const std::string& file : audioFiles)
+    if (!audioFiles[0].empty() || !audioFiles[1].empty()) gui::QueueRequesterAnswer(file);
   ChooseSourceFile();
   // The analysis of an AVC stream puts the stream's index project in its place.
   if (sourcePath != source && sourceExtension != "dga") return Fail("the source was not taken: " + sourcePath);
+  const bool audioFilesAsked = !audioFiles[0].empty() || !audioFiles[1].empty();
+  if (audioFilesAsked && (externalAudio1 != audioFiles[0] || externalAudio2 != audioFiles[1]))
+    return Fail("the source's analysis did not take the audio files asked for: \"" + externalAudio1 + "\", \"" +
+                externalAudio2 + "\"");
   gui::QueueRequesterAnswer(output);
   ChooseOutputFolder();
   const std::string sizeTaken = testing::MakeWindowChoice("Size", size);
   if (!sizeTaken.empty()) return Fail(sizeTaken);
   UpdateSizeControls();
-  for (const std::string& choice : choices) {
+  for (const std::string& choice : windowChoices) {
     const std::size_t equals = choice.find('=');
     if (equals == std::string::npos) return Fail("a choice is <key>=<value>, not " + choice);
     const std::string taken = testing::MakeWindowChoice(choice.substr(0, equals), choice.substr(equals + 1));
