@@ -19,8 +19,10 @@ struct NamedArg {
 // One environment per opened script (the C interface's avs_create_script_environment).
 // Not for concurrent use from several threads. Clips that evaluate script
 // text per frame (FrameEvaluate, ScriptClip, WriteFile) use their
-// environment when frames are made: request no frames from a script's clips
-// once its environment is gone (releasing them afterwards is safe).
+// environment when frames are made, on whichever thread makes their frame
+// but one frame at a time (they are InOrder clips, read_ahead.h): request
+// no frames from a script's clips once its environment is gone (releasing
+// them afterwards is safe).
 class Environment {
  public:
   // With the core functions and every registered module (RegisterModule).

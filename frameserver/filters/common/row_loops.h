@@ -5,8 +5,9 @@
 
 // A row loop built twice, for AVX2 and for the baseline instruction set; the
 // one the processor can run is chosen when the program is loaded. Both give
-// the same results (no fused multiply-add is allowed in either).
-#if defined(__x86_64__) && defined(__GNUC__)
+// the same results (no fused multiply-add is allowed in either). Not under
+// ThreadSanitizer, whose instrumented choosers would run before it is set up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define TOLVANA_ROW_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define TOLVANA_ROW_LOOP

@@ -210,18 +210,9 @@ void ReadAndCheck(const ClipPtr& clip, const std::vector<int>& order) {
   }
 }
 
-const char* KindName(FrameConcurrency kind) {
-  switch (kind) {
-    case FrameConcurrency::Parallel:
-      return "Parallel";
-    case FrameConcurrency::Serial:
-      return "Serial";
-    case FrameConcurrency::Sequential:
-      return "Sequential";
-    case FrameConcurrency::InOrder:
-      return "InOrder";
-  }
-  return "";
+std::string KindName(FrameConcurrency kind) {
+  static const char* const kNames[] = {"Parallel", "Serial", "Sequential", "InOrder"};
+  return kNames[static_cast<int>(kind)];
 }
 
 struct ReaderCase {
@@ -241,7 +232,7 @@ TEST(ReadAhead, EachKindOfClipKeepsToItsConcurrency) {
   for (FrameConcurrency kind : {FrameConcurrency::Parallel, FrameConcurrency::Serial, FrameConcurrency::Sequential,
                                 FrameConcurrency::InOrder}) {
     for (const ReaderCase& reader : kReaders) {
-      SCOPED_TRACE(std::string(KindName(kind)) + ", " + reader.name);
+      SCOPED_TRACE(KindName(kind) + ", " + reader.name);
       Record source_record, in_order_record;
       ClipPtr source = std::make_shared<ProbeSource>(40, kind == FrameConcurrency::InOrder ? FrameConcurrency::Parallel : kind,
                                                      source_record);
