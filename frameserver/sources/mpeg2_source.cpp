@@ -71,10 +71,6 @@ class Mpeg2Source final : public Clip, private mpeg::PictureScanner::Listener {
   // a time, cheapest in frame order, as for any decoder.
   FrameConcurrency Concurrency() const override { return FrameConcurrency::Sequential; }
 
-  // Decoding keeps state (the decoder, the stream's position): one frame at
-  // a time, cheapest in frame order.
-  FrameConcurrency Concurrency() const override { return FrameConcurrency::Sequential; }
-
  protected:
   FramePtr MakeFrame(int n) override;
   bool Parity(int n) override { return shown_[std::size_t(std::clamp(n, 0, vi_.num_frames - 1))].topFirst; }
