@@ -29,6 +29,16 @@ std::vector<std::string> RunToolForLines(const std::string& program, const std::
   return lines;
 }
 
+ToolEnd ReadToolToItsEnd(int started) {
+  ToolEnd end;
+  for (std::string line; ReadProgramLine(started, line);)
+    if (!line.empty()) end.lastLine = line;
+  WaitProgram(started);
+  end.exitCode = ProgramExitCode(started);
+  CloseProgram(started);
+  return end;
+}
+
 std::string RunToolForOutput(const std::string& program, const std::string& parameters,
                              const std::string& workingFolder) {
   std::string output;

@@ -7,6 +7,7 @@
 #include "app/state/path_text.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
+#include "job/intake/source_analysis_tools.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_services.h"
 #include "platform/files/ascii_case.h"
@@ -52,15 +53,10 @@ void DemuxWithProjectX() {
 
   const int started = StartProgram(program, " -log " + rest, workDir, programReadOutput | programHide);
   if (started == 0) return;  // the job's watch of its program starts has failed the job
-  std::string lastLine;
-  for (std::string line; ReadProgramLine(started, line);)
-    if (!line.empty()) lastLine = line;
-  WaitProgram(started);
-  const int code = ProgramExitCode(started);
-  CloseProgram(started);
-  if (code != 0) {
-    LogAndFailRunningJob("ProjectX ended with exit code " + std::to_string(code) + " demuxing " + sourcePath +
-                         (lastLine.empty() ? "" : ": " + lastLine));
+  const ToolEnd end = ReadToolToItsEnd(started);
+  if (end.exitCode != 0) {
+    LogAndFailRunningJob("ProjectX ended with exit code " + std::to_string(end.exitCode) + " demuxing " + sourcePath +
+                         (end.lastLine.empty() ? "" : ": " + end.lastLine));
     return;
   }
   // What the later stages need: the video named after the source, and a

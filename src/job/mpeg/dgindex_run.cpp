@@ -1,6 +1,7 @@
 #include "job/mpeg/dgindex_run.h"
 
 #include "app/state/globals.h"
+#include "job/intake/source_analysis_tools.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "platform/files/files.h"
@@ -38,11 +39,9 @@ DgindexRun RunDgindex(const std::string& parameters, const std::string& workingF
                                                 workingFolder, programReadOutput | programHide);
   if (started == 0) return run;
   run.started = true;
-  for (std::string line; ReadProgramLine(started, line);)
-    if (!line.empty()) run.lastLine = line;
-  WaitProgram(started);
-  run.exitCode = ProgramExitCode(started);
-  CloseProgram(started);
+  const ToolEnd end = ReadToolToItsEnd(started);
+  run.exitCode = end.exitCode;
+  run.lastLine = end.lastLine;
   return run;
 }
 
