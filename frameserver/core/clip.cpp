@@ -170,16 +170,16 @@ FramePtr Clip::MakeInSequence(int n) {
   // the last ones kept here, where the cache's turnover cannot reach them,
   // so that a frame a little behind the last one never makes a seek back.
   const int keep = 2 * ahead::FramesAhead() + 2;
-  std::map<int, FramePtr>& recent = gate_->recent;
+  const std::map<int, FramePtr>& recent = gate_->recent;
   int& last = gate_->last_made;
   if (ahead::FramesAhead() == 0) {
-    recent.clear();
+    gate_->Forget();
   } else if (auto it = recent.find(n); it != recent.end()) {
     return it->second;
   } else if (n > last + 1 && n - last <= keep) {
     for (int m = last + 1; m < n; ++m) {
       try {
-        recent[m] = MakeCounted(m);
+        gate_->Remember(m, MakeCounted(m), static_cast<std::size_t>(keep));
       } catch (const ScriptError&) {
         break;  // the frame's own request meets the error
       }
@@ -187,10 +187,7 @@ FramePtr Clip::MakeInSequence(int n) {
   }
   FramePtr frame = MakeCounted(n);
   last = n;
-  if (ahead::FramesAhead() > 0) {
-    recent[n] = frame;
-    while (recent.size() > static_cast<std::size_t>(keep)) recent.erase(recent.begin());
-  }
+  if (ahead::FramesAhead() > 0) gate_->Remember(n, frame, static_cast<std::size_t>(keep));
   return frame;
 }
 

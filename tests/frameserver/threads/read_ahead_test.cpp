@@ -115,6 +115,27 @@ class TemporalFilter : public Filter {
   }
 };
 
+// A decoder whose frames the cache does not keep: only what the decoder
+// keeps of its own last frames spares it a seek back.
+class UncachedDecoder : public ProbeSource {
+ public:
+  using ProbeSource::ProbeSource;
+  bool WantsCache() const override { return false; }
+};
+
+// Frame n of its child's frames n mod `length`: the clip played `times`
+// times over, as Loop does.
+class LoopedFilter : public Filter {
+ public:
+  LoopedFilter(ClipPtr child, int times) : Filter(std::move(child)) { vi_.num_frames *= times; }
+
+ protected:
+  FramePtr MakeFrame(int n) override {
+    FramePtr shown = child_->GetFrame(n % child_->GetVideoInfo().num_frames);
+    return Numbered(vi_, n, shown->read_ptr()[1]);
+  }
+};
+
 // An in-order clip as a per-frame script is one: it records its frames,
 // and measures frames n and n - 1 of another clip (its "source") as it
 // makes frame n. With `wait_for_next`, frame n is finished only once the
@@ -272,6 +293,21 @@ TEST(ReadAhead, ADecoderUnderATemporalFilterMakesItsFramesInOrderAndOnce) {
   ClipPtr read = ReadAhead(std::make_shared<TemporalFilter>(decoder), kThreads);
   ReadAndCheck(read, Range(0, 119));
   EXPECT_EQ(record.Made(), Range(0, 119));
+}
+
+TEST(ReadAhead, ADecoderPlayedTwiceMakesEachFrameOncePerPass) {
+  // Across the jump back to the start, the workers ask for the last frames
+  // of the first pass and the first of the second together; the frames
+  // made last are kept by when they were made, so the fresh ones of the
+  // second pass are not dropped for the stale ones of the first.
+  Record record;
+  auto decoder = std::make_shared<UncachedDecoder>(60, FrameConcurrency::Sequential, record);
+  ClipPtr read = ReadAhead(std::make_shared<LoopedFilter>(decoder, 2), kThreads);
+  ReadAndCheck(read, Range(0, 119));
+  const std::vector<int> made = record.Made();
+  EXPECT_LE(made.size(), 120u + 2 * kThreads) << "frames made again after the jump back";
+  for (int n = 0; n < 60; ++n)
+    EXPECT_LE(std::count(made.begin(), made.end(), n), 2) << "frame " << n << " made more than once a pass";
 }
 
 TEST(ReadAhead, FramesAnInOrderClipMeasuresAreMadeWhileItWorks) {
