@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/state/gadgets.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/gui/gui.h"
@@ -73,13 +74,17 @@ constexpr double perFrameAllowance = 24;  // every other container
 // The constants are taken in single precision.
 const double sizeShare = 0.999f;
 const double trimReserve = 1.05f;
-const double m2tsReserve = 1.06f;
+// A transport stream's packets: 192 bytes of Blu-ray's packet (its 4-byte
+// time stamp and the 4-byte header of the stream's own packet) for 184 bytes
+// of payload, video and audio alike.
+const double m2tsReserve = 192.0f / 184.0f;
 // What a transport stream costs besides its packets' share of the payload:
-// the tables, the clock references, the stuffing of each PES' last packet and
-// the ADTS headers of AAC, in bytes per second (measured at 25 frames a
-// second from 0.3 to 2.5 Mbit/s). Below about 2 Mbit/s the share alone left
-// a movie up to 5 % above its size.
-constexpr double m2tsBytesPerSecond = 6100;
+// the tables, the clock references, the PES headers, the stuffing of each
+// PES' last packet and the ADTS headers of AAC, in bytes per second
+// (measured at 25 frames a second, 150 s of 720p from 0.14 to 0.93 Mbit/s
+// with 70 kbit/s of AAC: 6,400 to 6,600 beside the 24 bytes a frame). A
+// share of 6 % left movies 1.3 % short of their size at 1 Mbit/s.
+constexpr double m2tsBytesPerSecond = 6500;
 
 const VariantRow& RowOf(BitrateVariant variant) {
   for (const VariantRow& row : variantRows)
@@ -128,7 +133,7 @@ void ApplyTrim() {
   videoBitrate = WholeNumberText(trimmed);
 }
 
-// An M2TS output: the whole movie's duration, 6 per cent kept back.
+// An M2TS output: the whole movie's duration, the packets' share kept back.
 // The audio is packetised too, so it takes its share of the reserve.
 void ApplyM2ts() {
   const double frames = ReadDecimalNumber(frameCountText);
@@ -170,6 +175,14 @@ void ComputeVideoBitrate(BitrateVariant variant) {
   if (row.m2ts && gui::GetText(GadgetContainer) == "M2TS") ApplyM2ts();
   if (gui::GetState(GadgetSpecifyBitrate) == 1) ApplySpecified(row.specified);
   if (row.bitsPerSecond) videoBitrate = std::to_string(std::int64_t{ReadWholeNumber(videoBitrate)} * 1000);
+}
+
+bool FailWhenTheSizeLeavesNoBitrate() {
+  if (gui::GetState(GadgetSpecifyBitrate) == 1 || ReadDecimalNumber(videoBitrate) >= 1) return false;
+  LogAndFailRunningJob("video bitrate: the target size of " + WholeNumberText(targetSizeBytes) +
+                       " bytes leaves no bitrate for the video (" + videoBitrate +
+                       " kbit/s after the audio and the container's share)");
+  return true;
 }
 
 void SetSizeWindow() {

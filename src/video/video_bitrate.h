@@ -27,6 +27,12 @@ enum class BitrateVariant {
 // logs the change of rate it makes.
 void ComputeVideoBitrate(BitrateVariant variant);
 
+// For an encode at videoBitrate: when the target size leaves the video less
+// than 1 kbit/s (the audio and the container take it all), logs why and
+// fails the running job, and returns true; an encoder would be handed a rate
+// of nothing or below. A typed bitrate ("Specify Bitrate") is the user's own.
+bool FailWhenTheSizeLeavesNoBitrate();
+
 // Sets sizeWindowLow and sizeWindowHigh around targetSizeBytes from the
 // undersize and oversize percentages.
 void SetSizeWindow();

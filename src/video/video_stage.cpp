@@ -88,8 +88,9 @@ void EncodeVideoStage() {
     LogLine("Only Movie Size:         " + std::to_string(size) + " bytes");
   }
   if (gui::GetState(GadgetPrepareOnly) == 1) return;
-  // An encoder that is not available has failed the job already.
-  if (!unavailableStage.empty()) return;
+  // An encoder that is not available, or a size that leaves the video no
+  // bitrate, has failed the job already.
+  if (!unavailableStage.empty() || RunningJobFailed()) return;
   if (EncodedVideoLooksBroken(size)) RunFfmpegFallbackEncode(BrokenVideoReason(codec, resultName, size));
 }
 

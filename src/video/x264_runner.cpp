@@ -18,6 +18,7 @@
 #include "platform/system/system.h"
 #include "video/number_texts.h"
 #include "video/profile_tags.h"
+#include "video/video_bitrate.h"
 #include "video/video_globals.h"
 #include "video/video_neighbours.h"
 #include "video/x264_command_line.h"
@@ -95,6 +96,7 @@ void RunThirdPass(std::string arguments) {
 
 void RunTwoPasses() {
   const bool quality = Checked(GadgetSpecifyQuality);
+  if (!quality && FailWhenTheSizeLeavesNoBitrate()) return;
   const std::string firstCode = quality ? "104" : Checked(GadgetHqFirstPass) ? "1002" : "1000";
   // Only the rate-factor pass of "Specify Quality" writes the movie in its first pass.
   BuildPass(firstCode, firstCode != "104");
@@ -204,7 +206,9 @@ void RunX264Passes() {
   ReadX264ProfileTag("EncodingMode");
   const std::string mode = profileTagValue;
   if (mode == "0") {
-    RunPass(SinglePassCode("999", false), "x264cmdq_ABR.bat",
+    const std::string code = SinglePassCode("999", false);
+    if (code == "999" && FailWhenTheSizeLeavesNoBitrate()) return;
+    RunPass(code, "x264cmdq_ABR.bat",
             {"ABR encoding X264:       ", "X264 Final ABR Encoding Stats: "}, true);
   } else if (mode == "1") {
     RunPass(SinglePassCode("100", true), "x264cmdq_QP.bat",

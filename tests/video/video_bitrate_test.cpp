@@ -6,6 +6,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "platform/gui/gui.h"
 #include "video/video_globals.h"
@@ -71,6 +72,42 @@ TEST_F(VideoBitrateTest, TrimLogsTheTruncatedRateAndKeepsTheRoundedOne) {
   EXPECT_TRUE(Logged("Bitrate Reduction due to Trim:    2005\r\n")) << Log();  // 3447 - 1442
 }
 
+TEST_F(VideoBitrateTest, ASizeThatLeavesTheVideoNoBitrateFailsTheJob) {
+  const struct {
+    const char* what;
+    float target;
+    int specify;
+    bool fails;
+  } cases[] = {
+      // 2 MB for 150 s in M2TS with 1.3 MB of audio: the packets and tables take the rest.
+      {"no room left", 2097152.0f, 0, true},
+      {"no room left, but a typed bitrate", 2097152.0f, 1, false},
+      {"room left", 5242880.0f, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearJobFailure();
+    gui::SetText(GadgetContainer, "M2TS");
+    gui::SetState(GadgetSpecifyBitrate, c.specify);
+    targetSizeBytes = c.target;
+    audio1SizeBytes = 1318172.0f;
+    audio2SizeBytes = 0;
+    subtitleSizeBytes = 0;
+    frameCountText = "3750";
+    durationSeconds = 151;
+    ComputeVideoBitrate(BitrateVariant::VideoStage);
+    EXPECT_EQ(FailWhenTheSizeLeavesNoBitrate(), c.fails) << videoBitrate;
+    if (c.fails) {
+      EXPECT_EQ(RunningJobFailureText(),
+                "Job FAILED: video bitrate: the target size of 2097152 bytes leaves no bitrate for the video (" +
+                    videoBitrate + " kbit/s after the audio and the container's share)");
+    } else {
+      EXPECT_FALSE(RunningJobFailed());
+    }
+  }
+  ClearJobFailure();
+}
+
 struct VariantCase {
   const char* name;
   BitrateVariant variant;
@@ -84,10 +121,11 @@ struct VariantCase {
 
 // Values computed independently with single-precision rounding of each result,
 // for an AVI (24 bytes a frame) unless M2TS.
-// M2TS: (734,003,200 - 15,000,000 - 500,000 - 0.06 x 15,000,000 - 24 x 100,000
-// - 6,100 x 4,000) / 4,000 x 8 / 1000 / 1.06 = 1303.40.
+// M2TS, with the packet share r = 192 / 184: (734,003,200 - 15,000,000 - 500,000
+// - (r - 1) x 15,000,000 - 24 x 100,000 - 6,500 x 4,000) / 4,000 x 8 / 1000 / r
+// = 1321.45.
 const VariantCase variantCases[] = {
-    {"VideoStage", BitrateVariant::VideoStage, "1431", "1433", "2737", "1303", "1500.7", "1461"},
+    {"VideoStage", BitrateVariant::VideoStage, "1431", "1433", "2737", "1321", "1500.7", "1461"},
     {"AutoResize", BitrateVariant::AutoResize, "1431", "1433", "2737", "2737", "1500.7", "1461"},
     {"XvidQuantizerSearch", BitrateVariant::XvidQuantizerSearch, "1436", "1436", "2737", "2737", "2737", "1436"},
     {"DivxBuilder", BitrateVariant::DivxBuilder, "1431000", "1433000", "2737000", "2737000", "1500000", "1431000"},

@@ -10,6 +10,7 @@
 #include "app/state/globals.h"
 #include "frameserver/io/io_test_support.h"
 #include "job/job_stages.h"
+#include "job/services/job_failure.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/video_globals.h"
@@ -197,6 +198,24 @@ TEST_F(X264EncodeTest, SpecifyQualityWithTwoPassesRunsOneRateFactorPass) {
   EXPECT_TRUE(Logged("Finished 1' Pass X264\r\n"));
   EXPECT_FALSE(Logged("X264 Final 2 Pass Encoding Stats: "));
   ExpectMovie(10000, 100000000);
+}
+
+// A size the audio and the container fill leaves the passes a rate below
+// nothing: they are not run, and the job fails with the reason.
+TEST_F(X264EncodeTest, PlansAtABitrateBelowOneKbitFailTheJobAndRunNothing) {
+  for (const char* profile : {"2_Pass_Balanced.xml", "1_Pass_Bitrate.xml"}) {
+    SCOPED_TRACE(profile);
+    ClearJobFailure();
+    UseProfile(profile);
+    videoBitrate = "-16";
+    RunX264Passes();
+    EXPECT_TRUE(RunningJobFailed());
+    EXPECT_NE(RunningJobFailureText().find("leaves no bitrate for the video (-16 kbit/s"), std::string::npos)
+        << RunningJobFailureText();
+    EXPECT_FALSE(Logged("Finished 1' Pass X264"));
+    EXPECT_EQ(Size("movie.264"), -1);
+  }
+  ClearJobFailure();
 }
 
 TEST_F(X264EncodeTest, PrepareOnlyWritesAndLogsButRunsNothing) {
