@@ -1,6 +1,7 @@
 // The rest of the MPEG road, behind the label "long": H.264 in M2TS with
-// its one AC3, and a program stream in a folder nothing can be written
-// into, its MP2 chosen first.
+// its one AC3, a program stream in a folder nothing can be written into,
+// its MP2 chosen first, a TS through DGIndex with its tracks in their
+// order (the second 200 ms late), and the telecined film with "Film" chosen.
 #include "road/mpeg_road.h"
 
 namespace tolvana::testing {
@@ -24,6 +25,26 @@ INSTANTIATE_TEST_SUITE_P(
                                {"Audio Track 1=c0", "Audio Track 2=80", "Audio Codec 1=AC3", "Audio Codec 2=AC3"},
                                {1, 0},
                                "ac3 ac3",
+                               true},
+                      MpegCase{"MPEG-2 in TS indexed by DGIndex: both PIDs in the stream's order",
+                               "broadcast.ts",
+                               "mpeg2video",
+                               0x100,
+                               {{0x110, "mp2", "deu", {44100, 1500, 0, 0}}, {0x111, "ac3", "eng", {48000, 1000, 200, 0}}},
+                               {"Audio Track 1=PID 0110", "Audio Track 2=PID 0111", "Audio Codec 1=AC3",
+                                "Audio Codec 2=AC3"},
+                               {0, 1},
+                               "ac3 ac3"},
+                      MpegCase{"soft-telecined film in an M2V with the deinterlacer Film",
+                               "chosen film.m2v",
+                               "mpeg2video",
+                               0,
+                               {{0, "ac3", "", {48000, 1000, 0, 0}}},
+                               {"Deinterlacer=Film", "Audio Codec 1=AC3"},
+                               {0},
+                               "ac3",
+                               false,
+                               {},
                                true}));
 
 }  // namespace
