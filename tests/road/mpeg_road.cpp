@@ -182,6 +182,16 @@ void SetJobValue(const std::string& jobFile, const std::string& key, const std::
   std::ofstream(jobFile, std::ios::binary) << job;
 }
 
+// The value the job's video script, as its log shows it, gives a variable
+// ("out_width = 480"); "" when it gives none.
+std::string ScriptValue(const std::string& log, const std::string& variable) {
+  for (const std::string& line : Lines(log)) {
+    const std::size_t at = line.find(" " + variable + " = ");
+    if (at != std::string::npos) return line.substr(at + variable.size() + 4);
+  }
+  return "";
+}
+
 // The language tag of each audio stream of a file, in order, separated by
 // blanks; a stream without one reads as "und" (ffprobe shows no tag for
 // Matroska's undetermined language).
@@ -246,6 +256,13 @@ TEST_P(MpegRoadTest, MakesTheMovieOfTheChosenTracks) {
     EXPECT_LT(std::abs(sync.worstMs), 40) << "audio track " << i << ": mean " << sync.meanMs << " ms";
   }
   ExpectCroppedAndResized(movie);
+  // As the job's video script computed it: the bars cropped away, the rest
+  // resized to out_width x out_height.
+  const std::string crop = "Crop(0," + std::to_string(pattern.bars) + "," + std::to_string(pattern.width) + "," +
+                           std::to_string(pattern.height - 2 * pattern.bars) + ")";
+  EXPECT_NE(log.find("last=movie." + crop), std::string::npos) << crop << "\n" << log;
+  EXPECT_EQ(VideoEntry(movie, "width") + "x" + VideoEntry(movie, "height"),
+            ScriptValue(log, "out_width") + "x" + ScriptValue(log, "out_height"));
   if (c.film) {
     // Found to be film by the indexer's pulldown flags, and the inverse
     // telecine gives back the film's own frames, at its own rate, none of
