@@ -16,72 +16,72 @@ const SyncTone kAc3Tone{48000, 1000, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, MpegRoadTest,
-    ::testing::Values(
-        MpegCase{"H.264 in M2TS in a read-only folder: the second of its "
-                 "tracks (MP2, 200 ms late) chosen first",
-                 "00002.m2ts",
-                 "libx264",
-                 0x1011,
-                 {{0x1100, "ac3", "eng", kAc3Tone}, {0x1101, "mp2", "fre", {44100, 1500, 200, 0}}},
-                 {"Audio Track 1=movie PID 1101", "Audio Track 2=movie PID 1100", "Audio Codec 1=AC3"},
-                 {1, 0},
-                 "ac3 ac3",
-                 true},
-        MpegCase{"MPEG-2 in TRP demuxed by ProjectX: the second PID (MP2, 200 ms late) chosen first",
-                 "news.trp",
-                 "mpeg2video",
-                 0x100,
-                 {{0x110, "ac3", "eng", kAc3Tone}, {0x111, "mp2", "ger", {44100, 1500, 200, 0}}},
-                 {"Use ProjectX for TS files=1", "Audio Track 1=PID 0111", "Audio Track 2=PID 0110",
-                  "Audio Codec 1=AC3"},
-                 {1, 0},
-                 "ac3 ac3"},
-        MpegCase{"MPEG-2 in M2T indexed by DGIndex: the second PID (MP2, 200 ms late) chosen first, "
-                 "the tracks' languages typed",
-                 "match.m2t",
-                 "mpeg2video",
-                 0x1e1,
-                 {{0x1e2, "ac3", "eng", kAc3Tone}, {0x1e3, "mp2", "spa", {44100, 1500, 200, 0}}},
-                 {"Audio Track 1=PID 01e3", "Audio Track 2=PID 01e2", "Audio Codec 1=AC3", "Audio Codec 2=AC3"},
-                 {1, 0},
-                 "ac3 ac3",
-                 false,
-                 {"spa", "eng"}},
-        MpegCase{"MPEG-2 in VOB: its MP2 chosen before its AC3",
-                 "vts.vob",
-                 "mpeg2video",
-                 0,
-                 {{0, "ac3", "", kAc3Tone}, {0, "mp2", "", {44100, 1500, 0, 0}}},
-                 {"Audio Track 1=c0", "Audio Track 2=80", "Audio Codec 1=AC3", "Audio Codec 2=AC3"},
-                 {1, 0},
-                 "ac3 ac3"},
-        MpegCase{"an elementary M2V with its AC3 in a file beside it, copied",
-                 "clip.m2v",
-                 "mpeg2video",
-                 0,
-                 {{0, "ac3", "", kAc3Tone}},
-                 {"Audio Codec 1=Copy Original"},
-                 {0},
-                 "ac3"},
-        MpegCase{"our indexer's D2V of a program stream, with the AC3 (200 ms late) and MP2 it demuxed",
-                 "indexed.d2v",
-                 "mpeg2video",
-                 0,
-                 {{0, "ac3", "", {48000, 1000, 200, 0}}, {0, "mp2", "", {44100, 1500, 0, 0}}},
-                 {"Audio Codec 1=AC3", "Audio Codec 2=AC3"},
-                 {0, 1},
-                 "ac3 ac3"},
-        MpegCase{"soft-telecined film in an M2V: found to be film, its frames given back at 23.976",
-                 "film.m2v",
-                 "mpeg2video",
-                 0,
-                 {{0, "ac3", "", kAc3Tone}},
-                 {"Audio Codec 1=AC3"},
-                 {0},
-                 "ac3",
-                 false,
-                 {},
-                 true}));
+    ::testing::Values(MpegCase{"H.264 in M2TS in a read-only folder: the second of its "
+                               "tracks (MP2, 200 ms late) chosen first",
+                               "00002.m2ts",
+                               "libx264",
+                               0x1011,
+                               {{0x1100, "ac3", "eng", kAc3Tone}, {0x1101, "mp2", "fre", {44100, 1500, 200, 0}}},
+                               {"Audio Track 1=movie PID 1101", "Audio Track 2=movie PID 1100", "Audio Codec 1=AC3"},
+                               {1, 0},
+                               "ac3 ac3",
+                               true},
+                      MpegCase{"MPEG-2 in TRP demuxed by ProjectX: the second PID (MP2, 200 ms late) chosen first",
+                               "news.trp",
+                               "mpeg2video",
+                               0x100,
+                               {{0x110, "ac3", "eng", kAc3Tone}, {0x111, "mp2", "ger", {44100, 1500, 200, 0}}},
+                               {"Use ProjectX for TS files=1", "Audio Track 1=PID 0111", "Audio Track 2=PID 0110",
+                                "Audio Codec 1=AC3"},
+                               {1, 0},
+                               "ac3 ac3"},
+                      MpegCase{"MPEG-2 in M2T indexed by DGIndex: the second PID (MP2, 200 ms late) chosen first, "
+                               "the tracks' languages typed",
+                               "match.m2t",
+                               "mpeg2video",
+                               0x1e1,
+                               {{0x1e2, "ac3", "eng", kAc3Tone}, {0x1e3, "mp2", "spa", {44100, 1500, 200, 0}}},
+                               {"Audio Track 1=PID 01e3", "Audio Track 2=PID 01e2", "Audio Codec 1=AC3",
+                                "Audio Codec 2=AC3"},
+                               {1, 0},
+                               "ac3 ac3",
+                               false,
+                               {"spa", "eng"}},
+                      MpegCase{"MPEG-2 in VOB: its MP2 chosen before its AC3",
+                               "vts.vob",
+                               "mpeg2video",
+                               0,
+                               {{0, "ac3", "", kAc3Tone}, {0, "mp2", "", {44100, 1500, 0, 0}}},
+                               {"Audio Track 1=c0", "Audio Track 2=80", "Audio Codec 1=AC3", "Audio Codec 2=AC3"},
+                               {1, 0},
+                               "ac3 ac3"},
+                      MpegCase{"an elementary M2V with its AC3 in a file beside it, copied",
+                               "clip.m2v",
+                               "mpeg2video",
+                               0,
+                               {{0, "ac3", "", kAc3Tone}},
+                               {"Audio Codec 1=Copy Original"},
+                               {0},
+                               "ac3"},
+                      MpegCase{"our indexer's D2V of a program stream, with the AC3 (200 ms late) and MP2 it demuxed",
+                               "indexed.d2v",
+                               "mpeg2video",
+                               0,
+                               {{0, "ac3", "", {48000, 1000, 200, 0}}, {0, "mp2", "", {44100, 1500, 0, 0}}},
+                               {"Audio Codec 1=AC3", "Audio Codec 2=AC3"},
+                               {0, 1},
+                               "ac3 ac3"},
+                      MpegCase{"soft-telecined film in an M2V: found to be film, its frames given back at 23.976",
+                               "film.m2v",
+                               "mpeg2video",
+                               0,
+                               {{0, "ac3", "", kAc3Tone}},
+                               {"Audio Codec 1=AC3"},
+                               {0},
+                               "ac3",
+                               false,
+                               {},
+                               true}));
 
 // Transport streams that cannot make a movie: the job fails at the stage
 // that finds it out, with the reason in its log (and its status bar), and
@@ -114,8 +114,8 @@ TEST_P(TransportFailureRoadTest, FailsWithItsReason) {
   const std::string source = sources + "/" + c.source;
   const MpegCase made{c.what, c.source, c.video, 0x100, {{0x110, "ac3", "eng", kAc3Tone}}, {}, {}, ""};
   if (!*c.video) {
-    Ffmpeg({"-f", "lavfi", "-i", SyncToneGraph(SyncPattern{}, made.tracks[0].tone), "-c:a", "ac3",
-                     "-streamid", "0:0x110", "-f", "mpegts", source});
+    Ffmpeg({"-f", "lavfi", "-i", SyncToneGraph(SyncPattern{}, made.tracks[0].tone), "-c:a", "ac3", "-streamid",
+            "0:0x110", "-f", "mpegts", source});
   } else {
     MakeMpegSource(source, made);
   }
@@ -138,8 +138,7 @@ TEST_P(TransportFailureRoadTest, FailsWithItsReason) {
   EXPECT_EQ(run.exit_code, 1) << run.err;
   const std::string name = stdfs::path(c.source).stem().string();
   const std::string log = ReadFile(Out() + "/" + name + ".log");
-  const std::string failure =
-      "Job FAILED: " + Substituted(Substituted(c.failure, "<source>", source), "<out>", Out());
+  const std::string failure = "Job FAILED: " + Substituted(Substituted(c.failure, "<source>", source), "<out>", Out());
   // The log's last failure line is the one the status bar shows.
   EXPECT_NE(log.find(failure), std::string::npos) << failure << "\n" << log;
   EXPECT_EQ(log.find("Encoding finished:"), std::string::npos) << log;
