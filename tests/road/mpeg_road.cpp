@@ -58,14 +58,19 @@ void MakeProgramStream(const std::string& path, const MpegCase& c) {
   MakeSyncSource(path, PatternOf(c), TonesOf(c), output);
 }
 
-// The picture alone as an elementary stream; film is coded progressive at
-// 23.976 fps without B frames and given the flags of soft 3:2 pulldown.
+// The picture alone as an elementary stream. Soft-telecined film is coded
+// progressive at 23.976 fps without B frames and given the flags of 3:2
+// pulldown; hard-telecined film is woven into 29.97 interlaced frames
+// (three frames of each five whole, two of fields of two film frames).
 void MakeElementaryVideo(const std::string& path, const MpegCase& c) {
-  const std::string coded = c.film ? path + ".film.m2v" : path;
+  const bool soft = c.film == MpegCase::Telecine::Soft;
+  const std::string coded = soft ? path + ".film.m2v" : path;
   std::vector<std::string> output = {"-c:v", "mpeg2video", "-g", "12", "-q:v", "3", "-f", "mpeg2video"};
-  if (c.film) output.insert(output.end(), {"-bf", "0"});
+  if (soft) output.insert(output.end(), {"-bf", "0"});
+  if (c.film == MpegCase::Telecine::Hard)
+    output.insert(output.end(), {"-vf", "telecine=first_field=top:pattern=23", "-flags", "+ilme+ildct", "-top", "1"});
   MakeSyncSource(coded, PatternOf(c), {}, output);
-  if (!c.film) return;
+  if (!soft) return;
   std::string error;
   ASSERT_TRUE(MakeSoftTelecine(coded, path, error)) << error;
   stdfs::remove(coded);
@@ -127,7 +132,7 @@ std::vector<std::string> MakeIndexProject(const std::string& path, const MpegCas
 
 SyncPattern PatternOf(const MpegCase& c) {
   SyncPattern pattern;
-  if (c.film) pattern.rateNum = 24000, pattern.rateDen = 1001;
+  if (c.film != MpegCase::Telecine::None) pattern.rateNum = 24000, pattern.rateDen = 1001;
   return pattern;
 }
 
@@ -263,13 +268,15 @@ TEST_P(MpegRoadTest, MakesTheMovieOfTheChosenTracks) {
   EXPECT_NE(log.find("last=movie." + crop), std::string::npos) << crop << "\n" << log;
   EXPECT_EQ(VideoEntry(movie, "width") + "x" + VideoEntry(movie, "height"),
             ScriptValue(log, "out_width") + "x" + ScriptValue(log, "out_height"));
-  if (c.film) {
-    // Found to be film by the indexer's pulldown flags, and the inverse
-    // telecine gives back the film's own frames, at its own rate, none of
-    // them woven of two (the source shows two woven frames in five).
-    EXPECT_GT(DetectedFilmShare(log), 97) << log;
+  if (c.film != MpegCase::Telecine::None) {
+    // The inverse telecine gives back the film's own frames, at its own
+    // rate, none of them woven of two (the source shows two woven frames in
+    // five); soft telecine is found to be film by the indexer's pulldown
+    // flags already.
+    if (c.film == MpegCase::Telecine::Soft) EXPECT_GT(DetectedFilmShare(log), 97) << log;
     EXPECT_EQ(VideoEntry(movie, "r_frame_rate"), "24000/1001");
-    EXPECT_GT(CombedFrames(source, true).size(), static_cast<std::size_t>(pattern.frames) / 4)
+    EXPECT_GT(CombedFrames(source, c.film == MpegCase::Telecine::Soft).size(),
+              static_cast<std::size_t>(pattern.frames) / 4)
         << "the measure finds no combing in the telecined source";
     EXPECT_EQ(CombedFrames(movie), std::vector<int>{}) << log;
   }

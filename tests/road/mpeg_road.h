@@ -3,7 +3,7 @@
 // transport streams (.ts, .m2t, .trp, H.264 in .m2ts), program streams
 // (.mpg, .vob), an elementary .m2v with its sound in files of its own, an
 // index project (.d2v) that our indexer made of a program stream, and a
-// soft-telecined film. Each source is a test pattern whose flashes and
+// telecined film. Each source is a test pattern whose flashes and
 // beeps coincide (made by Debian's ffmpeg), the job is written by
 // road_job_file with the choices made at the window's controls and run
 // headless with "start kill", and the movie is read back: the tracks chosen
@@ -49,8 +49,10 @@ struct MpegCase {
   // The language of each of the movie's tracks as typed in the job's audio
   // options ("Audio Track Name 1", 2); none typed: "und".
   std::vector<std::string> languages = {};
-  // The picture is 23.976 fps film, soft-telecined to 29.97 (an elementary stream).
-  bool film = false;
+  // The picture is 23.976 fps film telecined to 29.97 in an elementary
+  // stream: by the pulldown flags (soft), or woven into the coded frames
+  // (hard, as ffmpeg's telecine filter weaves them).
+  enum class Telecine { None, Soft, Hard } film = Telecine::None;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const MpegCase& c) { return out << c.what; }

@@ -1,7 +1,8 @@
 // The rest of the MPEG road, behind the label "long": H.264 in M2TS with
 // its one AC3, a program stream in a folder nothing can be written into,
 // its MP2 chosen first, a TS through DGIndex with its tracks in their
-// order (the second 200 ms late), the telecined film with "Film" chosen,
+// order (the second 200 ms late), the soft-telecined film with "Film"
+// chosen, hard-telecined film that "AUTO" finds by its combing,
 // "All Audio Tracks" of a program and a transport stream, and H.264 in a
 // plain TS.
 #include "road/mpeg_road.h"
@@ -47,7 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "ac3",
                  false,
                  {},
-                 true},
+                 MpegCase::Telecine::Soft},
+        MpegCase{"hard-telecined film in an M2V: found telecined by its combing, given back at 23.976",
+                 "woven.m2v",
+                 "mpeg2video",
+                 0,
+                 {{0, "ac3", "", {48000, 1000, 0, 0}}},
+                 {"Audio Codec 1=AC3"},
+                 {0},
+                 "ac3",
+                 false,
+                 {},
+                 MpegCase::Telecine::Hard},
         MpegCase{"all the tracks of a VOB, its AC3 200 ms late",
                  "all.vob",
                  "mpeg2video",

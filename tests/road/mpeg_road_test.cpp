@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "ac3",
                                false,
                                {},
-                               true}));
+                               MpegCase::Telecine::Soft}));
 
 // Transport streams that cannot make a movie: the job fails at the stage
 // that finds it out, with the reason in its log (and its status bar), and
