@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                MpegCase::Telecine::Soft}));
 
-// Transport streams that cannot make a movie: the job fails at the stage
+// MPEG sources that cannot make a movie: the job fails at the stage
 // that finds it out, with the reason in its log (and its status bar), and
 // writes nothing beside the source. (A source in a read-only folder is no
 // such input: nothing is written beside a source, so its jobs above make
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct BadInputCase {
   const char* what;
   const char* source;
-  const char* video;  // "" for a stream of sound alone
+  const char* video;  // "" for a stream of sound alone (.ts: a transport stream, else a program stream)
   std::vector<std::string> choices;
   // What is done to the source or the job file once the job is written.
   enum class Spoil { None, CutBeforeItsSound, ForeignTrackPid } spoil;
@@ -102,20 +102,21 @@ struct BadInputCase {
 
 std::ostream& operator<<(std::ostream& out, const BadInputCase& c) { return out << c.what; }
 
-class TransportFailureRoadTest : public ::testing::TestWithParam<BadInputCase>, protected RoadFixture {
+class MpegFailureRoadTest : public ::testing::TestWithParam<BadInputCase>, protected RoadFixture {
  protected:
   void SetUp() override { SetUpFolder(); }
 };
 
-TEST_P(TransportFailureRoadTest, FailsWithItsReason) {
+TEST_P(MpegFailureRoadTest, FailsWithItsReason) {
   const BadInputCase& c = GetParam();
   const std::string sources = Folder() + "/sources";
   stdfs::create_directory(sources);
   const std::string source = sources + "/" + c.source;
   const MpegCase made{c.what, c.source, c.video, 0x100, {{0x110, "ac3", "eng", kAc3Tone}}, {}, {}, ""};
   if (!*c.video) {
+    const bool transport = stdfs::path(source).extension() == ".ts";
     Ffmpeg({"-f", "lavfi", "-i", SyncToneGraph(SyncPattern{}, made.tracks[0].tone), "-c:a", "ac3", "-streamid",
-            "0:0x110", "-f", "mpegts", source});
+            "0:0x110", "-f", transport ? "mpegts" : "mpeg", source});
   } else {
     MakeMpegSource(source, made);
   }
@@ -147,7 +148,7 @@ TEST_P(TransportFailureRoadTest, FailsWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BadInput, TransportFailureRoadTest,
+    BadInput, MpegFailureRoadTest,
     ::testing::Values(
         BadInputCase{"a transport stream without a video PID",
                      "radio.ts",
@@ -156,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                      BadInputCase::Spoil::None,
                      "source classification: the source analysis failed: No MPEG-2 or AVC video stream found in "
                      "<source>"},
+        BadInputCase{"a program stream without video",
+                     "radio.mpg",
+                     "",
+                     {},
+                     BadInputCase::Spoil::None,
+                     "indexing, demuxing and audio conversion: DGIndex wrote no <out>/temp/movie.d2v: dgindex: the "
+                     "input holds no MPEG-1/2 video"},
         BadInputCase{"a transport stream cut short before its sound",
                      "cut.ts",
                      "mpeg2video",
