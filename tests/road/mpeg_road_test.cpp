@@ -164,6 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
                      BadInputCase::Spoil::None,
                      "indexing, demuxing and audio conversion: DGIndex wrote no <out>/temp/movie.d2v: dgindex: the "
                      "input holds no MPEG-1/2 video"},
+        BadInputCase{"a VOB read through FFmpegSource with its AC3 chosen: its track is not copied out",
+                     "ffms.vob",
+                     "mpeg2video",
+                     {"Use FFVideoSource=1"},
+                     BadInputCase::Spoil::None,
+                     "indexing, demuxing and audio conversion: No audio file in the work folder to convert"},
         BadInputCase{"a transport stream cut short before its sound",
                      "cut.ts",
                      "mpeg2video",
