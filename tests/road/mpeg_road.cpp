@@ -51,25 +51,37 @@ void MakeTransportStream(const std::string& path, const MpegCase& c) {
   MakeSyncSource(path, PatternOf(c), TonesOf(c), output);
 }
 
-void MakeProgramStream(const std::string& path, const MpegCase& c) {
-  std::vector<std::string> output = {"-c:v", "mpeg2video", "-g", "12", "-q:v", "3"};
-  const std::vector<std::string> tracks = TrackOptions(c, false);
-  output.insert(output.end(), tracks.begin(), tracks.end());
-  MakeSyncSource(path, PatternOf(c), TonesOf(c), output);
-}
-
 // The picture alone as an elementary stream. Soft-telecined film is coded
 // progressive at 23.976 fps without B frames and given the flags of 3:2
 // pulldown; hard-telecined film is woven into 29.97 interlaced frames
 // (three frames of each five whole, two of fields of two film frames).
 void MakeElementaryVideo(const std::string& path, const MpegCase& c) {
   const bool soft = c.film == MpegCase::Telecine::Soft;
-  const std::string coded = soft ? path + ".film.m2v" : path;
+  const std::string coded = soft ? path + ".coded.m2v" : path;
   std::vector<std::string> output = {"-c:v", "mpeg2video", "-g", "12", "-q:v", "3", "-f", "mpeg2video"};
   if (soft) output.insert(output.end(), {"-bf", "0"});
   if (c.film == MpegCase::Telecine::Hard)
     output.insert(output.end(), {"-vf", "telecine=first_field=top:pattern=23", "-flags", "+ilme+ildct", "-top", "1"});
   MakeSyncSource(coded, PatternOf(c), {}, output);
+  if (!soft) return;
+  std::string error;
+  ASSERT_TRUE(MakeSoftTelecine(coded, path, error)) << error;
+  stdfs::remove(coded);
+}
+
+// A program stream of the picture and the tracks. Soft-telecined film is
+// coded progressive at 23.976 fps without B frames and its pictures then
+// given the flags of 3:2 pulldown in place, as the stream's timestamps
+// stand (ffmpeg's copy of an elementary stream would leave the pictures
+// without timestamps, or a frame late).
+void MakeProgramStream(const std::string& path, const MpegCase& c) {
+  const bool soft = c.film == MpegCase::Telecine::Soft;
+  const std::string coded = soft ? path + ".coded" + stdfs::path(path).extension().string() : path;
+  std::vector<std::string> output = {"-c:v", "mpeg2video", "-g", "12", "-q:v", "3"};
+  if (soft) output.insert(output.end(), {"-bf", "0"});
+  const std::vector<std::string> tracks = TrackOptions(c, false);
+  output.insert(output.end(), tracks.begin(), tracks.end());
+  MakeSyncSource(coded, PatternOf(c), TonesOf(c), output);
   if (!soft) return;
   std::string error;
   ASSERT_TRUE(MakeSoftTelecine(coded, path, error)) << error;
@@ -258,7 +270,7 @@ TEST_P(MpegRoadTest, MakesTheMovieOfTheChosenTracks) {
     const SyncReading sync = MeasureAvSync(movie, static_cast<int>(i));
     ASSERT_EQ(sync.error, "") << "audio track " << i;
     EXPECT_EQ(sync.offsetsMs.size(), FlashStarts(pattern).size()) << "audio track " << i;
-    EXPECT_LT(std::abs(sync.worstMs), 40) << "audio track " << i << ": mean " << sync.meanMs << " ms";
+    EXPECT_LT(std::abs(sync.worstMs), 40) << "audio track " << i << ": mean " << sync.meanMs << " ms\n" << log;
   }
   ExpectCroppedAndResized(movie);
   // As the job's video script computed it: the bars cropped away, the rest

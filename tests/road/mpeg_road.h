@@ -49,9 +49,9 @@ struct MpegCase {
   // The language of each of the movie's tracks as typed in the job's audio
   // options ("Audio Track Name 1", 2); none typed: "und".
   std::vector<std::string> languages = {};
-  // The picture is 23.976 fps film telecined to 29.97 in an elementary
-  // stream: by the pulldown flags (soft), or woven into the coded frames
-  // (hard, as ffmpeg's telecine filter weaves them).
+  // The picture is 23.976 fps film telecined to 29.97 (in an elementary or
+  // a program stream): by the pulldown flags (soft), or woven into the coded
+  // frames (hard, as ffmpeg's telecine filter weaves them).
   enum class Telecine { None, Soft, Hard } film = Telecine::None;
 };
 
