@@ -51,41 +51,34 @@ void MakeTransportStream(const std::string& path, const MpegCase& c) {
   MakeSyncSource(path, PatternOf(c), TonesOf(c), output);
 }
 
-// The picture alone as an elementary stream. Soft-telecined film is coded
-// progressive at 23.976 fps without B frames and given the flags of 3:2
-// pulldown; hard-telecined film is woven into 29.97 interlaced frames
-// (three frames of each five whole, two of fields of two film frames).
-void MakeElementaryVideo(const std::string& path, const MpegCase& c) {
+// An MPEG-2 source of the picture and `tones` with ffmpeg's `output`
+// options. Soft-telecined film is coded progressive at 23.976 fps without B
+// frames and its pictures then given the flags of 3:2 pulldown in place, as
+// the stream's timestamps stand (ffmpeg's copy of an elementary stream into
+// a program stream would leave the pictures without timestamps, or a frame
+// late); hard-telecined film is woven into 29.97 interlaced frames (three
+// frames of each five whole, two of fields of two film frames).
+void MakeMpeg2(const std::string& path, const MpegCase& c, const std::vector<SyncTone>& tones,
+               std::vector<std::string> output) {
   const bool soft = c.film == MpegCase::Telecine::Soft;
-  const std::string coded = soft ? path + ".coded.m2v" : path;
-  std::vector<std::string> output = {"-c:v", "mpeg2video", "-g", "12", "-q:v", "3", "-f", "mpeg2video"};
+  const std::string coded = soft ? path + ".coded" + Extension(path) : path;
+  output.insert(output.begin(), {"-c:v", "mpeg2video", "-g", "12", "-q:v", "3"});
   if (soft) output.insert(output.end(), {"-bf", "0"});
   if (c.film == MpegCase::Telecine::Hard)
     output.insert(output.end(), {"-vf", "telecine=first_field=top:pattern=23", "-flags", "+ilme+ildct", "-top", "1"});
-  MakeSyncSource(coded, PatternOf(c), {}, output);
+  MakeSyncSource(coded, PatternOf(c), tones, output);
   if (!soft) return;
   std::string error;
   ASSERT_TRUE(MakeSoftTelecine(coded, path, error)) << error;
   stdfs::remove(coded);
 }
 
-// A program stream of the picture and the tracks. Soft-telecined film is
-// coded progressive at 23.976 fps without B frames and its pictures then
-// given the flags of 3:2 pulldown in place, as the stream's timestamps
-// stand (ffmpeg's copy of an elementary stream would leave the pictures
-// without timestamps, or a frame late).
+// The picture alone as an elementary stream.
+void MakeElementaryVideo(const std::string& path, const MpegCase& c) { MakeMpeg2(path, c, {}, {"-f", "mpeg2video"}); }
+
+// A program stream of the picture and the tracks.
 void MakeProgramStream(const std::string& path, const MpegCase& c) {
-  const bool soft = c.film == MpegCase::Telecine::Soft;
-  const std::string coded = soft ? path + ".coded" + stdfs::path(path).extension().string() : path;
-  std::vector<std::string> output = {"-c:v", "mpeg2video", "-g", "12", "-q:v", "3"};
-  if (soft) output.insert(output.end(), {"-bf", "0"});
-  const std::vector<std::string> tracks = TrackOptions(c, false);
-  output.insert(output.end(), tracks.begin(), tracks.end());
-  MakeSyncSource(coded, PatternOf(c), TonesOf(c), output);
-  if (!soft) return;
-  std::string error;
-  ASSERT_TRUE(MakeSoftTelecine(coded, path, error)) << error;
-  stdfs::remove(coded);
+  MakeMpeg2(path, c, TonesOf(c), TrackOptions(c, false));
 }
 
 // The audio files chosen, and the second of them chosen as the job's second
