@@ -28,12 +28,11 @@ namespace {
 // A movie shorter than this share of its source has lost its end.
 constexpr double ShortestShareOfSource = 0.9;
 
-// The length of the source in seconds as the analysis measured it; 0 when unknown.
-double SourceSeconds() {
-  const double frames = std::atof(frameCountText.c_str());
-  const double rate = std::atof(fpsText.c_str());
-  return frames > 0 && rate > 0 ? frames / rate : 0;
-}
+// The whole seconds of the source as the analysis measured them
+// (durationSeconds is their number plus one); 0 when unknown. Not the frame
+// count over fpsText: after an inverse telecine the mux has rewritten
+// fpsText to 23.976 while the count is still that of the 29.97 frames.
+double SourceSeconds() { return durationSeconds > 1 ? durationSeconds - 1 : 0; }
 
 // A movie made by the passes at the target bitrate was made to fill the size.
 bool MadeToFillTheSize() {

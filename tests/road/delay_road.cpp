@@ -32,7 +32,9 @@ TEST_P(DelayRoadTest, MakesTheMovieWithItsSoundOnThePicture) {
   stdfs::create_directory(sources);
   const std::string source = sources + "/" + c.source;
   MakeDelaySource(source, c);
-  std::vector<std::string> choices = {"Width=480"};
+  // At constant quality: what these jobs show is where the sound lands, not
+  // how near two passes come to a size on a picture that flashes.
+  std::vector<std::string> choices = {"Encoding Profiles=Constant_Quality.xml", "Width=480"};
   for (std::size_t i = 0; i < c.files.size(); ++i) {
     const std::string file = sources + "/" + c.files[i].name;
     std::vector<std::string> args = {"-f", "lavfi", "-i", SyncToneGraph(kPattern, c.files[i].tone)};

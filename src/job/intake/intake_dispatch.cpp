@@ -50,7 +50,10 @@ Steps ChosenTrackSteps(const DispatchInputs& in) {
   }
   if (type == SourceContainer) {
     const std::string& ext = in.extension;
-    if (IsProbedContainerExtension(ext) || ext == "ogm" || ext == "dga")
+    // An MPEG stream read through FFmpegSource is a container too: its
+    // tracks are copied out by ffmpeg like a container's (else the job
+    // converted no audio and muxed a track that was never made).
+    if (IsProbedContainerExtension(ext) || ext == "ogm" || ext == "dga" || IsMpegStreamExtension(ext))
       Add(steps, IntakeStepKind::ConvertExtractedAudioFiles);
   }
   return steps;

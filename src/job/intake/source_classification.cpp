@@ -6,6 +6,10 @@ namespace tolvana {
 
 bool IsTransportStreamExtension(const std::string& extension) { return IsOneOf(extension, {"ts", "tp", "trp", "m2t"}); }
 
+bool IsMpegStreamExtension(const std::string& extension) {
+  return IsTransportStreamExtension(extension) || IsOneOf(extension, {"vob", "mpg", "mpeg", "vro", "m2ts"});
+}
+
 bool IsContainerExtension(const std::string& extension) {
   return IsOneOf(extension, {"avi", "mkv", "ogm", "wmv", "mp4", "mov", "flv"});
 }

@@ -31,7 +31,9 @@ constexpr int FilterDirectShowLossless = 3;
 constexpr int FilterFfVideoSourceLossless = 4;
 
 bool IsTransportStreamExtension(const std::string& extension);  // ts, tp, trp, m2t
-bool IsContainerExtension(const std::string& extension);        // avi mkv ogm wmv mp4 mov flv
+// The transport streams, vob, mpg, mpeg, vro and m2ts: what the indexers read.
+bool IsMpegStreamExtension(const std::string& extension);
+bool IsContainerExtension(const std::string& extension);  // avi mkv ogm wmv mp4 mov flv
 // The containers whose audio tracks the analysis lists from ffmpeg's report
 // and the intake copies out with ffmpeg: avi mkv mp4 mov flv.
 bool IsProbedContainerExtension(const std::string& extension);
