@@ -6,7 +6,6 @@
 namespace tolvana {
 
 // ---- DVD ripping and subtitle extraction ----
-void RipDvdWithDecrypter();
 void RipVobSubSubtitles(int subtitleMode);
 // ---- the QMtrim passes ----
 void RunQmtrimPass();           // the first pass, before AutoResize
