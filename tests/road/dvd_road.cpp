@@ -1,0 +1,135 @@
+#include "road/dvd_road.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "folder_tree.h"
+
+namespace tolvana::testing {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The DVD copied into the test's folder, where a job writing into it shows.
+std::string CopiedDvd(const RoadFixture& road, const TestDvdShape& shape, TestDvd& dvd) {
+  SharedTestDvd(shape, dvd);
+  const std::string copy = road.Folder() + "/MyFilm";
+  CopyDvd(dvd.folder, copy);
+  return copy;
+}
+
+int VideoFrames(const std::string& movie) {
+  const RunOutput r = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
+                                  "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", movie});
+  return std::atoi(r.out.c_str());
+}
+
+std::vector<std::string> Values(const std::string& movie, const std::vector<std::string>& what) {
+  std::vector<std::string> argv = {"/usr/bin/ffprobe", "-v", "error"};
+  argv.insert(argv.end(), what.begin(), what.end());
+  argv.insert(argv.end(), {"-of", "csv=p=0", movie});
+  const RunOutput r = RunProgram(argv);
+  std::vector<std::string> values;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) values.push_back(line);
+  return values;
+}
+
+// The language of each audio track, "und" for one without a language.
+std::vector<std::string> AudioLanguages(const std::string& movie) {
+  std::vector<std::string> languages;
+  for (const std::string& line :
+       Values(movie, {"-select_streams", "a", "-show_entries", "stream=index:stream_tags=language"})) {
+    const std::string language = line.substr(line.find(',') == std::string::npos ? line.size() : line.find(',') + 1);
+    languages.push_back(language.empty() ? "und" : language);
+  }
+  return languages;
+}
+
+// The tone of an audio track (Hz), from the sign changes of its second second.
+double ToneOf(const std::string& movie, int track) {
+  const RunOutput r = RunProgram({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", movie, "-map",
+                                  "0:a:" + std::to_string(track), "-ss", "1", "-t", "1", "-ac", "1", "-ar", "48000",
+                                  "-f", "s16le", "-"});
+  const std::size_t samples = r.out.size() / 2;
+  int changes = 0;
+  int previous = 0;
+  for (std::size_t i = 0; i < samples; ++i) {
+    const int value = static_cast<std::int16_t>(static_cast<unsigned char>(r.out[2 * i]) |
+                                                (static_cast<unsigned char>(r.out[2 * i + 1]) << 8));
+    if (std::abs(value) < 200) continue;
+    const int sign = value > 0 ? 1 : -1;
+    if (previous != 0 && sign != previous) ++changes;
+    previous = sign;
+  }
+  return samples ? changes / 2.0 * 48000.0 / samples : 0;
+}
+
+}  // namespace
+
+TEST_P(DvdRoadTest, MakesTheMovieOfTheChosenChainAndTracks) {
+  const DvdRoadCase& c = GetParam();
+  TestDvd dvd;
+  const std::string copy = CopiedDvd(*this, c.shape, dvd);
+  const auto before = FolderTreeOf(copy);
+  // The container first: choosing it chooses the profiles anew.
+  std::vector<std::string> choices;
+  if (std::string(c.container) != "mkv") choices.push_back(std::string("Container=") + c.container);
+  choices.push_back("Encoding Profiles=Constant_Quality.xml");
+  choices.insert(choices.end(), c.choices.begin(), c.choices.end());
+  const RunOutput written = WriteJob(copy + "/VIDEO_TS/VTS_01_0.IFO", "1", choices);
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+
+  // The output is named after the DVD's folder.
+  const std::string log = RunFinishingJob("MyFilm");
+  EXPECT_EQ(FolderTreeOf(copy), before) << "the job wrote into the DVD's folder";
+  const std::string movie = Out() + "/MyFilm." + c.container;
+  ASSERT_TRUE(stdfs::exists(movie)) << log;
+  EXPECT_NEAR(VideoFrames(movie), dvd.frames[c.chain], 1) << log;
+
+  std::vector<std::string> languages;
+  for (const char* language : c.languages) languages.push_back(language);
+  EXPECT_EQ(AudioLanguages(movie), languages) << log;
+  for (std::size_t i = 0; i < c.tones.size(); ++i)
+    EXPECT_NEAR(ToneOf(movie, static_cast<int>(i)), c.tones[i], 20) << "audio track " << i;
+
+  // The chain's chapters: dvdauthor put the second of the first chain at
+  // the key frame nearest 2 s (a group of pictures is half a second).
+  std::vector<double> expected = {0};
+  if (c.chain == 0) expected.push_back(c.shape.pal ? 1.92 : 2.002);
+  const std::vector<std::string> starts = Values(movie, {"-show_chapters", "-show_entries", "chapter=start_time"});
+  ASSERT_EQ(starts.size(), expected.size()) << log;
+  for (std::size_t i = 0; i < starts.size(); ++i)
+    EXPECT_NEAR(std::atof(starts[i].c_str()), expected[i], 1 / dvd.fps) << "chapter " << i + 1;
+}
+
+// The long road has no failing DVDs of its own.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DvdFailureRoadTest);
+
+TEST_P(DvdFailureRoadTest, FailsWithItsReasonAndWritesNothingIntoTheDvd) {
+  const DvdFailureCase& c = GetParam();
+  TestDvd dvd;
+  const std::string copy = CopiedDvd(*this, {}, dvd);
+  c.spoil(copy + "/VIDEO_TS");
+  const auto before = FolderTreeOf(copy);
+  const RunOutput written = WriteJob(copy + "/VIDEO_TS/VTS_01_0.IFO", "1", {"Encoding Profiles=Constant_Quality.xml"});
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+  const RunOutput run = RunJob();
+  ASSERT_FALSE(run.timed_out) << run.err;
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  const std::string log = ReadFile(Out() + "/MyFilm.log");
+  const std::size_t failure = log.find("Job FAILED: " + std::string(c.failure));
+  ASSERT_NE(failure, std::string::npos) << c.failure << "\n" << log;
+  const std::string reason = Substituted(c.reason, "<dvd>", copy + "/VIDEO_TS");
+  EXPECT_EQ(log.substr(failure, log.find('\n', failure) - failure).find(reason) != std::string::npos, true)
+      << reason << "\n" << log;
+  EXPECT_EQ(log.find("Encoding finished:"), std::string::npos) << log;
+  EXPECT_EQ(FolderTreeOf(copy), before) << "the job wrote into the DVD's folder";
+  EXPECT_FALSE(stdfs::exists(Out() + "/MyFilm.mkv"));
+}
+
+}  // namespace tolvana::testing
