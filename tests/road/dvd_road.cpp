@@ -39,11 +39,12 @@ std::vector<std::string> Values(const std::string& movie, const std::vector<std:
   return values;
 }
 
-// The language of each audio track, "und" for one without a language.
-std::vector<std::string> AudioLanguages(const std::string& movie) {
+// The language of each audio ("a") or subtitle ("s") track, "und" for one
+// without a language.
+std::vector<std::string> StreamLanguages(const std::string& movie, const std::string& kind) {
   std::vector<std::string> languages;
   for (const std::string& line :
-       Values(movie, {"-select_streams", "a", "-show_entries", "stream=index:stream_tags=language"})) {
+       Values(movie, {"-select_streams", kind, "-show_entries", "stream=index:stream_tags=language"})) {
     const std::string language = line.substr(line.find(',') == std::string::npos ? line.size() : line.find(',') + 1);
     languages.push_back(language.empty() ? "und" : language);
   }
@@ -93,9 +94,20 @@ TEST_P(DvdRoadTest, MakesTheMovieOfTheChosenChainAndTracks) {
 
   std::vector<std::string> languages;
   for (const char* language : c.languages) languages.push_back(language);
-  EXPECT_EQ(AudioLanguages(movie), languages) << log;
+  EXPECT_EQ(StreamLanguages(movie, "a"), languages) << log;
   for (std::size_t i = 0; i < c.tones.size(); ++i)
     EXPECT_NEAR(ToneOf(movie, static_cast<int>(i)), c.tones[i], 20) << "audio track " << i;
+
+  // The chosen subtitles, each showing its first text at 1 s.
+  std::vector<std::string> subtitles;
+  for (const char* language : c.subtitles) subtitles.push_back(language);
+  EXPECT_EQ(StreamLanguages(movie, "s"), subtitles) << log;
+  for (std::size_t i = 0; i < c.subtitles.size(); ++i) {
+    const std::vector<std::string> times = Values(
+        movie, {"-select_streams", "s:" + std::to_string(i), "-show_entries", "packet=pts_time", "-read_intervals", "%+#1"});
+    ASSERT_FALSE(times.empty()) << "subtitle track " << i;
+    EXPECT_NEAR(std::atof(times[0].c_str()), 1.0, 1 / dvd.fps) << "subtitle track " << i;
+  }
 
   // The chain's chapters: dvdauthor put the second of the first chain at
   // the key frame nearest 2 s (a group of pictures is half a second).

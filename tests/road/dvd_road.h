@@ -5,7 +5,8 @@
 // chain and the tracks chosen at the window's controls, the job run
 // headless, and the movie read back: the chain's frames within one, the
 // chosen tracks in their order with their languages, the chain's chapters
-// at their times. Nothing is written into the DVD's folder.
+// at their times, the chosen subtitles muxed with their languages and
+// times. Nothing is written into the DVD's folder.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -24,6 +25,7 @@ struct DvdRoadCase {
   int chain;                          // the chosen chain (0 = the first)
   std::vector<const char*> languages;  // the movie's audio tracks, in order
   std::vector<int> tones;             // their tones (Hz): 440 English, 880 German
+  std::vector<const char*> subtitles = {};  // the languages of the movie's subtitle tracks, in order
   const char* container = "mkv";
 };
 

@@ -1,5 +1,6 @@
 // The rest of the DVD road, behind the label "long": the second chain with
-// the German track first, "All Audio Tracks", and an NTSC 16:9 DVD.
+// the German track first, "All Audio Tracks" with "RIP ALL SUBS", and an
+// NTSC 16:9 DVD.
 #include "road/dvd_road.h"
 
 namespace tolvana::testing {
@@ -13,12 +14,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   1,
                                   {"ger", "eng"},
                                   {880, 440}},
-                      DvdRoadCase{"the second chain, all its audio tracks",
+                      DvdRoadCase{"the second chain, all its audio tracks and all its subtitles",
                                   {},
-                                  {"PGC to Process=00:00:02", "Audio Track 1=All Audio Tracks"},
+                                  {"PGC to Process=00:00:02", "Audio Track 1=All Audio Tracks",
+                                   "Sub Track 1=RIP ALL SUBS"},
                                   1,
                                   {"und", "und"},
-                                  {440, 880}},
+                                  {440, 880},
+                                  {"eng", "fre"}},
                       DvdRoadCase{"an NTSC 16:9 DVD, its first chain in English",
                                   {.pal = false, .wide = true},
                                   {},

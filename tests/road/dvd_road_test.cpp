@@ -1,5 +1,5 @@
 // The DVD road in the default run: one job from a DVD folder (its first
-// chain, both tracks), and the DVDs that cannot make a movie.
+// chain, both tracks, a subtitle track), and the DVDs that cannot make a movie.
 #include <filesystem>
 
 #include "road/dvd_road.h"
@@ -8,12 +8,14 @@ namespace tolvana::testing {
 namespace {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, DvdRoadTest,
-                         ::testing::Values(DvdRoadCase{"a DVD folder: the first chain, English then German",
+                         ::testing::Values(DvdRoadCase{"a DVD folder: the first chain, English then German, "
+                                                       "French subtitles",
                                                        {},
-                                                       {"Audio Track 2=c0: German"},
+                                                       {"Audio Track 2=c0: German", "Sub Track 1=Stream 1 (French)"},
                                                        0,
                                                        {"eng", "ger"},
-                                                       {440, 880}}));
+                                                       {440, 880},
+                                                       {"fre"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, DvdFailureRoadTest,

@@ -40,8 +40,9 @@ std::vector<std::string> DvdInfoLines(const TitleSet& set) {
     for (const AudioStream& a : chain.audio)
       lines.push_back(Printed("    Audio  0x%02x 0x%02x) . %s %s %dch %dkHz", a.number, a.id, a.language.c_str(),
                               a.codec.c_str(), a.channels, a.sampleRate / 1000));
-    for (const SubpictureStream& s : chain.subpictures)
-      lines.push_back(Printed("    Subtitle 0x%02x. %s", s.id, s.language.c_str()));
+    for (std::size_t s = 0; s < chain.subpictures.size(); ++s)
+      lines.push_back(Printed("    Subtitle 0x%02x. Stream %d (%s)", chain.subpictures[s].id, static_cast<int>(s),
+                              chain.subpictures[s].language.c_str()));
   }
   return lines;
 }

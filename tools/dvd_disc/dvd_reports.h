@@ -8,9 +8,11 @@
 //   Title set 01: MPEG-2 PAL 16:9, 2 program chains
 //   PGC 01         00:01:52 24 chapters     (the chain's text in characters 16 to 35)
 //       Audio  0x00 0x80) . English AC3 6ch 48kHz
-//       Subtitle 0x20. English
+//       Subtitle 0x20. Stream 0 (English)
 // so that an audio item reads "80: English AC3 6ch 48kHz": the stream's id
-// in hex, then its language's English name.
+// in hex, then its language's English name; and a subtitle item "Stream 0
+// (English)": its place among the chain's subtitle streams, which a job file
+// keeps as the second word before the "(", then its language.
 #include <string>
 #include <vector>
 

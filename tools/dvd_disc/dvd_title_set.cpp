@@ -85,6 +85,9 @@ void ReadStreams(const ifo_handle_t* ifo, const pgc_t& pgc, bool wide, ProgramCh
     stream.number = static_cast<int>(wide ? (control >> 16) & 0x1f : (control >> 24) & 0x1f);
     stream.id = 0x20 + stream.number;
     stream.language = attr.type == 1 ? LanguageName(attr.lang_code) : LanguageName(0);
+    if (attr.type == 1 && std::isalpha(attr.lang_code >> 8) && std::isalpha(attr.lang_code & 0xff))
+      stream.code = {static_cast<char>(std::tolower(attr.lang_code >> 8)),
+                     static_cast<char>(std::tolower(attr.lang_code & 0xff))};
     chain.subpictures.push_back(stream);
   }
 }

@@ -28,6 +28,7 @@ struct SubpictureStream {
   int number = 0;  // the stream's number for the title set's picture shape (0-31)
   int id = 0;      // 0x20 + number
   std::string language;
+  std::string code;  // its two-letter code in lower case ("en"; "" when none)
 };
 
 // A cell of a program chain: its sectors in the title's VOBs (both ends

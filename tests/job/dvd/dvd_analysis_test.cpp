@@ -16,11 +16,13 @@
 #include "intake_window.h"
 #include "job/dvd/dvd_info_items.h"
 #include "job/dvd/dvd_structure_analysis.h"
+#include "job/dvd/dvd_subtitle_rip.h"
 #include "job/dvd/dvd_title_rip.h"
 #include "job/intake/intake_globals.h"
 #include "job/intake/source_analysis.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
+#include "video/video_neighbours.h"
 #include "platform/gui/gui.h"
 #include "tools/dvd_standins/test_dvd.h"
 
@@ -50,7 +52,7 @@ TEST(DvdInfoItems, TheReportOfEachChainGivesItsItems) {
     int chain;
     std::vector<std::string> audio, subtitles;
   } cases[] = {
-      {0, {"80: English AC3 6ch 48kHz", "c1: Japanese MP2 2ch 48kHz"}, {"English", "Undetermined"}},
+      {0, {"80: English AC3 6ch 48kHz", "c1: Japanese MP2 2ch 48kHz"}, {"Stream 0 (English)", "Stream 1 (Undetermined)"}},
       // The second chain lists only the lines after the second "PGC" line.
       {1, {"8a: French DTS 6ch 96kHz"}, {}},
       {2, {}, {}},
@@ -81,7 +83,7 @@ class DvdAnalysis : public testing::IntakeWindowTest {
     // so that chapters.txt is written here.
     const std::string dist = toolsDir;
     toolsDir = folder + "exe/";
-    for (const char* tool : {"Vsrip", "chapter"}) stdfs::create_directory_symlink(dist + tool, toolsDir + tool);
+    for (const char* tool : {"Vsrip", "chapter", "subs"}) stdfs::create_directory_symlink(dist + tool, toolsDir + tool);
     copy = folder + "DVD";
     testing::CopyDvd(dvd_.folder, copy);
     before = Listing(copy);
@@ -110,7 +112,7 @@ class DvdAnalysis : public testing::IntakeWindowTest {
 testing::TestDvd DvdAnalysis::dvd_;
 
 const std::vector<std::string> kAudio = {"NONE", "80: English AC3 2ch 48kHz", "c0: German MP2 2ch 48kHz"};
-const std::vector<std::string> kSubtitles = {"NONE", "English", "French"};
+const std::vector<std::string> kSubtitles = {"NONE", "Stream 0 (English)", "Stream 1 (French)"};
 
 TEST_F(DvdAnalysis, AFolderBecomesItsLargestIfoWithItsChainsAndTracks) {
   AnalyseIfo(copy + "/VIDEO_TS/VIDEO_TS.IFO");
@@ -195,6 +197,49 @@ TEST(DvdJobLines, RipAndPgcDemuxLines) {
   EXPECT_EQ(PgcDemuxParameters(2, "/dvd/VIDEO_TS/VTS_01_0.IFO", "/out/temp/"),
             " -pgc 2 -nocellt -nolog -noaud -nosub -nom2v -vob \"/dvd/VIDEO_TS/VTS_01_0.IFO\" \"/out/temp\"");
   EXPECT_EQ(TitleNumberOfIfo("/dvd/VIDEO_TS/VTS_12_0.IFO"), "12");
+}
+
+TEST(DvdJobLines, ParameterListOfEachSubtitleMode) {
+  const struct {
+    int mode, track1, track2;
+    const char* streams;
+  } cases[] = {{1, 1, 0, "0 cc"}, {1, 2, 0, "1 cc"}, {2, 1, 3, "0 2 cc"}, {3, 3, 0, "ALL"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ParameterListLines("/dvd/VIDEO_TS/VTS_01_0.IFO", "/out/temp/", 2, c.mode, c.track1, c.track2),
+              (std::vector<std::string>{"/dvd/VIDEO_TS/VTS_01_0.IFO", "/out/temp/VTS", "2", "1", c.streams, "CLOSE"}));
+}
+
+TEST_F(DvdAnalysis, TheChosenSubtitlesBecomeTheFinalNamesPair) {
+  AnalyseIfo(copy + "/VIDEO_TS/VTS_01_0.IFO");
+  for (const char* lister : {"vsrip", "the VobSub library's route"}) {
+    SCOPED_TRACE(lister);
+    gui::SetState(GadgetUseVobSubDll, std::string(lister) == "vsrip" ? 0 : 1);
+    ClearJobFailure();
+    gui::SetState(GadgetSubtitleTrack1, 2);
+    RipVobSubSubtitles(1);
+    EXPECT_EQ(RunningJobFailure(), "");
+    EXPECT_EQ(testing::ReadAll(workDir + "para.lst"),
+              copy + "/VIDEO_TS/VTS_01_0.IFO\r\n" + workDir + "VTS\r\n1\r\n1\r\n1 cc\r\nCLOSE\r\n");
+    EXPECT_NE(testing::ReadAll(workDir + "movie.idx").find("\r\nid: fr, index: 1\r\n"), std::string::npos);
+    EXPECT_EQ(subtitleSizeBytes, static_cast<std::int32_t>(stdfs::file_size(workDir + "movie.sub")));
+    EXPECT_FALSE(stdfs::exists(workDir + "VTS.idx"));
+    stdfs::remove(workDir + "movie.idx");
+    stdfs::remove(workDir + "movie.sub");
+  }
+}
+
+TEST_F(DvdAnalysis, ASubtitleRipThatFailsFailsTheJob) {
+  AnalyseIfo(copy + "/VIDEO_TS/VTS_01_0.IFO");
+  // A track item the chain has no stream for (a job file of another disc).
+  gui::AddItem(GadgetSubtitleTrack2, -1, "Stream 2 (German)");
+  gui::SetState(GadgetSubtitleTrack1, 1);
+  gui::SetState(GadgetSubtitleTrack2, 3);
+  ClearJobFailure();
+  RipVobSubSubtitles(2);
+  EXPECT_NE(RunningJobFailure().find("vsrip: the program chain has 2 subtitle streams: there is no stream 2"),
+            std::string::npos)
+      << RunningJobFailure();
+  EXPECT_FALSE(stdfs::exists(workDir + "movie.idx"));
 }
 
 TEST_F(DvdAnalysis, TheJobTakesTheVobOfTheChosenChain) {

@@ -1,13 +1,16 @@
-// The DVD stand-ins (vstrip_ifo, ChapterXtractor, PgcDemux, DVD Decrypter)
+// The DVD stand-ins (vstrip_ifo, ChapterXtractor, PgcDemux, DVD Decrypter, VSRip)
 // on a DVD authored at test time by dvdauthor and spumux: the report and the
 // chapters against what the disc was made of and what ffprobe finds in its
-// VOB, the VOB of each program chain with its frames, and the discs they
+// VOB, the VOB of each program chain with its frames, the VobSub pair of
+// the chosen subtitle streams with the times they were authored at, and the discs they
 // refuse (an IFO cut short, a missing VOB, an empty folder, an encrypted
 // disc), with a message and nothing written into the DVD's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,13 +85,13 @@ TEST_F(DvdStandIns, VstripIfoDescribesEveryProgramChainAndItsStreams) {
             "PGC 01         00:00:04 2 chapters \r\n"
             "    Audio  0x00 0x80) . English AC3 2ch 48kHz\r\n"
             "    Audio  0x00 0xc0) . German MP2 2ch 48kHz\r\n"
-            "    Subtitle 0x20. English\r\n"
-            "    Subtitle 0x21. French\r\n"
+            "    Subtitle 0x20. Stream 0 (English)\r\n"
+            "    Subtitle 0x21. Stream 1 (French)\r\n"
             "PGC 02         00:00:02 1 chapters \r\n"
             "    Audio  0x00 0x80) . English AC3 2ch 48kHz\r\n"
             "    Audio  0x00 0xc0) . German MP2 2ch 48kHz\r\n"
-            "    Subtitle 0x20. English\r\n"
-            "    Subtitle 0x21. French\r\n");
+            "    Subtitle 0x20. Stream 0 (English)\r\n"
+            "    Subtitle 0x21. Stream 1 (French)\r\n");
 }
 
 TEST_F(DvdStandIns, ChapterXtractorWritesTheChaptersOfAProgramChain) {
@@ -148,6 +151,79 @@ TEST_F(DvdStandIns, DvdDecrypterRipsTheChosenChainIntoItsDestination) {
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("/OVERWRITE NO"), std::string::npos) << r.err;
   EXPECT_EQ(CountFrames(dest + "/VTS_01_1.VOB"), dvd_.frames[1]);
+}
+
+// ---- VSRip: the VobSub pair of the chosen streams ----
+
+// The lines of a VobSub index that name streams and subpictures.
+std::vector<std::string> IdxEntries(const std::string& idx) {
+  std::vector<std::string> entries;
+  std::istringstream lines(idx);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("id: ", 0) == 0) entries.push_back(line);
+    if (line.rfind("timestamp: ", 0) == 0) entries.push_back(line.substr(0, line.find(',')));
+  }
+  return entries;
+}
+
+TEST_F(DvdStandIns, VsripWritesTheChosenStreamsOfTheChainAsVobSub) {
+  const struct {
+    int chain;
+    const char* streams;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {1, "0 cc", {"id: en, index: 0", "timestamp: 00:00:01:000", "timestamp: 00:00:02:500"}},
+      {1, "1 cc", {"id: fr, index: 1", "timestamp: 00:00:01:000", "timestamp: 00:00:02:500"}},
+      {1,
+       "0 1 cc",
+       {"id: en, index: 0", "timestamp: 00:00:01:000", "timestamp: 00:00:02:500", "id: fr, index: 1",
+        "timestamp: 00:00:01:000", "timestamp: 00:00:02:500"}},
+      {1,
+       "ALL",
+       {"id: en, index: 0", "timestamp: 00:00:01:000", "timestamp: 00:00:02:500", "id: fr, index: 1",
+        "timestamp: 00:00:01:000", "timestamp: 00:00:02:500"}},
+      // The second chain's own times (spumux keeps a text past its clip's end).
+      {2, "0 cc", {"id: en, index: 0", "timestamp: 00:00:01:000", "timestamp: 00:00:02:500"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.streams);
+    TempFolder out;
+    const std::string list = out / "para.lst";
+    std::ofstream(list, std::ios::binary) << dvd_.ifo << "\r\n"
+                                          << out / "VTS" << "\r\n"
+                                          << c.chain << "\r\n1\r\n"
+                                          << c.streams << "\r\nCLOSE\r\n";
+    const RunOutput r = RunProgram({Tool("subs/vsrip.exe"), list});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string idx = ReadAll(out / "VTS.idx");
+    EXPECT_NE(idx.find("\r\nsize: 352x288\r\n"), std::string::npos) << idx;
+    EXPECT_NE(idx.find("\r\nforced subs: OFF\r\n"), std::string::npos) << idx;
+    EXPECT_NE(idx.find("\r\npalette: "), std::string::npos) << idx;
+    EXPECT_EQ(IdxEntries(idx), c.entries) << idx;
+    // ffmpeg reads the pair: a subpicture at each time, from the .sub.
+    const RunOutput packets = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "packet=pts_time",
+                                          "-of", "csv=p=0", out / "VTS.idx"});
+    EXPECT_EQ(packets.exit_code, 0) << packets.err;
+    const auto subpictures = std::count_if(c.entries.begin(), c.entries.end(),
+                                           [](const std::string& e) { return e.rfind("timestamp: ", 0) == 0; });
+    EXPECT_EQ(std::count(packets.out.begin(), packets.out.end(), '\n'), subpictures) << packets.out;
+  }
+}
+
+TEST_F(DvdStandIns, VsripRefusesStreamsTheChainLacks) {
+  for (const char* streams : {"2 cc", "x cc", "cc"}) {
+    TempFolder out;
+    const std::string list = out / "para.lst";
+    std::ofstream(list, std::ios::binary) << dvd_.ifo << "\r\n"
+                                          << out / "VTS" << "\r\n1\r\n1\r\n"
+                                          << streams << "\r\nCLOSE\r\n";
+    const RunOutput r = RunProgram({Tool("subs/vsrip.exe"), list});
+    EXPECT_NE(r.exit_code, 0) << streams;
+    EXPECT_NE(r.err.find("vsrip: "), std::string::npos) << r.err;
+    EXPECT_FALSE(stdfs::exists(out / "VTS.idx"));
+    EXPECT_FALSE(stdfs::exists(out / "VTS.sub"));
+  }
 }
 
 // A disc spoilt in a copy, and what each tool must say of it.
@@ -216,7 +292,9 @@ TEST_F(DvdStandIns, SpoiltDiscsFailWithTheirReasonAndLeaveNothing) {
         {{Tool("Vsrip/DVDDecrypter.exe"), "/MODE", "IFO", "/SRC", copy / "DVD", "/VTS", "01", "/PGC", "1", "/dest",
           out / "rip"},
          true},
+        {{Tool("subs/vsrip.exe"), out / "para.lst"}, true},
     };
+    std::ofstream(out / "para.lst", std::ios::binary) << ifo << "\r\n" << out / "VTS" << "\r\n1\r\n1\r\nALL\r\nCLOSE\r\n";
     for (const Run& run : runs) {
       if (s.readsCells && !run.readsCells) continue;
       const RunOutput r = RunProgram(run.argv);
@@ -224,7 +302,9 @@ TEST_F(DvdStandIns, SpoiltDiscsFailWithTheirReasonAndLeaveNothing) {
       EXPECT_NE(r.err.find(s.message), std::string::npos) << run.argv[0] << ": " << r.err;
       std::vector<std::string> left;
       for (const std::string& file : Listing(out.path()))
-        if (file.find(".VOB") != std::string::npos || file.find(".txt") != std::string::npos) left.push_back(file);
+        if (file.find(".VOB") != std::string::npos || file.find(".txt") != std::string::npos ||
+            file.find("VTS.") != std::string::npos)
+          left.push_back(file);
       EXPECT_EQ(left, std::vector<std::string>{}) << run.argv[0];
     }
     EXPECT_EQ(Listing(copy / "DVD"), spoilt) << "a tool wrote into the DVD's folder";
