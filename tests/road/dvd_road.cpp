@@ -21,6 +21,12 @@ std::string CopiedDvd(const RoadFixture& road, const TestDvdShape& shape, TestDv
   return copy;
 }
 
+std::string VideoEntryOf(const std::string& movie, const std::string& entry) {
+  const RunOutput r = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                  "stream=" + entry, "-of", "csv=p=0", movie});
+  return r.out;
+}
+
 int VideoFrames(const std::string& movie) {
   const RunOutput r = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
                                   "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", movie});
@@ -70,6 +76,28 @@ double ToneOf(const std::string& movie, int track) {
   return samples ? changes / 2.0 * 48000.0 / samples : 0;
 }
 
+// Frame n of a file in grey at the size given.
+std::string GreyFrame(const std::string& path, int n, int width, int height) {
+  const RunOutput r = RunProgram({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", path, "-vf",
+                                  "select=eq(n\\," + std::to_string(n) + "),scale=" + std::to_string(width) + ":" +
+                                      std::to_string(height),
+                                  "-frames:v", "1", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+  return r.out;
+}
+
+// The pixels of the lower half of the movie's frame n that differ much
+// from the DVD's own frame n: what a burnt subtitle adds.
+int BurntPixels(const std::string& movie, const std::string& vob, int n) {
+  const int width = std::atoi(VideoEntryOf(movie, "width").c_str());
+  const int height = std::atoi(VideoEntryOf(movie, "height").c_str());
+  const std::string a = GreyFrame(movie, n, width, height), b = GreyFrame(vob, n, width, height);
+  if (a.size() != b.size() || a.empty()) return -1;
+  int count = 0;
+  for (std::size_t i = a.size() / 2; i < a.size(); ++i)
+    count += std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])) > 60;
+  return count;
+}
+
 }  // namespace
 
 TEST_P(DvdRoadTest, MakesTheMovieOfTheChosenChainAndTracks) {
@@ -107,6 +135,14 @@ TEST_P(DvdRoadTest, MakesTheMovieOfTheChosenChainAndTracks) {
         movie, {"-select_streams", "s:" + std::to_string(i), "-show_entries", "packet=pts_time", "-read_intervals", "%+#1"});
     ASSERT_FALSE(times.empty()) << "subtitle track " << i;
     EXPECT_NEAR(std::atof(times[0].c_str()), 1.0, 1 / dvd.fps) << "subtitle track " << i;
+  }
+
+  // A burnt text is in the picture at its time, and not before.
+  if (c.burnt) {
+    EXPECT_NE(log.find("VobSub(\"" + Out() + "/temp/MyFilm.idx\")"), std::string::npos) << log;
+    const std::string vob = copy + "/VIDEO_TS/VTS_01_1.VOB";
+    EXPECT_GT(BurntPixels(movie, vob, int(1.2 * dvd.fps)), 150) << "at 1.2 s";
+    EXPECT_LT(BurntPixels(movie, vob, int(0.6 * dvd.fps)), 50) << "at 0.6 s";
   }
 
   // The chain's chapters: dvdauthor put the second of the first chain at

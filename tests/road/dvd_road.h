@@ -26,6 +26,7 @@ struct DvdRoadCase {
   std::vector<const char*> languages;  // the movie's audio tracks, in order
   std::vector<int> tones;             // their tones (Hz): 440 English, 880 German
   std::vector<const char*> subtitles = {};  // the languages of the movie's subtitle tracks, in order
+  bool burnt = false;                       // the first text is burnt into the picture (from 1 s)
   const char* container = "mkv";
 };
 

@@ -1,6 +1,6 @@
 // The rest of the DVD road, behind the label "long": the second chain with
-// the German track first, "All Audio Tracks" with "RIP ALL SUBS", and an
-// NTSC 16:9 DVD.
+// the German track first, "All Audio Tracks" with "RIP ALL SUBS", a
+// subtitle burnt in, and an NTSC 16:9 DVD.
 #include "road/dvd_road.h"
 
 namespace tolvana::testing {
@@ -22,6 +22,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"und", "und"},
                                   {440, 880},
                                   {"eng", "fre"}},
+                      DvdRoadCase{"the first chain with its English subtitles burnt in",
+                                  {},
+                                  {"Sub Track 1=Stream 0 (English)", "Encrust/Burn Subtitles=1"},
+                                  0,
+                                  {"eng"},
+                                  {440},
+                                  {},
+                                  true},
                       DvdRoadCase{"an NTSC 16:9 DVD, its first chain in English",
                                   {.pal = false, .wide = true},
                                   {},
