@@ -153,6 +153,25 @@ TEST_F(DvdStandIns, DvdDecrypterRipsTheChosenChainIntoItsDestination) {
   EXPECT_EQ(CountFrames(dest + "/VTS_01_1.VOB"), dvd_.frames[1]);
 }
 
+// An NTSC DVD of 16:9: its shape in the report, its chains' frames at 29.97 fps.
+TEST(DvdStandInsNtsc, ReportAndChainsOfAnNtscWideDvd) {
+  TestDvd dvd;
+  SharedTestDvd({.pal = false, .wide = true}, dvd);
+  TempFolder out;
+  const RunOutput r = RunProgram({Tool("Vsrip/vstrip_ifo.exe"), dvd.ifo, out / "dvdinfo.txt"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string report = ReadAll(out / "dvdinfo.txt");
+  EXPECT_EQ(report.substr(0, report.find('\r')), "Title set 01: MPEG-2 NTSC 16:9, 2 program chains");
+  EXPECT_NE(report.find("\r\nPGC 02         00:00:02 1 chapters \r\n"), std::string::npos) << report;
+  for (int chain = 1; chain <= 2; ++chain) {
+    TempFolder vob;
+    const RunOutput demux =
+        RunProgram({Tool("Vsrip/pgcdemux.exe"), "-pgc", std::to_string(chain), "-vob", dvd.ifo, vob.path()});
+    ASSERT_EQ(demux.exit_code, 0) << demux.err;
+    EXPECT_EQ(CountFrames(vob / "VTS_01_1.VOB"), dvd.frames[chain - 1]) << "PGC " << chain;
+  }
+}
+
 // ---- VSRip: the VobSub pair of the chosen streams ----
 
 // The lines of a VobSub index that name streams and subpictures.
