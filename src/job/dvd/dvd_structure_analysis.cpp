@@ -98,8 +98,9 @@ void AnalyseDvdDrive() {
   dvdVideoTsDir = dvdDrive + "/VIDEO_TS/";
   FindLargestIfo(dvdVideoTsDir);
   if (dvdIfoPath.empty()) {
-    // No disc, or none with a title set: the source stays as it was.
-    const std::string failure = "no DVD title set (VTS_nn_0.IFO) in " + dvdVideoTsDir;
+    // No drive, no disc, or none with a title set: the source stays as it was.
+    const std::string failure = dvdDrive == "NONE" ? std::string("no DVD drive is chosen")
+                                                   : "no DVD title set (VTS_nn_0.IFO) in " + dvdVideoTsDir;
     gui::SetText(StatusBarMain, "Source analysis: " + failure);
     NoteSourceAnalysisFailure(failure, true);
     for (const int combo : {GadgetAudioTrack1, GadgetAudioTrack2}) gui::AddItem(combo, -1, TrackNoneItem);

@@ -256,6 +256,26 @@ TEST_F(DvdAnalysis, TheJobTakesTheVobOfTheChosenChain) {
   EXPECT_EQ(testing::ReadAll(toolsDir + "chapters.txt"), "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Chapter 01\r\n");
 }
 
+// A title set of one chain is not demuxed: its first VOB beside the IFO is the title.
+TEST_F(DvdAnalysis, ATitleSetOfOneChainIsItsFirstVob) {
+  testing::TestDvd one;
+  testing::SharedTestDvd({.onePgc = true}, one);
+  AnalyseIfo(one.ifo);
+  EXPECT_EQ(Items(GadgetDvdPgc), std::vector<std::string>{"00:00:04 2 chapters "});
+  ClearJobFailure();
+  PrepareDvdTitleVob();
+  EXPECT_EQ(RunningJobFailure(), "");
+  EXPECT_EQ(sourcePath, one.videoTs + "/VTS_01_1.VOB");
+  EXPECT_FALSE(stdfs::exists(workDir + "pgcrip.bat"));
+  EXPECT_FALSE(stdfs::exists(workDir + "VTS_01_1.VOB"));
+}
+
+TEST_F(DvdAnalysis, CheckDvdDriveWithoutADriveSaysSo) {
+  AnalyseDvdDrive();
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Source analysis: no DVD drive is chosen");
+  EXPECT_EQ(sourceAnalysisFailure, "no DVD drive is chosen");
+}
+
 TEST_F(DvdAnalysis, AChainThatCannotBeDemuxedFailsTheJob) {
   AnalyseIfo(copy + "/VIDEO_TS/VTS_01_0.IFO");
   // The VOB goes after the analysis (a disc taken out, a file deleted).

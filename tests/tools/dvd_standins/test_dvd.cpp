@@ -52,7 +52,7 @@ void MakeTestDvd(const std::string& scratch, const std::string& folder, const Te
   const std::string format = shape.pal ? "PAL" : "NTSC";
   const std::vector<std::string> env = {"VIDEO_FORMAT=" + format};
   std::string clips[2];
-  for (int c = 0; c < 2; ++c) {
+  for (int c = 0; c < (shape.onePgc ? 1 : 2); ++c) {
     const std::string plain = scratch + "/clip" + std::to_string(c) + ".mpg";
     ASSERT_NO_FATAL_FAILURE(MakeClip(plain, dvd, shape, dvd.frames[c] / dvd.fps));
     // Both subtitle streams, the same texts, on each clip (from its start).
@@ -81,7 +81,8 @@ void MakeTestDvd(const std::string& scratch, const std::string& folder, const Te
         << "<video format=\"" << (shape.pal ? "pal" : "ntsc") << "\" aspect=\"" << (shape.wide ? "16:9" : "4:3")
         << "\"/><audio lang=\"en\"/><audio lang=\"de\"/><subpicture lang=\"en\"/><subpicture lang=\"fr\"/>"
         << "<pgc><vob file=\"" << clips[0] << "\" chapters=\"0,0:02\"/></pgc>"
-        << "<pgc><vob file=\"" << clips[1] << "\"/></pgc></titles></titleset></dvdauthor>";
+        << (shape.onePgc ? "" : "<pgc><vob file=\"" + clips[1] + "\"/></pgc>")
+        << "</titles></titleset></dvdauthor>";
   }
   ASSERT_NO_FATAL_FAILURE(Run({"/usr/bin/dvdauthor", "-x", scratch + "/dvd.xml"}, "dvdauthor", env));
 }
@@ -90,7 +91,8 @@ void SharedTestDvd(const TestDvdShape& shape, TestDvd& dvd) {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   ASSERT_TRUE(cache && *cache) << "no cache folder for the test DVDs";
   // The number names the maker's version: a changed maker makes new DVDs.
-  const std::string name = std::string(shape.pal ? "pal" : "ntsc") + (shape.wide ? "-16x9" : "-4x3") + "-v1";
+  const std::string name =
+      std::string(shape.pal ? "pal" : "ntsc") + (shape.wide ? "-16x9" : "-4x3") + (shape.onePgc ? "-1pgc" : "") + "-v1";
   const std::string shared = std::string(cache) + "/test-dvds/" + name;
   stdfs::create_directories(std::string(cache) + "/test-dvds");
   TestDvd made;

@@ -6,7 +6,8 @@
 // (English AC3 of 440 Hz as 0x80, German MP2 of 880 Hz as 0xc0) and two
 // subtitle streams with timed text (English as 0x20, French as 0x21), in
 // PAL or NTSC and 4:3 or 16:9, at the smallest picture the format allows
-// (352 wide, half height; 16:9 takes 720 wide, full height).
+// (352 wide, half height; 16:9 takes 720 wide, full height); or with the
+// first chain alone.
 #include <string>
 
 namespace tolvana::testing {
@@ -14,6 +15,7 @@ namespace tolvana::testing {
 struct TestDvdShape {
   bool pal = true;
   bool wide = false;
+  bool onePgc = false;  // the first chain alone
 };
 
 struct TestDvd {
