@@ -98,23 +98,65 @@ int BurntPixels(const std::string& movie, const std::string& vob, int n) {
   return count;
 }
 
+// argv run in a mount namespace of its own where `drive` is an optical
+// drive (a memory file system mounted from the device name /dev/sr9) that
+// holds a copy of the DVD's VIDEO_TS.
+RunOutput RunWithDrive(const std::string& drive, const std::string& dvd, const std::vector<std::string>& argv,
+                       const std::vector<std::string>& environment = {}) {
+  std::vector<std::string> wrapped = {
+      "/usr/bin/unshare", "-m", "/bin/sh", "-c",
+      "mount -t tmpfs -o size=64m /dev/sr9 \"$0\" && cp -r \"$1/VIDEO_TS\" \"$0/\" && shift && exec \"$@\"", drive,
+      dvd};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  return RunProgram(wrapped, 600, environment);
+}
+
+bool MountNamespacesWork() {
+  return RunProgram({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /mnt"}).exit_code == 0;
+}
+
 }  // namespace
 
 TEST_P(DvdRoadTest, MakesTheMovieOfTheChosenChainAndTracks) {
   const DvdRoadCase& c = GetParam();
+  if (c.drive && !MountNamespacesWork()) GTEST_SKIP() << "no mount namespace can be made here for a drive";
   TestDvd dvd;
-  const std::string copy = CopiedDvd(*this, c.shape, dvd);
+  // A drive's disc is mounted at MyFilm (so the movie is named so too),
+  // a folder's copy lies there.
+  std::string copy = Folder() + "/MyFilm";
+  if (c.drive) {
+    SharedTestDvd(c.shape, dvd);
+    stdfs::create_directory(copy);
+  } else {
+    copy = CopiedDvd(*this, c.shape, dvd);
+  }
   const auto before = FolderTreeOf(copy);
   // The container first: choosing it chooses the profiles anew.
   std::vector<std::string> choices;
   if (std::string(c.container) != "mkv") choices.push_back(std::string("Container=") + c.container);
   choices.push_back("Encoding Profiles=Constant_Quality.xml");
   choices.insert(choices.end(), c.choices.begin(), c.choices.end());
-  const RunOutput written = WriteJob(copy + "/VIDEO_TS/VTS_01_0.IFO", "1", choices);
-  ASSERT_EQ(written.exit_code, 0) << written.err;
-
-  // The output is named after the DVD's folder.
-  const std::string log = RunFinishingJob("MyFilm");
+  std::string log;
+  if (c.drive) {
+    choices.push_back("Source on DVD=" + copy);
+    std::vector<std::string> write = {ROAD_JOB_FILE, App(), copy + "/VIDEO_TS/VTS_01_0.IFO", Out(), "1", JobFile()};
+    write.insert(write.end(), choices.begin(), choices.end());
+    const std::string cache = "XDG_CACHE_HOME=" + Folder() + "/cache";
+    const RunOutput written = RunWithDrive(copy, dvd.folder, write, {cache});
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+    const RunOutput run = RunWithDrive(
+        copy, dvd.folder,
+        {"/usr/bin/env", "-C", App(), "TOLVANA_HEADLESS=1", cache, "./tolvana", "../job.ini", "start", "kill"});
+    log = ReadFile(Out() + "/MyFilm.log");
+    ASSERT_EQ(run.exit_code, 0) << run.err << log;
+    EXPECT_NE(log.find("Starting ripping from " + copy + "/VIDEO_TS/"), std::string::npos) << log;
+    EXPECT_NE(log.find("Encoding finished:"), std::string::npos) << log;
+  } else {
+    const RunOutput written = WriteJob(copy + "/VIDEO_TS/VTS_01_0.IFO", "1", choices);
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+    // The output is named after the DVD's folder.
+    log = RunFinishingJob("MyFilm");
+  }
   EXPECT_EQ(FolderTreeOf(copy), before) << "the job wrote into the DVD's folder";
   const std::string movie = Out() + "/MyFilm." + c.container;
   ASSERT_TRUE(stdfs::exists(movie)) << log;
@@ -140,7 +182,7 @@ TEST_P(DvdRoadTest, MakesTheMovieOfTheChosenChainAndTracks) {
   // A burnt text is in the picture at its time, and not before.
   if (c.burnt) {
     EXPECT_NE(log.find("VobSub(\"" + Out() + "/temp/MyFilm.idx\")"), std::string::npos) << log;
-    const std::string vob = copy + "/VIDEO_TS/VTS_01_1.VOB";
+    const std::string vob = dvd.videoTs + "/VTS_01_1.VOB";
     EXPECT_GT(BurntPixels(movie, vob, int(1.2 * dvd.fps)), 150) << "at 1.2 s";
     EXPECT_LT(BurntPixels(movie, vob, int(0.6 * dvd.fps)), 50) << "at 0.6 s";
   }

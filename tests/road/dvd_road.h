@@ -27,6 +27,9 @@ struct DvdRoadCase {
   std::vector<int> tones;             // their tones (Hz): 440 English, 880 German
   std::vector<const char*> subtitles = {};  // the languages of the movie's subtitle tracks, in order
   bool burnt = false;                       // the first text is burnt into the picture (from 1 s)
+  // The DVD is a disc in a drive: mounted (in a mount namespace of the
+  // job's own) where the drive list finds an optical drive, and ripped.
+  bool drive = false;
   const char* container = "mkv";
 };
 
