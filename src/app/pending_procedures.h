@@ -4,11 +4,11 @@
 // src/not_built/ says so on standard error and in the status bar.
 // The source analysis (AnalyseSource) is built.
 #include "job/intake/source_analysis.h"
+// The DVD title list (ListPgcTracks) is built.
+#include "job/dvd/dvd_structure_analysis.h"
 
 namespace tolvana {
 
-// ---- the DVD title list ----
-void ListPgcTracks();
 // ---- audio options, external subtitle, preview, chapters ----
 void RunFirstTrackAudioOptions();
 void RunSecondTrackAudioOptions();

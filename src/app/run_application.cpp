@@ -145,6 +145,9 @@ StartUpResult PrepareApplication(int argc, char** argv) {
     UpdateForEncoder();
     batchMode = "n";
   }
+  // The drives are listed before the settings: a job's "Source on DVD"
+  // chooses among them, and its analysis reads the disc of the one chosen.
+  ListDriveLetters();
   // 18. and 19. settings
   std::string jobFileRefusal;
   if (jobFile) {
@@ -155,7 +158,6 @@ StartUpResult PrepareApplication(int argc, char** argv) {
   }
   // 20. to 23. controls that follow the settings
   UpdateSizeControls();
-  ListDriveLetters();
   ApplyManualCropAndRateStates();
   const LoadedAudioValues loadedAudio = TakeLoadedAudioValues();
   if (!ApplyNeroEncoderFile()) Note("Nero AAC removed from the audio codec lists");

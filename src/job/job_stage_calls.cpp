@@ -1,5 +1,7 @@
 #include "job/job_stage_calls.h"
 
+#include "job/dvd/dvd_subtitle_rip.h"
+#include "job/dvd/dvd_title_rip.h"
 #include "job/job_stages.h"
 #include "job/work_folder.h"
 #include "video/autoresize.h"

@@ -29,7 +29,8 @@ bool IsAc3(const std::string& fileName) { return strcasecmp(ExtensionOfPath(file
 
 // ---- conditions ----
 bool DvdInDrive() { return sourceType == 10; }
-bool SubtitlesChosen() { return SubtitleExtractionMode() != 0; }
+// The VobSub rip reads a DVD's subpictures, so only a DVD source has one.
+bool SubtitlesChosen() { return SubtitleExtractionMode() != 0 && (sourceType == 1 || sourceType == 10); }
 bool LosslessOff() { return !On(GadgetPreProcessLossless); }
 bool LosslessOn() { return On(GadgetPreProcessLossless); }
 bool InterlaceAnalysisChosen() {

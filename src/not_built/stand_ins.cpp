@@ -22,17 +22,10 @@ constexpr NotBuiltIn Window = NotBuiltIn::Window;
 }  // namespace
 
 // ---- stages the driver calls (job/services/stages_not_built.h) ----
-void RipDvdWithDecrypter() { ReportNotBuilt(Job, "RipDvdWithDecrypter"); }
-void RipVobSubSubtitles(int) { ReportNotBuilt(Job, "RipVobSubSubtitles"); }
 void RunQmtrimPass() { ReportNotBuilt(Job, "RunQmtrimPass"); }
 void RunQmtrimThresholdPass() { ReportNotBuilt(Job, "RunQmtrimThresholdPass"); }
 void RunZoneOptimizer() { ReportNotBuilt(Job, "RunZoneOptimizer"); }
 void RunZoneOptimizerForSizeTest() { ReportNotBuilt(Job, "RunZoneOptimizerForSizeTest"); }
-
-// ---- the DVD and MPEG intake (job/intake/intake_pending_stages.h) ----
-void AnalyseDvdFolder() { ReportNotBuilt(Window, "AnalyseDvdFolder"); }
-void AnalyseDvdDrive() { ReportNotBuilt(Window, "AnalyseDvdDrive"); }
-void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
 
 // ---- the video encoders and their samples (video/pending_video_runners.h) ----
 void RunXvidPasses() { ReportNotBuilt(Job, "RunXvidPasses"); }
@@ -51,7 +44,6 @@ void MuxAviOutput() { ReportNotBuilt(Job, "MuxFinalOutput (AVI)"); }
 void MoveWmvOutput() { ReportNotBuilt(Job, "MuxFinalOutput (WMV)"); }
 
 // ---- the window (app/pending_procedures.h) ----
-void ListPgcTracks() { ReportNotBuilt(Window, "ListPgcTracks"); }
 void RunFirstTrackAudioOptions() { ReportNotBuilt(Window, "RunFirstTrackAudioOptions"); }
 void RunSecondTrackAudioOptions() { ReportNotBuilt(Window, "RunSecondTrackAudioOptions"); }
 void ChooseExternalSubtitle() { ReportNotBuilt(Window, "ChooseExternalSubtitle"); }

@@ -139,8 +139,6 @@ TEST_F(MainEventLoopTest, AReactionThatIsNotBuiltSaysSoInTheStatusBar) {
     const char* procedure;
   };
   const Case cases[] = {
-      {GadgetCheckDvdDrive, DispatchOn::AnyEvent, "AnalyseDvdDrive"},
-      {GadgetDvdPgc, DispatchOn::ItemChosen, "ListPgcTracks"},
       {GadgetAudioOptions1, DispatchOn::AnyEvent, "RunFirstTrackAudioOptions"},
       {GadgetAudioOptions2, DispatchOn::AnyEvent, "RunSecondTrackAudioOptions"},
       {GadgetExternalSubtitle, DispatchOn::AnyEvent, "ChooseExternalSubtitle"},

@@ -5,9 +5,11 @@
 
 namespace tolvana::fs {
 
+void RegisterVobSub(FunctionRegistry& registry);  // vobsub.cpp
+
 FamilyTable SubtitlesFamily() {
   static const std::vector<FamilyEntry> entries = {
-      // none yet
+      RegisterVobSub,
   };
   return entries;
 }

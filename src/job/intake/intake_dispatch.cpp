@@ -63,11 +63,12 @@ Steps ChosenTrackSteps(const DispatchInputs& in) {
 Steps AllTracksSteps(const DispatchInputs& in) {
   Steps steps;
   const int type = in.sourceType;
-  const bool ifo = in.extension == "ifo";
-  if (type == SourceDvdFolder && ifo)
-    Add(steps, IntakeStepKind::RunDgindex, FolderOfPath(in.sourcePath) + TitleSetOfIfo(in.sourcePath) + "_1.vob");
-  if (type == SourceDvdDrive || (type == SourceDvdFolder && !ifo))
-    Add(steps, IntakeStepKind::RunDgindex, in.workDir + "dvd/video_ts/" + TitleSetOfIfo(in.dvdIfoPath) + "_1.vob");
+  // A DVD's chosen chain, as for a chosen track: not the whole title set,
+  // whose other chains (extras, other versions) would be encoded with it.
+  if (type == SourceDvdFolder || type == SourceDvdDrive) {
+    Add(steps, IntakeStepKind::PrepareDvdTitleVob);
+    Add(steps, IntakeStepKind::RunDgindexOnSource);
+  }
   if (type == SourceMpegProgram) Add(steps, IntakeStepKind::RunDgindex, in.sourcePath);
   if (type == SourceElementaryVideo) Add(steps, IntakeStepKind::IndexElementaryVideo);
   if (type == SourceTransportStream) {
@@ -116,6 +117,7 @@ std::vector<IntakeStep> IntakeDispatchSteps(const DispatchInputs& inputs) {
 IntakeStageCalls ProgramIntakeStageCalls() {
   return {
       .prepareDvdTitle = PrepareDvdTitle,
+      .prepareDvdTitleVob = PrepareDvdTitleVob,
       .indexMpegSource = IndexMpegSource,
       .indexElementaryVideo = IndexElementaryVideo,
       .demuxWithProjectX = DemuxWithProjectX,
@@ -141,6 +143,12 @@ void RunIntakeDispatch() {
     switch (step.kind) {
       case IntakeStepKind::PrepareDvdTitle:
         intakeStageCalls.prepareDvdTitle();
+        break;
+      case IntakeStepKind::PrepareDvdTitleVob:
+        intakeStageCalls.prepareDvdTitleVob();
+        break;
+      case IntakeStepKind::RunDgindexOnSource:
+        intakeStageCalls.runDgindex(DispatchDgindexParameters(sourcePath, workDir));
         break;
       case IntakeStepKind::IndexMpegSource:
         intakeStageCalls.indexMpegSource();

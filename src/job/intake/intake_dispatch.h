@@ -9,6 +9,7 @@ namespace tolvana {
 
 enum class IntakeStepKind {
   PrepareDvdTitle,
+  PrepareDvdTitleVob,  // the VOB of the chosen chain becomes sourcePath
   IndexMpegSource,
   IndexElementaryVideo,
   DemuxWithProjectX,
@@ -16,6 +17,7 @@ enum class IntakeStepKind {
   ConvertExtractedAudioFiles,
   SetAudioInput1,       // text: the value of audioInput1
   RunDgindex,           // text: the input DGIndex indexes
+  RunDgindexOnSource,   // DGIndex on sourcePath as it is then (the DVD title's VOB)
   RunDgindexOnDemuxed,  // text: the name prefix of the demuxed "*.m2v" (else "*.m2p") in workDir
                         // (the source's name without its extension, or "" for any)
 };
@@ -50,6 +52,7 @@ std::string TitleSetOfIfo(const std::string& ifoPath);
 // The stages the dispatch calls; tests put their own in place.
 struct IntakeStageCalls {
   void (*prepareDvdTitle)();
+  void (*prepareDvdTitleVob)();
   void (*indexMpegSource)();
   void (*indexElementaryVideo)();
   void (*demuxWithProjectX)();

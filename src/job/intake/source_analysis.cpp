@@ -138,6 +138,12 @@ void EnsureNoneItem(int combo) {
   if (gui::CountItems(combo) == 0) gui::AddItem(combo, -1, TrackNoneItem);
 }
 
+// The last item of a combo, unless the DVD analysis put it there already.
+void AddLastItemOnce(int combo, const char* item) {
+  const int count = gui::CountItems(combo);
+  if (count == 0 || gui::GetItemText(combo, count - 1) != item) gui::AddItem(combo, -1, item);
+}
+
 // Step 8: a bare audio file is its own only track.
 void ListAudioFile() {
   gui::SetState(GadgetAudioTrack1, gui::AddItem(GadgetAudioTrack1, -1, FileItem(sourcePath)));
@@ -152,8 +158,8 @@ void FinishTrackLists() {
   UpdateForContainer();
   EnsureNoneItem(GadgetAudioTrack1);
   EnsureNoneItem(GadgetAudioTrack2);
-  gui::AddItem(GadgetSubtitleTrack1, -1, RipAllSubsItem);
-  gui::AddItem(GadgetAudioTrack1, -1, AllAudioTracksItem);
+  AddLastItemOnce(GadgetSubtitleTrack1, RipAllSubsItem);
+  AddLastItemOnce(GadgetAudioTrack1, AllAudioTracksItem);
   gui::SetState(GadgetAudioTrack1, 1);
   gui::SetState(GadgetAudioTrack2, 0);
   if (sourceExtension == "d2v" || sourceExtension == "m2v") {

@@ -5,9 +5,6 @@
 // subsystem's header and deletes that line.
 namespace tolvana {
 
-// ---- DVD ripping and subtitle extraction ----
-void RipDvdWithDecrypter();
-void RipVobSubSubtitles(int subtitleMode);
 // ---- the QMtrim passes ----
 void RunQmtrimPass();           // the first pass, before AutoResize
 void RunQmtrimThresholdPass();  // the second pass, after AutoResize

@@ -18,6 +18,7 @@
 #include "frameserver/core/test_support.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/io/io_test_support.h"
+#include "tools/dvd_standins/test_dvd.h"
 
 namespace tolvana::fs::test {
 namespace {
@@ -60,6 +61,12 @@ const std::string& Media() {
     EXPECT_EQ(indexed.exit_code, 0) << indexed.err;
     std::ofstream(m + "/clip.dga") << "DGAVCIndexFileNV1\r\n" << m << "/clip.mp4\r\n\r\nFieldOperation=0\r\n";
     std::ofstream(m + "/source.avs") << "FFVideoSource(\"" << m << "/clip.mp4\").Blur(0.5)\r\n";
+    // The subtitles of the test DVD, ripped by our VSRip: "ONE" from 1 s.
+    testing::TestDvd dvd;
+    testing::SharedTestDvd({}, dvd);
+    std::ofstream(m + "/para.lst") << dvd.ifo << "\r\n" << m << "/subs\r\n1\r\n1\r\n0 cc\r\nCLOSE\r\n";
+    const testing::RunOutput ripped = testing::RunProgram({testing::DistPath("exe/subs/vsrip.exe"), m + "/para.lst"});
+    EXPECT_EQ(ripped.exit_code, 0) << ripped.err;
     return true;
   }();
   (void)made;
@@ -151,6 +158,8 @@ const Row kRows[] = {
      "c = WriteFile(src, \"{run}/total.txt\", \"total\")\n"
      "FrameEvaluate(c, \"Global total = total + AverageLuma(src)\")"},
     {"ScriptClip", "ScriptClip(src, \"Blur(current_frame % 3 * 0.4)\")"},
+    // Subtitles burnt in.
+    {"VobSub", "VobSub(src, \"{media}/subs.idx\")"},
     // The two interlace analysis scripts, as a job writes them.
     {"FrameEvaluate WriteFile IsCombedTIVTC YDifferenceFromPrevious",
      "last = src\n"

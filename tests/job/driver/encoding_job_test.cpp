@@ -280,12 +280,26 @@ TEST_F(EncodingJobTest, TheSubtitleModeFollowsBothTracks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.track1) + " / " + c.track2);
     testing::RecordStages();
+    stageActions["ClassifySource"] = [] { sourceType = 1; };
     gui::SetText(GadgetSubtitleTrack1, c.track1);
     gui::SetText(GadgetSubtitleTrack2, c.track2);
     EXPECT_EQ(SubtitleExtractionMode(), c.mode < 0 ? 0 : c.mode);
     RunJob();
     EXPECT_EQ(Called("RipVobSubSubtitles"), c.mode >= 0);
     EXPECT_EQ(testing::recordedSubtitleMode, c.mode);
+  }
+}
+
+// The DVD subtitle rip reads a DVD's subpictures: for another source a
+// subtitle choice rips nothing (its container's subtitles are no VobSub).
+TEST_F(EncodingJobTest, OnlyDvdSourcesHaveTheirSubtitlesRipped) {
+  for (const int type : {0, 1, 2, 4, 10}) {
+    SCOPED_TRACE(type);
+    testing::RecordStages();
+    stageActions["ClassifySource"] = [type] { sourceType = type; };
+    gui::SetText(GadgetSubtitleTrack1, "English");
+    RunJob();
+    EXPECT_EQ(Called("RipVobSubSubtitles"), type == 1 || type == 10);
   }
 }
 

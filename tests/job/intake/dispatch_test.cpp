@@ -29,6 +29,10 @@ std::ostream& operator<<(std::ostream& out, const DispatchCase& c) { return out 
 
 constexpr const char* W = "/out/temp/";
 const std::string kAll = AllAudioTracksItem;
+// "All Audio Tracks" of a DVD: every track of the chosen chain's VOB.
+const std::vector<IntakeStep> kAllOfDvdChain = {{IntakeStepKind::PrepareDvdTitleVob, ""},
+                                                {IntakeStepKind::RunDgindexOnSource, ""},
+                                                {IntakeStepKind::ConvertExtractedAudioFiles, ""}};
 
 const DispatchCase kCases[] = {
     // Table A: one chosen track.
@@ -156,7 +160,7 @@ const DispatchCase kCases[] = {
      kAll.c_str(),
      "",
      false,
-     {{K::RunDgindex, "/dvd/VIDEO_TS/VTS_03_1.vob"}, {K::ConvertExtractedAudioFiles, ""}}},
+     kAllOfDvdChain},
     {"all_dvd_folder_vob",
      1,
      "vob",
@@ -164,7 +168,7 @@ const DispatchCase kCases[] = {
      kAll.c_str(),
      "",
      false,
-     {{K::RunDgindex, "/out/temp/dvd/video_ts/VTS_04_1.vob"}, {K::ConvertExtractedAudioFiles, ""}}},
+     kAllOfDvdChain},
     {"all_dvd_drive",
      10,
      "ifo",
@@ -172,7 +176,7 @@ const DispatchCase kCases[] = {
      kAll.c_str(),
      "",
      false,
-     {{K::RunDgindex, "/out/temp/dvd/video_ts/VTS_04_1.vob"}, {K::ConvertExtractedAudioFiles, ""}}},
+     kAllOfDvdChain},
     {"all_program_stream",
      0,
      "vob",

@@ -283,19 +283,22 @@ TEST_F(AnalyseSourceTest, OgmAndDvrMsAreReadWhole) {
   }
 }
 
+// An IFO that is none, and a drive without a disc: the DVD analysis runs
+// and says what it could not read (the DVD tests have real discs).
 TEST_F(AnalyseSourceTest, DvdSourcesGoToTheDvdAnalysis) {
   testing::WriteAll(source + "VTS_01_0.IFO", std::string(2048, 'I'));
-  ::testing::internal::CaptureStderr();
   Analyse(source + "VTS_01_0.IFO");
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("AnalyseDvdFolder"), std::string::npos);
   EXPECT_EQ(sourceExtension, "ifo");
+  EXPECT_EQ(sourceType, 1);
+  EXPECT_NE(sourceAnalysisFailure.find("vstrip_ifo.exe wrote no"), std::string::npos) << sourceAnalysisFailure;
   EXPECT_EQ(Items(GadgetSubtitleTrack1), kSubs);
 
-  gui::AddItem(GadgetDvdDrive, -1, "/media/cdrom0");
-  gui::SetText(GadgetDvdDrive, "/media/cdrom0");
-  ::testing::internal::CaptureStderr();
+  gui::AddItem(GadgetDvdDrive, -1, folder + "no-disc");
+  gui::SetText(GadgetDvdDrive, folder + "no-disc");
   Analyse("NONE");
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("AnalyseDvdDrive"), std::string::npos);
+  EXPECT_NE(sourceAnalysisFailure.find("no DVD title set (VTS_nn_0.IFO) in " + folder + "no-disc/VIDEO_TS/"),
+            std::string::npos)
+      << sourceAnalysisFailure;
   ClassifySource();
   EXPECT_EQ(sourceType, 10);
 }

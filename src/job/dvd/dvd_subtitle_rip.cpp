@@ -1,0 +1,70 @@
+#include "job/dvd/dvd_subtitle_rip.h"
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
+#include "job/dvd/dvd_structure_analysis.h"
+#include "job/dvd/dvd_title_rip.h"
+#include "job/dvd/dvd_tools.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/services/job_failure.h"
+#include "job/services/job_services.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "video/video_neighbours.h"
+
+namespace tolvana {
+namespace {
+
+constexpr const char* kVsripProgram = "subs/vsrip.exe";
+
+}  // namespace
+
+std::vector<std::string> ParameterListLines(const std::string& ifo, const std::string& work, int pgc, int mode,
+                                            int track1Index, int track2Index) {
+  std::string streams = "ALL";
+  if (mode == 1) streams = std::to_string(track1Index - 1) + " cc";
+  if (mode == 2) streams = std::to_string(track1Index - 1) + " " + std::to_string(track2Index - 1) + " cc";
+  return {ifo, work + "VTS", std::to_string(pgc), "1", streams, "CLOSE"};
+}
+
+void RipVobSubSubtitles(int subtitleMode) {
+  LogLine("Starting SubRipping");
+  FindLargestIfo(FolderOfPath(sourcePath));
+  // The chunk caches VobSub leaves beside an IFO are not ours to delete:
+  // our rip makes none, and nothing is removed from the DVD's folder.
+  const std::string ifo = AsciiLowerCase(ExtensionOfPath(sourcePath)) == "ifo" ? sourcePath : dvdIfoPath;
+  const std::vector<std::string> lines =
+      ParameterListLines(ifo, workDir, ChosenPgcNumber(), subtitleMode, gui::GetState(GadgetSubtitleTrack1),
+                         gui::GetState(GadgetSubtitleTrack2));
+  const std::string list = workDir + "para.lst";
+  if (!WriteTextLines(list, lines)) {
+    LogAndFailRunningJob("cannot write " + list);
+    return;
+  }
+  // Both routes read the list: VSRip by its path, the VobSub library's
+  // "Configure" by its name in the work folder; here one program serves both.
+  const std::string parameters = gui::GetState(GadgetUseVobSubDll) == 1 ? "para.lst" : " " + QuotedText(list);
+  const std::string failure = RunDvdTool(kVsripProgram, parameters, workDir, workDir + "VTS.idx");
+  const std::string sub = ResolvePath(workDir + "VTS.sub");
+  subtitleSizeBytes = static_cast<std::int32_t>(FileSize(sub));
+  if (!failure.empty() || subtitleSizeBytes < 0) {
+    LogAndFailRunningJob(failure.empty() ? "VSRip wrote no " + workDir + "VTS.sub" : failure);
+    return;
+  }
+  if (gui::GetText(GadgetSubtitleTrack1) != "NONE" || gui::GetText(GadgetSubtitleTrack2) != "NONE") {
+    const std::string name = workDir + gui::GetText(GadgetOutputName);
+    // The names the rip wrote, whatever their case.
+    if (!RenameFile(ResolvePath(workDir + "vts.idx"), name + ".idx") || !RenameFile(sub, name + ".sub")) {
+      LogAndFailRunningJob("cannot name the subtitles " + name + ".idx and .sub");
+      return;
+    }
+  }
+  LogLine("para.lst file:");
+  for (const std::string& line : lines) LogLine(line);
+  LogLine("Subtitle Size:           " + std::to_string(subtitleSizeBytes) + " bytes");
+  LogLine("Finished SubRipping");
+}
+
+}  // namespace tolvana

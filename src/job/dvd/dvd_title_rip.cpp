@@ -1,0 +1,128 @@
+#include "job/dvd/dvd_title_rip.h"
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "app/state/path_text.h"
+#include "job/dvd/dvd_structure_analysis.h"
+#include "job/dvd/dvd_tools.h"
+#include "job/intake/intake_dispatch.h"
+#include "job/intake/intake_globals.h"
+#include "job/intake/source_analysis.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/intake/source_classification.h"
+#include "job/mpeg/mpeg_indexing.h"
+#include "job/mux/mux_globals.h"
+#include "job/services/job_failure.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/process/process.h"
+
+namespace tolvana {
+namespace {
+
+std::string WithoutFinalSlash(std::string folder) {
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// The VOB a stage leaves, found whatever its case; "" when missing.
+std::string ExistingFile(const std::string& path) {
+  const std::string found = ResolvePath(path);
+  return FileSize(found) > 0 ? found : "";
+}
+
+}  // namespace
+
+int ChosenPgcNumber() { return gui::GetState(GadgetDvdPgc) + 1; }
+
+std::string TitleNumberOfIfo(const std::string& ifoPath) {
+  const std::string name = FileOfPath(ifoPath);
+  return name.size() >= 6 ? name.substr(4, 2) : "";
+}
+
+std::string RipBatchLine(const std::string& drive, const std::string& ifoPath, int pgc, const std::string& work) {
+  return QuotedText(toolsDir + DvdDecrypterProgram) + " /MODE IFO /SRC " + QuotedText(drive) + " /VTS " +
+         TitleNumberOfIfo(ifoPath) + " /PGC " + std::to_string(pgc) + " /dest " + QuotedText(work + "dvd/VIDEO_TS") +
+         " /split NONE /OVERWRITE YES /DIRECT * /start /CLOSE";
+}
+
+std::string PgcDemuxParameters(int pgc, const std::string& input, const std::string& work) {
+  return " -pgc " + std::to_string(pgc) + " -nocellt -nolog -noaud -nosub -nom2v -vob " + QuotedText(input) + " " +
+         QuotedText(WithoutFinalSlash(work));
+}
+
+void RipDvdWithDecrypter() {
+  gui::SetText(StatusBarMain, "Start Ripping");
+  const std::string drive = gui::GetText(GadgetDvdDrive);
+  dvdDrive = drive + "/VIDEO_TS/";
+  LogLine("Starting ripping from " + dvdDrive + " to " + workDir);
+  // The rip goes into the job's own work folder only, which the job made.
+  const std::string batch = workDir + "rip.bat";
+  if (!WriteTextLines(batch, {RipBatchLine(drive, dvdIfoPath, ChosenPgcNumber(), workDir)})) {
+    LogAndFailRunningJob("cannot write " + batch);
+    return;
+  }
+  const int started = StartProgram(batch, "", workDir, programReadOutput);
+  if (started == 0) return;  // the job fails for the start already
+  const ToolEnd end = ReadToolToItsEnd(started);
+  LogLine("Finished Ripping");
+  const std::string vob = workDir + "dvd/VIDEO_TS/VTS_" + TitleNumberOfIfo(dvdIfoPath) + "_1.VOB";
+  if (ExistingFile(vob).empty())
+    LogAndFailRunningJob("DVD Decrypter wrote no " + vob + ": " +
+                         (end.lastLine.empty() ? "it ended with exit code " + std::to_string(end.exitCode)
+                                               : end.lastLine));
+}
+
+void PrepareDvdTitleVob() {
+  gui::SetText(StatusBarMain, "PGC Ripping");
+  if (AsciiLowerCase(ExtensionOfPath(sourcePath)) == "vob") sourcePath = gui::GetText(GadgetSourceFile);
+  const int pgc = ChosenPgcNumber();
+  LogLine("Activate PGC processing: PGC " + std::to_string(pgc) + " [" + gui::GetText(GadgetDvdPgc) + "]");
+  // The chapters of the chain this job encodes (the analysis wrote the
+  // first chain's), unless the user saved chapters of their own.
+  if (chapterFile.empty() && chapterSaved != "y") {
+    const std::string failure = ExtractDvdChapters(dvdIfoPath.empty() ? sourcePath : dvdIfoPath, pgc - 1);
+    if (!failure.empty()) {
+      LogAndFailRunningJob(failure);
+      return;
+    }
+  }
+  std::string vob;
+  if (gui::GetText(GadgetDvdDrive) == "NONE") {
+    if (gui::CountItems(GadgetDvdPgc) != 1) {
+      const std::string parameters = PgcDemuxParameters(pgc, sourcePath, workDir);
+      const std::string line = toolsDir + PgcDemuxProgram + parameters;
+      WriteTextLines(workDir + "pgcrip.bat", {line});
+      LogLine(line);
+      vob = workDir + "VTS_01_1.VOB";
+      const std::string failure = RunDvdTool(PgcDemuxProgram, parameters, workDir, vob);
+      if (!failure.empty()) {
+        LogAndFailRunningJob(failure);
+        return;
+      }
+    } else {
+      vob = FolderOfPath(sourcePath) + TitleSetOfIfo(sourcePath) + "_1.vob";
+    }
+  } else {
+    vob = workDir + "DVD/VIDEO_TS/" + TitleSetOfIfo(dvdIfoPath) + "_1.vob";
+  }
+  sourcePath = ExistingFile(vob);
+  if (sourcePath.empty()) {
+    LogAndFailRunningJob("the DVD title's VOB " + vob + " is missing");
+    return;
+  }
+  sourceType = SourceDvdFolder;
+  if (gui::GetState(GadgetDirectShowAudioVideo) == 1) {
+    sourceType = SourceContainer;
+    sourceFilter = 0;
+  }
+}
+
+void PrepareDvdTitle() {
+  PrepareDvdTitleVob();
+  if (!RunningJobFailed()) IndexMpegSource();
+}
+
+}  // namespace tolvana
