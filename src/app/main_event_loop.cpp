@@ -1,6 +1,7 @@
 #include "app/main_event_loop.h"
 
 #include "app/audio_codec_choices.h"
+#include "app/audio_options_dialog.h"
 #include "app/constant_quality_dialog.h"
 #include "app/container_codec_choice.h"
 #include "app/control_reactions.h"

@@ -9,9 +9,7 @@ namespace tolvana {
 
 // ---- the DVD title list ----
 void ListPgcTracks();
-// ---- audio options, external subtitle, preview, chapters ----
-void RunFirstTrackAudioOptions();
-void RunSecondTrackAudioOptions();
+// ---- external subtitle, preview, chapters ----
 void ChooseExternalSubtitle();
 void PreviewWindowThread();
 void RunChapterEditor();

@@ -141,8 +141,6 @@ TEST_F(MainEventLoopTest, AReactionThatIsNotBuiltSaysSoInTheStatusBar) {
   const Case cases[] = {
       {GadgetCheckDvdDrive, DispatchOn::AnyEvent, "AnalyseDvdDrive"},
       {GadgetDvdPgc, DispatchOn::ItemChosen, "ListPgcTracks"},
-      {GadgetAudioOptions1, DispatchOn::AnyEvent, "RunFirstTrackAudioOptions"},
-      {GadgetAudioOptions2, DispatchOn::AnyEvent, "RunSecondTrackAudioOptions"},
       {GadgetExternalSubtitle, DispatchOn::AnyEvent, "ChooseExternalSubtitle"},
       {GadgetPreview, DispatchOn::AnyEvent, "PreviewWindowThread"},
       {GadgetChapter, DispatchOn::AnyEvent, "RunChapterEditor"},
