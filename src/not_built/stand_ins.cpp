@@ -52,8 +52,6 @@ void MoveWmvOutput() { ReportNotBuilt(Job, "MuxFinalOutput (WMV)"); }
 
 // ---- the window (app/pending_procedures.h) ----
 void ListPgcTracks() { ReportNotBuilt(Window, "ListPgcTracks"); }
-void ChooseExternalSubtitle() { ReportNotBuilt(Window, "ChooseExternalSubtitle"); }
 void PreviewWindowThread() { ReportNotBuilt(Window, "PreviewWindowThread"); }
-void RunChapterEditor() { ReportNotBuilt(Window, "RunChapterEditor"); }
 
 }  // namespace tolvana

@@ -1,12 +1,20 @@
 // Whole jobs with what the window's dialogs and checks give them, run by the
 // program headless with "start kill": the script check of "Allow AVS check"
 // on a script the frameserver rejects (told before any encode, then the
-// movie made by ffmpeg's encoding of the codec), and on one it opens.
+// movie made by ffmpeg's encoding of the codec), and on one it opens; and
+// the chapters typed into the editor with an external SRT subtitle chosen
+// at the window, which the MKV carries.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/chapter_editor.h"
+#include "app/state/globals.h"
+#include "job/mux/mux_globals.h"
+#include "platform/gui/gui.h"
 #include "road/road_fixture.h"
 
 namespace tolvana {
@@ -53,6 +61,89 @@ TEST_F(DialogsRoadTest, ARejectedScriptIsToldAndTheMovieIsMadeByFfmpeg) {
   // "h264 Fast" encodes the picture alone (-an).
   EXPECT_EQ(testing::StreamTypes(movie).rfind("video", 0), 0u) << log;
   EXPECT_EQ(testing::VideoEntry(movie, "codec_name"), "h264");
+}
+
+// The chapters typed into the editor and saved where the user chose; the file's path.
+std::string ChaptersFromTheEditor(const std::string& folder) {
+  gui::InitGui(gui::BackendChoice::Headless);
+  toolsDir = folder + "/";
+  OpenChapterEditor();
+  const auto handle = [] {
+    bool open = true;
+    while (open && gui::PendingEventCount(WindowChapterEditor) > 0)
+      open = HandleChapterEditorEvent(gui::WaitEvent(WindowChapterEditor, 0));
+    return open;
+  };
+  for (const auto& [time, name] : {std::pair{"00:00:00", "Opening"}, std::pair{"00:00:04", "Second part"}}) {
+    gui::SimulateTyping(GadgetChapterTime, time);
+    gui::SimulateTyping(GadgetChapterName, name);
+    gui::SimulateClick(GadgetAddChapter);
+    handle();
+  }
+  gui::QueueRequesterAnswer(folder + "/my chapters.txt");
+  gui::SimulateClick(GadgetSaveChapterFile);
+  handle();
+  gui::ShutdownGui();
+  return chapterFile;
+}
+
+// The external subtitle chosen at the window: its list as the settings file keeps it.
+std::string SubtitleFromTheWindow(const std::string& srt) {
+  gui::InitGui(gui::BackendChoice::Headless);
+  gui::QueueRequesterAnswer(srt);
+  ChooseExternalSubtitle();
+  gui::ShutdownGui();
+  return externalSubtitleList;
+}
+
+// The job file with these keys set as the program's own globals would write them.
+void SetJobKeys(const std::string& jobFile, const std::vector<std::pair<std::string, std::string>>& keys) {
+  std::string text = ReadFile(jobFile);
+  for (const auto& [key, value] : keys) {
+    const std::size_t at = text.find("\r\n" + key + " = ");
+    ASSERT_NE(at, std::string::npos) << key;
+    const std::size_t end = text.find("\r\n", at + 2);
+    text.replace(at, end - at, "\r\n" + key + " = " + value);
+  }
+  std::ofstream(jobFile, std::ios::binary | std::ios::trunc) << text;
+}
+
+TEST_F(DialogsRoadTest, AnMkvCarriesTheEditorsChaptersAndTheChosenSubtitle) {
+  const std::string source = Folder() + "/film.mp4";
+  testing::MakeSource(source, 1);
+  const std::string srt = Folder() + "/film subtitles.srt";
+  std::ofstream(srt, std::ios::binary) << "1\r\n00:00:01,000 --> 00:00:03,000\r\nHello from the road\r\n\r\n";
+  const std::string chapters = ChaptersFromTheEditor(Folder());
+  ASSERT_EQ(chapters, Folder() + "/my chapters.txt");
+  const std::string subtitles = SubtitleFromTheWindow(srt);
+  ASSERT_EQ(subtitles, "\"" + srt + "\"");
+  const testing::RunOutput written = WriteJob(source, "1", {"Width=480", "Container=MKV", "Allow AVS check=1"});
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+  SetJobKeys(JobFile(), {{"Chapter file", chapters}, {"External Sub", subtitles}});
+  const std::string log = RunFinishingJob("film");
+  EXPECT_NE(log.find("Checked script..." + Out() + "/temp/movie.avs"), std::string::npos) << log;
+  EXPECT_EQ(log.find("!!!!ERROR!!!!"), std::string::npos) << log;
+
+  const std::string movie = Out() + "/film.mkv";
+  ASSERT_TRUE(stdfs::exists(movie)) << log;
+  EXPECT_EQ(testing::StreamTypes(movie), "video audio subtitle");
+  const testing::RunOutput probed = testing::RunProgram(
+      {"/usr/bin/ffprobe", "-v", "error", "-show_entries", "chapter=start_time:chapter_tags=title", "-of", "csv=p=0",
+       movie});
+  EXPECT_EQ(testing::Lines(probed.out), (std::vector<std::string>{"0.000000,Opening", "4.000000,Second part"}));
+  // The chosen file names no language: the track is marked undetermined.
+  const std::string tracks = testing::RunProgram({"/usr/bin/mkvmerge", "-J", movie}).out;
+  const std::size_t subtitle = tracks.find("\"type\": \"subtitles\"");
+  ASSERT_NE(subtitle, std::string::npos) << tracks;
+  const std::size_t block = tracks.rfind("\"codec\": \"SubRip/SRT\"", subtitle);
+  ASSERT_NE(block, std::string::npos) << tracks;
+  const std::size_t language = tracks.find("\"language\": ", block);
+  ASSERT_LT(language, subtitle) << tracks;
+  EXPECT_EQ(tracks.substr(language, 17), "\"language\": \"und\"") << tracks;
+  const testing::RunOutput text = testing::RunProgram(
+      {"/usr/bin/ffmpeg", "-v", "error", "-i", movie, "-map", "0:s:0", "-f", "srt", "-"});
+  EXPECT_NE(text.out.find("00:00:01,000 --> 00:00:03,000"), std::string::npos) << text.out << text.err;
+  EXPECT_NE(text.out.find("Hello from the road"), std::string::npos) << text.out;
 }
 
 }  // namespace

@@ -141,9 +141,7 @@ TEST_F(MainEventLoopTest, AReactionThatIsNotBuiltSaysSoInTheStatusBar) {
   const Case cases[] = {
       {GadgetCheckDvdDrive, DispatchOn::AnyEvent, "AnalyseDvdDrive"},
       {GadgetDvdPgc, DispatchOn::ItemChosen, "ListPgcTracks"},
-      {GadgetExternalSubtitle, DispatchOn::AnyEvent, "ChooseExternalSubtitle"},
       {GadgetPreview, DispatchOn::AnyEvent, "PreviewWindowThread"},
-      {GadgetChapter, DispatchOn::AnyEvent, "RunChapterEditor"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.procedure);
