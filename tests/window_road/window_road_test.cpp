@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "frameserver/io/io_test_support.h"
@@ -496,10 +497,18 @@ TEST_F(WindowRoad, OnlyTheSourceFieldTakesADropAndAnEscapedNameArrivesWhole) {
 // The audio options of the first track and the chapter editor open from
 // their buttons, take what is typed into them, and close; the audio
 // dialog shows the typed name when it opens again, the editor saves its
-// chapter where it proposes.
+// chapters where it proposes.
 TEST_F(WindowRoad, TheAudioOptionsAndTheChapterEditorTakeTypedValues) {
   const std::string source = folder_ + "/movie.avi";
   testing::MakeSource(source, 1);
+  // The tools folder, where the editor proposes to save, is the test's own
+  // (its programs linked), not the laid-out one the tests share.
+  const std::string tools = app_ + "/exe";
+  const std::string laidOut = stdfs::read_symlink(tools).string();
+  stdfs::remove(tools);
+  stdfs::create_directory(tools);
+  for (const stdfs::directory_entry& entry : stdfs::directory_iterator(laidOut))
+    stdfs::create_symlink(entry.path(), tools + "/" + entry.path().filename().string());
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
   ASSERT_NO_FATAL_FAILURE(DropSource(source));  // the analysis enables "Chapter"
@@ -532,14 +541,37 @@ TEST_F(WindowRoad, TheAudioOptionsAndTheChapterEditorTakeTypedValues) {
   ASSERT_TRUE(ClickAt(ChapterButton));
   TopWindow editor;
   ASSERT_TRUE(x->WaitForWindow(EditorTitle, 30s, editor)) << "no chapter editor\n" << Output();
-  for (const auto& [time, chapter] : {std::pair{"00:00:05", "Start"}, std::pair{"00:01:30", "Middle"}}) {
-    ASSERT_TRUE(clickIn(editor, 180, 420) && PressKeys("ctrl+a BackSpace") && Type(time));
-    ASSERT_TRUE(clickIn(editor, 280, 420) && PressKeys("ctrl+a BackSpace") && Type(chapter));
+  // A field takes the typing once the window deals with its events: typed
+  // again until a copy of it shows the text.
+  const auto typeInto = [&](const TopWindow& window, int fx, int fy, const std::string& value) {
+    std::string shown;
+    for (int attempt = 0; attempt < 5 && shown != value; ++attempt) {
+      clickIn(window, fx, fy) && PressKeys("ctrl+a BackSpace") && Type(value);
+      x->CopiedText([&] { clickIn(window, fx, fy) && PressKeys("ctrl+a ctrl+c"); }, shown, failure, 3s);
+    }
+    return shown == value;
+  };
+  // The editor's text, copied as a user copies it, once it holds `line`.
+  const auto editorHolds = [&](const std::string& line, std::chrono::seconds timeout) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!Contains(text, line) && std::chrono::steady_clock::now() < deadline)
+      x->CopiedText([&] { clickIn(editor, 160, 200) && PressKeys("ctrl+a ctrl+c"); }, text, failure, 2s);
+    return Contains(text, line);
+  };
+  for (const auto& [time, chapter, line] :
+       {std::tuple{"00:00:05", "Start", "CHAPTER01NAME=Start"}, std::tuple{"00:01:30", "Middle", "CHAPTER02NAME=Middle"}}) {
+    ASSERT_TRUE(typeInto(editor, 180, 420, time)) << "the time field did not take " << time;
+    ASSERT_TRUE(typeInto(editor, 280, 420, chapter)) << "the name field did not take " << chapter;
     ASSERT_TRUE(clickIn(editor, 70, 420));  // "Add Chapter"
+    ASSERT_TRUE(editorHolds(line, 30s)) << "the editor does not show " << line;
   }
-  ASSERT_TRUE(clickIn(editor, 180, 480));  // "Save Chapter File"
+  EXPECT_TRUE(editorHolds("CHAPTER01=00:00:05.000", 5s));
   TopWindow requester;
-  ASSERT_TRUE(x->WaitForWindow(SaveTitle, 30s, requester)) << "no save requester\n" << Output();
+  bool asked = false;
+  for (int attempt = 0; attempt < 3 && !asked; ++attempt)
+    asked = clickIn(editor, 180, 480) && x->WaitForWindow(SaveTitle, 20s, requester);  // "Save Chapter File"
+  ASSERT_TRUE(asked) << "no save requester\n" << Output();
   ASSERT_TRUE(MovePointer(requester.x + requester.w / 2, requester.y + requester.h / 2));
   ASSERT_TRUE(PressKeys("Return"));
   ASSERT_TRUE(x->WaitForNoWindow(EditorTitle, 30s)) << "the chapter editor did not close";
