@@ -3,7 +3,7 @@
 // on a script the frameserver rejects (told before any encode, then the
 // movie made by ffmpeg's encoding of the codec), and on one it opens; and
 // the chapters typed into the editor with an external SRT subtitle chosen
-// at the window, which the MKV carries.
+// at the window, which the MKV and the MP4 carry.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -108,7 +108,19 @@ void SetJobKeys(const std::string& jobFile, const std::vector<std::pair<std::str
   std::ofstream(jobFile, std::ios::binary | std::ios::trunc) << text;
 }
 
-TEST_F(DialogsRoadTest, AnMkvCarriesTheEditorsChaptersAndTheChosenSubtitle) {
+// A container and what its movie must hold of the chapters and subtitle.
+struct ChapterCase {
+  const char* container;
+  const char* extension;
+  const char* subtitleCodec;
+  const char* streams;  // an MP4 keeps its chapters in a text track of their own
+};
+void PrintTo(const ChapterCase& c, std::ostream* out) { *out << c.container; }
+
+class ChapterRoadTest : public DialogsRoadTest, public ::testing::WithParamInterface<ChapterCase> {};
+
+TEST_P(ChapterRoadTest, TheMovieCarriesTheEditorsChaptersAndTheChosenSubtitle) {
+  const ChapterCase& c = GetParam();
   const std::string source = Folder() + "/film.mp4";
   testing::MakeSource(source, 1);
   const std::string srt = Folder() + "/film subtitles.srt";
@@ -117,34 +129,39 @@ TEST_F(DialogsRoadTest, AnMkvCarriesTheEditorsChaptersAndTheChosenSubtitle) {
   ASSERT_EQ(chapters, Folder() + "/my chapters.txt");
   const std::string subtitles = SubtitleFromTheWindow(srt);
   ASSERT_EQ(subtitles, "\"" + srt + "\"");
-  const testing::RunOutput written = WriteJob(source, "1", {"Width=480", "Container=MKV", "Allow AVS check=1"});
+  const testing::RunOutput written =
+      WriteJob(source, "1", {"Width=480", std::string("Container=") + c.container, "Allow AVS check=1"});
   ASSERT_EQ(written.exit_code, 0) << written.err;
   SetJobKeys(JobFile(), {{"Chapter file", chapters}, {"External Sub", subtitles}});
   const std::string log = RunFinishingJob("film");
   EXPECT_NE(log.find("Checked script..." + Out() + "/temp/movie.avs"), std::string::npos) << log;
   EXPECT_EQ(log.find("!!!!ERROR!!!!"), std::string::npos) << log;
 
-  const std::string movie = Out() + "/film.mkv";
+  const std::string movie = Out() + "/film." + c.extension;
   ASSERT_TRUE(stdfs::exists(movie)) << log;
-  EXPECT_EQ(testing::StreamTypes(movie), "video audio subtitle");
+  EXPECT_EQ(testing::StreamTypes(movie), c.streams);
   const testing::RunOutput probed = testing::RunProgram(
       {"/usr/bin/ffprobe", "-v", "error", "-show_entries", "chapter=start_time:chapter_tags=title", "-of", "csv=p=0",
        movie});
   EXPECT_EQ(testing::Lines(probed.out), (std::vector<std::string>{"0.000000,Opening", "4.000000,Second part"}));
-  // The chosen file names no language: the track is marked undetermined.
-  const std::string tracks = testing::RunProgram({"/usr/bin/mkvmerge", "-J", movie}).out;
-  const std::size_t subtitle = tracks.find("\"type\": \"subtitles\"");
-  ASSERT_NE(subtitle, std::string::npos) << tracks;
-  const std::size_t block = tracks.rfind("\"codec\": \"SubRip/SRT\"", subtitle);
-  ASSERT_NE(block, std::string::npos) << tracks;
-  const std::size_t language = tracks.find("\"language\": ", block);
-  ASSERT_LT(language, subtitle) << tracks;
-  EXPECT_EQ(tracks.substr(language, 17), "\"language\": \"und\"") << tracks;
-  const testing::RunOutput text = testing::RunProgram(
-      {"/usr/bin/ffmpeg", "-v", "error", "-i", movie, "-map", "0:s:0", "-f", "srt", "-"});
+  // The chosen file names no language: the track is marked undetermined,
+  // which ffprobe shows as no language or as "und".
+  const testing::RunOutput subtitle = testing::RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "s",
+                                                           "-show_entries", "stream=codec_name:stream_tags=language",
+                                                           "-of", "csv=p=0", movie});
+  const std::vector<std::string> shown = testing::Lines(subtitle.out);
+  ASSERT_EQ(shown.size(), 1u) << subtitle.out;
+  EXPECT_TRUE(shown[0] == c.subtitleCodec || shown[0] == std::string(c.subtitleCodec) + ",und") << shown[0];
+  const testing::RunOutput text =
+      testing::RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", movie, "-map", "0:s:0", "-f", "srt", "-"});
   EXPECT_NE(text.out.find("00:00:01,000 --> 00:00:03,000"), std::string::npos) << text.out << text.err;
   EXPECT_NE(text.out.find("Hello from the road"), std::string::npos) << text.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Containers, ChapterRoadTest,
+                         ::testing::Values(ChapterCase{"MKV", "mkv", "subrip", "video audio subtitle"},
+                                           ChapterCase{"MP4", "mp4", "mov_text", "video audio subtitle data"}),
+                         [](const auto& info) { return std::string(info.param.container); });
 
 }  // namespace
 }  // namespace tolvana
