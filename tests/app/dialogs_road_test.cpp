@@ -6,6 +6,7 @@
 // at the window, which the MKV and the MP4 carry.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -108,14 +109,54 @@ void SetJobKeys(const std::string& jobFile, const std::vector<std::pair<std::str
   std::ofstream(jobFile, std::ios::binary | std::ios::trunc) << text;
 }
 
-// A container and what its movie must hold of the chapters and subtitle.
+// A VobSub subtitle (name.idx and name.sub in `folder`) of one picture shown
+// from 1 s to 3 s, in English: made by dvdauthor's spumux into a DVD stream,
+// copied out by ffmpeg and extracted by mkvextract, its index given the
+// time and language.
+std::string MakeVobSub(const std::string& folder, const std::string& name) {
+  const auto run = [](const std::vector<std::string>& argv) {
+    const testing::RunOutput out = testing::RunProgram(argv);
+    EXPECT_EQ(out.exit_code, 0) << argv[0] << "\n" << out.err;
+    return out.exit_code == 0;
+  };
+  const std::string png = folder + "/spu.png", dvd = folder + "/spu.mpg", xml = folder + "/spu.xml";
+  if (!run({"/usr/bin/ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+            "color=black@0.0:s=720x576,format=rgba,drawbox=x=100:y=400:w=200:h=40:color=white@1.0:t=fill",
+            "-frames:v", "1", "-y", png}) ||
+      !run({"/usr/bin/ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=black:s=720x576:r=25:d=5", "-f", "lavfi",
+            "-i", "anullsrc=r=48000:cl=stereo", "-t", "5", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "dvd", "-y",
+            folder + "/base.mpg"}))
+    return "";
+  std::ofstream(xml) << "<subpictures><stream><spu start=\"00:00:01.00\" end=\"00:00:03.00\" image=\"" << png
+                     << "\"/></stream></subpictures>\n";
+  const testing::RunOutput muxed = testing::RunProgram(
+      {"/bin/sh", "-c", "spumux -s0 \"$1\" < \"$2\" > \"$3\"", "sh", xml, folder + "/base.mpg", dvd});
+  if (muxed.exit_code != 0) return "";
+  const std::string copied = folder + "/spu.mkv", idx = folder + "/" + name + ".idx";
+  if (!run({"/usr/bin/ffmpeg", "-v", "error", "-i", dvd, "-map", "0:s:0", "-c:s", "copy", "-y", copied}) ||
+      !run({"/usr/bin/mkvextract", copied, "tracks", "0:" + idx}))
+    return "";
+  std::string index = ReadFile(idx);
+  for (const auto& [from, to] : {std::pair{std::string("id: und"), std::string("id: eng")},
+                                 std::pair{std::string("timestamp: 00:00:00:000"), std::string("timestamp: 00:00:01:000")}}) {
+    const std::size_t at = index.find(from);
+    if (at == std::string::npos) return "";
+    index.replace(at, from.size(), to);
+  }
+  std::ofstream(idx, std::ios::binary | std::ios::trunc) << index;
+  return idx;
+}
+
+// A container, the subtitles chosen, and what its movie must hold of them and the chapters.
 struct ChapterCase {
+  const char* what;
   const char* container;
   const char* extension;
-  const char* subtitleCodec;
-  const char* streams;  // an MP4 keeps its chapters in a text track of their own
+  bool vobSub;                // a VobSub chosen after the SRT
+  const char* subtitles;      // codec[,language] of each subtitle track, as ffprobe shows them
+  const char* streams;        // an MP4 keeps its chapters in a text track of their own
 };
-void PrintTo(const ChapterCase& c, std::ostream* out) { *out << c.container; }
+void PrintTo(const ChapterCase& c, std::ostream* out) { *out << c.what; }
 
 class ChapterRoadTest : public DialogsRoadTest, public ::testing::WithParamInterface<ChapterCase> {};
 
@@ -127,8 +168,14 @@ TEST_P(ChapterRoadTest, TheMovieCarriesTheEditorsChaptersAndTheChosenSubtitle) {
   std::ofstream(srt, std::ios::binary) << "1\r\n00:00:01,000 --> 00:00:03,000\r\nHello from the road\r\n\r\n";
   const std::string chapters = ChaptersFromTheEditor(Folder());
   ASSERT_EQ(chapters, Folder() + "/my chapters.txt");
-  const std::string subtitles = SubtitleFromTheWindow(srt);
+  std::string subtitles = SubtitleFromTheWindow(srt);
   ASSERT_EQ(subtitles, "\"" + srt + "\"");
+  if (c.vobSub) {
+    const std::string idx = MakeVobSub(Folder(), "film vobsub");
+    ASSERT_FALSE(idx.empty());
+    subtitles = SubtitleFromTheWindow(idx);
+    ASSERT_EQ(subtitles, "\"" + srt + "\" \"" + idx + "\"");
+  }
   const testing::RunOutput written =
       WriteJob(source, "1", {"Width=480", std::string("Container=") + c.container, "Allow AVS check=1"});
   ASSERT_EQ(written.exit_code, 0) << written.err;
@@ -144,14 +191,21 @@ TEST_P(ChapterRoadTest, TheMovieCarriesTheEditorsChaptersAndTheChosenSubtitle) {
       {"/usr/bin/ffprobe", "-v", "error", "-show_entries", "chapter=start_time:chapter_tags=title", "-of", "csv=p=0",
        movie});
   EXPECT_EQ(testing::Lines(probed.out), (std::vector<std::string>{"0.000000,Opening", "4.000000,Second part"}));
-  // The chosen file names no language: the track is marked undetermined,
-  // which ffprobe shows as no language or as "und".
+  // An SRT names no language: its track is undetermined, which ffprobe
+  // shows as none. A VobSub's index names its own.
   const testing::RunOutput subtitle = testing::RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "s",
                                                            "-show_entries", "stream=codec_name:stream_tags=language",
                                                            "-of", "csv=p=0", movie});
-  const std::vector<std::string> shown = testing::Lines(subtitle.out);
-  ASSERT_EQ(shown.size(), 1u) << subtitle.out;
-  EXPECT_TRUE(shown[0] == c.subtitleCodec || shown[0] == std::string(c.subtitleCodec) + ",und") << shown[0];
+  std::string shown;
+  for (const std::string& line : testing::Lines(subtitle.out))
+    shown += (shown.empty() ? "" : " ") + (line.ends_with(",und") ? line.substr(0, line.size() - 4) : line);
+  EXPECT_EQ(shown, c.subtitles);
+  if (c.vobSub) {
+    const testing::RunOutput shownAt = testing::RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "s:1",
+                                                            "-show_entries", "packet=pts_time", "-of", "csv=p=0", movie});
+    ASSERT_FALSE(testing::Lines(shownAt.out).empty()) << shownAt.err;
+    EXPECT_NEAR(std::atof(testing::Lines(shownAt.out)[0].c_str()), 1.0, 0.05) << shownAt.out;
+  }
   const testing::RunOutput text =
       testing::RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", movie, "-map", "0:s:0", "-f", "srt", "-"});
   EXPECT_NE(text.out.find("00:00:01,000 --> 00:00:03,000"), std::string::npos) << text.out << text.err;
@@ -159,9 +213,12 @@ TEST_P(ChapterRoadTest, TheMovieCarriesTheEditorsChaptersAndTheChosenSubtitle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ChapterRoadTest,
-                         ::testing::Values(ChapterCase{"MKV", "mkv", "subrip", "video audio subtitle"},
-                                           ChapterCase{"MP4", "mp4", "mov_text", "video audio subtitle data"}),
-                         [](const auto& info) { return std::string(info.param.container); });
+                         ::testing::Values(ChapterCase{"MKV", "MKV", "mkv", false, "subrip", "video audio subtitle"},
+                                           ChapterCase{"MKV_with_a_VobSub", "MKV", "mkv", true,
+                                                       "subrip dvd_subtitle,eng", "video audio subtitle subtitle"},
+                                           ChapterCase{"MP4", "MP4", "mp4", false, "mov_text",
+                                                       "video audio subtitle data"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace tolvana
