@@ -311,6 +311,8 @@ void RunTrackAudioOptionsEvents(int track) {
       break;
     }
   }
+  // A window that is gone holds nothing to take.
+  if (!gui::IsWindow(d.window)) return;
   CopyIntoOptions(track);
   // The value fields follow the Nero and MP3 modes of each track.
   if (track == 2)

@@ -382,6 +382,15 @@ TEST_F(AudioOptionsDialogTest, OpeningAndConfirmingChangesNothing) {
             "Pay attention on Advanced Audio Settings. Use only if you know what doing!");
 }
 
+TEST_F(AudioOptionsDialogTest, AWindowThatIsGoneChangesNothing) {
+  SetTrackOptions();
+  const std::vector<std::string> before = TrackOptions();
+  OpenTrackAudioOptions(1);
+  gui::CloseWindow(WindowAudioOptions1);
+  RunTrackAudioOptionsEvents(1);
+  EXPECT_EQ(TrackOptions(), before);
+}
+
 TEST_F(AudioOptionsDialogTest, TheSecondTrackLeavesTheFirstAlone) {
   SetTrackOptions();
   const std::vector<std::string> before = TrackOptions();
