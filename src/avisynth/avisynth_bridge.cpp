@@ -88,16 +88,6 @@ bool BindInterface(void* library, Interface& avs) {
          Bind(library, "avs_get_read_ptr_p", avs.readPointer);
 }
 
-void ReleaseEverything(Bridge& b) {
-  for (auto& [handle, open] : b.clips) {
-    if (open.rgb) b.avs.releaseClip(open.rgb);
-    b.avs.releaseClip(open.clip);
-  }
-  b.clips.clear();
-  for (auto& [handle, environment] : b.environments) b.avs.deleteEnvironment(environment);
-  b.environments.clear();
-}
-
 AVS_ScriptEnvironment* EnvironmentOf(Bridge& b, AvsHandle handle) {
   const auto found = b.environments.find(handle);
   return found == b.environments.end() ? nullptr : found->second;
@@ -200,7 +190,7 @@ void AvsShutdown() {
   Bridge& b = TheBridge();
   std::lock_guard<std::recursive_mutex> hold(b.lock);
   if (!b.library || --b.loads > 0) return;
-  ReleaseEverything(b);
+  while (!b.environments.empty()) AvsDestroyEnvironment(b.environments.begin()->first);
   // The library stays mapped (it is built never to unload); its handle goes.
   dlclose(b.library);
   b.library = nullptr;
@@ -290,6 +280,29 @@ int AvsGetVideoFrame(AvsHandle environment, AvsHandle clip, int frame) {
     return -1;
   }
   return AvsFramePicture;
+}
+
+void AvsCloseClip(AvsHandle clip) {
+  Bridge& b = TheBridge();
+  std::lock_guard<std::recursive_mutex> hold(b.lock);
+  const auto found = b.clips.find(clip);
+  if (!b.library || found == b.clips.end()) return;
+  if (found->second.rgb) b.avs.releaseClip(found->second.rgb);
+  b.avs.releaseClip(found->second.clip);
+  b.clips.erase(found);
+}
+
+void AvsDestroyEnvironment(AvsHandle environment) {
+  Bridge& b = TheBridge();
+  std::lock_guard<std::recursive_mutex> hold(b.lock);
+  const auto found = b.environments.find(environment);
+  if (!b.library || found == b.environments.end()) return;
+  std::vector<AvsHandle> clips;
+  for (const auto& [handle, open] : b.clips)
+    if (open.environment == environment) clips.push_back(handle);
+  for (const AvsHandle clip : clips) AvsCloseClip(clip);
+  b.avs.deleteEnvironment(found->second);
+  b.environments.erase(found);
 }
 
 int ReportAviSynthError() {

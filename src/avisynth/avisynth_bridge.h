@@ -59,6 +59,11 @@ int AvsGetVideoFrame(AvsHandle environment, AvsHandle clip, int frame);
 // `record` (left untouched on an error).
 AvsHandle AvsOpenScript(AvsHandle environment, const std::string& scriptText, AvsVideoInformation* record);
 
+// Release one clip, or an environment with every clip opened in it, before
+// the bridge's end (a check beside an open preview keeps nothing of its own).
+void AvsCloseClip(AvsHandle clip);
+void AvsDestroyEnvironment(AvsHandle environment);
+
 // 1 when the bridge holds an error: the box "Avisynth failure!" shows it and
 // the job log gets it between two "!!!!ERROR!!!!" lines; else 0.
 int ReportAviSynthError();

@@ -77,7 +77,8 @@ void CheckAviSynthScript(const std::string& scriptFileName) {
     if (answer == gui::ResultYes) QuitAfterScriptError(scriptFileName);
     SwitchToFfmpegEncoding();
   }
-  // The check keeps nothing open: the clip and environment go with the bridge.
+  // The check keeps nothing open, also beside a preview that keeps the bridge.
+  AvsDestroyEnvironment(avsEnvironment);
   AvsShutdown();
   avsEnvironment = 0;
   avsClip = 0;

@@ -158,6 +158,20 @@ TEST_F(BridgeTest, EveryLoadHasItsShutdown) {
   EXPECT_EQ(AvsGetVideoFrame(environment, clip, 0), AvsFramePicture);
 }
 
+TEST_F(BridgeTest, AClipOrAnEnvironmentReleasedIsGone) {
+  const AvsHandle first = Open("BlankClip()");
+  const AvsHandle second = Open("BlankClip(color=$FF0000)");
+  AvsCloseClip(first);
+  EXPECT_EQ(AvsGetVideoFrame(environment, first, 0), -1);
+  EXPECT_EQ(AvsGetVideoFrame(environment, second, 0), AvsFramePicture);
+  const AvsHandle other = AvsCreateEnvironment();
+  const AvsHandle kept = AvsOpenScript(other, "BlankClip()", nullptr);
+  AvsDestroyEnvironment(environment);
+  EXPECT_EQ(AvsGetVideoFrame(environment, second, 0), -1) << "its clips went with it";
+  EXPECT_EQ(AvsOpenScript(environment, "BlankClip()", nullptr), 0);
+  EXPECT_EQ(AvsGetVideoFrame(other, kept, 0), AvsFramePicture);
+}
+
 TEST(BridgeLoad, AFolderWithoutTheLibraryLoadsNothing) {
   testing::TempFolder folder;
   EXPECT_EQ(LoadAviSynthBridge(folder.path()), -1);

@@ -12,6 +12,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "avisynth/avisynth_bridge.h"
 #include "frameserver/io/io_test_support.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
@@ -55,6 +56,17 @@ TEST_F(ScriptCheckTest, AScriptThatOpensIsChecked) {
             (std::vector<std::string>{"Checking script...movie.avs", "Checked script..." + Path("work/movie.avs")}));
   EXPECT_TRUE(gui::ShownMessages().empty());
   EXPECT_EQ(gui::GetText(GadgetFfmpegEncoding), "NONE");
+}
+
+TEST_F(ScriptCheckTest, ACheckBesideAPreviewLeavesThePreviewsClip) {
+  ASSERT_EQ(LoadAviSynthBridge(appDir), 0);  // the preview's
+  const AvsHandle environment = AvsCreateEnvironment();
+  const AvsHandle clip = AvsOpenScript(environment, "BlankClip()", nullptr);
+  ASSERT_NE(clip, 0);
+  WriteScript("NoSuchFilter()\r\n");
+  CheckAviSynthScript("movie.avs");
+  EXPECT_EQ(AvsGetVideoFrame(environment, clip, 3), AvsFramePicture);
+  AvsShutdown();
 }
 
 TEST_F(ScriptCheckTest, AScriptThatFailsIsToldAndTheJobGoesOnWithFfmpeg) {
