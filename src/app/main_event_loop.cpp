@@ -1,6 +1,8 @@
 #include "app/main_event_loop.h"
 
 #include "app/audio_codec_choices.h"
+#include "app/audio_options_dialog.h"
+#include "app/chapter_editor.h"
 #include "app/constant_quality_dialog.h"
 #include "app/container_codec_choice.h"
 #include "app/control_reactions.h"
@@ -257,7 +259,7 @@ constexpr DispatchRow dispatchTable[] = {
     {GadgetUseHgavs, DO::AnyEvent, ReactQmtrimHgavs},
     {GadgetEditLvl, DO::AnyEvent, ReactEditLvl},
     {GadgetFullCompressionTest, DO::AnyEvent, ToggleFullCompressionTest},
-    {GadgetChapter, DO::AnyEvent, RunChapterEditor},  // the thread to helperThread
+    {GadgetChapter, DO::AnyEvent, StartChapterEditor},  // the thread to helperThread
     {GadgetAllProfiles, DO::AnyEvent, ReactAllProfiles},
     {GadgetExternalAudio, DO::AnyEvent, ResetExternalAudio},
     {GadgetCqTune, DO::AnyEvent, ReactCqTune},

@@ -8,6 +8,7 @@
 #include "avisynth/crop_aspect_resize.h"
 #include "avisynth/deinterlace_lines.h"
 #include "avisynth/sample_selection.h"
+#include "avisynth/script_check.h"
 #include "avisynth/script_tail.h"
 #include "avisynth/source_lines.h"
 #include "avisynth/video_script_audio.h"
@@ -131,6 +132,7 @@ void WriteAviSynthScript(const std::string& scriptFileName) {
   WriteClosingLines(scriptFileName);
 
   CloseVideoScript();
+  if (gui::GetState(GadgetAllowAvsCheck) == 1) CheckAviSynthScript(scriptFileName);
 }
 
 }  // namespace tolvana

@@ -44,10 +44,6 @@ void MuxAviOutput() { ReportNotBuilt(Job, "MuxFinalOutput (AVI)"); }
 void MoveWmvOutput() { ReportNotBuilt(Job, "MuxFinalOutput (WMV)"); }
 
 // ---- the window (app/pending_procedures.h) ----
-void RunFirstTrackAudioOptions() { ReportNotBuilt(Window, "RunFirstTrackAudioOptions"); }
-void RunSecondTrackAudioOptions() { ReportNotBuilt(Window, "RunSecondTrackAudioOptions"); }
-void ChooseExternalSubtitle() { ReportNotBuilt(Window, "ChooseExternalSubtitle"); }
 void PreviewWindowThread() { ReportNotBuilt(Window, "PreviewWindowThread"); }
-void RunChapterEditor() { ReportNotBuilt(Window, "RunChapterEditor"); }
 
 }  // namespace tolvana

@@ -139,11 +139,7 @@ TEST_F(MainEventLoopTest, AReactionThatIsNotBuiltSaysSoInTheStatusBar) {
     const char* procedure;
   };
   const Case cases[] = {
-      {GadgetAudioOptions1, DispatchOn::AnyEvent, "RunFirstTrackAudioOptions"},
-      {GadgetAudioOptions2, DispatchOn::AnyEvent, "RunSecondTrackAudioOptions"},
-      {GadgetExternalSubtitle, DispatchOn::AnyEvent, "ChooseExternalSubtitle"},
       {GadgetPreview, DispatchOn::AnyEvent, "PreviewWindowThread"},
-      {GadgetChapter, DispatchOn::AnyEvent, "RunChapterEditor"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.procedure);

@@ -12,6 +12,7 @@
 // field is not taken. Three sources added to the queue one after another and
 // the queue started make their movies, while the status bar names each job
 // as it runs and the Queued Job tab's list loses each one as it is done.
+// The audio options and the chapter editor take what is typed into them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "frameserver/io/io_test_support.h"
@@ -61,6 +63,8 @@ constexpr Point WidthTyping{592, 293};       // the typing part of the width com
 constexpr Point SpecifyBitrateBox{22, 230};  // on the Advanced Settings tab
 constexpr Point FirstTab{40, 12};
 constexpr Point LogText{400, 200};
+constexpr Point AudioOptionsButton1{245, 167};  // "!!!" of the first audio track
+constexpr Point ChapterButton{123, 406};        // on the Advanced Settings tab
 constexpr int TabCount = 5;
 
 // Texts the status bar shows while a job runs, and the one it ends with.
@@ -488,6 +492,93 @@ TEST_F(WindowRoad, OnlyTheSourceFieldTakesADropAndAnEscapedNameArrivesWhole) {
   ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
   EXPECT_EQ(FieldText(SourceField), source);
   EXPECT_EQ(FieldText(OutputFolderField), folder_ + "/") << "the folder of the dropped source";
+}
+
+// The audio options of the first track and the chapter editor open from
+// their buttons, take what is typed into them, and close; the audio
+// dialog shows the typed name when it opens again, the editor saves its
+// chapters where it proposes.
+TEST_F(WindowRoad, TheAudioOptionsAndTheChapterEditorTakeTypedValues) {
+  const std::string source = folder_ + "/movie.avi";
+  testing::MakeSource(source, 1);
+  // The tools folder, where the editor proposes to save, is the test's own
+  // (its programs linked), not the laid-out one the tests share.
+  const std::string tools = app_ + "/exe";
+  const std::string laidOut = stdfs::read_symlink(tools).string();
+  stdfs::remove(tools);
+  stdfs::create_directory(tools);
+  for (const stdfs::directory_entry& entry : stdfs::directory_iterator(laidOut))
+    stdfs::create_symlink(entry.path(), tools + "/" + entry.path().filename().string());
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
+  ASSERT_NO_FATAL_FAILURE(DropSource(source));  // the analysis enables "Chapter"
+
+  const auto clickIn = [](const TopWindow& window, int x, int y) { return Click(window.x + x, window.y + y); };
+  constexpr const char* AudioTitle = "Advanced Audio Options";
+  TopWindow audio;
+  ASSERT_TRUE(ClickAt(AudioOptionsButton1));
+  ASSERT_TRUE(x->WaitForWindow(AudioTitle, 30s, audio)) << "no audio options\n" << Output();
+  EXPECT_EQ(audio.w, 670);
+  EXPECT_EQ(audio.h, 370);
+  ASSERT_TRUE(clickIn(audio, 570, 20));  // the track name
+  ASSERT_TRUE(PressKeys("ctrl+a BackSpace"));
+  ASSERT_TRUE(Type("Commentary"));
+  ASSERT_TRUE(clickIn(audio, 50, 350));  // "OK!"
+  ASSERT_TRUE(x->WaitForNoWindow(AudioTitle, 30s)) << "the audio options did not close";
+  ASSERT_TRUE(ClickAt(AudioOptionsButton1));
+  ASSERT_TRUE(x->WaitForWindow(AudioTitle, 30s, audio)) << "the audio options did not open again";
+  std::string name, failure;
+  EXPECT_TRUE(
+      x->CopiedText([&] { clickIn(audio, 570, 20) && PressKeys("ctrl+a ctrl+c"); }, name, failure, 10s))
+      << failure;
+  EXPECT_EQ(name, "Commentary");
+  ASSERT_TRUE(clickIn(audio, 50, 350));
+  ASSERT_TRUE(x->WaitForNoWindow(AudioTitle, 30s));
+
+  constexpr const char* EditorTitle = "Chapter Editor";
+  constexpr const char* SaveTitle = "Save your CHAPTERs file";
+  ASSERT_TRUE(ClickAt(FirstTab) && PressKeys("Right"));
+  ASSERT_TRUE(ClickAt(ChapterButton));
+  TopWindow editor;
+  ASSERT_TRUE(x->WaitForWindow(EditorTitle, 30s, editor)) << "no chapter editor\n" << Output();
+  // A field takes the typing once the window deals with its events: typed
+  // again until a copy of it shows the text.
+  const auto typeInto = [&](const TopWindow& window, int fx, int fy, const std::string& value) {
+    std::string shown;
+    for (int attempt = 0; attempt < 5 && shown != value; ++attempt) {
+      clickIn(window, fx, fy) && PressKeys("ctrl+a BackSpace") && Type(value);
+      x->CopiedText([&] { clickIn(window, fx, fy) && PressKeys("ctrl+a ctrl+c"); }, shown, failure, 3s);
+    }
+    return shown == value;
+  };
+  // The editor's text, copied as a user copies it, once it holds `line`.
+  const auto editorHolds = [&](const std::string& line, std::chrono::seconds timeout) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!Contains(text, line) && std::chrono::steady_clock::now() < deadline)
+      x->CopiedText([&] { clickIn(editor, 160, 200) && PressKeys("ctrl+a ctrl+c"); }, text, failure, 2s);
+    return Contains(text, line);
+  };
+  for (const auto& [time, chapter, line] :
+       {std::tuple{"00:00:05", "Start", "CHAPTER01NAME=Start"}, std::tuple{"00:01:30", "Middle", "CHAPTER02NAME=Middle"}}) {
+    ASSERT_TRUE(typeInto(editor, 180, 420, time)) << "the time field did not take " << time;
+    ASSERT_TRUE(typeInto(editor, 280, 420, chapter)) << "the name field did not take " << chapter;
+    ASSERT_TRUE(clickIn(editor, 70, 420));  // "Add Chapter"
+    ASSERT_TRUE(editorHolds(line, 30s)) << "the editor does not show " << line;
+  }
+  EXPECT_TRUE(editorHolds("CHAPTER01=00:00:05.000", 5s));
+  TopWindow requester;
+  bool asked = false;
+  for (int attempt = 0; attempt < 3 && !asked; ++attempt)
+    asked = clickIn(editor, 180, 480) && x->WaitForWindow(SaveTitle, 20s, requester);  // "Save Chapter File"
+  ASSERT_TRUE(asked) << "no save requester\n" << Output();
+  ASSERT_TRUE(MovePointer(requester.x + requester.w / 2, requester.y + requester.h / 2));
+  ASSERT_TRUE(PressKeys("Return"));
+  ASSERT_TRUE(x->WaitForNoWindow(EditorTitle, 30s)) << "the chapter editor did not close";
+  const std::string chapters = testing::ReadFile(app_ + "/exe/chapters.txt");
+  EXPECT_EQ(chapters,
+            "\r\nCHAPTER01=00:00:05.000\r\nCHAPTER01NAME=Start\r\nCHAPTER02=00:01:30.000\r\nCHAPTER02NAME=Middle\r\n");
+  ASSERT_TRUE(ClickAt(FirstTab));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "job/dvd/dvd_tools.h"
 
+#include "app/state/chapter_list_path.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
 #include "job/intake/source_analysis_tools.h"
@@ -9,7 +10,7 @@
 namespace tolvana {
 
 std::string DvdInfoPath() { return appDir + "dvdinfo.txt"; }
-std::string DvdChaptersPath() { return toolsDir + "chapters.txt"; }
+std::string DvdChaptersPath() { return ChapterListPath(); }
 
 std::string RunDvdTool(const std::string& program, const std::string& parameters, const std::string& folder,
                        const std::string& output) {

@@ -12,7 +12,8 @@ inline constexpr const char* ChapterXtractorProgram = "chapter/ChapterXtractor.e
 inline constexpr const char* PgcDemuxProgram = "Vsrip/pgcdemux.exe";
 inline constexpr const char* DvdDecrypterProgram = "vsrip/dvddecrypter.exe";
 
-// The reports of the DVD analysis: appDir + "dvdinfo.txt" and toolsDir + "chapters.txt".
+// The reports of the DVD analysis: appDir + "dvdinfo.txt" and the chapter file
+// (ChapterListPath: toolsDir + "chapters.txt" where the tools folder may be written).
 std::string DvdInfoPath();
 std::string DvdChaptersPath();
 

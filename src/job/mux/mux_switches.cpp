@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/state/chapter_list_path.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
@@ -148,8 +149,8 @@ void SetChapterSwitches(MuxPieces& pieces) {
   std::string chapters;
   if (!chapterFile.empty()) {
     chapters = chapterFile;
-  } else if (FileExists(appDir + "exe/chapters.txt") && (sourceType == 1 || chapterSaved == "y")) {
-    chapters = toolsDir + "chapters.txt";
+  } else if (FileExists(ChapterListPath()) && (sourceType == 1 || chapterSaved == "y")) {
+    chapters = ChapterListPath();
   }
   if (chapters.empty()) return;
   pieces.mkvChapterSwitch = "--chapters \"" + chapters + "\" ";

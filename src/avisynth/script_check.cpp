@@ -1,0 +1,88 @@
+#include "avisynth/script_check.h"
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "avisynth/avisynth_bridge.h"
+#include "job/services/end_program.h"
+#include "job/services/job_failure.h"
+#include "job/services/job_services.h"
+#include "platform/gui/gui.h"
+
+namespace tolvana {
+
+namespace {
+
+// The end of a check, on the status bar and in the job log.
+void TellChecked(const std::string& what) {
+  gui::SetText(StatusBarMain, "Checked script..." + what);
+  LogLine("Checked script..." + what);
+}
+
+constexpr const char* QuitQuestion =
+    "AviSynth Script Error!!! Please report back. Quit? (otherwise the encoding will proceed with FFmpeg support)";
+
+// The user gave up the job: the window closes and the program ends, the job
+// told as failed.
+[[noreturn]] void QuitAfterScriptError(const std::string& scriptFileName) {
+  FailRunningJob("the script " + scriptFileName + " did not open, and the user chose to quit");
+  LogLine(RunningJobFailureText());
+  gui::CloseWindow(WindowMain);
+  AvsShutdown();
+  EndProgram(1);
+}
+
+void SwitchToFfmpegEncoding() {
+  const std::string encoding = FfmpegEncodingForFailedScript(gui::GetText(GadgetEncoder));
+  if (encoding.empty()) return;
+  gui::SetText(GadgetFfmpegEncoding, encoding);
+  gui::SetText(GadgetAudioBitrateValue1, "112");
+  LogLine("The video is encoded by ffmpeg as \"" + encoding + "\": the script did not open");
+}
+
+}  // namespace
+
+std::string FfmpegEncodingForFailedScript(const std::string& codec) {
+  static const std::pair<const char*, const char*> encodings[] = {
+      {"DivX", "xvid"}, {"XviD", "xvid"}, {"X264", "h264 Fast"}, {"WMV", "wmv8"}};
+  for (const auto& [name, encoding] : encodings)
+    if (codec == name) return encoding;
+  return "";
+}
+
+void CheckAviSynthScript(const std::string& scriptFileName) {
+  gui::SetText(StatusBarMain, "Checking script..." + scriptFileName);
+  LogLine("Checking script..." + scriptFileName);
+  if (LoadAviSynthBridge(appDir) != 0) {
+    TellChecked(scriptFileName);
+    return;
+  }
+  const std::string fullPath = workDir + scriptFileName;
+  avsEnvironment = 0;
+  avsClip = 0;
+  avsEnvironment = AvsCreateEnvironment();
+  if (ReportAviSynthError() == 1) {
+    gui::MessageBox("Error", "Error Creating Environment!!!", gui::MessageOk | gui::IconError);
+    AvsShutdown();
+    TellChecked(fullPath);
+    return;
+  }
+  // The name goes between double quotes: one that holds a double quote
+  // cannot be opened this way (the script writers refuse such names).
+  avsImportText = "Import(\"" + fullPath + "\")";
+  AvsVideoInformation record;
+  avsClip = AvsOpenScript(avsEnvironment, avsImportText, &record);
+  if (ReportAviSynthError() == 1) {
+    const int answer = gui::MessageBox("ERROR", QuitQuestion,
+                                       gui::MessageYesNo | gui::IconError | gui::MessageDefaultSecond);
+    if (answer == gui::ResultYes) QuitAfterScriptError(scriptFileName);
+    SwitchToFfmpegEncoding();
+  }
+  // The check keeps nothing open, also beside a preview that keeps the bridge.
+  AvsDestroyEnvironment(avsEnvironment);
+  AvsShutdown();
+  avsEnvironment = 0;
+  avsClip = 0;
+  TellChecked(fullPath);
+}
+
+}  // namespace tolvana
