@@ -16,6 +16,8 @@
 # rate of our audio, the picture size of our movie, into MKV. Both wall times,
 # their ratio (goal: ours at most 3 times HandBrake's) and both sizes are
 # printed, with the time each stage of our job took, read from its log.
+# HandBrakeCLI runs at the idle priority (nice 19) that the job gives its
+# programs.
 set -euo pipefail
 
 . "$(dirname "$0")/bench_common.sh"
@@ -73,7 +75,9 @@ audio_kbps=$(((audio_rate + 500) / 1000))
 
 echo "HandBrakeCLI, x264 two-pass at $rate kbit/s, AAC at $audio_kbps kbit/s, ${width}x$height ..."
 start=$(now)
-HandBrakeCLI -i "$work/source.mp4" -o "$work/handbrake.mkv" -f av_mkv --crop-mode auto -w "$width" -l "$height" \
+# At the idle priority our job runs its programs at, so that other work on
+# the machine slows both alike.
+nice -n 19 HandBrakeCLI -i "$work/source.mp4" -o "$work/handbrake.mkv" -f av_mkv --crop-mode auto -w "$width" -l "$height" \
   -e x264 -b "$rate" -2 -T -E av_aac -B "$audio_kbps" > "$work/handbrake.log" 2>&1 ||
   { tail -n 20 "$work/handbrake.log" >&2; exit 1; }
 peer=$(elapsed "$start" "$(now)")
