@@ -14,7 +14,9 @@
 // when the pixels right above and below it are marked too; the match's count
 // (MIC) is the most counted pixels in any window of blockx by blocky pixels,
 // windows standing every half window; it is combed when that passes MI.
-// The modes try, least combed first wins (c on a tie): 0 p and c; 1 p and
+// The modes try, and a match that is not combed wins, of several the one
+// whose other field's rows stand out least from the kept rows (c on a tie),
+// else the least combed: 0 p and c; 1 p and
 // c, then n while combed; 2 p and c, then u; 3 p and c, then n, then u and
 // b; 4 p, c and n; 5 p, c and n, then u and b; 6 all five. u and b keep the
 // other field of this frame and take the kept parity from the next (u) or
@@ -47,6 +49,7 @@
 #include <sstream>
 #include <vector>
 
+#include "frameserver/filters/common/row_loops.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/mpeg/frame_order.h"
 #include "frameserver/mpeg/index_project.h"
@@ -133,6 +136,22 @@ void MarkRow(const Woven& w, int plane, int width, int height, int y, const Matc
     const bool out = (d1 > t && d2 > t) || (d1 < -t && d2 < -t);
     mark[x] = out && std::abs(a[x] + 4 * c[x] + e[x] - 3 * (b[x] + d[x])) > 6 * t;
   }
+}
+
+// How far the luma rows of the field not kept stand out from the rows above
+// and below them, summed: the least for the match whose fields belong together.
+TOLVANA_ROW_LOOP long long RowFit(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
+                                  const std::uint8_t* __restrict down, int width) {
+  int sum = 0;
+  for (int x = 0; x < width; ++x) sum += std::abs(2 * mid[x] - up[x] - down[x]);
+  return sum;
+}
+
+long long FieldFit(const Woven& w, const VideoInfo& vi, bool topKept) {
+  long long total = 0;
+  for (int y = topKept ? 1 : 2; y + 1 < vi.height; y += 2)
+    total += RowFit(w.Row(0, y - 1), w.Row(0, y), w.Row(0, y + 1), vi.width);
+  return total;
 }
 
 // The most counted combed pixels in a window (the match's MIC).
@@ -238,6 +257,8 @@ class FieldMatch : public Filter {
     return s_.topKept ? Woven{kept, other} : Woven{other, kept};
   }
 
+  long long FieldFit(const Woven& w) const { return tolvana::fs::FieldFit(w, vi_, s_.topKept); }
+
   // The combing of a match as the match decisions count it.
   int MatchCombing(Match m, const FramePtr (&f)[3]) const {
     MatchSettings judge = s_;
@@ -268,11 +289,25 @@ class FieldMatch : public Filter {
     const bool first = n == 0, last = n + 1 >= vi_.num_frames;
     Match best = kCurrent;
     int least = INT32_MAX;
+    long long bestFit = -1;  // FieldFit of `best` when it is not combed
+    // A match that is not combed beats one that is; of two that are not, the
+    // one whose fields fit together better (c on a tie); of two combed ones,
+    // the less combed.
     auto consider = [&](Match m) {
       if ((m == kPrevious || m == kBack) && first) return;
       if ((m == kNext || m == kUp) && last) return;
       const int combing = MatchCombing(m, f);
-      if (combing < least || (combing == least && m == kCurrent)) best = m, least = combing;
+      if (combing <= s_.mi && least <= s_.mi) {
+        if (bestFit < 0) bestFit = FieldFit(WovenOf(best, f));
+        const long long fit = FieldFit(WovenOf(m, f));
+        if (fit > bestFit || (fit == bestFit && m != kCurrent)) return;
+        bestFit = fit;
+      } else if (combing < least || (combing == least && m == kCurrent)) {
+        bestFit = -1;
+      } else {
+        return;
+      }
+      best = m, least = combing;
     };
     const ModeSteps& steps = StepsOf(s_.mode);
     for (Match m : steps.first) consider(m);
