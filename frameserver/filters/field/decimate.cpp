@@ -127,7 +127,8 @@ class Decimate : public Filter {
       FramePtr a = child_->GetFrame(first + i - 1), b = child_->GetFrame(first + i);
       PlaneReader pa(*a, 0), pb(*b, 0);
       plane[std::size_t(i)] = static_cast<long long>(PlaneAbsDifference(pa, pb));
-      percent[std::size_t(i)] = WindowDifference(*a, *b);
+      // The windows matter only where duplicates or video are told apart.
+      if (s_.hybrid != 0 || s_.mode == 1) percent[std::size_t(i)] = WindowDifference(*a, *b);
     }
     CycleChoice c;
     c.video = s_.hybrid != 0 && count > 0 && *std::min_element(percent.begin(), percent.end()) >= s_.vidThresh;
@@ -183,7 +184,8 @@ class Decimate : public Filter {
         for (int y = y0; y < y1; ++y) {
           const std::uint8_t* ra = a.read_ptr(p) + std::ptrdiff_t(y) * a.pitch(p);
           const std::uint8_t* rb = b.read_ptr(p) + std::ptrdiff_t(y) * b.pitch(p);
-          for (int x = 0; x < width; ++x) sums[std::size_t(x / bx)] += AbsDiffByte(ra[x], rb[x]);
+          for (int k = 0, x = 0; x < width; ++k, x += bx)
+            sums[std::size_t(k)] += RowAbsDifference(ra + x, rb + x, std::min(bx, width - x));
         }
         for (long long sum : sums) most = std::max(most, 100.0 * double(sum) / (255.0 * bx * by));
       }

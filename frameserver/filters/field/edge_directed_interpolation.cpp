@@ -53,6 +53,7 @@ struct EdgeSettings {
 constexpr int kMaxShift = 14;                // maxd is at most 29
 constexpr int kPad = 3 * kMaxShift + 4;      // bytes of edge value on each side of a padded row
 constexpr int kRangeSlack = 4;               // how far a directed value may leave the vertical range
+constexpr int kSpanGap = 16;                 // pixels without an edge that end a stretch searched
 
 // A plane of the source with its rows padded on both sides, so that a
 // shifted read never leaves the row.
@@ -119,22 +120,54 @@ TOLVANA_ROW_LOOP void CubicRow(const std::uint8_t* __restrict a, const std::uint
   for (int x = 0; x < width; ++x) out[x] = SaturateByte((9 * (b[x] + c[x]) - a[x] - d[x] + 8) >> 4);
 }
 
+inline std::uint8_t AddSaturated(std::uint8_t a, std::uint8_t b) {
+  const std::uint8_t sum = std::uint8_t(a + b);
+  return sum < a ? std::uint8_t(255) : sum;
+}
+
 // For shift s: the match cost of every pixel of the row, kept where it is
 // the least so far. `up`, `down` are the rows next to the missing row, `up2`,
-// `down2` the rows beyond them.
+// `down2` the rows beyond them. Costs are sums of half differences, in bytes
+// that saturate: a cost of 255 is as bad as can be told.
 TOLVANA_ROW_LOOP void TryShift(const std::uint8_t* __restrict up2, const std::uint8_t* __restrict up,
                                const std::uint8_t* __restrict down, const std::uint8_t* __restrict down2, int width,
-                               int s, std::uint16_t* __restrict diff, std::uint16_t* __restrict best,
+                               int s, std::uint8_t* __restrict diff, std::uint8_t* __restrict best,
                                std::int8_t* __restrict shift) {
-  for (int x = -2; x < width + 2; ++x) diff[x + 2] = AbsDiffByte(up[x + s], down[x - s]);
-  const std::uint16_t bias = std::uint16_t(2 * std::abs(s));
+  for (int x = -2; x < width + 2; ++x) diff[x + 2] = std::uint8_t(AbsDiffByte(up[x + s], down[x - s]) >> 1);
+  const std::uint8_t bias = std::uint8_t(s < 0 ? -s : s);
+  const std::int8_t tag = std::int8_t(s);
   for (int x = 0; x < width; ++x) {
-    const std::uint16_t cost = std::uint16_t(diff[x] + diff[x + 1] + diff[x + 2] + diff[x + 3] + diff[x + 4] +
-                                             AbsDiffByte(up2[x + 3 * s], up[x + s]) +
-                                             AbsDiffByte(down2[x - 3 * s], down[x - s]) + bias);
-    const bool better = cost < best[x];
-    best[x] = better ? cost : best[x];
-    shift[x] = better ? std::int8_t(s) : shift[x];
+    std::uint8_t cost = AddSaturated(AddSaturated(diff[x], diff[x + 1]), AddSaturated(diff[x + 2], diff[x + 3]));
+    cost = AddSaturated(cost, AddSaturated(diff[x + 4], bias));
+    cost = AddSaturated(cost, std::uint8_t(AbsDiffByte(up2[x + 3 * s], up[x + s]) >> 1));
+    cost = AddSaturated(cost, std::uint8_t(AbsDiffByte(down2[x - 3 * s], down[x - s]) >> 1));
+    const std::uint8_t better = std::uint8_t(-int(cost < best[x]));
+    best[x] = std::uint8_t((cost & better) | (best[x] & ~better));
+    shift[x] = std::int8_t((tag & better) | (shift[x] & ~better));
+  }
+}
+
+// A direction stays where a neighbour of the missing pixel is on an edge
+// and it matches better than the vertical by more than `margin`.
+TOLVANA_ROW_LOOP void KeepClearDirections(const std::uint8_t* __restrict eu, const std::uint8_t* __restrict ed,
+                                          const std::uint8_t* __restrict best,
+                                          const std::uint8_t* __restrict vertical, int width, int margin,
+                                          std::int8_t* __restrict shift) {
+  for (int x = 0; x < width; ++x) {
+    const bool keep = ((eu[x] | ed[x]) != 0) & (best[x] + margin < vertical[x]);
+    shift[x] = std::int8_t(shift[x] & std::int8_t(-int(keep)));
+  }
+}
+
+// The median of each direction and its neighbours (the ends keep theirs).
+TOLVANA_ROW_LOOP void MedianOfThree(const std::int8_t* __restrict in, int width, std::int8_t* __restrict out) {
+  out[0] = in[0];
+  out[width - 1] = in[width - 1];
+  for (int x = 1; x < width - 1; ++x) {
+    const std::int8_t a = in[x - 1], b = in[x], c = in[x + 1];
+    const std::int8_t lo = a < b ? a : b, hi = a < b ? b : a;
+    const std::int8_t m = hi < c ? hi : c;
+    out[x] = lo < m ? m : lo;
   }
 }
 
@@ -171,6 +204,7 @@ class Eedi2 : public Filter {
   void Interpolate(const Frame& src, int plane, bool top, Frame& dst) const {
     const PaddedPlane in(src, plane);
     const int w = in.width(), h = in.height();
+    if (w < 1 || h < 1) return;
     // The cleaned edge marks of every source row, padded by one 0 each side.
     const int mw = w + 2;
     std::vector<std::uint8_t> raw(std::size_t(mw) * std::size_t(h + 2), 0), edges(raw.size(), 0);
@@ -182,7 +216,7 @@ class Eedi2 : public Filter {
 
     const int shifts = std::min(s_.maxd / 2, kMaxShift);
     const std::size_t n = static_cast<std::size_t>(w);
-    std::vector<std::uint16_t> diff(n + 4), best(n), vertical(n);
+    std::vector<std::uint8_t> diff(n + 4), best(n), vertical(n);
     std::vector<std::int8_t> shift(n), smooth(n);
     const int kept = top ? 0 : 1;
     for (int y = 0; y < 2 * h; ++y) {
@@ -200,26 +234,37 @@ class Eedi2 : public Filter {
       CubicRow(up2, up, down, down2, w, out);
       const std::uint8_t* eu = mark_row(edges, std::clamp(r, 0, h - 1));
       const std::uint8_t* ed = mark_row(edges, std::clamp(r + 1, 0, h - 1));
-      bool any = false;
-      for (int x = 0; x < w && !any; ++x) any = (eu[x] | ed[x]) != 0;
-      if (!any || shifts == 0) continue;
-      std::fill(best.begin(), best.end(), std::uint16_t(0xFFFF));
+      if (shifts == 0) continue;
       std::fill(shift.begin(), shift.end(), std::int8_t(0));
-      TryShift(up2, up, down, down2, w, 0, diff.data(), best.data(), shift.data());
-      std::copy(best.begin(), best.end(), vertical.begin());
-      for (int s = 1; s <= shifts; ++s) {
-        TryShift(up2, up, down, down2, w, s, diff.data(), best.data(), shift.data());
-        TryShift(up2, up, down, down2, w, -s, diff.data(), best.data(), shift.data());
-      }
-      const int margin = s_.nt / 10;
-      for (int x = 0; x < w; ++x)
-        if (!(eu[x] | ed[x]) || best[std::size_t(x)] + margin >= vertical[std::size_t(x)]) shift[std::size_t(x)] = 0;
-      if (s_.pp == 1) {
-        for (int x = 0; x < w; ++x) {
-          const int a = shift[std::size_t(std::max(x - 1, 0))], b = shift[std::size_t(x)],
-                    c = shift[std::size_t(std::min(x + 1, w - 1))];
-          smooth[std::size_t(x)] = std::int8_t(std::max(std::min(a, b), std::min(std::max(a, b), c)));
+      // The directions are searched over the stretches of the row that hold
+      // edge pixels (gaps of less than kSpanGap pixels joined).
+      bool any = false;
+      for (int x = 0; x < w;) {
+        while (x < w && !(eu[x] | ed[x])) ++x;
+        if (x >= w) break;
+        const int start = x;
+        int end = x + 1, gap = 0;
+        for (++x; x < w && gap < kSpanGap; ++x) {
+          gap = (eu[x] | ed[x]) ? 0 : gap + 1;
+          if (!gap) end = x + 1;
         }
+        any = true;
+        const int n = end - start;
+        std::uint8_t* b = best.data() + start;
+        std::int8_t* sh = shift.data() + start;
+        std::fill_n(b, n, std::uint8_t(0xFF));
+        TryShift(up2 + start, up + start, down + start, down2 + start, n, 0, diff.data(), b, sh);
+        std::copy_n(b, n, vertical.data() + start);
+        for (int k = 1; k <= shifts; ++k) {
+          TryShift(up2 + start, up + start, down + start, down2 + start, n, k, diff.data(), b, sh);
+          TryShift(up2 + start, up + start, down + start, down2 + start, n, -k, diff.data(), b, sh);
+        }
+        x = end;
+      }
+      if (!any) continue;
+      KeepClearDirections(eu, ed, best.data(), vertical.data(), w, s_.nt / 20, shift.data());
+      if (s_.pp == 1) {
+        MedianOfThree(shift.data(), w, smooth.data());
         shift.swap(smooth);
       }
       for (int x = 0; x < w; ++x) {

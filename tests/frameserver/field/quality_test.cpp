@@ -8,6 +8,7 @@
 //   at least as good as ffmpeg's kerndeint, the same kernel deinterlacer;
 // - a 23.976 fps clip telecined 3:2 and put through tfm().tdecimate(): the
 //   original frames come back, as many as there were, each above 45 dB;
+// - a slanted edge rebuilt from one field: EEDI2 well above cubic;
 // - a clip of film and then video through the hybrid forms of "Partly Film":
 //   no frame comes out combed, by IsCombedTIVTC at its defaults (cthresh 9,
 //   MI 80, luma), and the film part keeps its frames.
@@ -114,6 +115,19 @@ TEST_F(FieldQualityTest, DeinterlacersReachFfmpegsOnAClipOfMuchMotion) {
   EXPECT_GT(eedi2, yadif);
   EXPECT_GE(eedi2, bwdif);
   EXPECT_GE(leak, kerndeint - 0.1);
+}
+
+// On a slanted edge the directions pay: EEDI2 against the cubic
+// interpolation it falls back to where it finds no edge (mthresh=255).
+TEST_F(FieldQualityTest, Eedi2RebuildsASlantedEdgeBetterThanCubic) {
+  const std::string edge = dir_ / "edge.mkv";
+  Ffmpeg({"-f", "lavfi", "-i", "nullsrc=s=256x128:d=0.2,geq=lum='if(gt(X\\,Y*2+40)\\,220\\,30)':cb=128:cr=128,format=yuv420p",
+          "-frames:v", "3", "-c:v", "ffv1", edge});
+  const std::string field = "movie = movie.SeparateFields().SelectEven()";
+  const double directed = MeanPsnr(Render("directed", edge, {field + ".EEDI2(field=-1)"}), edge, 3);
+  const double cubic = MeanPsnr(Render("cubic", edge, {field + ".EEDI2(field=-1,mthresh=255)"}), edge, 3);
+  std::printf("slanted edge PSNR: EEDI2 %.2f, cubic %.2f\n", directed, cubic);
+  EXPECT_GT(directed, cubic + 10.0);
 }
 
 TEST_F(FieldQualityTest, TelecinedFilmComesBackFrameForFrame) {
