@@ -23,8 +23,11 @@
 // by type: 0 cubic interpolation of the kept field, 1 and 3 edge-line
 // averaging over 3 and 5 directions (each falling back to cubic where no
 // direction stands out), 2 the kernel of the kept field sharpened by the
-// other field of this or the previous frame (whichever lies closer; sharp
-// takes the wider kernel), 4 a blend of the kept rows and the other field.
+// other field of this or the frame beside (whichever lies closer; sharp
+// takes the wider kernel) and moved toward the mean of the two other fields
+// around the kept one in time, within the kept pixels above and below, 4 a
+// blend of the kept rows and the other field. The edeint pixels are moved
+// toward that mean the same way.
 // With full=false only frames that the combed-frame test (cthresh, MI,
 // chroma, blockx, blocky, metric) finds combed are deinterlaced; tryWeave
 // first tries weaving the kept field with the other field of the previous
@@ -201,7 +204,10 @@ class TDeint : public Filter {
     FramePtr dst = Frame::Create(vi_);
     std::vector<std::uint8_t> made, scratch;
     for (int p = 0; p < cur->plane_count(); ++p) {
-      const PlaneRows c = RowsOf(*cur, p), pr = RowsOf(*prev, p);
+      // The other field of the frame beside this one that lies on the other
+      // side of the kept field in time: the previous frame's when the kept
+      // field is the first, the next frame's when it is the second.
+      const PlaneRows c = RowsOf(*cur, p), pr = RowsOf(keepTop == tff ? *prev : *next, p);
       const int width = cur->row_size(p);
       made.resize(std::size_t(width));
       for (int y = 0; y < c.rows; ++y) {
@@ -335,7 +341,7 @@ class TDeint : public Filter {
   }
 
   // The interpolated row y of a plane by type.
-  // `scratch` holds three rows.
+  // `prev` is the frame beside (see MakeFrame); `scratch` holds three rows.
   void Rebuild(const PlaneRows& c, const PlaneRows& prev, int y, int width, std::uint8_t* out,
                std::vector<std::uint8_t>& scratch) const {
     const std::uint8_t *a = c.at(y - 3), *b = c.at(y - 1), *d = c.at(y + 1), *e = c.at(y + 3);

@@ -6,6 +6,7 @@
 //   deinterlaced by TDeint and by TDeint with EEDI2 as its edeint clip: above
 //   ffmpeg's yadif, and with EEDI2 at least as good as bwdif; LeakKernelDeint
 //   at least as good as ffmpeg's kerndeint, the same kernel deinterlacer;
+//   TDeint making a frame of each field (mode 1) above yadif doing the same;
 // - a 23.976 fps clip telecined 3:2 and put through tfm().tdecimate(): the
 //   original frames come back, as many as there were, each above 45 dB;
 // - a slanted edge rebuilt from one field: EEDI2 well above cubic;
@@ -51,7 +52,7 @@ class FieldQualityTest : public ::testing::Test {
   // The PSNR (all planes) of each of the first `frames` frames of `file` against `reference`.
   std::vector<double> FramePsnr(const std::string& file, const std::string& reference, int frames) {
     const std::string stats = dir_ / "psnr.txt";
-    const std::string trim = "settb=1/25,setpts=N,trim=end_frame=" + std::to_string(frames);
+    const std::string trim = "settb=1/50,setpts=N,trim=end_frame=" + std::to_string(frames);
     const RunOutput r = RunProgram({"/usr/bin/ffmpeg", "-nostdin", "-hide_banner", "-i", file, "-i", reference,
                                     "-lavfi", "[0:v]" + trim + "[a];[1:v]" + trim + "[b];[a][b]psnr=stats_file=" + stats,
                                     "-f", "null", "-"});
@@ -115,6 +116,14 @@ TEST_F(FieldQualityTest, DeinterlacersReachFfmpegsOnAClipOfMuchMotion) {
   EXPECT_GT(eedi2, yadif);
   EXPECT_GE(eedi2, bwdif);
   EXPECT_GE(leak, kerndeint - 0.1);
+
+  // Two frames a frame (mode 1), each field rebuilt into the frame of its moment.
+  const int moments = 2 * frames;
+  const double yadif_bob = MeanPsnr(Peer("yadif_bob", interlaced, "yadif=mode=1:parity=tff"), progressive, moments);
+  const double tdeint_bob =
+      MeanPsnr(Render("tdeint_bob", interlaced, {"movie = TDeint(movie,mode=1,order=1)"}), progressive, moments);
+  std::printf("PSNR, a frame a field: yadif %.2f, TDeint %.2f\n", yadif_bob, tdeint_bob);
+  EXPECT_GT(tdeint_bob, yadif_bob);
 }
 
 // On a slanted edge the directions pay: EEDI2 against the cubic
