@@ -18,16 +18,17 @@
 // moves). link joins the planes' motion: 1 luma moves chroma, 2 chroma
 // moves luma, 3 both, 0 none. denoise drops a moving pixel with no moving
 // neighbour; expand widens moving areas by that many pixels each side. An
-// emask clip gives the motion instead (a pixel moves where the mask is not 0).
+// emask clip gives the motion instead (a pixel moves where the mask is above
+// 128: white in the mask's luma and chroma; a black YUV picture says still).
 // A moving pixel is taken from the edeint clip when one is given, else made
 // by type: 0 cubic interpolation of the kept field, 1 and 3 edge-line
 // averaging over 3 and 5 directions (each falling back to cubic where no
 // direction stands out), 2 the kernel of the kept field sharpened by the
 // other field of this or the frame beside (whichever lies closer; sharp
 // takes the wider kernel) and moved toward the mean of the two other fields
-// around the kept one in time, within the kept pixels above and below, 4 a
-// blend of the kept rows and the other field. The edeint pixels are moved
-// toward that mean the same way.
+// around the kept one in time, within the kept pixels above and below (three
+// quarters of the way), 4 a blend of the kept rows and the other field. The
+// edeint pixels are moved half the way toward that mean.
 // With full=false only frames that the combed-frame test (cthresh, MI,
 // chroma, blockx, blocky, metric) finds combed are deinterlaced; tryWeave
 // first tries weaving the kept field with the other field of the previous
@@ -138,15 +139,16 @@ TOLVANA_ROW_LOOP void PickNearer(Row spatial, Row o, Row po, Row mine, Row befor
   }
 }
 
-// The kernel's value moved toward the mean of the other field of this frame
-// and of the previous one (the picture halfway between them in time), as far
-// as the kept pixels above and below allow.
+// A rebuilt value moved toward the mean of the other field of this frame
+// and of the frame beside (the picture halfway between them in time), as far
+// as the kept pixels above and below allow: it keeps `Kept` quarters of its own.
+template <int Kept>
 TOLVANA_ROW_LOOP void BoundByTime(Row up, Row down, Row o, Row po, int width, std::uint8_t* __restrict out) {
   for (int x = 0; x < width; ++x) {
     const std::uint8_t mean = std::uint8_t((o[x] + po[x] + 1) >> 1);
     const std::uint8_t lo = MinByte(up[x], down[x]), hi = MaxByte(up[x], down[x]);
     const std::uint8_t timed = ClampByte(mean, lo, hi);
-    out[x] = std::uint8_t((out[x] + 3 * timed + 2) >> 2);
+    out[x] = std::uint8_t((Kept * out[x] + (4 - Kept) * timed + 2) >> 2);
   }
 }
 
@@ -224,7 +226,7 @@ class TDeint : public Filter {
         }
         if (edeint) {
           std::memcpy(made.data(), edeint->read_ptr(p) + std::ptrdiff_t(y) * edeint->pitch(p), std::size_t(width));
-          BoundByTime(c.at(y - 1), c.at(y + 1), c.at(y), pr.at(y), width, made.data());
+          BoundByTime<2>(c.at(y - 1), c.at(y + 1), c.at(y), pr.at(y), width, made.data());
         } else {
           Rebuild(c, pr, y, width, made.data(), scratch);
         }
@@ -261,7 +263,7 @@ class TDeint : public Filter {
         std::uint8_t* row = m.data() + std::size_t(y) * std::size_t(width);
         if (emask) {
           const std::uint8_t* e = emask->read_ptr(p) + std::ptrdiff_t(y) * emask->pitch(p);
-          for (int x = 0; x < width; ++x) row[x] = e[x] != 0;
+          for (int x = 0; x < width; ++x) row[x] = e[x] > 128;
           continue;
         }
         if (t <= 0) {
@@ -368,7 +370,7 @@ class TDeint : public Filter {
         kernel(a, b, d, e, c.at(y - 4), c.at(y - 2), c.at(y), c.at(y + 2), c.at(y + 4), width, mine);
         kernel(a, b, d, e, prev.at(y - 4), prev.at(y - 2), prev.at(y), prev.at(y + 2), prev.at(y + 4), width, before);
         PickNearer(spatial, c.at(y), prev.at(y), mine, before, width, out);
-        BoundByTime(b, d, c.at(y), prev.at(y), width, out);
+        BoundByTime<1>(b, d, c.at(y), prev.at(y), width, out);
       }
     }
   }
