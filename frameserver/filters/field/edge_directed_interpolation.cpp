@@ -53,7 +53,7 @@ struct EdgeSettings {
 constexpr int kMaxShift = 14;                // maxd is at most 29
 constexpr int kPad = 3 * kMaxShift + 4;      // bytes of edge value on each side of a padded row
 constexpr int kRangeSlack = 4;               // how far a directed value may leave the vertical range
-constexpr int kSpanGap = 16;                 // pixels without an edge that end a stretch searched
+constexpr int kSpanGap = 64;                 // pixels without an edge that end a stretch searched
 
 // A plane of the source with its rows padded on both sides, so that a
 // shifted read never leaves the row.
