@@ -24,12 +24,16 @@
 // rate without blends: a video cycle loses the frames that differ least, as
 // a film cycle does (the plug-in's variable-rate output with a timecodes
 // file is not available).
+// sceneThresh, vidDetect, conCycle, conCycleTP, nt, vfrDec, se, exPP,
+// maxndl, m2PA, denoise, noblend, ssd and sdlim are not available; batch,
+// tcfv1 and opt are accepted.
 // The cycles judged so far are kept as frames are asked for, so frames are
 // made one at a time.
 #include <algorithm>
 #include <limits>
 #include <map>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "frameserver/core/limits.h"
@@ -232,6 +236,14 @@ void RegisterDecimate(FunctionRegistry& r) {
           if (a.get_bool(33, false)) a.fail("hints are not available");
           if (a.defined(34)) a.fail("clip2 is not available");
           s.chroma = a.get_bool(26, false);
+          // Options that would change which frames go; batch, tcfv1 and opt
+          // only change how the plug-in writes files or how fast it runs.
+          const std::pair<std::size_t, const char*> unavailable[] = {
+              {7, "sceneThresh"}, {9, "vidDetect"}, {10, "conCycle"}, {11, "conCycleTP"}, {17, "nt"},
+              {22, "vfrDec"},     {25, "se"},       {27, "exPP"},     {28, "maxndl"},     {29, "m2PA"},
+              {30, "denoise"},    {31, "noblend"},  {32, "ssd"},      {35, "sdlim"}};
+          for (const auto& [slot, name] : unavailable)
+            if (a.defined(slot)) a.fail(std::string(name) + " is not available");
           VideoInfo rate = vi;
           if (s.hybrid != 2)
             SetRateOrFail(a, rate, std::uint64_t{rate.fps_numerator} * unsigned(s.kept()),

@@ -35,8 +35,10 @@
 // after). With clip2, its frame is taken instead: whole for PP 2 to 4, for
 // the moving pixels for PP 5 to 7. slow picks the speed of the plug-in's
 // field comparison, which the combing counts here do not have. The other
-// parameters of the plug-in are accepted at their defaults; ovr, input and
-// output files, display and mode 7 are not available.
+// parameters of the plug-in that only tell how it reports or how fast it
+// runs (debug, micout, hint, batch, opt, ovrDefault) are accepted; ovr, input
+// and output files, display, cNum, y0, y1, scthresh, micmatching, ubsco,
+// mmsco and mode 7 are not available.
 //
 // The matches depend on the child's frames alone, so several frames may be
 // matched at once.
@@ -47,6 +49,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "frameserver/filters/common/row_loops.h"
@@ -401,8 +404,13 @@ void RegisterFieldMatching(FunctionRegistry& r) {
           const VideoInfo& vi = clip->GetVideoInfo();
           if (!vi.has_video() || !vi.is_planar() || vi.is_rgb()) a.fail("the clip must be planar YUV (YV12, YV16, YV24)");
           if (vi.field_based) a.fail("the clip must be frames, not separated fields");
-          for (std::size_t slot : {5u, 6u, 7u, 8u, 28u})
+          for (std::size_t slot : {5u, 6u, 7u, 8u, 29u})
             if (!a.get_string(slot, "").empty()) a.fail("override, input and output files are not available");
+          // Options that would change the matches or the post-processing.
+          const std::pair<std::size_t, const char*> unavailable[] = {
+              {13, "cNum"}, {19, "y0"}, {20, "y1"}, {26, "scthresh"}, {28, "micmatching"}, {33, "ubsco"}, {34, "mmsco"}};
+          for (const auto& [slot, name] : unavailable)
+            if (a.defined(slot)) a.fail(std::string(name) + " is not available");
           if (a.defined(22)) {
             const VideoInfo& other = a.clip(22)->GetVideoInfo();
             if (other.width != vi.width || other.height != vi.height || other.pixel_type != vi.pixel_type ||

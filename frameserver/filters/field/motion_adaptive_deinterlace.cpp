@@ -34,8 +34,10 @@
 // first tries weaving the kept field with the other field of the previous
 // and the next frame and takes a weave that is not combed. map 1 paints the
 // rebuilt pixels white, map 2 gives the motion map alone (moving 255, woven
-// 128, kept rows 0). ovr, hints, clip2, emtn, the artifact protection (AP
-// below 254), debug output and the upsizing modes (-1, -2) are not available.
+// 128, kept rows 0). ovr, hints, clip2, emtn, blim, the artifact protection
+// (AP below 254), debug output and the upsizing modes (-1, -2) are not
+// available; slow and opt (speed) and ovrDefault and APType (which act only
+// with ovr and AP) are accepted.
 //
 // A frame depends on the source frames around it alone: several frames may
 // be made at once.
@@ -446,6 +448,7 @@ void RegisterMotionAdaptiveDeint(FunctionRegistry& r) {
           s.expand = a.get_int(30, 0);
           if (s.expand < 0 || s.expand > 64) a.fail("expand must lie between 0 and 64");
           if (a.defined(32)) a.fail("emtn (an outside motion clip) is not available");
+          if (a.defined(28)) a.fail("blim is not available");
           auto clip = std::make_shared<TDeint>(a.clip(0), s, a.defined(26) ? a.clip(26) : nullptr,
                                                a.defined(27) ? a.clip(27) : nullptr);
           if (s.mode == 1) {

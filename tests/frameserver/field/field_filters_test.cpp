@@ -147,8 +147,9 @@ TEST(FieldOptionsTest, WhatIsNotThereIsAScriptErrorWithItsLine) {
       "TDeint(mode=-1)",         "TDeint(ovr=\"o.txt\")",  "TDeint(mtnmode=2)",   "TDeint(AP=100)",
       "TDeint(map=3)",           "TDeint(hints=true)",     "TDeint(clip2=src)",   "TDeint(type=5)",
       "TDeint(edeint=src.Crop(0,0,32,24))",                "EEDI2(map=1)",        "EEDI2(pp=2)",
-      "tfm(mode=7)",             "tfm(ovr=\"o.txt\")",     "tfm(display=true)",   "tdecimate(mode=2)",
-      "tdecimate(mkvOut=\"t.txt\")",                       "tdecimate(rate=23.976)",
+      "tfm(mode=7)",             "tfm(y0=10, y1=20)",      "tfm(trimIn=\"t.txt\")", "TDeint(blim=50)",
+      "tfm(micmatching=0)",             "tfm(ovr=\"o.txt\")",     "tfm(display=true)",   "tdecimate(mode=2)",
+      "tdecimate(mkvOut=\"t.txt\")",                       "tdecimate(rate=23.976)", "tdecimate(noblend=false)",
       "LimitedSharpenFaster(Lmode=3)",                     "LimitedSharpenFaster(soft=10)",
   };
   for (const char* call : calls) {
