@@ -29,6 +29,21 @@ best_of() {
   echo "$best"
 }
 
+# best_cpu_of <rounds> <command...>: the least processor time (user and
+# system, in seconds) of that many runs. On a busy machine it is steadier
+# than the wall time of a run on one thread.
+best_cpu_of() {
+  local rounds=$1 best= t
+  shift
+  local TIMEFORMAT="%U %S"
+  for ((r = 0; r < rounds; r++)); do
+    { time "$@" > "$work/run.log" 2>&1 || { cat "$work/run.log" >&2; return 1; }; } 2> "$work/cpu.txt"
+    t=$(awk '{ print $1 + $2 }' "$work/cpu.txt")
+    best=$(smaller "$best" "$t")
+  done
+  echo "$best"
+}
+
 # ratio <label> <ours> <peer> <goal>: one line with both times and their ratio.
 ratio() {
   awk -v l="$1" -v a="$2" -v b="$3" -v g="$4" 'BEGIN {

@@ -51,21 +51,6 @@ script() {
     printf 'movie\r\n'; } > "$work/$name.avs"
 }
 
-# best_cpu_of <rounds> <command...>: the least processor time (user and
-# system, in seconds) of that many runs. On a busy machine it is steadier
-# than the wall time of a run on one thread.
-best_cpu_of() {
-  local rounds=$1 best= t
-  shift
-  local TIMEFORMAT="%U %S"
-  for ((r = 0; r < rounds; r++)); do
-    { time "$@" > "$work/run.log" 2>&1 || { cat "$work/run.log" >&2; return 1; }; } 2> "$work/cpu.txt"
-    t=$(awk '{ print $1 + $2 }' "$work/cpu.txt")
-    best=$(smaller "$best" "$t")
-  done
-  echo "$best"
-}
-
 render() { "$dist/bin/avsrender" -f null "$work/$1.avs"; }
 ffmpeg_chain() {
   local threads=$1 filters=$2

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frameserver/filters/analysis/comb_detection.h"
 #include "frameserver/filters/analysis/plane_view.h"
 #include "frameserver/filters/analysis/runtime_context.h"
 #include "frameserver/filters/common/row_loops.h"
@@ -25,14 +26,6 @@
 namespace tolvana::fs {
 
 namespace {
-
-struct CombSettings {
-  int cthresh = 9;
-  int mi = 80;
-  bool chroma = false;
-  int blockx = 16, blocky = 16;
-  int metric = 0;
-};
 
 // The rows around row y; a row beyond the picture is taken from the same
 // distance on the other side of y.
@@ -182,6 +175,8 @@ class RowMarker {
   std::vector<std::uint8_t> mask_u_, mask_v_;
 };
 
+}  // namespace
+
 bool IsCombed(const Frame& f, const CombSettings& s) {
   RowMarker marker(f, s);
   const int w = marker.width(), h = marker.height();
@@ -202,6 +197,8 @@ bool IsCombed(const Frame& f, const CombSettings& s) {
   if (h > 1 && counter.AddEmptyRow()) return true;
   return counter.Finish();
 }
+
+namespace {
 
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 

@@ -1,5 +1,5 @@
-// ConvertToYV12, ConvertToYUY2, ConvertToRGB/RGB24/RGB32, ConvertToY8,
-// ConvertToYV16, ConvertToYV24.
+// ConvertToYV12, ConvertToYUY2, ConvertBackToYUY2, ConvertToRGB/RGB24/RGB32,
+// ConvertToY8, ConvertToYV16, ConvertToYV24.
 #include <cctype>
 
 #include "frameserver/filters/common/convert_clip.h"
@@ -32,7 +32,10 @@ bool ChromaFilter(const std::string& name, zimg_resample_filter_e& out) {
 }
 
 // Slots: 0 clip, then the named parameters in the order of `sig`.
-Value Convert(const CallArgs& a, PixelType target, int interlaced_slot, int matrix_slot, int chroma_slot) {
+// `point_chroma`: RGB's chroma is taken from the left pixel of each pair,
+// not averaged (ConvertBackToYUY2, for RGB made from YUY2).
+Value Convert(const CallArgs& a, PixelType target, int interlaced_slot, int matrix_slot, int chroma_slot,
+              bool point_chroma = false) {
   const ClipPtr& c = a.clip(0);
   const VideoInfo& vi = c->GetVideoInfo();
   if (!vi.has_video()) a.fail("the clip has no video");
@@ -42,6 +45,7 @@ Value Convert(const CallArgs& a, PixelType target, int interlaced_slot, int matr
   if (!KnownMatrix(o.matrix)) a.fail("unknown matrix \"" + o.matrix + "\"");
   if (chroma_slot >= 0 && !ChromaFilter(a.get_string(static_cast<std::size_t>(chroma_slot), ""), o.filter))
     a.fail("unknown chromaresample \"" + a.get_string(static_cast<std::size_t>(chroma_slot), "") + "\"");
+  if (point_chroma && vi.is_rgb()) o.filter = ZIMG_RESIZE_POINT;
   VideoInfo out = vi;
   out.pixel_type = target;
   // Fields matter only where the vertical chroma resolution changes.
@@ -97,6 +101,8 @@ void RegisterColorConversions(FunctionRegistry& r) {
         [](const CallArgs& a, Environment&) { return Convert(a, PixelType::YV12, 1, 2, 4); });
   r.Add("ConvertToYUY2", "c[interlaced]b[matrix]s[ChromaInPlacement]s[chromaresample]s",
         [](const CallArgs& a, Environment&) { return Convert(a, PixelType::YUY2, 1, 2, 4); });
+  r.Add("ConvertBackToYUY2", "c[matrix]s[interlaced]b",
+        [](const CallArgs& a, Environment&) { return Convert(a, PixelType::YUY2, 2, 1, -1, true); });
   r.Add("ConvertToYV16", "c[interlaced]b[matrix]s[ChromaInPlacement]s[chromaresample]s",
         [](const CallArgs& a, Environment&) { return Convert(a, PixelType::YV16, 1, 2, 4); });
   r.Add("ConvertToYV24", "c[interlaced]b[matrix]s[ChromaInPlacement]s[chromaresample]s",

@@ -9,6 +9,8 @@ void RegisterFieldFilters(FunctionRegistry& registry);  // SeparateFields, Weave
 void RegisterKernelDeint(FunctionRegistry& registry);   // LeakKernelDeint
 void RegisterDecimate(FunctionRegistry& registry);      // tdecimate
 void RegisterFieldMatching(FunctionRegistry& registry);  // tfm
+void RegisterMotionAdaptiveDeint(FunctionRegistry& registry);        // TDeint
+void RegisterEdgeDirectedInterpolation(FunctionRegistry& registry);  // EEDI2
 
 FamilyTable FieldFamily() {
   static const std::vector<FamilyEntry> entries = {
@@ -16,6 +18,8 @@ FamilyTable FieldFamily() {
       RegisterKernelDeint,
       RegisterDecimate,
       RegisterFieldMatching,
+      RegisterMotionAdaptiveDeint,
+      RegisterEdgeDirectedInterpolation,
   };
   return entries;
 }

@@ -14,20 +14,31 @@
 // when the pixels right above and below it are marked too; the match's count
 // (MIC) is the most counted pixels in any window of blockx by blocky pixels,
 // windows standing every half window; it is combed when that passes MI.
-// mode 0 takes the less combed of p and c; mode 1 also tries n when that one
-// is combed. With d2v (an index project whose frames the clip still is, as
+// The modes try, and a match that is not combed wins, of several the one
+// whose other field's rows stand out least from the kept rows (c on a tie),
+// else the least combed: 0 p and c; 1 p and
+// c, then n while combed; 2 p and c, then u; 3 p and c, then n, then u and
+// b; 4 p, c and n; 5 p, c and n, then u and b; 6 all five. u and b keep the
+// other field of this frame and take the kept parity from the next (u) or
+// the previous frame (b). mChroma counts the chroma's combing in these
+// decisions too (off unless asked, as the matches were always made on
+// luma). With d2v (an index project whose frames the clip still is, as
 // right after mpeg2source), the project tells which coded frame each field
 // comes from: the match whose two fields come from one coded frame is taken
 // (flags 1, 2, 4, 5; flags 4 and 5 check it for combing and match by the
 // picture when it is combed; flags 0 and 3 use the project only for the field
 // order). order -1 takes the project's field order, else the clip's.
 // A match that stays combed is post-processed by PP: 0 and 1 leave it, 2
-// blends its rows, 3 interpolates the other field's rows (cubic), 5 and 6 do
-// the same only where the picture moves (more than mthresh against the
-// frames before and after). The other parameters of the plug-in are
-// accepted at their defaults; ovr, input and output files, clip2, display,
-// the modes beyond 1 and the modified-ELA post-processing (PP 4 and 7) are
-// not available.
+// blends its rows, 3 interpolates the other field's rows (cubic), 4 by
+// edge-line averaging over three directions; 5, 6 and 7 do the same only
+// where the picture moves (more than mthresh against the frames before and
+// after). With clip2, its frame is taken instead: whole for PP 2 to 4, for
+// the moving pixels for PP 5 to 7. slow picks the speed of the plug-in's
+// field comparison, which the combing counts here do not have. The other
+// parameters of the plug-in that only tell how it reports or how fast it
+// runs (debug, micout, hint, batch, opt, ovrDefault) are accepted; ovr, input
+// and output files, display, cNum, y0, y1, scthresh, micmatching, ubsco,
+// mmsco and mode 7 are not available.
 //
 // The matches depend on the child's frames alone, so several frames may be
 // matched at once.
@@ -38,8 +49,10 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
+#include "frameserver/filters/common/row_loops.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/mpeg/frame_order.h"
 #include "frameserver/mpeg/index_project.h"
@@ -50,7 +63,10 @@ namespace tolvana::fs {
 
 namespace {
 
-enum Match { kPrevious, kCurrent, kNext };
+// p, c and n keep this frame's field and take the other from the previous,
+// this or the next frame; u and b keep this frame's other field and take
+// the kept field's parity from the next (u) or previous (b) frame.
+enum Match { kPrevious, kCurrent, kNext, kUp, kBack };
 
 struct MatchSettings {
   bool topKept = true;  // the field kept: top (field=1) or bottom (0)
@@ -63,7 +79,26 @@ struct MatchSettings {
   int mthresh = 5;
   int metric = 0;
   int flags = 4;
+  bool mChroma = false;  // chroma counts in the match decisions
 };
+
+// The matches each mode tries: first, then while the best is combed.
+struct ModeSteps {
+  std::vector<Match> first;
+  std::vector<std::vector<Match>> onCombed;
+};
+const ModeSteps& StepsOf(int mode) {
+  static const ModeSteps steps[] = {
+      {{kPrevious, kCurrent}, {}},
+      {{kPrevious, kCurrent}, {{kNext}}},
+      {{kPrevious, kCurrent}, {{kUp}}},
+      {{kPrevious, kCurrent}, {{kNext}, {kUp, kBack}}},
+      {{kPrevious, kCurrent, kNext}, {}},
+      {{kPrevious, kCurrent, kNext}, {{kUp, kBack}}},
+      {{kPrevious, kCurrent, kNext, kUp, kBack}, {}},
+  };
+  return steps[mode];
+}
 
 // The rows of a candidate: the kept field's rows from one frame, the other
 // field's rows from another.
@@ -104,6 +139,22 @@ void MarkRow(const Woven& w, int plane, int width, int height, int y, const Matc
     const bool out = (d1 > t && d2 > t) || (d1 < -t && d2 < -t);
     mark[x] = out && std::abs(a[x] + 4 * c[x] + e[x] - 3 * (b[x] + d[x])) > 6 * t;
   }
+}
+
+// How far the luma rows of the field not kept stand out from the rows above
+// and below them, summed: the least for the match whose fields belong together.
+TOLVANA_ROW_LOOP long long RowFit(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
+                                  const std::uint8_t* __restrict down, int width) {
+  int sum = 0;
+  for (int x = 0; x < width; ++x) sum += std::abs(2 * mid[x] - up[x] - down[x]);
+  return sum;
+}
+
+long long FieldFit(const Woven& w, const VideoInfo& vi, bool topKept) {
+  long long total = 0;
+  for (int y = topKept ? 1 : 2; y + 1 < vi.height; y += 2)
+    total += RowFit(w.Row(0, y - 1), w.Row(0, y), w.Row(0, y + 1), vi.width);
+  return total;
 }
 
 // The most counted combed pixels in a window (the match's MIC).
@@ -174,8 +225,9 @@ std::optional<std::vector<mpeg::ShownFrame>> ProjectFields(const CallArgs& a, co
 
 class FieldMatch : public Filter {
  public:
-  FieldMatch(ClipPtr child, const MatchSettings& s, std::optional<std::vector<mpeg::ShownFrame>> fields)
-      : Filter(std::move(child)), s_(s), fields_(std::move(fields)) {}
+  FieldMatch(ClipPtr child, const MatchSettings& s, std::optional<std::vector<mpeg::ShownFrame>> fields,
+             ClipPtr clip2)
+      : Filter(std::move(child)), s_(s), fields_(std::move(fields)), clip2_(std::move(clip2)) {}
 
  protected:
   FramePtr MakeFrame(int n) override {
@@ -185,15 +237,36 @@ class FieldMatch : public Filter {
     const Match match = Choose(n, frames);
     const Woven woven = WovenOf(match, frames);
     FramePtr out = Weave(woven);
-    if (s_.pp >= 2 && CombCount(woven, vi_, s_) > s_.mi) PostProcess(*out, *frames[0], *frames[2]);
+    if (s_.pp >= 2 && CombCount(woven, vi_, s_) > s_.mi) {
+      // clip2 gives the deinterlaced frame: whole (PP 2 to 4) or where the
+      // picture moves (PP 5 to 7).
+      FramePtr given = clip2_ ? clip2_->GetFrame(n) : nullptr;
+      if (given && s_.pp < 5) return given;
+      PostProcess(*out, *frames[0], *frames[2], given.get());
+    }
     return out;
   }
 
  private:
   Woven WovenOf(Match m, const FramePtr (&f)[3]) const {
+    if (m == kUp || m == kBack) {
+      // This frame gives the field not kept; the kept parity comes from beside.
+      const Frame* beside = f[m == kUp ? kNext : kPrevious].get();
+      const Frame* mine = f[kCurrent].get();
+      return s_.topKept ? Woven{beside, mine} : Woven{mine, beside};
+    }
     const Frame* kept = f[kCurrent].get();
     const Frame* other = f[m].get();
     return s_.topKept ? Woven{kept, other} : Woven{other, kept};
+  }
+
+  long long FieldFit(const Woven& w) const { return tolvana::fs::FieldFit(w, vi_, s_.topKept); }
+
+  // The combing of a match as the match decisions count it.
+  int MatchCombing(Match m, const FramePtr (&f)[3]) const {
+    MatchSettings judge = s_;
+    judge.chroma = s_.chroma || s_.mChroma;
+    return CombCount(WovenOf(m, f), vi_, judge);
   }
 
   // The match the project gives: the one whose other field comes from the
@@ -216,13 +289,34 @@ class FieldMatch : public Filter {
       if (s_.flags != 4 && s_.flags != 5) return *project;
       if (CombCount(WovenOf(*project, f), vi_, s_) <= s_.mi) return *project;
     }
-    const int p = n > 0 ? CombCount(WovenOf(kPrevious, f), vi_, s_) : INT32_MAX;
-    const int c = CombCount(WovenOf(kCurrent, f), vi_, s_);
-    Match best = p < c ? kPrevious : kCurrent;
-    int least = std::min(p, c);
-    if (s_.mode == 1 && least > s_.mi && n + 1 < vi_.num_frames) {
-      const int next = CombCount(WovenOf(kNext, f), vi_, s_);
-      if (next < least) best = kNext, least = next;
+    const bool first = n == 0, last = n + 1 >= vi_.num_frames;
+    Match best = kCurrent;
+    int least = INT32_MAX;
+    long long bestFit = -1;  // FieldFit of `best` when it is not combed
+    // A match that is not combed beats one that is; of two that are not, the
+    // one whose fields fit together better (c on a tie); of two combed ones,
+    // the less combed.
+    auto consider = [&](Match m) {
+      if ((m == kPrevious || m == kBack) && first) return;
+      if ((m == kNext || m == kUp) && last) return;
+      const int combing = MatchCombing(m, f);
+      if (combing <= s_.mi && least <= s_.mi) {
+        if (bestFit < 0) bestFit = FieldFit(WovenOf(best, f));
+        const long long fit = FieldFit(WovenOf(m, f));
+        if (fit > bestFit || (fit == bestFit && m != kCurrent)) return;
+        bestFit = fit;
+      } else if (combing < least || (combing == least && m == kCurrent)) {
+        bestFit = -1;
+      } else {
+        return;
+      }
+      best = m, least = combing;
+    };
+    const ModeSteps& steps = StepsOf(s_.mode);
+    for (Match m : steps.first) consider(m);
+    for (const std::vector<Match>& step : steps.onCombed) {
+      if (least <= s_.mi) break;
+      for (Match m : step) consider(m);
     }
     return best;
   }
@@ -237,11 +331,13 @@ class FieldMatch : public Filter {
   }
 
   // The rows of the field not kept, rebuilt from the kept field's rows:
-  // blended (PP 2, 5) or cubic (PP 3, 6), everywhere or where the picture
-  // moves against the frames before and after (PP 5, 6).
-  void PostProcess(Frame& f, const Frame& before, const Frame& after) const {
-    const bool cubic = s_.pp == 3 || s_.pp == 6;
+  // blended (PP 2, 5), cubic (PP 3, 6) or by edge-line averaging over three
+  // directions (PP 4, 7), everywhere or where the picture moves against the
+  // frames before and after (PP 5 to 7). `given` (clip2's frame) replaces
+  // the rebuilt rows where it is there.
+  void PostProcess(Frame& f, const Frame& before, const Frame& after, const Frame* given) const {
     const bool moving = s_.pp >= 5;
+    const int kind = s_.pp % 3;  // 2 blend, 0 cubic, 1 edge lines
     const int first = s_.topKept ? 1 : 0;
     for (int p = 0; p < f.plane_count(); ++p) {
       const int rows = f.plane_height(p), width = f.row_size(p);
@@ -261,9 +357,24 @@ class FieldMatch : public Filter {
         std::uint8_t* line = base + std::ptrdiff_t(y) * pitch;
         const std::uint8_t* prev = before.read_ptr(p) + std::ptrdiff_t(y) * before.pitch(p);
         const std::uint8_t* next = after.read_ptr(p) + std::ptrdiff_t(y) * after.pitch(p);
+        const std::uint8_t* from = given ? given->read_ptr(p) + std::ptrdiff_t(y) * given->pitch(p) : nullptr;
         for (int x = 0; x < width; ++x) {
-          int value = cubic ? (9 * (up[x] + down[x]) - (up2[x] + down2[x]) + 8) / 16
-                            : (up[x] + 2 * line[x] + down[x] + 2) / 4;
+          int value;
+          if (from) {
+            value = from[x];
+          } else if (kind == 0) {
+            value = (9 * (up[x] + down[x]) - (up2[x] + down2[x]) + 8) / 16;
+          } else if (kind == 2) {
+            value = (up[x] + 2 * line[x] + down[x] + 2) / 4;
+          } else {
+            value = (up[x] + down[x] + 1) / 2;
+            if (x > 0 && x + 1 < width) {
+              const int v = std::abs(up[x] - down[x]), l = std::abs(up[x - 1] - down[x + 1]),
+                        r = std::abs(up[x + 1] - down[x - 1]);
+              if (l < v && l <= r) value = (up[x - 1] + down[x + 1] + 1) / 2;
+              if (r < v && r < l) value = (up[x + 1] + down[x - 1] + 1) / 2;
+            }
+          }
           value = std::clamp(value, 0, 255);
           const bool move = !moving || std::abs(line[x] - prev[x]) > s_.mthresh ||
                             std::abs(line[x] - next[x]) > s_.mthresh;
@@ -276,6 +387,7 @@ class FieldMatch : public Filter {
 
   MatchSettings s_;
   std::optional<std::vector<mpeg::ShownFrame>> fields_;
+  ClipPtr clip2_;
 };
 
 bool IsPowerOfTwo(int v) { return v >= 4 && (v & (v - 1)) == 0; }
@@ -292,16 +404,30 @@ void RegisterFieldMatching(FunctionRegistry& r) {
           const VideoInfo& vi = clip->GetVideoInfo();
           if (!vi.has_video() || !vi.is_planar() || vi.is_rgb()) a.fail("the clip must be planar YUV (YV12, YV16, YV24)");
           if (vi.field_based) a.fail("the clip must be frames, not separated fields");
-          for (std::size_t slot : {5u, 6u, 7u, 8u, 28u})
+          for (std::size_t slot : {5u, 6u, 7u, 8u, 29u})
             if (!a.get_string(slot, "").empty()) a.fail("override, input and output files are not available");
-          if (a.defined(22)) a.fail("clip2 is not available");
+          // Options that would change the matches or the post-processing.
+          const std::pair<std::size_t, const char*> unavailable[] = {
+              {13, "cNum"}, {19, "y0"}, {20, "y1"}, {26, "scthresh"}, {28, "micmatching"}, {33, "ubsco"}, {34, "mmsco"}};
+          for (const auto& [slot, name] : unavailable)
+            if (a.defined(slot)) a.fail(std::string(name) + " is not available");
+          if (a.defined(22)) {
+            const VideoInfo& other = a.clip(22)->GetVideoInfo();
+            if (other.width != vi.width || other.height != vi.height || other.pixel_type != vi.pixel_type ||
+                other.num_frames < vi.num_frames)
+              a.fail("clip2 must have the size, colour format and frames of the clip");
+          }
           if (a.get_bool(10, false)) a.fail("display is not available");
           MatchSettings s;
           s.mode = a.get_int(3, 1);
-          if (s.mode != 0 && s.mode != 1) a.fail("only the 2-way matching modes (0 and 1) are available");
+          if (s.mode == 7) a.fail("mode 7 (the matching of poorly aligned fields) is not available");
+          if (s.mode < 0 || s.mode > 7) a.fail("mode must lie between 0 and 7");
           s.pp = a.get_int(4, 6);
           if (s.pp < 0 || s.pp > 7) a.fail("PP must lie between 0 and 7");
-          if (s.pp == 4 || s.pp == 7) a.fail("the modified-ELA post-processing (PP 4 and 7) is not available");
+          // slow picks the speed of the plug-in's field comparison; the
+          // matches here are judged by their combing, at one speed.
+          if (a.get_int(11, 1) < 0 || a.get_int(11, 1) > 2) a.fail("slow must be 0, 1 or 2");
+          s.mChroma = a.get_bool(12, false);
           s.cthresh = a.get_int(14, 9);
           if (s.cthresh < -1 || s.cthresh > 255) a.fail("cthresh must lie between -1 and 255");
           s.mi = a.get_int(15, 80);
@@ -325,7 +451,7 @@ void RegisterFieldMatching(FunctionRegistry& r) {
           const int field = a.get_int(2, -1);
           if (field < -1 || field > 1) a.fail("field must be -1, 0 or 1");
           s.topKept = (field == -1 ? order : field) == 1;
-          return Value(std::make_shared<FieldMatch>(clip, s, std::move(fields)));
+          return Value(std::make_shared<FieldMatch>(clip, s, std::move(fields), a.defined(22) ? a.clip(22) : nullptr));
         });
 }
 

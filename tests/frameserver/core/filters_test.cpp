@@ -431,7 +431,10 @@ TEST(RateFilters, TdecimateDropsTheDuplicateOfEveryCycle) {
       ASSERT_EQ(Checksum(*out->GetFrame(n)), Checksum(*src->GetFrame(n))) << offsets << " frame " << n;
   }
   EXPECT_EQ(ScriptClip(*env, "TestPattern(16,8,\"YV12\",12).tdecimate()")->GetVideoInfo().num_frames, 9);
-  EXPECT_THROW(env->EvaluateText("TestPattern(16,8,\"YV12\",20).tdecimate(hybrid=3)"), ScriptError);
+  EXPECT_EQ(ScriptClip(*env, "TestPattern(16,8,\"YV12\",20).tdecimate(hybrid=3)")->GetVideoInfo().num_frames, 16);
+  // The variable-rate modes are not there: an error, not a silent mode 0.
+  EXPECT_THROW(env->EvaluateText("TestPattern(16,8,\"YV12\",20).tdecimate(mode=2)"), ScriptError);
+  EXPECT_THROW(env->EvaluateText("TestPattern(16,8,\"YV12\",20).tdecimate(hybrid=4)"), ScriptError);
 }
 
 // Golden checksums of the filters that do not go through zimg, on the
@@ -574,6 +577,63 @@ TEST(ZimgFilters, TheSourceWindowShiftsThePicture) {
   FramePtr g = same->GetFrame(0);
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 48; ++x) ASSERT_EQ(PixelAt(*g, 0, x, y), PatternValue(x + 8, y + 4, 0, 0));
+}
+
+// ConvertBackToYUY2 takes each pair's chroma from its left pixel, where
+// ConvertToYUY2 averages the pair: against the full chroma of YV24.
+TEST(ColourFilters, ConvertBackToYuy2TakesTheLeftPixelsChroma) {
+  auto env = NewEnvironment();
+  ClipPtr back = ScriptClip(*env, "ColorBars(96,32,\"RGB32\").ConvertBackToYUY2()");
+  ClipPtr full = ScriptClip(*env, "ColorBars(96,32,\"RGB32\").ConvertToYV24()");
+  ClipPtr mean = ScriptClip(*env, "ColorBars(96,32,\"RGB32\").ConvertToYUY2()");
+  FramePtr b = back->GetFrame(0), f = full->GetFrame(0), m = mean->GetFrame(0);
+  ASSERT_EQ(back->GetVideoInfo().pixel_type, PixelType::YUY2);
+  int differs = 0;
+  for (int k = 0; k < 48; ++k) {
+    const std::uint8_t* pair = b->read_ptr(0) + 4 * k;
+    EXPECT_NEAR(pair[1], PixelAt(*f, 1, 2 * k, 0), 1) << "pair " << k;
+    EXPECT_NEAR(pair[3], PixelAt(*f, 2, 2 * k, 0), 1) << "pair " << k;
+    differs += m->read_ptr(0)[4 * k + 1] != pair[1];
+  }
+  EXPECT_GT(differs, 0) << "the bars' edges split some pairs";
+  // A YUV clip converts as with ConvertToYUY2.
+  EXPECT_EQ(Checksum(*ScriptClip(*env, "TestPattern(32,16,\"YV12\").ConvertBackToYUY2(interlaced=true)")->GetFrame(0)),
+            Checksum(*ScriptClip(*env, "TestPattern(32,16,\"YV12\").ConvertToYUY2(interlaced=true)")->GetFrame(0)));
+}
+
+// LimitedSharpenFaster sharpens the luma within its neighbourhood's range
+// widened by the overshoot, leaves flat pictures as they are and gives
+// the size asked for.
+TEST(ResizeFilters, LimitedSharpenFasterStaysWithinTheNeighbourhood) {
+  auto env = NewEnvironment();
+  ClipPtr soft = ScriptClip(*env, "TestPattern(64,48,\"YV12\").Blur(1.0).Blur(1.0)");
+  ClipPtr sharp = ScriptClip(*env, "TestPattern(64,48,\"YV12\").Blur(1.0).Blur(1.0)"
+                                   ".LimitedSharpenFaster(ss_x=1.0, ss_y=1.0, smode=4, strength=150, overshoot=1)");
+  FramePtr a = soft->GetFrame(2), b = sharp->GetFrame(2);
+  int changed = 0;
+  for (int y = 1; y < 47; ++y)
+    for (int x = 1; x < 63; ++x) {
+      int lo = 255, hi = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          lo = std::min(lo, PixelAt(*a, 0, x + dx, y + dy));
+          hi = std::max(hi, PixelAt(*a, 0, x + dx, y + dy));
+        }
+      const int v = PixelAt(*b, 0, x, y);
+      ASSERT_GE(v, lo - 1) << x << "," << y;
+      ASSERT_LE(v, hi + 1) << x << "," << y;
+      changed += v != PixelAt(*a, 0, x, y);
+    }
+  EXPECT_GT(changed, 100);
+  ClipPtr flat = ScriptClip(*env, "BlankClip(width=64,height=48,pixel_type=\"YV12\",color=$608040)"
+                                  ".LimitedSharpenFaster(smode=4,ss_x=1.25, ss_y=1.25, strength=150, "
+                                  "overshoot=1,dest_x=48,dest_y=32)");
+  EXPECT_EQ(flat->GetVideoInfo().width, 48);
+  EXPECT_EQ(flat->GetVideoInfo().height, 32);
+  FramePtr f = flat->GetFrame(0);
+  FramePtr blank = ScriptClip(*env, "BlankClip(width=48,height=32,pixel_type=\"YV12\",color=$608040)")->GetFrame(0);
+  EXPECT_EQ(Checksum(*f), Checksum(*blank));
+  EXPECT_THROW(env->EvaluateText("TestPattern(64,48,\"YV12\").LimitedSharpenFaster(edgemode=1)"), ScriptError);
 }
 
 }  // namespace

@@ -113,6 +113,13 @@ const Row kRows[] = {
     {"LeakKernelDeint", "LeakKernelDeint(src, order=1, threshold=8)"},
     {"LeakKernelDeint", "LeakKernelDeint(src, order=0, threshold=0, sharp=true, twoway=true)"},
     {"Weave", "src.SeparateFields().Weave()"},
+    {"TDeint EEDI2",
+     "e = src.AssumeTFF().SeparateFields().SelectEven().EEDI2(field=-1)\n"
+     "TDeint(src.AssumeTFF(), edeint=e, order=1)"},
+    {"TDeint", "TDeint(src, mode=1, type=3, full=false, tryWeave=true, expand=2)"},
+    {"EEDI2", "EEDI2(src.SeparateFields(), field=3, maxd=8)"},
+    {"tfm tdecimate", "tfm(src, mode=5, PP=7).tdecimate(mode=1, hybrid=1)"},
+    {"tfm tdecimate", "tfm(src, order=1, clip2=src.Blur(1.0)).tdecimate(hybrid=2, cycle=10, cycleR=2)"},
     {"DoubleWeave", "src.AssumeTFF().SeparateFields().DoubleWeave()"},
     // Colour.
     {"Tweak", "Tweak(src, hue=20, sat=1.3, bright=8, cont=1.1)"},
