@@ -35,12 +35,10 @@ void AnalyseDvdDrive() { ReportNotBuilt(Window, "AnalyseDvdDrive"); }
 void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
 
 // ---- the video encoders and their samples (video/pending_video_runners.h) ----
-void RunXvidPasses() { ReportNotBuilt(Job, "RunXvidPasses"); }
 void RunDivxPasses() { ReportNotBuilt(Job, "RunDivxPasses"); }
 void RunDivx264Passes() { ReportNotBuilt(Job, "RunDivx264Passes"); }
 void RunWmvEncode() { ReportNotBuilt(Job, "RunWmvEncode"); }
 void RunHcencEncode() { ReportNotBuilt(Job, "RunHcencEncode"); }
-void RunXvidSamples() { ReportNotBuilt(Job, "XviD AutoResize samples"); }
 void RunDivxSamples() { ReportNotBuilt(Job, "DivX AutoResize samples"); }
 void RunDivx264Samples() { ReportNotBuilt(Job, "DivX264 AutoResize samples"); }
 void RunWmvSamples() { ReportNotBuilt(Job, "WMV AutoResize samples"); }

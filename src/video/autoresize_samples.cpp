@@ -25,6 +25,7 @@
 #include "video/video_neighbours.h"
 #include "video/video_stage.h"
 #include "video/x264_runner.h"
+#include "video/xvid_samples.h"
 
 namespace tolvana {
 

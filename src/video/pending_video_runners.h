@@ -5,7 +5,6 @@
 // VFW codecs cannot exist on this system (src/not_built/not_on_this_system.cpp).
 namespace tolvana {
 
-void RunXvidPasses();
 void RunDivxPasses();
 void RunDivx264Passes();
 void RunWmvEncode();
@@ -14,7 +13,6 @@ void RunVfwTwoPass();
 void RunHcencEncode();
 
 // The AutoResize samples of the codecs other than x264 (HCenc has none).
-void RunXvidSamples();
 void RunDivxSamples();
 void RunDivx264Samples();
 void RunWmvSamples();

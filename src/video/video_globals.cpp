@@ -21,6 +21,13 @@ std::string x264StatsText;
 std::string textLine;
 std::string x264FailureText;
 
+std::string xvidOptions;
+std::string xvidContainerSwitch;
+std::string xvidTestQuantizer;
+float xvidIQuantAverage = 0;
+float xvidPQuantAverage = 0;
+float xvidBQuantAverage = 0;
+
 std::string ffmpegPictureOptions;
 std::string ffmpegAudioOptions;
 

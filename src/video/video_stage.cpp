@@ -16,6 +16,7 @@
 #include "video/video_globals.h"
 #include "video/video_neighbours.h"
 #include "video/x264_runner.h"
+#include "video/xvid_runner.h"
 
 namespace tolvana {
 

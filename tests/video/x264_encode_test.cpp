@@ -424,7 +424,7 @@ TEST_F(VideoStageTest, FfmpegFormatEncodeEndsTheStage) {
 }
 
 TEST_F(VideoStageTest, OtherCodecsAreNotAvailableYet) {
-  const std::pair<const char*, const char*> cases[] = {{"XviD", "RunXvidPasses"},        {"DivX", "RunDivxPasses"},
+  const std::pair<const char*, const char*> cases[] = {{"DivX", "RunDivxPasses"},
                                                        {"DivXH264", "RunDivx264Passes"}, {"WMV", "RunWmvEncode"},
                                                        {"VFW 1Pass", "RunVfwOnePass"},   {"VFW 2Pass", "RunVfwTwoPass"},
                                                        {"HCenc", "RunHcencEncode"},      {"Other", ""}};

@@ -1,0 +1,19 @@
+// One job for each video codec besides x264, in a container the lists offer
+// it in (the others behind the label "long": codecs_road_long_test.cpp).
+#include "road/codecs_road.h"
+
+namespace tolvana::testing {
+namespace {
+
+TEST_P(CodecRoadTest, MakesTheMovieWithTheChosenCodec) { RunCase(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, CodecRoadTest,
+    ::testing::Values(CodecRoadCase{"XviD, two passes, in MKV",
+                                    {"Set encoding mode=XviD", "Encoding Profiles=2_Pass_Balanced.xml"},
+                                    "movie.mkv",
+                                    "mpeg4",
+                                    3}));
+
+}  // namespace
+}  // namespace tolvana::testing

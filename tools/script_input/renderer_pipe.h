@@ -1,0 +1,26 @@
+#pragma once
+// An AviSynth script played by the frameserver's renderer (bin/avsrender,
+// beside the stand-in that asks) into a pipe, as Y4M pictures or wave sound.
+#include <string>
+
+namespace tolvana::standin {
+
+// The renderer beside the running program ("" when its folder is unknown).
+std::string RendererPath();
+
+struct RendererPipe {
+  int readEnd = -1;  // the renderer's output
+  int pid = -1;
+};
+
+// Starts the renderer on `script` with the output format `format` ("y4m",
+// "wav") into a pipe. False with the reason in `error` when the renderer is
+// missing or could not be started.
+bool StartRenderer(const std::string& script, const std::string& format, RendererPipe& pipe, std::string& error);
+
+// Closes the read end and waits for the renderer: true when it ended well;
+// else the reason in `error` (an error the script met is the renderer's
+// message on standard error, which the user sees).
+bool FinishRenderer(RendererPipe& pipe, const std::string& script, std::string& error);
+
+}  // namespace tolvana::standin
