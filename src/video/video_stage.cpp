@@ -11,6 +11,7 @@
 #include "platform/process/process.h"
 #include "video/ffmpeg_fallback_encode.h"
 #include "video/ffmpeg_format_encode.h"
+#include "video/hcenc_settings.h"
 #include "video/pending_video_runners.h"
 #include "video/video_bitrate.h"
 #include "video/video_globals.h"

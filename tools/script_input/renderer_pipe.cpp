@@ -57,4 +57,21 @@ bool FinishRenderer(RendererPipe& pipe, const std::string& script, std::string& 
   return true;
 }
 
+int RunFfmpegOnScript(const std::string& script, const std::string& format, const std::vector<std::string>& ffmpegArgv,
+                      std::string& error) {
+  RendererPipe renderer;
+  if (!StartRenderer(script, format, renderer, error)) return -1;
+  const int handles[3] = {renderer.readEnd, 1, 2};
+  const int ffmpegPid = SpawnProcess(ffmpegArgv, "", handles, false, error);
+  if (ffmpegPid < 0) {
+    std::string ignored;
+    FinishRenderer(renderer, script, ignored);
+    return -1;
+  }
+  shim::ForwardSignalsTo(ffmpegPid);
+  const int ffmpegCode = shim::WaitForChild(ffmpegPid, error);
+  if (!FinishRenderer(renderer, script, error)) return -1;
+  return ffmpegCode;
+}
+
 }  // namespace tolvana::standin

@@ -2,6 +2,7 @@
 // An AviSynth script played by the frameserver's renderer (bin/avsrender,
 // beside the stand-in that asks) into a pipe, as Y4M pictures or wave sound.
 #include <string>
+#include <vector>
 
 namespace tolvana::standin {
 
@@ -22,5 +23,12 @@ bool StartRenderer(const std::string& script, const std::string& format, Rendere
 // else the reason in `error` (an error the script met is the renderer's
 // message on standard error, which the user sees).
 bool FinishRenderer(RendererPipe& pipe, const std::string& script, std::string& error);
+
+// Runs /usr/bin/ffmpeg with `ffmpegArgv` (argv[0] the program) reading the
+// renderer's output of `script` on its standard input ("pipe:0"). Returns
+// ffmpeg's exit code, or -1 with the reason in `error` when the renderer or
+// ffmpeg could not run or the renderer failed.
+int RunFfmpegOnScript(const std::string& script, const std::string& format, const std::vector<std::string>& ffmpegArgv,
+                      std::string& error);
 
 }  // namespace tolvana::standin

@@ -18,6 +18,7 @@
 
 #include "child_output.h"
 #include "platform/process/spawn_process.h"
+#include "renderer_pipe.h"
 #include "wma_profile.h"
 
 namespace {
@@ -47,14 +48,6 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
   return true;
 }
 
-// The renderer beside this program (both live in bin/ of the program folder).
-std::string RendererPath() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "";
-  return (self.parent_path() / "avsrender").string();
-}
-
 bool IsWaveFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   char head[12] = {};
@@ -64,50 +57,12 @@ bool IsWaveFile(const std::string& path) {
 
 // Runs ffmpeg on the wave input, or on the renderer's wave output of the script.
 int Encode(const std::string& input, bool script, const std::vector<std::string>& ffmpegArgv, std::string& error) {
-  if (!script) {
-    const int handles[3] = {0, 1, 2};
-    const int pid = tolvana::SpawnProcess(ffmpegArgv, "", handles, false, error);
-    if (pid < 0) return -1;
-    tolvana::shim::ForwardSignalsTo(pid);
-    return tolvana::shim::WaitForChild(pid, error);
-  }
-  const std::string renderer = RendererPath();
-  if (renderer.empty() || access(renderer.c_str(), X_OK) != 0) {
-    error = "cannot read the AviSynth script " + input + ": the frameserver's renderer " +
-            (renderer.empty() ? std::string("avsrender") : renderer) + " is not installed";
-    return -1;
-  }
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
-    error = std::string("cannot create a pipe: ") + std::strerror(errno);
-    return -1;
-  }
-  const int rendererHandles[3] = {0, ends[1], 2};
-  const int rendererPid =
-      tolvana::SpawnProcess({renderer, "-f", "wav", "-o", "-", input}, "", rendererHandles, false, error);
-  close(ends[1]);
-  if (rendererPid < 0) {
-    close(ends[0]);
-    return -1;
-  }
-  tolvana::shim::ForwardSignalsTo(rendererPid);
-  const int ffmpegHandles[3] = {ends[0], 1, 2};
-  const int ffmpegPid = tolvana::SpawnProcess(ffmpegArgv, "", ffmpegHandles, false, error);
-  close(ends[0]);
-  if (ffmpegPid < 0) {
-    std::string ignored;
-    tolvana::shim::WaitForChild(rendererPid, ignored);
-    return -1;
-  }
-  tolvana::shim::ForwardSignalsTo(ffmpegPid);
-  const int ffmpegCode = tolvana::shim::WaitForChild(ffmpegPid, error);
-  const int rendererCode = tolvana::shim::WaitForChild(rendererPid, error);
-  if (ffmpegCode < 0 || rendererCode < 0) return -1;
-  if (rendererCode != 0) {
-    error = "the renderer failed on " + input + " (exit code " + std::to_string(rendererCode) + ")";
-    return -1;
-  }
-  return ffmpegCode;
+  if (script) return tolvana::standin::RunFfmpegOnScript(input, "wav", ffmpegArgv, error);
+  const int handles[3] = {0, 1, 2};
+  const int pid = tolvana::SpawnProcess(ffmpegArgv, "", handles, false, error);
+  if (pid < 0) return -1;
+  tolvana::shim::ForwardSignalsTo(pid);
+  return tolvana::shim::WaitForChild(pid, error);
 }
 
 }  // namespace
