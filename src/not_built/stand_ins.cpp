@@ -35,11 +35,7 @@ void AnalyseDvdDrive() { ReportNotBuilt(Window, "AnalyseDvdDrive"); }
 void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
 
 // ---- the video encoders and their samples (video/pending_video_runners.h) ----
-void RunDivxPasses() { ReportNotBuilt(Job, "RunDivxPasses"); }
-void RunDivx264Passes() { ReportNotBuilt(Job, "RunDivx264Passes"); }
 void RunWmvEncode() { ReportNotBuilt(Job, "RunWmvEncode"); }
-void RunDivxSamples() { ReportNotBuilt(Job, "DivX AutoResize samples"); }
-void RunDivx264Samples() { ReportNotBuilt(Job, "DivX264 AutoResize samples"); }
 void RunWmvSamples() { ReportNotBuilt(Job, "WMV AutoResize samples"); }
 
 // ---- the AVI and WMV outputs of the mux (job/mux/mux_final_output.h) ----

@@ -9,15 +9,11 @@
 
 namespace tolvana {
 
-void RunDivxPasses();
-void RunDivx264Passes();
 void RunWmvEncode();
 void RunVfwOnePass();
 void RunVfwTwoPass();
 
 // The AutoResize samples of the codecs other than x264 (HCenc has none).
-void RunDivxSamples();
-void RunDivx264Samples();
 void RunWmvSamples();
 void RunVfwSamples();
 

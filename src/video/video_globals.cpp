@@ -28,6 +28,9 @@ float xvidIQuantAverage = 0;
 float xvidPQuantAverage = 0;
 float xvidBQuantAverage = 0;
 
+std::string divxOptions;
+std::string divx264Options;
+
 std::string ffmpegPictureOptions;
 std::string ffmpegAudioOptions;
 

@@ -43,6 +43,10 @@ extern float xvidIQuantAverage;
 extern float xvidPQuantAverage;
 extern float xvidBQuantAverage;
 
+// ---- DivX and DivX264 ----
+extern std::string divxOptions;     // the DivX option string of divx.conf (begins with a blank)
+extern std::string divx264Options;  // the DivX264 arguments (begin with a blank)
+
 // ---- the ffmpeg encodes of the source file ----
 extern std::string ffmpegPictureOptions;  // crop, size and deinterlace switches ("" or beginning with a blank)
 extern std::string ffmpegAudioOptions;    // audio switches of a format encode ("" or beginning with a blank)

@@ -13,6 +13,16 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"Set encoding mode=XviD", "Encoding Profiles=2_Pass_Balanced.xml"},
                                     "movie.mkv",
                                     "mpeg4",
+                                    3},
+                      CodecRoadCase{"DivX, two passes, in MKV",
+                                    {"Set encoding mode=DivX", "Encoding Profiles=2_Pass_Balanced.xml"},
+                                    "movie.mkv",
+                                    "mpeg4",
+                                    3},
+                      CodecRoadCase{"DivX264, two passes, in MKV",
+                                    {"Set encoding mode=DivXH264", "Encoding Profiles=2_Pass_Balanced.xml"},
+                                    "movie.mkv",
+                                    "h264",
                                     3}));
 
 }  // namespace

@@ -405,7 +405,7 @@ TEST_F(AutoResizeTest, NoSampleWithoutTheZoneOptimiser) {
 // Codecs whose samples cannot be encoded here stop the procedure and name
 // themselves as the missing stage.
 TEST_F(AutoResizeTest, OtherCodecsReportTheirSamplesAsMissing) {
-  for (const char* codec : {"DivX", "DivXH264", "WMV", "VFW 1Pass"}) {
+  for (const char* codec : {"WMV", "VFW 1Pass"}) {
     unavailableStage.clear();
     gui::SetText(GadgetEncoder, codec);
     RunAutoResize();

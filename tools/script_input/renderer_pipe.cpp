@@ -1,6 +1,7 @@
 #include "renderer_pipe.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 
 #include "child_output.h"
 #include "platform/process/spawn_process.h"
+#include "y4m_reader.h"
 
 namespace tolvana::standin {
 
@@ -55,6 +57,20 @@ bool FinishRenderer(RendererPipe& pipe, const std::string& script, std::string& 
     return false;
   }
   return true;
+}
+
+bool ReadScriptPictureFormat(const std::string& script, Y4mHeader& header, std::string& error) {
+  RendererPipe renderer;
+  if (!StartRenderer(script, "y4m", renderer, error)) return false;
+  Y4mReader reader(renderer.readEnd);
+  const bool read = reader.ReadHeader(error);
+  if (read) header = reader.Header();
+  // Only the head was wanted: the renderer's end is no failure then.
+  kill(renderer.pid, SIGTERM);
+  std::string ignored;
+  FinishRenderer(renderer, script, ignored);
+  if (!read) error = "the script " + script + " gives no pictures (" + error + ")";
+  return read;
 }
 
 int RunFfmpegOnScript(const std::string& script, const std::string& format, const std::vector<std::string>& ffmpegArgv,

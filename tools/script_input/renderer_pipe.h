@@ -24,6 +24,11 @@ bool StartRenderer(const std::string& script, const std::string& format, Rendere
 // message on standard error, which the user sees).
 bool FinishRenderer(RendererPipe& pipe, const std::string& script, std::string& error);
 
+// The picture size and rate of a script, read from the head of the
+// renderer's Y4M output (the renderer is then stopped). False with the reason.
+struct Y4mHeader;
+bool ReadScriptPictureFormat(const std::string& script, Y4mHeader& header, std::string& error);
+
 // Runs /usr/bin/ffmpeg with `ffmpegArgv` (argv[0] the program) reading the
 // renderer's output of `script` on its standard input ("pipe:0"). Returns
 // ffmpeg's exit code, or -1 with the reason in `error` when the renderer or

@@ -312,21 +312,30 @@ bool Encode(const Settings& s, const OutputTag& tag, std::string& error) {
 
   const int lumaBytes = picture.width * picture.height;
   const int chromaBytes = ((picture.width + 1) / 2) * ((picture.height + 1) / 2);
-  std::vector<std::uint8_t> frame;
+  // One picture read ahead: the last one is known as the last.
+  std::vector<std::uint8_t> frame, next;
+  std::string readError;
+  bool haveNext = reader.ReadFrame(next, readError);
+  if (!readError.empty()) return failed(readError);
   std::vector<std::uint8_t> bitstream(std::size_t(lumaBytes) * 6 + 65536);
   int frameNumber = 0, codedNumber = 0;
   double quantCarry = 0;
   bool inputEnded = false;
+  int emptyFlushes = 0;
   for (;;) {
     xvid_enc_frame_t enc = {};
     enc.version = XVID_VERSION;
     enc.bitstream = bitstream.data();
     enc.length = static_cast<int>(bitstream.size());
+    bool lastPicture = false;
     if (!inputEnded) {
-      std::string readError;
-      if (!reader.ReadFrame(frame, readError)) {
-        if (!readError.empty()) return failed(readError);
+      if (!haveNext) {
         inputEnded = true;
+      } else {
+        frame.swap(next);
+        haveNext = reader.ReadFrame(next, readError);
+        if (!readError.empty()) return failed(readError);
+        lastPicture = !haveNext;
       }
     }
     if (inputEnded) {
@@ -361,6 +370,9 @@ bool Encode(const Settings& s, const OutputTag& tag, std::string& error) {
       if (zone->greyscale) enc.vop_flags |= XVID_VOP_GREYSCALE;
       if (zone->keyFrame && zone->frame == frameNumber) enc.type = XVID_TYPE_IVOP;
     }
+    // The last picture is no B-frame: a packed stream of closed GOPs would
+    // hold it back and lose it when the encoder is flushed.
+    if (lastPicture && enc.type == XVID_TYPE_AUTO) enc.type = XVID_TYPE_PVOP;
     if (s.rate == RateControl::ConstantQuantizer) {
       // A quantizer with decimals: whole quantizers in turn, as near it on average.
       const double wanted = s.quantizer + quantCarry;
@@ -387,7 +399,9 @@ bool Encode(const Settings& s, const OutputTag& tag, std::string& error) {
       ++codedNumber;
     }
     if (s.progress && !inputEnded && frameNumber % 50 == 0) std::fprintf(stderr, "xvid_encraw: frame %d\r", frameNumber);
-    if (inputEnded && bytes == 0 && stats.type <= 0) break;
+    // The encoder may take a few calls to give back what it held (a packed
+    // B-frame among them); it ends them with XVID_ERR_END.
+    if (inputEnded && bytes == 0 && stats.type <= 0 && ++emptyFlushes > 8) break;
   }
   xvid_encore(run.handle, XVID_ENC_DESTROY, nullptr, nullptr);
   run.handle = nullptr;
