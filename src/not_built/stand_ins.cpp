@@ -35,8 +35,6 @@ void AnalyseDvdDrive() { ReportNotBuilt(Window, "AnalyseDvdDrive"); }
 void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
 
 // ---- the video encoders and their samples (video/pending_video_runners.h) ----
-void RunWmvEncode() { ReportNotBuilt(Job, "RunWmvEncode"); }
-void RunWmvSamples() { ReportNotBuilt(Job, "WMV AutoResize samples"); }
 
 // ---- the AVI and WMV outputs of the mux (job/mux/mux_final_output.h) ----
 void MuxAviOutput() { ReportNotBuilt(Job, "MuxFinalOutput (AVI)"); }

@@ -18,6 +18,7 @@
 #include "video/autoresize.h"
 #include "video/crf_search.h"
 #include "video/divx_runner.h"
+#include "video/wmv_runner.h"
 #include "video/number_texts.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_tags.h"

@@ -11,6 +11,7 @@
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "video/divx_options.h"
+#include "video/encoder_run.h"
 #include "video/profile_tags.h"
 #include "video/video_globals.h"
 #include "video/x264_runner.h"
@@ -35,20 +36,6 @@ void WriteRecord(const std::string& batchFile, const std::string& line) {
   std::fclose(file);
 }
 
-// Runs a program in the work folder, its messages into the job log, and waits.
-void Run(const std::string& program, const std::string& arguments) {
-  const int started = StartProgram(program, arguments, workDir, programReadOutput);
-  if (started == 0) {
-    LogLine("Cannot start " + program);
-    return;
-  }
-  std::string line;
-  while (ReadProgramLine(started, line))
-    if (!line.empty()) LogLine(line);
-  WaitProgram(started);
-  CloseProgram(started);
-}
-
 // avs2avi's arguments for the script, the AVI and the codec state, all in the work folder.
 std::string Avs2AviArguments(const std::string& stem) {
   return QuotedText(workDir + stem + ".avs") + " " + QuotedText(workDir + stem + ".avi") + " -w -p 0 -l " +
@@ -63,7 +50,7 @@ void DivxPass(const std::string& code, const std::string& stem, const std::strin
   for (const char* label : labels) LogLine(label + divxOptions);
   WriteRecord(batchFile, QuotedText(Avs2AviPath()) + " " + Avs2AviArguments(stem));
   if (pause) PauseBeforeEncoding();
-  Run(Avs2AviPath(), Avs2AviArguments(stem));
+  RunEncoderLoggingOutput(Avs2AviPath(), Avs2AviArguments(stem));
 }
 
 std::string QualityOr(const char* code) { return Checked(GadgetSpecifyQuality) ? "995" : code; }
@@ -74,7 +61,7 @@ void Divx264Pass(const std::string& code, const std::string& batchFile, const st
   LogLine(label + divx264Options);
   WriteRecord(batchFile, QuotedText(Divx264Path()) + divx264Options);
   PauseBeforeEncoding();
-  Run(Divx264Path(), divx264Options);
+  RunEncoderLoggingOutput(Divx264Path(), divx264Options);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/files/files.h"
 #include "platform/ini/settings_values.h"
 #include "platform/process/process.h"
+#include "video/encoder_run.h"
 #include "video/hcenc_settings_window.h"
 #include "video/video_globals.h"
 
@@ -149,14 +150,7 @@ void RunHcencEncode() {
   if (!derived.empty()) LogLine("MAXBITRATE " + derived);
   const std::string program = toolsDir + "encoder/hcenc.exe";
   LogLine("Running HCenc:            " + program + " -ini hcenc.ini");
-  const int started = StartProgram(program, " -ini hcenc.ini", workDir, programReadOutput);
-  if (started != 0) {
-    std::string output;
-    while (ReadProgramLine(started, output))
-      if (!output.empty()) LogLine(output);
-    WaitProgram(started);
-    CloseProgram(started);
-  }
+  RunEncoderLoggingOutput(program, " -ini hcenc.ini");
   LogLine("Only Movie.m2v Size:      " + std::to_string(static_cast<long long>(FileSize(workDir + "movie.m2v"))) +
           " Bytes");
 }

@@ -9,12 +9,10 @@
 
 namespace tolvana {
 
-void RunWmvEncode();
 void RunVfwOnePass();
 void RunVfwTwoPass();
 
 // The AutoResize samples of the codecs other than x264 (HCenc has none).
-void RunWmvSamples();
 void RunVfwSamples();
 
 }  // namespace tolvana

@@ -10,6 +10,7 @@
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "video/divx_runner.h"
+#include "video/wmv_runner.h"
 #include "video/ffmpeg_fallback_encode.h"
 #include "video/ffmpeg_format_encode.h"
 #include "video/hcenc_settings.h"

@@ -14,6 +14,7 @@
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "platform/system/system.h"
+#include "video/encoder_run.h"
 #include "video/number_texts.h"
 #include "video/profile_tags.h"
 #include "video/size_window_check.h"
@@ -132,16 +133,7 @@ void RunXvidFromBatch(const std::string& batchFile, bool timed) {
   const std::size_t start = QuotedText(XvidProgramPath()).size();
   const std::string arguments = start < line.size() ? TrimBlanksOf(line.substr(start)) : std::string();
   if (timed) passStartTime = DateValueNow();
-  const int program = StartProgram(XvidProgramPath(), arguments, workDir, programReadOutput);
-  if (program == 0) {
-    LogLine("Cannot start " + XvidProgramPath());
-    return;
-  }
-  std::string output;
-  while (ReadProgramLine(program, output))
-    if (!output.empty() && output.rfind("xvid_encraw: frame", 0) != 0) LogLine(output);
-  WaitProgram(program);
-  CloseProgram(program);
+  RunEncoderLoggingOutput(XvidProgramPath(), arguments, 0, "xvid_encraw: frame");
 }
 
 void RunXvidPasses() {

@@ -23,7 +23,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"Set encoding mode=DivXH264", "Encoding Profiles=2_Pass_Balanced.xml"},
                                     "movie.mkv",
                                     "h264",
-                                    3}));
+                                    3},
+                      // The WMV container's own stage is another's: the encoder's file is read.
+                      CodecRoadCase{"WMV, one pass, its encode in the work folder",
+                                    {"Container=WMV", "Set encoding mode=WMV", "Encoding Profiles=1_Pass_WMV9.xml"},
+                                    "temp/movie.wmv",
+                                    "wmv2",
+                                    0}));
 
 }  // namespace
 }  // namespace tolvana::testing

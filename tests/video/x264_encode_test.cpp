@@ -424,8 +424,7 @@ TEST_F(VideoStageTest, FfmpegFormatEncodeEndsTheStage) {
 }
 
 TEST_F(VideoStageTest, OtherCodecsAreNotAvailableYet) {
-  const std::pair<const char*, const char*> cases[] = {{"WMV", "RunWmvEncode"},
-                                                       {"VFW 1Pass", "RunVfwOnePass"},   {"VFW 2Pass", "RunVfwTwoPass"},
+  const std::pair<const char*, const char*> cases[] = {{"VFW 1Pass", "RunVfwOnePass"},   {"VFW 2Pass", "RunVfwTwoPass"},
                                                        {"Other", ""}};
   for (const auto& [codec, runner] : cases) {
     SCOPED_TRACE(codec);
