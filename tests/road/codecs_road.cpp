@@ -16,6 +16,16 @@ int ScriptWidth(const std::string& log) {
   return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + mark.size());
 }
 
+// The converted first track in the work folder (audio1 with the extension of its codec).
+double EncodedAudioBytes(const std::string& workFolder) {
+  for (const char* extension : {".mp4", ".aac", ".mp3", ".ac3", ".ogg", ".wma"}) {
+    const std::string path = workFolder + "/audio1" + extension;
+    if (stdfs::exists(path)) return static_cast<double>(stdfs::file_size(path));
+  }
+  ADD_FAILURE() << "no converted audio track in " << workFolder;
+  return 0;
+}
+
 }  // namespace
 
 void CodecRoadTest::RunCase(const CodecRoadCase& c) {
@@ -43,14 +53,14 @@ void CodecRoadTest::RunCase(const CodecRoadCase& c) {
 
   const double size = static_cast<double>(stdfs::file_size(movie));
   const double target = c.targetMb * 1024.0 * 1024.0;
-  if (!inWorkFolder) {
+  if (!inWorkFolder && c.sizeWindow) {
     const SizeWindow window = SizeWindowOf(c.targetMb);
     EXPECT_GE(size, window.low) << "the movie is smaller than the accepted window";
     EXPECT_LE(size, window.high) << "the movie is larger than the accepted window";
   }
   if (c.targetPercent > 0) {
     // The encoder's own file holds the video alone: its share of the target is what the audio leaves.
-    const double audio = inWorkFolder ? static_cast<double>(stdfs::file_size(Out() + "/temp/audio1.mp4")) : 0;
+    const double audio = inWorkFolder ? EncodedAudioBytes(Out() + "/temp") : 0;
     const double wanted = target - audio;
     EXPECT_LE(std::fabs(size - wanted), wanted * c.targetPercent / 100) << size << " bytes for " << wanted;
   }

@@ -22,6 +22,7 @@ struct CodecRoadCase {
   double targetPercent;    // the size must lie within this much of the target (0: only the job's window)
   const char* logged = "";  // a line the job log must hold ("" none)
   int targetMb = 1;          // the size typed
+  bool sizeWindow = true;    // the movie must lie in the job's size window (not at a constant quality)
 };
 
 inline std::ostream& operator<<(std::ostream& out, const CodecRoadCase& c) { return out << c.what; }
