@@ -22,14 +22,10 @@ class DivxPassesTest : public testing::VideoJobTest {
  protected:
   void SetUp() override {
     VideoJobTest::SetUp();
-    testing::MakeVideo(Folder() + "source.mp4", "160x120", 25);
-    testing::WriteScript(workDir + "movie.avs", {"FFVideoSource(\"" + Folder() + "source.mp4\")"});
+    UseSmallScript(25);
     durationSeconds = 2;
     frameCountText = "25";
     fpsText = "25";
-  }
-  void UseDivxProfile(const std::string& folder, const std::string& copy, const std::string& name) {
-    ASSERT_TRUE(CopyFile(Folder() + "profiles/" + folder + "/" + name, Folder() + copy)) << name;
   }
   int PauseBoxes() const {
     int boxes = 0;
@@ -60,7 +56,7 @@ TEST_F(DivxPassesTest, PlansOfTheDivxProfiles) {
     for (const char* stale : {"movie.avi", "divxsingle.bat", "divx1pass.bat", "divx2pass.bat", "divx3pass.bat", "divxsinglecq.bat"})
       DeleteFile(workDir + stale);
     gui::ClearShownMessages();
-    UseDivxProfile("DivX-profiles", "divxprofile.xml", c.profile);
+    UseCodecProfile("DivX-profiles", "divxprofile.xml", c.profile);
     gui::SetState(GadgetSpecifyQuality, c.quality);
     gui::SetState(GadgetThirdPass, c.third);
     gui::SetText(GadgetCrfTestValue, "3");
@@ -81,7 +77,7 @@ TEST_F(DivxPassesTest, PlansOfTheDivxProfiles) {
 }
 
 TEST_F(DivxPassesTest, Divx264TwoPassesAndTheSample) {
-  UseDivxProfile("DivXH264-profiles", "DivXH264profile.xml", "2_Pass_Balanced.xml");
+  UseCodecProfile("DivXH264-profiles", "DivXH264profile.xml", "2_Pass_Balanced.xml");
   RunDivx264Passes();
   EXPECT_TRUE(Logged("Starting  DivX264")) << Log();
   EXPECT_TRUE(Logged("Finished Two Pass DivX264")) << Log();

@@ -69,9 +69,7 @@ class XvidAutoResizeTest : public testing::VideoJobTest {
     xvidIFrameCount = 0;
     xvidTestQuantizer.clear();
   }
-  void UseXvidProfile(const std::string& name) {
-    ASSERT_TRUE(CopyFile(Folder() + "profiles/XviD-profiles/" + name, Folder() + "xvidprofile.xml")) << name;
-  }
+  void UseXvidProfile(const std::string& name) { UseCodecProfile("XviD-profiles", "xvidprofile.xml", name); }
   // AutoResize of a source with `frames` frames and the profile, with the
   // constant-quantizer sample at 2.5, or the quantizer search.
   void RunOn(const std::string& name, int frames, bool noise, const std::string& profile, bool search) {
