@@ -28,16 +28,6 @@ void RunZoneOptimizer() { ReportNotBuilt(Job, "RunZoneOptimizer"); }
 void RunZoneOptimizerForSizeTest() { ReportNotBuilt(Job, "RunZoneOptimizerForSizeTest"); }
 
 // ---- the video encoders and their samples (video/pending_video_runners.h) ----
-void RunXvidPasses() { ReportNotBuilt(Job, "RunXvidPasses"); }
-void RunDivxPasses() { ReportNotBuilt(Job, "RunDivxPasses"); }
-void RunDivx264Passes() { ReportNotBuilt(Job, "RunDivx264Passes"); }
-void RunWmvEncode() { ReportNotBuilt(Job, "RunWmvEncode"); }
-void RunHcencEncode() { ReportNotBuilt(Job, "RunHcencEncode"); }
-void RunXvidSamples() { ReportNotBuilt(Job, "XviD AutoResize samples"); }
-void RunDivxSamples() { ReportNotBuilt(Job, "DivX AutoResize samples"); }
-void RunDivx264Samples() { ReportNotBuilt(Job, "DivX264 AutoResize samples"); }
-void RunWmvSamples() { ReportNotBuilt(Job, "WMV AutoResize samples"); }
-void RunHcencSettingsDialog() { ReportNotBuilt(Window, "RunHcencSettingsDialog"); }
 
 // ---- the AVI and WMV outputs of the mux (job/mux/mux_final_output.h) ----
 void MuxAviOutput() { ReportNotBuilt(Job, "MuxFinalOutput (AVI)"); }

@@ -17,6 +17,8 @@
 #include "platform/ini/settings_values.h"
 #include "video/autoresize.h"
 #include "video/crf_search.h"
+#include "video/divx_runner.h"
+#include "video/wmv_runner.h"
 #include "video/number_texts.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_tags.h"
@@ -25,6 +27,7 @@
 #include "video/video_neighbours.h"
 #include "video/video_stage.h"
 #include "video/x264_runner.h"
+#include "video/xvid_samples.h"
 
 namespace tolvana {
 

@@ -3,24 +3,16 @@
 // and the HCenc settings window. Until each is built, its line among the
 // stand-ins of src/not_built/ reports it, and a job that needs it fails; the
 // VFW codecs cannot exist on this system (src/not_built/not_on_this_system.cpp).
+// The HCenc settings window is built; the window's codec reactions reach it
+// through this header.
+#include "video/hcenc_settings_window.h"
+
 namespace tolvana {
 
-void RunXvidPasses();
-void RunDivxPasses();
-void RunDivx264Passes();
-void RunWmvEncode();
 void RunVfwOnePass();
 void RunVfwTwoPass();
-void RunHcencEncode();
 
 // The AutoResize samples of the codecs other than x264 (HCenc has none).
-void RunXvidSamples();
-void RunDivxSamples();
-void RunDivx264Samples();
-void RunWmvSamples();
 void RunVfwSamples();
-
-// The HCenc settings window.
-void RunHcencSettingsDialog();
 
 }  // namespace tolvana

@@ -21,6 +21,16 @@ std::string x264StatsText;
 std::string textLine;
 std::string x264FailureText;
 
+std::string xvidOptions;
+std::string xvidContainerSwitch;
+std::string xvidTestQuantizer;
+float xvidIQuantAverage = 0;
+float xvidPQuantAverage = 0;
+float xvidBQuantAverage = 0;
+
+std::string divxOptions;
+std::string divx264Options;
+
 std::string ffmpegPictureOptions;
 std::string ffmpegAudioOptions;
 

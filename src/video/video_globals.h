@@ -33,6 +33,20 @@ extern std::string x264StatsText;    // statistics lines of the last run, each a
 extern std::string textLine;         // argument text that RunX264 passes to x264
 extern std::string x264FailureText;  // why the last x264 run failed: first error line or exit code ("" = none)
 
+// ---- XviD ----
+extern std::string xvidOptions;          // option text of the last build (begins with a blank)
+extern std::string xvidContainerSwitch;  // "-o ", "-mkv " or "-avi ": how xvid_encraw writes its output
+extern std::string xvidTestQuantizer;    // quantizer found by the XviD quantizer search ("" = none)
+// Quantizer averages of the search's sample by frame type (xvidIFrameCount
+// not 0: a search result that caps the quantizers of the later builds).
+extern float xvidIQuantAverage;
+extern float xvidPQuantAverage;
+extern float xvidBQuantAverage;
+
+// ---- DivX and DivX264 ----
+extern std::string divxOptions;     // the DivX option string of divx.conf (begins with a blank)
+extern std::string divx264Options;  // the DivX264 arguments (begin with a blank)
+
 // ---- the ffmpeg encodes of the source file ----
 extern std::string ffmpegPictureOptions;  // crop, size and deinterlace switches ("" or beginning with a blank)
 extern std::string ffmpegAudioOptions;    // audio switches of a format encode ("" or beginning with a blank)

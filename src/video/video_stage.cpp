@@ -9,13 +9,17 @@
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
+#include "video/divx_runner.h"
+#include "video/wmv_runner.h"
 #include "video/ffmpeg_fallback_encode.h"
 #include "video/ffmpeg_format_encode.h"
+#include "video/hcenc_settings.h"
 #include "video/pending_video_runners.h"
 #include "video/video_bitrate.h"
 #include "video/video_globals.h"
 #include "video/video_neighbours.h"
 #include "video/x264_runner.h"
+#include "video/xvid_runner.h"
 
 namespace tolvana {
 

@@ -19,6 +19,7 @@
 #include "video/number_texts.h"
 #include "video/profile_tags.h"
 #include "video/video_bitrate.h"
+#include "video/size_window_check.h"
 #include "video/video_globals.h"
 #include "video/video_neighbours.h"
 #include "video/x264_command_line.h"
@@ -56,15 +57,8 @@ std::int64_t SizeOrZero(const std::string& path) { return std::max<std::int64_t>
 // After a rate-factor encode: a total outside the accepted window is encoded
 // again at the bitrate, as the second pass of the rate-factor pass.
 void CheckRateFactorSize() {
-  const std::int64_t movieBytes = SizeOrZero(workDir + "movie.264");
-  const double audioBytes = static_cast<double>(audio1SizeBytes) + audio2SizeBytes;
-  encodedTotalBytes = static_cast<float>(movieBytes + audioBytes + subtitleSizeBytes / 2.0);
-  LogLine("Accepted values are between " + WholeNumberText(sizeWindowLow) + " and " + WholeNumberText(sizeWindowHigh) +
-          " bytes (movie+audio)");
-  LogLine("Got a file of size: " + std::to_string(static_cast<long long>(movieBytes)) + " bytes + audio size " +
-          WholeNumberText(audioBytes) + " bytes (" + WholeNumberText(encodedTotalBytes) + ")");
-  if (!Checked(GadgetAutoAdjustCrf)) return;
-  if (encodedTotalBytes <= sizeWindowHigh && encodedTotalBytes >= sizeWindowLow) return;
+  const bool within = TotalWithinSizeWindow(SizeOrZero(workDir + "movie.264"));
+  if (!Checked(GadgetAutoAdjustCrf) || within) return;
   RenameFile(workDir + "movie.264", workDir + "movie_crf.mp4");
   LogLine("Switching to 2 pass mode");
   ShowStatus("Switching to 2 pass mode");

@@ -403,11 +403,13 @@ TEST_F(AutoResizeTest, NoSampleWithoutTheZoneOptimiser) {
 }
 
 // Codecs whose samples cannot be encoded here stop the procedure and name
-// themselves as the missing stage.
+// themselves as the missing stage (the VFW codecs, offered after Ctrl+F9).
 TEST_F(AutoResizeTest, OtherCodecsReportTheirSamplesAsMissing) {
-  for (const char* codec : {"XviD", "DivX", "DivXH264", "WMV", "VFW 1Pass"}) {
+  for (const char* codec : {"VFW 1Pass", "VFW 2Pass"}) {
     unavailableStage.clear();
+    gui::AddItem(GadgetEncoder, -1, codec);
     gui::SetText(GadgetEncoder, codec);
+    ASSERT_EQ(gui::GetText(GadgetEncoder), codec);
     RunAutoResize();
     EXPECT_NE(unavailableStage.find("AutoResize samples"), std::string::npos) << codec;
     EXPECT_FALSE(Logged("Finished Autosize procedure")) << codec;

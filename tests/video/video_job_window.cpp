@@ -66,6 +66,15 @@ void VideoJobTest::UseProfile(const std::string& name) {
   ASSERT_TRUE(CopyFile(Folder() + "profiles/X264-profiles/" + name, Folder() + "x264profile.xml")) << name;
 }
 
+void VideoJobTest::UseCodecProfile(const std::string& folder, const std::string& workingCopy, const std::string& name) {
+  ASSERT_TRUE(CopyFile(Folder() + "profiles/" + folder + "/" + name, Folder() + workingCopy)) << name;
+}
+
+void VideoJobTest::UseSmallScript(int frames) {
+  MakeVideo(Folder() + "source.mp4", "160x120", frames);
+  WriteScript(workDir + "movie.avs", {"FFVideoSource(\"" + Folder() + "source.mp4\")"});
+}
+
 std::string VideoJobTest::Log() const { return ReadWholeFile(Folder() + "out/movie.log"); }
 
 }  // namespace tolvana::testing

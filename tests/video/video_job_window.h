@@ -22,6 +22,10 @@ class VideoJobTest : public ScriptFolderTest {
                             bool noise);
   // Copies a shipped x264 profile to the working copy.
   void UseProfile(const std::string& name);
+  // Copies a shipped profile of a codec's folder ("XviD-profiles") to its working copy ("xvidprofile.xml").
+  void UseCodecProfile(const std::string& folder, const std::string& workingCopy, const std::string& name);
+  // movie.avs in the work folder playing `frames` frames of a 160 x 120 picture at 25 fps.
+  void UseSmallScript(int frames);
 
   // The job log so far.
   std::string Log() const;

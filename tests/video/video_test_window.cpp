@@ -19,11 +19,12 @@ constexpr int textControls[] = {
     GadgetSizePreset,       GadgetFileCount,       GadgetEncoder,      GadgetContainer,      GadgetBitrate,
     GadgetUndersizePercent, GadgetOversizePercent, GadgetCrfTestValue, GadgetDeinterlacer,   GadgetSar,
     GadgetMatrix,           GadgetCustomOptions,   GadgetOutputWidth,  GadgetFfmpegEncoding, GadgetAudioBitrateValue1,
-    GadgetOutputName,       GadgetOutputFolder,
+    GadgetOutputName,       GadgetOutputFolder,    GadgetFieldOrder,   GadgetProfile,
 };
 constexpr int checkBoxes[] = {
     GadgetSpecifyBitrate, GadgetSpecifyQuality,      GadgetAutoAdjustCrf, GadgetMultipleAutoresize, GadgetAnamorphic,
     GadgetShowEncStats,   GadgetPauseBeforeEncoding, GadgetPrepareOnly,   GadgetHqFirstPass,        GadgetThirdPass,
+    GadgetXvidCartoon,    GadgetXvidGreyscale,       GadgetUseCrfForAutoresize,
 };
 
 }  // namespace
@@ -64,6 +65,11 @@ void VideoTest::SetUp() {
   outputWidth = 0;
   outputHeight = 0;
   ituResizeFactor = 1.0f;
+  resizePercent = 0;
+  xvidIFrameCount = xvidPFrameCount = xvidBFrameCount = 0;
+  xvidTestQuantizer.clear();
+  xvidOptions.clear();
+  xvidContainerSwitch.clear();
   gui::InitGui(gui::BackendChoice::Headless);
   gui::OpenWindow(WindowMain, 0, 0, 800, 600, "Tolvana", gui::WindowCloseBox);
   int y = 0;
@@ -103,6 +109,23 @@ std::vector<std::string> VideoTest::ProfileLines(const std::vector<std::pair<std
   for (const auto& [tag, value] : tags) lines.push_back("  <" + tag + ">" + value + "</" + tag + ">");
   lines.push_back("</Profile>");
   return lines;
+}
+
+std::vector<std::pair<std::string, std::string>> VideoTest::ChangedTags(
+    const std::vector<std::pair<std::string, std::string>>& base, const TagChanges& changes) {
+  std::vector<std::pair<std::string, std::string>> tags;
+  for (const auto& [tag, value] : base) {
+    std::optional<std::string> v = value;
+    for (const auto& [t, changed] : changes)
+      if (t == tag) v = changed;
+    if (v) tags.emplace_back(tag, *v);
+  }
+  for (const auto& [t, changed] : changes) {
+    bool known = false;
+    for (const auto& [tag, value] : base) known = known || tag == t;
+    if (!known && changed) tags.emplace_back(t, *changed);
+  }
+  return tags;
 }
 
 }  // namespace tolvana::testing

@@ -5,6 +5,7 @@
 // folder, the job log written there, and profile files.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ class VideoTest : public ::testing::Test {
   void WriteLines(const std::string& name, const std::vector<std::string>& lines) const;
   // A profile of "<tag>value</tag>" lines.
   static std::vector<std::string> ProfileLines(const std::vector<std::pair<std::string, std::string>>& tags);
+  // The tags of `base` with `changes` made: a changed value, a tag left out
+  // (nullopt), or a tag of its own added at the end.
+  using TagChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  static std::vector<std::pair<std::string, std::string>> ChangedTags(
+      const std::vector<std::pair<std::string, std::string>>& base, const TagChanges& changes);
 
   std::string dir_;  // ends with "/"
 };

@@ -99,21 +99,7 @@ class X264CommandLineTest : public testing::VideoTest {
     videoBitrate = "1442";
     encodingModeCode = "999";
   }
-  void WriteProfile(const Tags& changes) {
-    std::vector<std::pair<std::string, std::string>> tags;
-    for (const auto& [tag, value] : quietProfile) {
-      std::optional<std::string> v = value;
-      for (const auto& [t, changed] : changes)
-        if (t == tag) v = changed;
-      if (v) tags.emplace_back(tag, *v);
-    }
-    for (const auto& [t, changed] : changes) {
-      bool known = false;
-      for (const auto& [tag, value] : quietProfile) known = known || tag == t;
-      if (!known && changed) tags.emplace_back(t, *changed);
-    }
-    WriteLines("x264profile.xml", ProfileLines(tags));
-  }
+  void WriteProfile(const Tags& changes) { WriteLines("x264profile.xml", ProfileLines(ChangedTags(quietProfile, changes))); }
   std::string Build(const std::string& code, const Tags& changes = {}) {
     WriteProfile(changes);
     encodingModeCode = code;

@@ -443,10 +443,8 @@ TEST_F(VideoStageTest, FfmpegFormatEncodeEndsTheStage) {
 }
 
 TEST_F(VideoStageTest, OtherCodecsAreNotAvailableYet) {
-  const std::pair<const char*, const char*> cases[] = {{"XviD", "RunXvidPasses"},        {"DivX", "RunDivxPasses"},
-                                                       {"DivXH264", "RunDivx264Passes"}, {"WMV", "RunWmvEncode"},
-                                                       {"VFW 1Pass", "RunVfwOnePass"},   {"VFW 2Pass", "RunVfwTwoPass"},
-                                                       {"HCenc", "RunHcencEncode"},      {"Other", ""}};
+  const std::pair<const char*, const char*> cases[] = {{"VFW 1Pass", "RunVfwOnePass"},   {"VFW 2Pass", "RunVfwTwoPass"},
+                                                       {"Other", ""}};
   for (const auto& [codec, runner] : cases) {
     SCOPED_TRACE(codec);
     unavailableStage.clear();
@@ -469,8 +467,11 @@ TEST_F(VideoStageTest, HcencResultIsTheElementaryStream) {
   WriteLines("movie.m2v", {"m2v"});
   gui::SetText(GadgetEncoder, "HCenc");
   EncodeVideoStage();
-  EXPECT_TRUE(Logged("Only Movie Size:         5 bytes\r\n")) << Log();
-  EXPECT_EQ(encodedSizeBytes, 5);
+  // The encoder's stream is measured, whatever encodedVideoFile names.
+  const long long m2v = static_cast<long long>(FileSize(dir_ + "movie.m2v"));
+  EXPECT_NE(m2v, 200002);
+  EXPECT_TRUE(Logged("Only Movie Size:         " + std::to_string(m2v) + " bytes\r\n")) << Log();
+  EXPECT_EQ(encodedSizeBytes, m2v);
 }
 
 TEST_F(VideoStageTest, WmvComputesWithoutAudio) {

@@ -33,12 +33,12 @@ const ListCase kListCases[] = {
      false,
      {"1_Pass_Bitrate.xml", "2_Pass_Balanced.xml", "Constant_Quality.xml"},
      "2_Pass_Balanced.xml",
-     {"NONE", "AUTO"}},
+     {"NONE", "AUTO", "ExtraHighRate.xcm", "HighRate.xcm", "HVS.xcm", "MPEG.xcm", "Studio.xcm", "UltraHighRate.xcm"}},
     {"XviD",
      true,
      {"1_Pass_Bitrate.xml", "2_Pass_Balanced.xml", "Constant_Quality.xml", "default.xml"},
      "2_Pass_Balanced.xml",
-     {"NONE", "AUTO"}},
+     {"NONE", "AUTO", "ExtraHighRate.xcm", "HighRate.xcm", "HVS.xcm", "MPEG.xcm", "Studio.xcm", "UltraHighRate.xcm"}},
     {"DivX",
      false,
      {"1_Pass_Bitrate.xml", "2_Pass_Balanced.xml", "Constant_Quality.xml"},
@@ -70,7 +70,8 @@ TEST_F(ProfilesTest, MatrixFolderEntriesFollowTheFixedItems) {
   WriteWholeFile(Path("profiles/XviD-profiles/matrix/a.txt"), "");
   WriteWholeFile(Path("profiles/X264-profiles/matrix/other.txt"), "");
   Choose("XviD");
-  EXPECT_EQ(Items(GadgetMatrix), (Names{"NONE", "AUTO", "a.txt", "b.cqm"}));
+  EXPECT_EQ(Items(GadgetMatrix), (Names{"NONE", "AUTO", "a.txt", "b.cqm", "ExtraHighRate.xcm", "HighRate.xcm", "HVS.xcm",
+                                         "MPEG.xcm", "Studio.xcm", "UltraHighRate.xcm"}));
   Choose("X264");
   EXPECT_EQ(Items(GadgetMatrix), (Names{"NONE", "flat16.cfg"}));
 }

@@ -1,5 +1,6 @@
-// UncompAVIToWMV stand-in: UncompAVIToWMV -i <input .avs|.wav> -o <output .wma> -pf <profile .prx>
-// The sound of the input (an AviSynth script, rendered by the frameserver's
+// UncompAVIToWMV stand-in: UncompAVIToWMV -i <input .avs|.wav> -o <output> -pf <profile .prx> [-m]
+// A profile with a video stream makes the WMV of a script (EncodeVideo);
+// otherwise the sound of the input (an AviSynth script, rendered by the frameserver's
 // renderer bin/avsrender beside this program, or a wave file) becomes WMA
 // (FFmpeg's wmav2) in ASF, with the channels, sample rate and quality or bit
 // rate of the profile's audio stream. Debian's ffmpeg does the encoding,
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,13 +20,15 @@
 
 #include "child_output.h"
 #include "platform/process/spawn_process.h"
+#include "renderer_pipe.h"
 #include "wma_profile.h"
 
 namespace {
 
 constexpr const char* kProgram = "UncompAVIToWMV";
 constexpr const char* kFfmpeg = "/usr/bin/ffmpeg";
-const char* const kUsage = "\nusage: UncompAVIToWMV -i <input .avs|.wav> -o <output .wma> -pf <profile .prx>";
+const char* const kUsage =
+    "\nusage: UncompAVIToWMV -i <input .avs|.wav> -o <output .wmv|.wma> -pf <profile .prx> [-m]";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
@@ -47,14 +51,6 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
   return true;
 }
 
-// The renderer beside this program (both live in bin/ of the program folder).
-std::string RendererPath() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "";
-  return (self.parent_path() / "avsrender").string();
-}
-
 bool IsWaveFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   char head[12] = {};
@@ -64,58 +60,67 @@ bool IsWaveFile(const std::string& path) {
 
 // Runs ffmpeg on the wave input, or on the renderer's wave output of the script.
 int Encode(const std::string& input, bool script, const std::vector<std::string>& ffmpegArgv, std::string& error) {
-  if (!script) {
-    const int handles[3] = {0, 1, 2};
-    const int pid = tolvana::SpawnProcess(ffmpegArgv, "", handles, false, error);
-    if (pid < 0) return -1;
-    tolvana::shim::ForwardSignalsTo(pid);
-    return tolvana::shim::WaitForChild(pid, error);
-  }
-  const std::string renderer = RendererPath();
-  if (renderer.empty() || access(renderer.c_str(), X_OK) != 0) {
-    error = "cannot read the AviSynth script " + input + ": the frameserver's renderer " +
-            (renderer.empty() ? std::string("avsrender") : renderer) + " is not installed";
-    return -1;
-  }
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
-    error = std::string("cannot create a pipe: ") + std::strerror(errno);
-    return -1;
-  }
-  const int rendererHandles[3] = {0, ends[1], 2};
-  const int rendererPid =
-      tolvana::SpawnProcess({renderer, "-f", "wav", "-o", "-", input}, "", rendererHandles, false, error);
-  close(ends[1]);
-  if (rendererPid < 0) {
-    close(ends[0]);
-    return -1;
-  }
-  tolvana::shim::ForwardSignalsTo(rendererPid);
-  const int ffmpegHandles[3] = {ends[0], 1, 2};
-  const int ffmpegPid = tolvana::SpawnProcess(ffmpegArgv, "", ffmpegHandles, false, error);
-  close(ends[0]);
-  if (ffmpegPid < 0) {
-    std::string ignored;
-    tolvana::shim::WaitForChild(rendererPid, ignored);
-    return -1;
-  }
-  tolvana::shim::ForwardSignalsTo(ffmpegPid);
-  const int ffmpegCode = tolvana::shim::WaitForChild(ffmpegPid, error);
-  const int rendererCode = tolvana::shim::WaitForChild(rendererPid, error);
-  if (ffmpegCode < 0 || rendererCode < 0) return -1;
-  if (rendererCode != 0) {
-    error = "the renderer failed on " + input + " (exit code " + std::to_string(rendererCode) + ")";
-    return -1;
-  }
-  return ffmpegCode;
+  if (script) return tolvana::standin::RunFfmpegOnScript(input, "wav", ffmpegArgv, error);
+  const int handles[3] = {0, 1, 2};
+  const int pid = tolvana::SpawnProcess(ffmpegArgv, "", handles, false, error);
+  if (pid < 0) return -1;
+  tolvana::shim::ForwardSignalsTo(pid);
+  return tolvana::shim::WaitForChild(pid, error);
 }
 
 }  // namespace
 
+// The WMV of a script: FFmpeg's wmv2 (the nearest of its encoders) at the
+// profile's bit rate, size and frame time, in one or two passes, with WMA
+// (wmav2) of the script's sound when the profile has an audio stream; the
+// peak of the profile with -m.
+int EncodeVideo(const std::string& input, const std::string& output, const tolvana::wma::VideoProfile& video,
+                const tolvana::wma::AudioProfile* audio, bool peak) {
+  const std::string passLog = output + ".2pass";
+  std::string error;
+  for (int pass = video.passes == 2 ? 1 : 0; pass <= (video.passes == 2 ? 2 : 0); ++pass) {
+    std::vector<std::string> argv = {kFfmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
+                                     "-f", "nut", "-i", "pipe:0", "-map", "0:v:0"};
+    const bool withAudio = audio && pass != 1;
+    if (withAudio) argv.insert(argv.end(), {"-map", "0:a:0?"});
+    argv.insert(argv.end(), {"-c:v", "wmv2", "-b:v", std::to_string(video.bitRate), "-s",
+                             std::to_string(video.width) + "x" + std::to_string(video.height)});
+    // One pass keeps near its bit rate only with a tolerance of its own size (ffmpeg's is 4 Mbit).
+    if (pass == 0) argv.insert(argv.end(), {"-bt", std::to_string(std::max(video.bitRate / 4, 8000L))});
+    if (video.frameTime > 0) argv.insert(argv.end(), {"-r", std::to_string(10000000.0 / video.frameTime)});
+    if (peak && video.maxBitRate > 0)
+      argv.insert(argv.end(), {"-maxrate", std::to_string(video.maxBitRate), "-bufsize", std::to_string(video.maxBitRate)});
+    if (pass > 0) argv.insert(argv.end(), {"-pass", std::to_string(pass), "-passlogfile", passLog});
+    if (withAudio)
+      argv.insert(argv.end(), {"-c:a", "wmav2", "-ac", std::to_string(std::min(audio->channels, 2)), "-ar",
+                               std::to_string(audio->sampleRate), "-b:a",
+                               std::to_string(tolvana::wma::WmaBitRate(*audio))});
+    else
+      argv.push_back("-an");
+    argv.insert(argv.end(), {"-f", pass == 1 ? "null" : "asf", pass == 1 ? "/dev/null" : "file:" + output});
+    const int code = tolvana::standin::RunFfmpegOnScript(input, "nut", argv, error);
+    if (code != 0) {
+      unlink(output.c_str());
+      std::error_code ignored;
+      std::filesystem::remove(passLog + "-0.log", ignored);
+      return Fail(code < 0 ? error
+                           : "the WMV encode of " + input + " failed (ffmpeg exit code " + std::to_string(code) + ")");
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(passLog + "-0.log", ignored);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   std::string input, output, profilePath;
+  bool peak = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "-m") {
+      peak = true;
+      continue;
+    }
     std::string* target = a == "-i" ? &input : a == "-o" ? &output : a == "-pf" ? &profilePath : nullptr;
     if (!target) return Fail("unknown argument \"" + a + "\"" + kUsage);
     if (!target->empty()) return Fail(a + " is given twice" + kUsage);
@@ -128,8 +133,20 @@ int main(int argc, char** argv) {
   std::string bytes, text, error;
   if (!ReadWhole(profilePath, bytes)) return Fail("cannot read the profile " + profilePath);
   if (!tolvana::wma::DecodeUtf16Le(bytes, text)) return Fail("the profile " + profilePath + " is no UTF-16LE text");
+  tolvana::wma::VideoProfile video;
+  const bool hasVideo = tolvana::wma::ReadVideoProfile(text, video, error);
+  if (!hasVideo && !error.empty()) return Fail(profilePath + ": " + error);
   tolvana::wma::AudioProfile profile;
-  if (!tolvana::wma::ReadAudioProfile(text, profile, error)) return Fail(profilePath + ": " + error);
+  const bool hasAudio = tolvana::wma::ReadAudioProfile(text, profile, error);
+  if (hasVideo) {
+    if (!EndsWithNoCase(input, ".avs") || access(input.c_str(), R_OK) != 0)
+      return Fail("the video of a WMV profile is made from a readable AviSynth script, not " + input);
+    if (hasAudio && profile.channels > 2)
+      std::fprintf(stderr, "%s: the sound is coded in 2 channels; wmav2 codes no more\n", kProgram);
+    return EncodeVideo(input, output, video, hasAudio ? &profile : nullptr, peak);
+  }
+  if (peak) return Fail("-m, the peak of a video stream, needs a WMV profile; " + profilePath + " holds no video");
+  if (!hasAudio) return Fail(profilePath + ": " + error);
   if (profile.channels > 2)
     return Fail("the profile asks for " + std::to_string(profile.channels) +
                 " channels; the wmav2 encoder codes at most 2");

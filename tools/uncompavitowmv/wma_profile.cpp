@@ -56,11 +56,6 @@ bool DecodeUtf16Le(const std::string& bytes, std::string& text) {
 }
 
 bool ReadAudioProfile(const std::string& text, AudioProfile& profile, std::string& error) {
-  // The video major type ("vids"): a WMV profile, which this encoder does not make.
-  if (text.find("majortype=\"{73646976-0000-0010-8000-00AA00389B71}\"") != std::string::npos) {
-    error = "the profile holds a video stream; only the WMA of an audio-only source is made";
-    return false;
-  }
   // The audio major type of Windows Media ("auds").
   const std::size_t stream = text.find("<streamconfig majortype=\"{73647561-0000-0010-8000-00AA00389B71}\"");
   if (stream == std::string::npos) {
@@ -104,6 +99,40 @@ bool ReadAudioProfile(const std::string& text, AudioProfile& profile, std::strin
     return false;
   }
   profile.bitRate = bitRate;
+  return true;
+}
+
+bool ReadVideoProfile(const std::string& text, VideoProfile& profile, std::string& error) {
+  error.clear();
+  // The video major type of Windows Media ("vids").
+  const std::size_t stream = text.find("<streamconfig majortype=\"{73646976-0000-0010-8000-00AA00389B71}\"");
+  if (stream == std::string::npos) return false;
+  auto failed = [&error](const std::string& why) {
+    error = "the video stream of the profile: " + why;
+    return false;
+  };
+  std::string raw;
+  long number = 0;
+  auto whole = [&](std::size_t element, const char* name, long& value) {
+    return Attribute(text, element, name, raw) && WholeNumber(raw, value);
+  };
+  long bitRate = 0, width = 0, height = 0;
+  if (!whole(stream, "bitrate", bitRate) || bitRate <= 0) return failed("no bit rate");
+  profile.bitRate = bitRate;
+  if (Attribute(text, stream, "bitratemax", raw) && WholeNumber(raw, number) && number > 0) profile.maxBitRate = number;
+  if (Attribute(text, stream, "passes", raw) && WholeNumber(raw, number) && (number == 1 || number == 2))
+    profile.passes = int(number);
+  const std::size_t header = text.find("<videoinfoheader ", stream);
+  if (header != std::string::npos && Attribute(text, header, "avgtimeperframe", raw) && WholeNumber(raw, number) &&
+      number > 0)
+    profile.frameTime = number;
+  const std::size_t bitmap = text.find("<bitmapinfoheader ", stream);
+  if (bitmap == std::string::npos) return failed("no bitmapinfoheader");
+  if (!whole(bitmap, "biwidth", width) || !whole(bitmap, "biheight", height)) return failed("no picture size");
+  if (width < 16 || height < 16 || width > 4096 || height > 4096 || width % 2 || height % 2)
+    return failed("the picture size " + std::to_string(width) + "x" + std::to_string(height) + " cannot be coded");
+  profile.width = int(width);
+  profile.height = int(height);
   return true;
 }
 

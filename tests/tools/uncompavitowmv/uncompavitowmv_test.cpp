@@ -116,7 +116,7 @@ const std::vector<std::string> usual = {"-i", "{in}", "-o", "{out}", "-pf", "{pr
 const RefusalCase refusalCases[] = {
     {"SixChannelProfile", usual, "6ch", "script", "the wmav2 encoder codes at most 2"},
     {"EmptyProfile", usual, "empty", "script", "holds no audio stream"},
-    {"VideoProfile", usual, "video", "script", "the profile holds a video stream"},
+    {"VideoStreamWithoutBitRate", usual, "video", "script", "the video stream of the profile: no bit rate"},
     {"MissingProfile", usual, "none", "script", "cannot read the profile"},
     {"MissingInput", usual, "2ch", "none", "cannot read the input"},
     {"InputNeitherScriptNorWave", usual, "2ch", "text", "neither an AviSynth script nor a wave file"},
@@ -125,7 +125,7 @@ const RefusalCase refusalCases[] = {
      {"-i", "{in}", "-o", "{out}", "-pf", "{prx}", "-m"},
      "2ch",
      "script",
-     "unknown argument \"-m\""},
+     "-m, the peak of a video stream, needs a WMV profile"},
     {"NoProfileSwitch", {"-i", "{in}", "-o", "{out}"}, "2ch", "script", "-i, -o and -pf are all needed"},
     {"OutputTwice", {"-i", "{in}", "-o", "{out}", "-o", "{out}", "-pf", "{prx}"}, "2ch", "script", "-o is given twice"},
 };
@@ -179,6 +179,62 @@ INSTANTIATE_TEST_SUITE_P(Refusals, UncompAviToWmvRefusalTest, ::testing::ValuesI
                          [](const ::testing::TestParamInfo<RefusalCase>& info) {
                            return std::string(info.param.name);
                          });
+
+}  // namespace
+}  // namespace tolvana::testing
+
+namespace tolvana::testing {
+namespace {
+
+// A WMV profile of the program folder with the placeholders filled as the
+// profile writer fills them: 400 kbit/s, 320 x 240, 25 fps, quality 50.
+std::string FilledWmvProfile(const std::string& name) {
+  std::string text = ReadFile(DistPath("profiles/WMV-profiles/" + name));
+  const std::pair<const char*, const char*> fills[] = {
+      {"vbrquality=\"00\"", "vbrquality=\"50\""},       {"nBlockAlign=\"000000\"", "nBlockAlign=\"5462\""},
+      {"lsamplesize=\"000000\"", "lsamplesize=\"5462\""}, {"nAvgBytesPerSec=\"000000\"", "nAvgBytesPerSec=\"2147483442\""},
+      {"bitrate=\"000000\"", "bitrate=\"400000\""},     {"bitrate=\"000000\"", "bitrate=\"400000\""},
+      {"right=\"000\"", "right=\"320\""},               {"bottom=\"000\"", "bottom=\"240\""},
+      {"right=\"001\"", "right=\"320\""},               {"bottom=\"001\"", "bottom=\"240\""},
+      {"biwidth=\"000\"", "biwidth=\"320\""},           {"biheight=\"000\"", "biheight=\"240\""}};
+  for (const auto& [from, to] : fills) Replace(text, from, to);
+  return text;
+}
+
+TEST(UncompAviToWmvVideoTest, WmvOfAScriptWithItsSound) {
+  TempFolder dir;
+  MakeVideo(dir / "source.avi", "320x240", 100, "25", true, {"-c:v", "mpeg4", "-q:v", "3"});
+  WriteScript(dir / "movie.avs", {"AviSource(\"" + dir / "source.avi" + "\")"});
+  for (const char* profile : {"1_Pass_WMV9.xml", "2_Pass_WMV9.xml"}) {
+    SCOPED_TRACE(profile);
+    WriteUtf16(dir / "wmvprofile.prx", FilledWmvProfile(profile));
+    const FolderRun run = RunInFolder({DistPath("exe/encoder/UncompAVIToWMV.exe"), "-i", dir / "movie.avs", "-o",
+                                       dir / "movie.wmv", "-pf", dir / "wmvprofile.prx"},
+                                      dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string wmv = dir / "movie.wmv";
+    EXPECT_EQ(Probe(wmv, "codec_name"), "wmv2");
+    EXPECT_EQ(Probe(wmv, "width"), "320");
+    EXPECT_EQ(Probe(wmv, "codec_name", "a:0"), "wmav2");
+    EXPECT_EQ(Probe(wmv, "nb_read_frames"), "100");
+    const RunOutput format = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "format=format_name",
+                                         "-of", "default=nw=1:nk=1", wmv});
+    EXPECT_EQ(format.out.substr(0, 3), "asf");
+    // The video at about its bit rate, the sound at quality 50's.
+    const double kbps = static_cast<double>(std::filesystem::file_size(wmv)) * 8 / 1000 / 4.0;
+    EXPECT_GT(kbps, 400 * 0.8);
+    EXPECT_LT(kbps, (400 + 96) * 1.25);
+  }
+  // The peak switch holds the video to the profile's maximum.
+  std::string peak = FilledWmvProfile("1_Pass_WMV9.xml");
+  Replace(peak, "passes=\"1\"", "bitratemax=\"500000\" passes=\"1\"");
+  WriteUtf16(dir / "wmvprofile.prx", peak);
+  const FolderRun run = RunInFolder({DistPath("exe/encoder/UncompAVIToWMV.exe"), "-i", dir / "movie.avs", "-o",
+                                     dir / "peak.wmv", "-pf", dir / "wmvprofile.prx", "-m"},
+                                    dir.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Probe(dir / "peak.wmv", "codec_name"), "wmv2");
+}
 
 }  // namespace
 }  // namespace tolvana::testing

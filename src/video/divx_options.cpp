@@ -1,0 +1,173 @@
+#include "video/divx_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/interlace/interlace_analysis.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/ini/settings_values.h"
+#include "video/number_texts.h"
+#include "video/profile_tags.h"
+#include "video/video_bitrate.h"
+#include "video/video_globals.h"
+#include "video/video_neighbours.h"
+#include "video/xvid_command_line.h"
+
+namespace tolvana {
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string DivxTag(const char* tag) {
+  ReadDivxProfileTag(tag);
+  return profileTagValue;
+}
+
+std::string Divx264Tag(const char* tag) {
+  ReadDivx264ProfileTag(tag);
+  return profileTagValue;
+}
+
+std::string DivxRateControl() {
+  const std::string& code = encodingModeCode;
+  if (IsOneOf(code, {"999", "9990"})) return "-bv1 " + videoBitrate + " ";
+  if (IsOneOf(code, {"1000", "10000"})) {
+    const std::string turbo = DivxTag("Turbo");
+    if (turbo == "true") return "-bvn1f " + videoBitrate + " ";
+    if (turbo == "false") return "-bvn1 " + videoBitrate + " ";
+    return "";
+  }
+  if (IsOneOf(code, {"1001", "10010"})) return "-bvnn " + videoBitrate + " ";
+  if (code == "998") return "-bv1q " + cqQuantizer + " ";
+  if (code == "9980") return "-bv1q " + gui::GetText(GadgetCrfTestValue) + " ";
+  if (IsOneOf(code, {"995", "9950"})) {
+    qualityQuantizer = XvidQuantizerFromQuality(ReadWholeNumber(gui::GetText(GadgetQuality)));
+    return "-bv1q " + qualityQuantizer + " ";
+  }
+  return "";
+}
+
+void PixelAspectOut(std::string& text) {
+  if (DivxTag("ParOut") != "false") return;
+  const std::string typed = gui::GetText(GadgetSar);
+  if (!typed.empty()) {
+    text += "-parout " + typed + " ";
+    return;
+  }
+  if (gui::GetState(GadgetAnamorphic) != 1) return;
+  // A picture of another height has no ratio: an empty value would take the next switch for its own.
+  const std::string ratio = DvdPixelAspect(sourceAspect, sourceHeightText);
+  if (!ratio.empty()) text += "-parout " + ratio + " ";
+}
+
+struct ValueSwitch {
+  const char* value;
+  const char* text;
+};
+
+void Append(std::string& text, const std::string& value, std::initializer_list<ValueSwitch> switches) {
+  for (const ValueSwitch& s : switches)
+    if (value == s.value) text += s.text;
+}
+
+std::string ProfileSwitches() {
+  std::string text = "-vbv " + DivxTag("VbvPeakRate") + "," + DivxTag("VbvMaxRate") + "," + DivxTag("VbvMedium") + " ";
+  if (const std::string noise = DivxTag("NoiseReduction"); noise != "false") text += "-pre " + noise + " ";
+  text += "-dir " + Quoted(workDir) + " ";
+  if (IsOneOf(encodingModeCode, {"1001", "10010", "1000", "10000"})) text += "-w ";
+  Append(text, DivxTag("EncodingPreset"),
+         {{"1", "-pq 6950 "}, {"2", "-pq 7110 "}, {"4", "-pq 7670 "}, {"5", "-pq 8100 "}, {"6", "-pq 8610 "}});
+  PixelAspectOut(text);
+  if (DivxTag("QPel") == "true") text += "-q ";
+  if (DivxTag("GMC") == "true") text += "-g ";
+  text += "-b " + DivxTag("NbBframes") + " ";
+  const std::string quantization = DivxTag("Quantization");
+  if (quantization == "3")
+    text += "-quantization=3 -load_quant_matrices=1 -quant_matrices_file=" +
+            Quoted(appDir + "profiles/DivX-profiles/matrix/" + gui::GetText(GadgetMatrix)) + " ";
+  else if (quantization != "false")
+    text += "-quantization=" + quantization + " ";
+  text += "-profile=" + DivxTag("CertProfile") + " ";
+  if (const std::string key = DivxTag("KeyframeInterval"); key != "300") text += "-key " + key + " ";
+  Append(text, DivxTag("Interlaced"), {{"1", "-deinterlace=1 "}, {"2", "-interlace=1 "}});
+  if (DivxTag("FullSearchSSE4") == "true") text += "-windowed_fullsearch=2 ";
+  if (DivxTag("EnhanceTexture") == "true") text += "-enhance_texture=1 ";
+  if (DivxTag("EnhancedMultiThreading") == "true") text += "-thread_delay=1";
+  return text;
+}
+
+// The processors the encoder may use: NUMBER_OF_PROCESSORS where it is set,
+// else the machine's own count.
+int ProcessorCount() {
+  if (const char* count = std::getenv("NUMBER_OF_PROCESSORS"); count && *count) return ReadWholeNumber(count);
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+std::string DivxConfHeader() {
+  static const unsigned char header[28] = {1, 0, 0, 0, 1, 0, 0, 0, 'd', 'i', 'v', 'x', 15, 0,   0, 0,
+                                           0, 0, 0, 0, 0x2C, 1, 0, 0, 0x9F, 0, 0, 0};
+  return std::string(reinterpret_cast<const char*>(header), sizeof header);
+}
+
+void BuildDivxOptions() {
+  const std::string conf = workDir + "divx.conf";
+  divxOptions = " ";
+  ComputeVideoBitrate(BitrateVariant::DivxBuilder);
+  divxOptions += DivxRateControl();
+  divxOptions += ProfileSwitches();
+  std::FILE* file = CreateFileAnew(conf);
+  if (file) {
+    const std::string bytes = DivxConfHeader() + divxOptions;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  const char* name = IsOneOf(encodingModeCode, {"1000", "1001", "999", "998", "995"})          ? "movie.conf"
+                     : IsOneOf(encodingModeCode, {"10000", "10010", "9990", "9980", "9950"}) ? "resmovie.conf"
+                                                                                             : nullptr;
+  if (!name) return;
+  DeleteFile(workDir + name);
+  RenameFile(conf, workDir + name);
+}
+
+void BuildDivx264CommandLine() {
+  divx264Options = " ";
+  ComputeVideoBitrate(BitrateVariant::Divx264Builder);
+  divx264Options += " -threads " + WholeNumberText(ProcessorCount() * 1.5) + " ";
+  divx264Options += " -br " + videoBitrate + " ";
+  const std::string& code = encodingModeCode;
+  if (IsOneOf(code, {"1", "2", "4"})) {
+    divx264Options += "-aqo " + Divx264Tag("aqo") + " ";
+  } else if (code == "3") {
+    const std::string turbo = Divx264Tag("turbo");
+    if (turbo == "true") divx264Options += "-aqo 0 ";
+    else if (turbo == "false") divx264Options += "-aqo " + Divx264Tag("aqo") + " ";
+  }
+  divx264Options += "-I " + Divx264Tag("gop") + " ";
+  divx264Options += "-ref " + Divx264Tag("ref") + " ";
+  const std::string bframes = Divx264Tag("NbBframes");
+  divx264Options += "-bf " + bframes + " ";
+  if (ReadWholeNumber(bframes) > 0) {
+    if (Divx264Tag("bpyramid") == "true") divx264Options += "-pyramid -bref ";
+    else if (Divx264Tag("bref") == "true") divx264Options += "-bref ";
+  }
+  if (gui::GetText(GadgetDeinterlacer) == "Leave Interlaced") {
+    if (fieldOrder == "0") divx264Options += "-bff -fmode 1 ";
+    else if (fieldOrder == "1") divx264Options += "-tff -fmode 1 ";
+  }
+  const std::string sample = Quoted(workDir + "resmovie.avs") + " -o " + Quoted(workDir + "resmovie.264");
+  const std::string movie = Quoted(workDir + "movie.avs") + " -o " + Quoted(workDir + "movie.264");
+  if (code == "1") divx264Options += "-i " + sample;
+  else if (code == "2") divx264Options += "-i " + movie;
+  else if (code == "3") divx264Options += "-npass 1 -i " + movie;
+  else if (code == "4") divx264Options += "-npass 2 -i " + movie;
+}
+
+}  // namespace tolvana

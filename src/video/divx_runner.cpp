@@ -1,0 +1,141 @@
+#include "video/divx_runner.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/services/job_services.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/process/process.h"
+#include "video/divx_options.h"
+#include "video/encoder_run.h"
+#include "video/profile_tags.h"
+#include "video/video_globals.h"
+#include "video/x264_runner.h"
+
+namespace tolvana {
+
+namespace {
+
+bool Checked(int control) { return gui::GetState(control) == 1; }
+
+std::string Avs2AviPath() { return toolsDir + "encoder/avs2avi.exe"; }
+std::string Divx264Path() { return toolsDir + "encoder/DivX264.exe"; }
+
+// The batch file of a pass: its command line, without a line end.
+void WriteRecord(const std::string& batchFile, const std::string& line) {
+  std::FILE* file = CreateFileAnew(workDir + batchFile);
+  if (!file) {
+    LogLine("Cannot write " + workDir + batchFile);
+    return;
+  }
+  std::fputs(line.c_str(), file);
+  std::fclose(file);
+}
+
+// avs2avi's arguments for the script, the AVI and the codec state, all in the work folder.
+std::string Avs2AviArguments(const std::string& stem) {
+  return QuotedText(workDir + stem + ".avs") + " " + QuotedText(workDir + stem + ".avi") + " -w -p 0 -l " +
+         QuotedText(workDir + stem + ".conf");
+}
+
+// A DivX pass: the options for the code, the record, the pause, the run.
+void DivxPass(const std::string& code, const std::string& stem, const std::string& batchFile, bool pause,
+              std::initializer_list<const char*> labels = {}) {
+  encodingModeCode = code;
+  BuildDivxOptions();
+  for (const char* label : labels) LogLine(label + divxOptions);
+  WriteRecord(batchFile, QuotedText(Avs2AviPath()) + " " + Avs2AviArguments(stem));
+  if (pause) PauseBeforeEncoding();
+  RunEncoderLoggingOutput(Avs2AviPath(), Avs2AviArguments(stem));
+}
+
+std::string QualityOr(const char* code) { return Checked(GadgetSpecifyQuality) ? "995" : code; }
+
+void Divx264Pass(const std::string& code, const std::string& batchFile, const std::string& label) {
+  encodingModeCode = code;
+  BuildDivx264CommandLine();
+  LogLine(label + divx264Options);
+  WriteRecord(batchFile, QuotedText(Divx264Path()) + divx264Options);
+  PauseBeforeEncoding();
+  RunEncoderLoggingOutput(Divx264Path(), divx264Options);
+}
+
+}  // namespace
+
+void RunDivxPasses() {
+  xvidContainerSwitch = "-avi ";
+  encodedVideoFile = "movie.avi";
+  ReadDivxProfileTag("EncodingMode");
+  if (profileTagValue == "0") DivxPass(QualityOr("999"), "movie", "divxsingle.bat", true, {"Single Pass DivX:       "});
+  ReadDivxProfileTag("EncodingMode");
+  if (profileTagValue == "4") {
+    const bool quality = Checked(GadgetSpecifyQuality);
+    LogLine("First Pass Encoding DivX");
+    DivxPass(QualityOr("1000"), "movie", "divx1pass.bat", false);
+    LogLine("Finished 1' Pass DivX:  " + divxOptions);
+    if (!quality) {
+      DivxPass("1001", "movie", "divx2pass.bat", true);
+      LogLine("Finished 2' Pass DivX:  " + divxOptions);
+      if (Checked(GadgetThirdPass)) {
+        DivxPass("1001", "movie", "divx3pass.bat", true);
+        LogLine("Finished 3' Pass DivX:  " + divxOptions);
+      }
+    }
+  }
+  ReadDivxProfileTag("EncodingMode");
+  if (profileTagValue == "1") {
+    DivxPass(QualityOr("998"), "movie", "divxsinglecq.bat", true, {"Single Pass DivX (CQ mode): "});
+    LogLine("Finished CQ Pass DivX");
+  }
+  encodedSizeBytes = FileSize(workDir + "movie.avi");
+}
+
+void RunDivx264Passes() {
+  encodedVideoFile = "movie.264";
+  LogLine("Starting  DivX264");
+  ReadDivx264ProfileTag("EncodingMode");
+  const std::string mode = profileTagValue;
+  if (mode == "0") {
+    Divx264Pass("2", "divx264onepass.bat", "Encoding One Pass DivX264: ");
+    LogLine("Finished One Pass DivX264");
+  } else if (mode == "4") {
+    Divx264Pass("3", "divx264firstpass.bat", "Encoding Two Pass DivX264: ");
+    Divx264Pass("4", "divx264twopass.bat", "Encoding Two Pass DivX264: ");
+    LogLine("Finished Two Pass DivX264");
+  }
+}
+
+void RunDivxSamples() {
+  encodedVideoFile = "resmovie.avi";
+  if (!Checked(GadgetUseCrfForAutoresize)) {
+    ReadDivxProfileTag("EncodingMode");
+    if (profileTagValue == "0") {
+      LogLine("Single Pass Encoding DivX");
+      DivxPass("9990", "resmovie", "divxsingleres.bat", true, {"Single Pass Autoresize Encoding String: "});
+    } else if (profileTagValue == "4") {
+      DivxPass("10000", "resmovie", "divx1passres.bat", false,
+               {"AutoResize 1' Pass DivX: ", "First Pass Autoresize Encoding String: "});
+      LogLine("Finished 1' Pass DivX");
+      DivxPass("10010", "resmovie", "divx2passres.bat", true,
+               {"AutoResize 2' Pass DivX :", "Second Pass Autoresize Encoding String: "});
+      LogLine("Finished 2' Pass DivX");
+    }
+  } else {
+    DivxPass("9980", "resmovie", "divxsinglecq.bat", true, {"Single Pass DivX (CQ mode): "});
+    LogLine("Finished CQ Pass DivX");
+  }
+  encodedSizeBytes = FileSize(workDir + "resmovie.avi");
+}
+
+void RunDivx264Samples() {
+  encodedVideoFile = "resmovie.264";
+  Divx264Pass("1", "divx264.bat", "Autoresize Encoding String: ");
+  LogLine("Finished AutoResize DivX264");
+  encodedSizeBytes = FileSize(workDir + "resmovie.264");
+}
+
+}  // namespace tolvana

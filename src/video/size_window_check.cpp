@@ -1,0 +1,22 @@
+#include "video/size_window_check.h"
+
+#include <string>
+
+#include "job/services/job_services.h"
+#include "video/number_texts.h"
+#include "video/video_globals.h"
+#include "video/video_neighbours.h"
+
+namespace tolvana {
+
+bool TotalWithinSizeWindow(std::int64_t movieBytes) {
+  const double audioBytes = static_cast<double>(audio1SizeBytes) + audio2SizeBytes;
+  encodedTotalBytes = static_cast<float>(movieBytes + audioBytes + subtitleSizeBytes / 2.0);
+  LogLine("Accepted values are between " + WholeNumberText(sizeWindowLow) + " and " + WholeNumberText(sizeWindowHigh) +
+          " bytes (movie+audio)");
+  LogLine("Got a file of size: " + std::to_string(static_cast<long long>(movieBytes)) + " bytes + audio size " +
+          WholeNumberText(audioBytes) + " bytes (" + WholeNumberText(encodedTotalBytes) + ")");
+  return encodedTotalBytes <= sizeWindowHigh && encodedTotalBytes >= sizeWindowLow;
+}
+
+}  // namespace tolvana

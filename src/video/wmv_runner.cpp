@@ -1,0 +1,59 @@
+#include "video/wmv_runner.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/services/job_services.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/process/process.h"
+#include "video/encoder_run.h"
+#include "video/video_globals.h"
+#include "video/wmv_profile.h"
+#include "video/x264_runner.h"
+
+namespace tolvana {
+
+namespace {
+
+std::string EncoderPath() { return toolsDir + "encoder/UncompAVIToWMV.exe"; }
+
+// Writes the batch file's one line and runs the encoder on the arguments at
+// idle priority in the work folder, its messages into the job log.
+void Encode(const std::string& batchFile, const std::string& arguments) {
+  const std::string line = QuotedText(EncoderPath()) + " " + arguments;
+  if (!WriteTextLines(workDir + batchFile, {line})) LogLine("Cannot write " + workDir + batchFile);
+  PauseBeforeEncoding();
+  RunEncoderLoggingOutput(EncoderPath(), " " + arguments, programIdle | programMinimise);
+}
+
+std::string Arguments(const std::string& stem) {
+  return "-i " + QuotedText(workDir + stem + ".avs") + " -o " + QuotedText(workDir + stem + ".wmv") + " -pf " +
+         QuotedText(workDir + "wmvprofile.prx");
+}
+
+}  // namespace
+
+void RunWmvEncode() {
+  xvidContainerSwitch = "-o ";
+  encodedVideoFile = "movie.wmv";
+  WriteWmvProfile();
+  std::string arguments = Arguments("movie");
+  if (gui::GetText(GadgetProfile).find("_Peak") != std::string::npos) arguments += " -m";
+  LogLine("WMV Encoding CMD: " + QuotedText(EncoderPath()) + " " + arguments);
+  Encode("movie_wmv.bat", arguments);
+  encodedSizeBytes = FileSize(workDir + "movie.wmv");
+}
+
+void RunWmvSamples() {
+  WriteWmvProfile();
+  const std::string arguments = Arguments("resmovie");
+  LogLine("Autoresize CMD: " + QuotedText(EncoderPath()) + " " + arguments);
+  Encode("res_wmv.bat", arguments);
+  encodedSizeBytes = FileSize(workDir + "resmovie.wmv");
+}
+
+}  // namespace tolvana

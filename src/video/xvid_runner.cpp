@@ -1,0 +1,158 @@
+#include "video/xvid_runner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/intake/intake_track_items.h"
+#include "job/intake/source_analysis_tools.h"
+#include "job/services/date_values.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_services.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/process/process.h"
+#include "platform/system/system.h"
+#include "video/encoder_run.h"
+#include "video/number_texts.h"
+#include "video/profile_tags.h"
+#include "video/size_window_check.h"
+#include "video/video_globals.h"
+#include "video/video_neighbours.h"
+#include "video/x264_runner.h"
+#include "video/xvid_command_line.h"
+
+namespace tolvana {
+
+namespace {
+
+bool Checked(int control) { return gui::GetState(control) == 1; }
+void ShowStatus(const std::string& text) { gui::SetText(StatusBarMain, text); }
+
+std::string ProgramAndOptions() { return QuotedText(XvidProgramPath()) + xvidOptions; }
+
+// Builds, writes and logs a pass of movie.avs.
+void PreparePass(const std::string& code, const std::string& batchFile, const std::string& label) {
+  BuildXvidPass(code, "movie.avs");
+  LogLine(label + ProgramAndOptions());
+  WriteXvidBatchLine(batchFile, false);
+}
+
+std::int64_t SizeOrZero(const std::string& path) { return std::max<std::int64_t>(FileSize(path), 0); }
+
+// The constant-quantizer result against the accepted window; a total outside
+// it is encoded again at the bitrate, the quantizer's movie set aside first.
+void CheckQuantizerSize() {
+  const bool within = TotalWithinSizeWindow(SizeOrZero(workDir + encodedVideoFile));
+  if (!Checked(GadgetAutoAdjustCrf) || within) return;
+  // Kept beside the new movie in every container, not only in AVI.
+  const std::size_t dot = encodedVideoFile.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : encodedVideoFile.substr(dot);
+  if (FileExists(workDir + encodedVideoFile)) {
+    DeleteFile(workDir + "movie_cq" + extension);
+    RenameFile(workDir + encodedVideoFile, workDir + "movie_cq" + extension);
+  }
+  LogLine("Switching to ABR mode");
+  ShowStatus("Switching to ABR mode");
+  xvidIFrameCount = 0;
+  BuildXvidPass("103", "movie.avs");
+  WriteXvidBatchLine("xvidcmdq_ABR.bat", true);
+  LogLine("ABR encoding XviD:       " + ProgramAndOptions());
+  RunXvidFromBatch("xvidcmdq_ABR.bat");
+}
+
+// A constant quality of the dialog's unlimited size wins over "Specify Quality".
+std::string QuantizerCode() {
+  if (!cqQuantizer.empty() && cqGoUnlimited == "1") return "xcrfunlimited";
+  return Checked(GadgetSpecifyQuality) ? "995" : "997";
+}
+
+void RunTwoPasses() {
+  const bool quality = Checked(GadgetSpecifyQuality);
+  PreparePass(quality ? "995" : "1000", "xvidfirstpass.bat", "FIRST pass XviD:         ");
+  BuildXvidPass("1001", "movie.avs");
+  if (!quality) LogLine("SECOND pass XviD:        " + ProgramAndOptions());
+  WriteXvidBatchLine("xvidsecondpass.bat", false);
+  PauseBeforeEncoding();
+  if (Checked(GadgetPrepareOnly)) return;
+  // The statistics of an earlier job's first pass must not reach this second pass.
+  DeleteFile(workDir + "xvid2pass.stats");
+  RunXvidFromBatch("xvidfirstpass.bat");
+  // The constant-quantizer pass of "Specify Quality" wrote the movie.
+  if (quality) return;
+  LogLine("Starting Second Pass");
+  ShowStatus("Starting Second Pass");
+  RunXvidFromBatch("xvidsecondpass.bat");
+}
+
+}  // namespace
+
+std::string XvidProgramPath() { return toolsDir + "encoder/xvid_encraw.exe"; }
+
+void ChooseXvidContainer(const std::string& stem) {
+  const std::string container = gui::GetText(GadgetContainer);
+  if (container == "MP4" || container == "M2TS") {
+    xvidContainerSwitch = "-o ";
+    encodedVideoFile = stem + ".m4v";
+  } else if (container == "MKV") {
+    xvidContainerSwitch = "-mkv ";
+    encodedVideoFile = stem + ".mkv";
+  } else if (container == "AVI") {
+    xvidContainerSwitch = "-avi ";
+    encodedVideoFile = stem + ".avi";
+  }
+}
+
+void BuildXvidPass(const std::string& code, const std::string& script) {
+  encodingModeCode = code;
+  BuildXvidCommandLine();
+  xvidOptions += " -i " + QuotedText(workDir + script) + " -type 2 " + xvidContainerSwitch +
+                 QuotedText(workDir + encodedVideoFile);
+}
+
+void WriteXvidBatchLine(const std::string& batchFile, bool lineEnd) {
+  std::FILE* file = CreateFileAnew(workDir + batchFile);
+  if (!file) {
+    LogLine("Cannot write " + workDir + batchFile);
+    return;
+  }
+  const std::string line = QuotedText(XvidProgramPath()) + (lineEnd ? " " : "") + xvidOptions;
+  if (lineEnd)
+    WriteTextLine(file, line);
+  else
+    std::fputs(line.c_str(), file);
+  std::fclose(file);
+}
+
+void RunXvidFromBatch(const std::string& batchFile, bool timed) {
+  SleepMilliseconds(5);
+  const std::vector<std::string> lines = ReadTextLines(workDir + batchFile);
+  const std::string line = lines.empty() ? std::string() : lines.front();
+  // Everything after the quoted program path: a long line is not cut.
+  const std::size_t start = QuotedText(XvidProgramPath()).size();
+  const std::string arguments = start < line.size() ? TrimBlanksOf(line.substr(start)) : std::string();
+  if (timed) passStartTime = DateValueNow();
+  RunEncoderLoggingOutput(XvidProgramPath(), arguments, 0, "xvid_encraw: frame");
+}
+
+void RunXvidPasses() {
+  ChooseXvidContainer("movie");
+  ReadXvidProfileTag("EncodingMode");
+  const std::string mode = profileTagValue;
+  if (mode == "0") {
+    PreparePass(Checked(GadgetSpecifyQuality) ? "995" : "999", "xvidsingle.bat", "Single Pass Encoding XviD: ");
+    PauseBeforeEncoding();
+    if (!Checked(GadgetPrepareOnly)) RunXvidFromBatch("xvidsingle.bat");
+  } else if (mode == "1") {
+    PreparePass(QuantizerCode(), "xvidsingle.bat", "CQ encoding XviD:        ");
+    PauseBeforeEncoding();
+    if (Checked(GadgetPrepareOnly)) return;
+    RunXvidFromBatch("xvidsingle.bat");
+    CheckQuantizerSize();
+  } else if (mode == "4") {
+    RunTwoPasses();
+  }
+}
+
+}  // namespace tolvana

@@ -1,0 +1,35 @@
+// One job for each video codec besides x264, in a container the lists offer
+// it in (the others behind the label "long": codecs_road_long_test.cpp).
+#include "road/codecs_road.h"
+
+namespace tolvana::testing {
+namespace {
+
+TEST_P(CodecRoadTest, MakesTheMovieWithTheChosenCodec) { RunCase(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, CodecRoadTest,
+    ::testing::Values(CodecRoadCase{"XviD, two passes, in MKV",
+                                    {"Set encoding mode=XviD", "Encoding Profiles=2_Pass_Balanced.xml"},
+                                    "movie.mkv",
+                                    "mpeg4",
+                                    3},
+                      CodecRoadCase{"DivX, two passes, in MKV",
+                                    {"Set encoding mode=DivX", "Encoding Profiles=2_Pass_Balanced.xml"},
+                                    "movie.mkv",
+                                    "mpeg4",
+                                    3},
+                      CodecRoadCase{"DivX264, two passes, in MKV",
+                                    {"Set encoding mode=DivXH264", "Encoding Profiles=2_Pass_Balanced.xml"},
+                                    "movie.mkv",
+                                    "h264",
+                                    3},
+                      // The WMV container's own stage is another's: the encoder's file is read.
+                      CodecRoadCase{"WMV, one pass, its encode in the work folder",
+                                    {"Container=WMV", "Set encoding mode=WMV", "Encoding Profiles=1_Pass_WMV9.xml"},
+                                    "temp/movie.wmv",
+                                    "wmv2",
+                                    0}));
+
+}  // namespace
+}  // namespace tolvana::testing

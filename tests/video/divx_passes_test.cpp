@@ -1,0 +1,98 @@
+// The DivX and DivX264 passes of a job on a small script: the plans of the
+// profiles, the record batch files, where the pause comes, and the encoders'
+// results.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "frameserver/io/io_test_support.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "video/divx_runner.h"
+#include "video/video_globals.h"
+#include "video/video_job_window.h"
+#include "video/video_neighbours.h"
+
+namespace tolvana {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class DivxPassesTest : public testing::VideoJobTest {
+ protected:
+  void SetUp() override {
+    VideoJobTest::SetUp();
+    UseSmallScript(25);
+    durationSeconds = 2;
+    frameCountText = "25";
+    fpsText = "25";
+  }
+  int PauseBoxes() const {
+    int boxes = 0;
+    for (const std::string& message : gui::ShownMessages())
+      if (message.rfind("Waiting...\n", 0) == 0) ++boxes;
+    return boxes;
+  }
+};
+
+TEST_F(DivxPassesTest, PlansOfTheDivxProfiles) {
+  gui::SetState(GadgetPauseBeforeEncoding, 1);
+  const struct {
+    const char* profile;
+    bool quality, third;
+    std::vector<const char*> records;
+    std::vector<const char*> logged;
+    int pauses;
+  } cases[] = {
+      {"1_Pass_Bitrate.xml", false, false, {"divxsingle.bat"}, {"Single Pass DivX:        -bv1 "}, 1},
+      {"1_Pass_Bitrate.xml", true, false, {"divxsingle.bat"}, {"Single Pass DivX:        -bv1q "}, 1},
+      {"2_Pass_Balanced.xml", false, true, {"divx1pass.bat", "divx2pass.bat", "divx3pass.bat"},
+       {"Finished 1' Pass DivX:   -bvn1f ", "Finished 2' Pass DivX:   -bvnn ", "Finished 3' Pass DivX:   -bvnn "}, 2},
+      {"2_Pass_Balanced.xml", true, false, {"divx1pass.bat"}, {"Finished 1' Pass DivX:   -bv1q "}, 0},
+      {"Constant_Quality.xml", false, false, {"divxsinglecq.bat"}, {"Single Pass DivX (CQ mode):  -bv1q ", "Finished CQ Pass DivX"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.profile) + (c.quality ? " quality" : "") + (c.third ? " third" : ""));
+    for (const char* stale : {"movie.avi", "divxsingle.bat", "divx1pass.bat", "divx2pass.bat", "divx3pass.bat", "divxsinglecq.bat"})
+      DeleteFile(workDir + stale);
+    gui::ClearShownMessages();
+    UseCodecProfile("DivX-profiles", "divxprofile.xml", c.profile);
+    gui::SetState(GadgetSpecifyQuality, c.quality);
+    gui::SetState(GadgetThirdPass, c.third);
+    gui::SetText(GadgetCrfTestValue, "3");
+    cqQuantizer = "3";
+    RunDivxPasses();
+    for (const char* record : c.records)
+      EXPECT_EQ(testing::ReadWholeFile(workDir + record), "\"" + toolsDir + "encoder/avs2avi.exe\" \"" + workDir +
+                                                               "movie.avs\" \"" + workDir + "movie.avi\" -w -p 0 -l \"" +
+                                                               workDir + "movie.conf\"")
+          << record;
+    for (const char* line : c.logged) EXPECT_TRUE(Logged(line)) << line << "\n" << Log();
+    if (!c.third) EXPECT_FALSE(stdfs::exists(workDir + "divx3pass.bat"));
+    EXPECT_EQ(PauseBoxes(), c.pauses) << "the first pass of several has no pause box";
+    EXPECT_EQ(encodedVideoFile, "movie.avi");
+    EXPECT_EQ(encodedSizeBytes, FileSize(workDir + "movie.avi"));
+    EXPECT_EQ(testing::Probe(workDir + "movie.avi", "codec_tag_string"), "DX50");
+  }
+}
+
+TEST_F(DivxPassesTest, Divx264TwoPassesAndTheSample) {
+  UseCodecProfile("DivXH264-profiles", "DivXH264profile.xml", "2_Pass_Balanced.xml");
+  RunDivx264Passes();
+  EXPECT_TRUE(Logged("Starting  DivX264")) << Log();
+  EXPECT_TRUE(Logged("Finished Two Pass DivX264")) << Log();
+  EXPECT_NE(testing::ReadWholeFile(workDir + "divx264firstpass.bat").find("-npass 1 -i"), std::string::npos);
+  EXPECT_NE(testing::ReadWholeFile(workDir + "divx264twopass.bat").find("-npass 2 -i"), std::string::npos);
+  EXPECT_EQ(encodedVideoFile, "movie.264");
+  EXPECT_EQ(testing::Probe(workDir + "movie.264", "codec_name"), "h264");
+  EXPECT_EQ(testing::Probe(workDir + "movie.264", "nb_read_frames"), "25");
+
+  testing::WriteScript(workDir + "resmovie.avs", {"FFVideoSource(\"" + Folder() + "source.mp4\").Trim(0, 9)"});
+  RunDivx264Samples();
+  EXPECT_TRUE(Logged("Finished AutoResize DivX264"));
+  EXPECT_EQ(encodedSizeBytes, FileSize(workDir + "resmovie.264"));
+  EXPECT_GT(encodedSizeBytes, 1000);
+}
+
+}  // namespace
+}  // namespace tolvana
