@@ -134,6 +134,11 @@ const Row kRows[] = {
     {"Blur", "Blur(src, 1.0)"},
     {"Blur", "src.ConvertToYUY2().Blur(0.5, 1.0)"},
     {"Sharpen", "Sharpen(src.ConvertToRGB32(), 0.7)"},
+    {"Hqdn3d", "Hqdn3d(src, 4, 3, 6, 4.5)"},
+    {"FFT3DFilter", "FFT3DFilter(src, sigma=3)"},
+    {"FFT3DFilter", "FFT3DFilter(src, sigma=2, bt=1, plane=4)"},
+    {"Gradfun2db", "Gradfun2db(src, 2.0)"},
+    {"TBilateral", "TBilateral(src)"},
     // Per-frame scripting and the measurements, whose lines keep frame order.
     {"WriteFile AverageLuma AverageChromaU AverageChromaV YDifferenceFromPrevious UDifferenceFromPrevious "
      "VDifferenceFromPrevious YDifferenceToNext UDifferenceToNext VDifferenceToNext IsCombedTIVTC",

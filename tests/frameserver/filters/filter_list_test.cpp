@@ -1,0 +1,230 @@
+// Every item of the filter list, the MVDenoise and MVDegrain choices and the
+// motion-compensated frame-rate changes, written as the video script writer
+// writes them, play on a generated picture and do what their filter is for:
+// on a clean picture with grain added, a denoiser lowers the noise of a flat
+// area and brings the picture nearer the clean one (PSNR rises); a temporal
+// one leaves a still, clean picture as it is. The functions not built yet
+// are listed in one place (kNotBuiltYet): their rows must fail to open, so
+// the table shows what remains.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frameserver/core/script_error.h"
+#include "frameserver/core/test_support.h"
+#include "app/main_window_controls.h"
+#include "avisynth/script_tail.h"
+
+namespace tolvana::fs::test {
+namespace {
+
+constexpr int kWidth = 128, kHeight = 96, kFrames = 16, kMeasured = 8;
+
+// The clean picture: a dark flat field on the left, a bright one on the
+// right, a checkerboard of 8-pixel squares between them (edges), flat
+// chroma; the same in every frame.
+int CleanValue(int plane, int x, int y) {
+  if (plane != 0) return 128;
+  if (x < 48) return 60;
+  if (x >= 88) return 180;
+  return ((x / 8 + y / 8) % 2) ? 90 : 150;
+}
+
+// Grain of standard deviation about 8 (luma) and 4 (chroma), new in every
+// frame: a sum of four hashed uniform values.
+int Grain(int plane, int x, int y, int n) {
+  int sum = 0;
+  for (int k = 0; k < 4; ++k) {
+    // splitmix64 of the position, frame, plane and draw
+    std::uint64_t h = (static_cast<std::uint64_t>(n) << 40) ^ (static_cast<std::uint64_t>(plane * 4 + k) << 32) ^
+                      (static_cast<std::uint64_t>(y) << 16) ^ static_cast<std::uint64_t>(x);
+    h += 0x9e3779b97f4a7c15ull;
+    h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ull;
+    h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
+    h ^= h >> 31;
+    sum += static_cast<int>(h >> 56);
+  }
+  const double unit = (sum - 510) / 147.2;  // standard deviation 1
+  return static_cast<int>(std::lround(unit * (plane == 0 ? 8.0 : 4.0)));
+}
+
+class Picture : public Clip {
+ public:
+  explicit Picture(bool grainy) : grainy_(grainy) {
+    vi_.width = kWidth;
+    vi_.height = kHeight;
+    vi_.pixel_type = PixelType::YV12;
+    vi_.num_frames = kFrames;
+    vi_.set_fps(25, 1);
+  }
+
+ protected:
+  FramePtr MakeFrame(int n) override {
+    FramePtr f = Frame::Create(vi_);
+    for (int p = 0; p < 3; ++p) {
+      const int scale = p == 0 ? 1 : 2;
+      for (int y = 0; y < f->plane_height(p); ++y)
+        for (int x = 0; x < f->row_size(p); ++x) {
+          const int v = CleanValue(p, x * scale, y * scale) + (grainy_ ? Grain(p, x, y, n) : 0);
+          f->write_ptr(p)[y * f->pitch(p) + x] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+        }
+    }
+    return f;
+  }
+
+ private:
+  bool grainy_;
+};
+
+// The standard deviation of the luma of the dark flat field (away from its edges).
+double FlatNoise(const Frame& f) {
+  double sum = 0, squares = 0;
+  int count = 0;
+  for (int y = 8; y < kHeight - 8; ++y)
+    for (int x = 8; x < 40; ++x) {
+      const double v = PixelAt(f, 0, x, y);
+      sum += v;
+      squares += v * v;
+      ++count;
+    }
+  const double mean = sum / count;
+  return std::sqrt(std::max(squares / count - mean * mean, 0.0));
+}
+
+double LumaPsnr(const Frame& f) {
+  double error = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const double d = PixelAt(f, 0, x, y) - CleanValue(0, x, y);
+      error += d * d;
+    }
+  const double mse = error / (kWidth * kHeight);
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+int MaxDifference(const Frame& a, const Frame& b) {
+  int most = 0;
+  for (int p = 0; p < 3; ++p)
+    for (int y = 0; y < a.plane_height(p); ++y)
+      for (int x = 0; x < a.row_size(p); ++x) most = std::max(most, std::abs(PixelAt(a, p, x, y) - PixelAt(b, p, x, y)));
+  return most;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// What a line is for.
+enum class Effect {
+  Denoise,  // lowers the flat field's noise, raises the PSNR
+  Changes,  // changes the picture (dehaloing, debanding)
+};
+
+struct Expectation {
+  const char* function;  // the name the item calls
+  Effect effect;
+  bool temporal;  // a still, clean picture passes unchanged
+};
+
+// By the function an item calls.
+const Expectation kExpectations[] = {
+    {"BlindDeHalo3", Effect::Changes, false},   {"Cnr2", Effect::Denoise, true},
+    {"Convolution3d", Effect::Denoise, false},  {"DctFilter", Effect::Denoise, false},
+    {"Deen", Effect::Denoise, false},           {"DeGrainMedian", Effect::Denoise, true},
+    {"Gradfun2db", Effect::Changes, false},     {"FFT3DFilter", Effect::Denoise, false},
+    {"FluxSmoothST", Effect::Denoise, false},   {"FluxSmoothT", Effect::Denoise, true},
+    {"FRFun7", Effect::Denoise, false},         {"Hqdn3d", Effect::Denoise, false},
+    {"LEM", Effect::Denoise, false},            {"MipSmooth", Effect::Denoise, false},
+    {"RemoveGrain", Effect::Denoise, false},    {"SeeSaw", Effect::Denoise, false},
+    {"Spresso", Effect::Denoise, false},        {"TBilateral", Effect::Denoise, false},
+    {"TTempSmooth", Effect::Denoise, true},     {"Undot", Effect::Denoise, false},
+    {"MCTemporalDenoise", Effect::Denoise, false},
+    {"MVDenoise", Effect::Denoise, true},       {"MVDegrain1", Effect::Denoise, true},
+    {"MVDegrain2", Effect::Denoise, true},      {"MVDegrain3", Effect::Denoise, true},
+};
+
+// The functions the frameserver does not have yet.
+const std::set<std::string> kNotBuiltYet = {
+    "BlindDeHalo3", "Cnr2",     "Convolution3d", "DctFilter",    "Deen",          "DeGrainMedian",
+    "FluxSmoothST", "FluxSmoothT", "FRFun7",     "LEM",          "MipSmooth",     "SeeSaw",
+    "Spresso",      "TTempSmooth", "Undot",      "MCTemporalDenoise", "MVDenoise", "MVDegrain1",
+    "MVDegrain2",   "MVDegrain3",  "MVFlowFps",  "MVFlowFps2",
+};
+
+// The function the last line calls: its text up to "(" or a blank, after "last.".
+std::string CalledFunction(const std::vector<std::string>& lines) {
+  std::string name = lines.empty() ? std::string() : lines.back();
+  if (name.rfind("last.", 0) == 0) name.erase(0, 5);
+  return name.substr(0, name.find_first_of("( "));
+}
+
+struct Case {
+  std::string label;
+  std::vector<std::string> lines;  // as the writer writes them
+};
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const std::string& item : FilterItems())
+    if (item != "NONE") cases.push_back({item, FilterLines(item)});
+  cases.push_back({"MVDenoise", DenoiseLines({false, false, true, "NONE"})});
+  for (const char* degrain : {"MVDegrain1", "MVDegrain2", "MVDegrain3"})
+    cases.push_back({degrain, DenoiseLines({false, false, false, degrain})});
+  return cases;
+}
+
+class FilterListTest : public testing::TestWithParam<Case> {};
+
+ClipPtr Play(const std::vector<std::string>& lines, bool grainy) {
+  auto env = NewEnvironment();
+  env->SetVar("picture", Value(ClipPtr(std::make_shared<Picture>(grainy))));
+  return env->EvaluateText("picture\n" + Joined(lines), "movie.avs").as_clip();
+}
+
+TEST_P(FilterListTest, RendersAndDoesWhatItsFilterIsFor) {
+  const Case& c = GetParam();
+  const std::string function = CalledFunction(c.lines);
+  if (kNotBuiltYet.count(function)) {
+    EXPECT_THROW(Play(c.lines, true)->GetFrame(kMeasured), ScriptError)
+        << function << " renders now: take it off kNotBuiltYet";
+    GTEST_SKIP() << function << " is not built yet";
+  }
+  const Expectation* expected = nullptr;
+  for (const Expectation& e : kExpectations)
+    if (function == e.function) expected = &e;
+  ASSERT_NE(expected, nullptr) << "no expectation for " << function;
+
+  ClipPtr out;
+  try {
+    out = Play(c.lines, true);
+  } catch (const ScriptError& e) {
+    FAIL() << Joined(c.lines) << e.what();
+  }
+  ASSERT_EQ(out->GetVideoInfo().width, kWidth);
+  ASSERT_EQ(out->GetVideoInfo().num_frames, kFrames);
+  const FramePtr source = std::make_shared<Picture>(true)->GetFrame(kMeasured);
+  const FramePtr result = out->GetFrame(kMeasured);
+  if (expected->effect == Effect::Denoise) {
+    EXPECT_LT(FlatNoise(*result), FlatNoise(*source) * 0.97) << "noise of the flat field";
+    EXPECT_GT(LumaPsnr(*result), LumaPsnr(*source) + 0.3) << "PSNR against the clean picture";
+  } else {
+    EXPECT_GT(MaxDifference(*result, *source), 0) << "the picture is unchanged";
+  }
+  if (expected->temporal) {
+    const ClipPtr still = Play(c.lines, false);
+    const FramePtr clean = std::make_shared<Picture>(false)->GetFrame(kMeasured);
+    EXPECT_LE(MaxDifference(*still->GetFrame(kMeasured), *clean), 1) << "a still picture changed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, FilterListTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) { return RowName(info.index, info.param.label); });
+
+}  // namespace
+}  // namespace tolvana::fs::test
