@@ -8,23 +8,23 @@
 //   Gradfun2db       gradfun: debanding by smoothed gradients
 //   TBilateral       bilateral: edge-preserving smoothing, luma and chroma
 //                    with their own deviations
+//   FRFun7           nlmeans: a spatial denoiser that averages similar
+//                    patches, its strength from the luma threshold T
+//   MCTemporalDenoise  fftdnoiz over the previous, current and next frame,
+//                    its strength by the setting ("very low" to "very high");
+//                    the motion compensation of the script is not done
 // Each frame depends only on a fixed window of source frames, so each may
 // run on several frames at once (lavfi_clip.h).
 #include <algorithm>
 #include <string>
 
 #include "frameserver/filters/common/lavfi_clip.h"
+#include "frameserver/filters/common/planar_clip_args.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
 
 namespace {
-
-const VideoInfo& PlanarYuv(const CallArgs& a) {
-  const VideoInfo& vi = a.clip(0)->GetVideoInfo();
-  if (!vi.has_video() || !vi.is_planar()) a.fail("the clip must be planar YUV (ConvertToYV12 first)");
-  return vi;
-}
 
 Value Lavfi(const CallArgs& a, const std::string& graph, LavfiWindow window = {}) {
   return Value(std::make_shared<LavfiClip>(a.clip(0), graph, window, a.function_name()));
@@ -38,7 +38,7 @@ double Strength(const CallArgs& a, double value, double lo, double hi, const cha
 }
 
 Value MakeHqdn3d(const CallArgs& a) {
-  PlanarYuv(a);
+  RequirePlanarYuv(a);
   const double ls = Strength(a, a.get_float(1, 4.0), 0, 255, "ls");
   const double cs = Strength(a, a.get_float(2, 3.0 * ls / 4.0), 0, 255, "cs");
   const double lt = Strength(a, a.get_float(3, 6.0 * ls / 4.0), 0, 255, "lt");
@@ -59,7 +59,7 @@ int BlockSize(int size) {
 }
 
 Value MakeFft3d(const CallArgs& a) {
-  PlanarYuv(a);
+  RequirePlanarYuv(a);
   const double sigma = Strength(a, a.get_float(1, 2.0), 0, 100, "sigma");
   const int plane = a.get_int(3, 0);
   const int bw = a.get_int(4, 48), bh = a.get_int(5, bw);
@@ -84,13 +84,13 @@ Value MakeFft3d(const CallArgs& a) {
 }
 
 Value MakeGradfun2db(const CallArgs& a) {
-  PlanarYuv(a);
+  RequirePlanarYuv(a);
   const double thr = Strength(a, a.get_float(1, 1.2), 0.51, 64, "thr");
   return Lavfi(a, "gradfun=strength=" + LavfiNumber(thr) + ":radius=16");
 }
 
 Value MakeTBilateral(const CallArgs& a) {
-  PlanarYuv(a);
+  RequirePlanarYuv(a);
   const double sdev_l = Strength(a, a.get_float(3, 1.4), 0.01, 512, "sDevL");
   const double sdev_c = Strength(a, a.get_float(4, 1.4), 0.01, 512, "sDevC");
   const double idev_l = Strength(a, a.get_float(5, 7.0), 0.01, 255, "iDevL");
@@ -102,6 +102,26 @@ Value MakeTBilateral(const CallArgs& a) {
   if (chroma && vi.pixel_type != PixelType::Y8)
     graph += ",bilateral=sigmaS=" + LavfiNumber(sdev_c) + ":sigmaR=" + LavfiNumber(idev_c / 255.0) + ":planes=6";
   return Lavfi(a, graph);
+}
+
+Value MakeFrFun7(const CallArgs& a) {
+  RequirePlanarYuv(a);
+  const double t = Strength(a, a.get_float(2, 6.0), 0, 60, "T");
+  return Lavfi(a, "nlmeans=s=" + LavfiNumber(std::max(1.0, t / 2)) + ":p=5:r=9");
+}
+
+Value MakeMcTemporalDenoise(const CallArgs& a) {
+  RequirePlanarYuv(a);
+  struct Setting {
+    const char* name;
+    double sigma;
+  };
+  static const Setting kSettings[] = {{"very low", 2}, {"low", 4}, {"medium", 8}, {"high", 12}, {"very high", 16}};
+  const std::string setting = a.get_string(1, "low");
+  for (const Setting& s : kSettings)
+    if (setting == s.name)
+      return Lavfi(a, "fftdnoiz=sigma=" + LavfiNumber(s.sigma) + ":block=16:overlap=0.5:prev=1:next=1", {1, 1});
+  a.fail("settings must be \"very low\", \"low\", \"medium\", \"high\" or \"very high\"");
 }
 
 }  // namespace
@@ -118,6 +138,10 @@ void RegisterLavfiDenoisers(FunctionRegistry& r) {
         "c[diameterL]i[diameterC]i[sDevL]f[sDevC]f[iDevL]f[iDevC]f[csL]f[csC]f[d2]b[chroma]b[gui]b[ppclip]c"
         "[kernS]i[kernI]i[resType]i",
         [](const CallArgs& a, Environment&) { return MakeTBilateral(a); });
+  r.Add("FRFun7", "c[lambda]f[T]f[Tuv]f[P]i[TP1]i[R1]i", [](const CallArgs& a, Environment&) { return MakeFrFun7(a); });
+  r.Add("MCTemporalDenoise", "c[settings]s[GPU]b.*", [](const CallArgs& a, Environment&) {
+    return MakeMcTemporalDenoise(a);
+  });
 }
 
 }  // namespace tolvana::fs
