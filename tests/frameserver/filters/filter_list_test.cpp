@@ -29,6 +29,7 @@ constexpr int kWidth = 128, kHeight = 96, kFrames = 16, kMeasured = 8;
 // chroma; the same in every frame.
 int CleanValue(int plane, int x, int y) {
   if (plane != 0) return 128;
+  x = ((x % kWidth) + kWidth) % kWidth;  // a moving picture wraps around
   if (x < 48) return 60;
   if (x >= 88) return 180;
   return ((x / 8 + y / 8) % 2) ? 90 : 150;
@@ -52,9 +53,10 @@ int Grain(int plane, int x, int y, int n) {
   return static_cast<int>(std::lround(unit * (plane == 0 ? 4.0 : 3.0)));
 }
 
+// `motion`: the picture moves this many pixels to the right a frame.
 class Picture : public Clip {
  public:
-  explicit Picture(bool grainy) : grainy_(grainy) {
+  explicit Picture(bool grainy, int motion = 0) : grainy_(grainy), motion_(motion) {
     vi_.width = kWidth;
     vi_.height = kHeight;
     vi_.pixel_type = PixelType::YV12;
@@ -69,7 +71,7 @@ class Picture : public Clip {
       const int scale = p == 0 ? 1 : 2;
       for (int y = 0; y < f->plane_height(p); ++y)
         for (int x = 0; x < f->row_size(p); ++x) {
-          const int v = CleanValue(p, x * scale, y * scale) + (grainy_ ? Grain(p, x, y, n) : 0);
+          const int v = CleanValue(p, x * scale - motion_ * n, y * scale) + (grainy_ ? Grain(p, x, y, n) : 0);
           f->write_ptr(p)[y * f->pitch(p) + x] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
         }
     }
@@ -78,6 +80,7 @@ class Picture : public Clip {
 
  private:
   bool grainy_;
+  int motion_;
 };
 
 // The standard deviation of the luma of the dark flat field (away from its edges).
@@ -152,9 +155,7 @@ const Expectation kExpectations[] = {
 };
 
 // The functions the frameserver does not have yet.
-const std::set<std::string> kNotBuiltYet = {
-    "MVDenoise", "MVDegrain1", "MVDegrain2", "MVDegrain3", "MVFlowFps", "MVFlowFps2",
-};
+const std::set<std::string> kNotBuiltYet = {};
 
 // The function the last line calls: its text up to "(" or a blank, after "last.".
 std::string CalledFunction(const std::vector<std::string>& lines) {
@@ -225,6 +226,32 @@ TEST_P(FilterListTest, RendersAndDoesWhatItsFilterIsFor) {
 INSTANTIATE_TEST_SUITE_P(Items, FilterListTest, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) { return RowName(info.index, info.param.label); });
 
+// The frame-rate change through motion: MVFlowFps and MVFlowFps2 as the
+// writer writes them double 25 fps; a new frame of a picture moving 4
+// pixels a frame shows it moved 2, nearer than either source frame beside it.
+TEST(MotionFlowFps, DoublesTheRateWithFramesBetweenTheirNeighbours) {
+  for (const char* mode : {"MVFlowFps", "MVFlowFps2"}) {
+    auto env = NewEnvironment();
+    const auto moving = std::make_shared<Picture>(false, 4);
+    env->SetVar("picture", Value(ClipPtr(moving)));
+    const ClipPtr out =
+        env->EvaluateText("picture\n" + Joined(FrameRateChangeLines(mode, "5000")), "movie.avs").as_clip();
+    ASSERT_EQ(out->GetVideoInfo().fps_numerator * 1u, 50u * out->GetVideoInfo().fps_denominator) << mode;
+    ASSERT_EQ(out->GetVideoInfo().num_frames, 2 * kFrames) << mode;
+    EXPECT_EQ(MaxDifference(*out->GetFrame(8), *moving->GetFrame(4)), 0) << mode << ": a source frame is kept";
+    const auto halfway = std::make_shared<Picture>(false, 2);  // its frame 9 stands 18 pixels on, as frame 9 of out should
+    auto distance = [&](const Frame& f) {
+      double sum = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 16; x < kWidth - 16; ++x) sum += std::abs(PixelAt(f, 0, x, y) - PixelAt(*halfway->GetFrame(9), 0, x, y));
+      return sum;
+    };
+    const double made = distance(*out->GetFrame(9));
+    EXPECT_LT(made, distance(*moving->GetFrame(4)) / 2) << mode;
+    EXPECT_LT(made, distance(*moving->GetFrame(5)) / 2) << mode;
+  }
+}
+
 // Arguments out of the plug-ins' ranges, unknown presets and settings, and
 // clips the filters cannot take stop the script with the function's name.
 TEST(FilterListErrors, BadArgumentsStopTheScriptWithTheFunctionsName) {
@@ -233,6 +260,8 @@ TEST(FilterListErrors, BadArgumentsStopTheScriptWithTheFunctionsName) {
       "Deen(\"z3d\")",  "Cnr2(\"ab\")", "FFT3DFilter(bt=7)", "TTempSmooth(maxr=9)",
       "MCTemporalDenoise(settings=\"extreme\",GPU=false)", "DctFilter(2,1,1,1,1,1,1,1)", "Gradfun2db(0.1)",
       "ConvertToYUY2().FluxSmoothT(7)", "ConvertToRGB32().TBilateral()", "LEM(ff=\"\"\"Crop(0,0,64,48)\"\"\")",
+      "MVDegrain1(last, last, thSAD=400)", "MVAnalyse(blksize=5)",
+      "MVFlowFps(MVAnalyse(isb=true), MVAnalyse(isb=true), num=50, den=1)",
   };
   for (const char* call : calls) {
     // The function is the last one called: after the last ")." if any.

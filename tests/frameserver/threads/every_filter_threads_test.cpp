@@ -156,6 +156,23 @@ const Row kRows[] = {
     {"Spresso", "Spresso(src)"},
     {"SeeSaw", "SeeSaw(src)"},
     {"BlindDeHalo3", "BlindDeHalo3(src, 2.00, 2.00, 100, ppmode=-3)"},
+    // Motion.
+    {"MVAnalyse MVDegrain2",
+     "b1 = src.MVAnalyse(isb = true, delta = 1, pel = 2, overlap=4, sharp=1, idx = 1)\n"
+     "f1 = src.MVAnalyse(isb = false, delta = 1, pel = 2, overlap=4, sharp=1, idx = 1)\n"
+     "b2 = src.MVAnalyse(isb = true, delta = 2, pel = 2, overlap=4, sharp=1, idx = 1)\n"
+     "f2 = src.MVAnalyse(isb = false, delta = 2, pel = 2, overlap=4, sharp=1, idx = 1)\n"
+     "src.MVDegrain2(b1, f1, b2, f2, thSAD=400, idx=1)"},
+    {"MVDegrain1 MVDegrain3",
+     "b1 = src.MVAnalyse(isb = true, delta = 1)\nf1 = src.MVAnalyse(isb = false, delta = 1)\n"
+     "b3 = src.MVAnalyse(isb = true, delta = 3)\nf3 = src.MVAnalyse(isb = false, delta = 3)\n"
+     "src.MVDegrain1(b1, f1).MVDegrain3(b1, f1, b1, f1, b3, f3, thSAD=300)"},
+    {"MVDenoise",
+     "b = src.MVAnalyse(isb = true, lambda = 1000)\nf = src.MVAnalyse(isb = false, lambda = 1000)\n"
+     "src.MVDenoise(b, f, tht=10, thSAD=300)"},
+    {"MVFlowFps MVFlowFps2",
+     "b = src.MVAnalyse(isb = true, truemotion=true)\nf = src.MVAnalyse(isb = false, truemotion=true)\n"
+     "src.MVFlowFps(b, f, num=60, den=1) + src.MVFlowFps2(b, f, b, f, num=5000, den=100).AssumeFPS(60)"},
     {"LEM", "LEM(src, ff=\"\"\"HQDN3D(3)\"\"\", flem=\"\"\"Removegrain(mode=2)\"\"\")"},
     // Per-frame scripting and the measurements, whose lines keep frame order.
     {"WriteFile AverageLuma AverageChromaU AverageChromaV YDifferenceFromPrevious UDifferenceFromPrevious "
