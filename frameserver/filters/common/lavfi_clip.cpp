@@ -86,6 +86,18 @@ FramePtr UnwrapFrame(const AVFrame& av, const VideoInfo& vi) {
 
 }  // namespace
 
+std::string LavfiEscape(const std::string& text) {
+  auto escape = [](const std::string& in, const char* specials) {
+    std::string out;
+    for (char c : in) {
+      if (std::strchr(specials, c)) out += '\\';
+      out += c;
+    }
+    return out;
+  };
+  return escape(escape(text, "\\':"), "\\'[],;");
+}
+
 std::string LavfiNumber(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
@@ -125,8 +137,9 @@ class LavfiGraph {
   LavfiGraph(const LavfiGraph&) = delete;
   LavfiGraph& operator=(const LavfiGraph&) = delete;
 
-  void Push(const FramePtr& frame) {
-    AvFramePtr av = WrapFrame(frame, next_pts_++);
+  // With the time stamp `pts`, or the next of the graph's own when negative.
+  void Push(const FramePtr& frame, std::int64_t pts = -1) {
+    AvFramePtr av = WrapFrame(frame, pts < 0 ? next_pts_++ : pts);
     Check(av_buffersrc_add_frame_flags(source_, av.get(), AV_BUFFERSRC_FLAG_KEEP_REF));
   }
   void Finish() { Check(av_buffersrc_add_frame_flags(source_, nullptr, 0)); }
@@ -181,7 +194,7 @@ void LavfiClip::ReturnGraph(std::unique_ptr<LavfiGraph> graph) {
 FramePtr LavfiClip::MakeFrame(int n) {
   if (window_.before == 0 && window_.after == 0) {
     std::unique_ptr<LavfiGraph> graph = TakeGraph();
-    graph->Push(child_->GetFrame(n));
+    graph->Push(child_->GetFrame(n), n);
     AvFramePtr out = graph->Pull();
     if (!out) throw ScriptError(function_ + ": the filter graph gave no frame for frame " + std::to_string(n));
     ReturnGraph(std::move(graph));

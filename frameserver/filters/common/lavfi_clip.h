@@ -8,7 +8,9 @@
 // temporal filter sees the neighbours it needs and its state starts the same
 // way whichever frame is asked for first. The clip may therefore make
 // several frames at once. A purely spatial graph (an empty window) is kept
-// and reused, a few graphs at most, as it keeps nothing from frame to frame.
+// and reused, a few graphs at most, as it keeps nothing from frame to frame;
+// its frames carry their own number as time stamp (in units of the frame
+// duration), so a filter that draws by time (subtitles) sees the frame's time.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,5 +52,10 @@ class LavfiClip : public Filter {
 
 // A number as libavfilter's option texts take it ("%.6g").
 std::string LavfiNumber(double value);
+
+// A text (a file name) as one option value of a filter in a graph text:
+// escaped for the option parser and then for the graph parser, so that no
+// character of it can end the value, the filter or the chain.
+std::string LavfiEscape(const std::string& text);
 
 }  // namespace tolvana::fs

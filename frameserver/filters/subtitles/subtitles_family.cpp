@@ -5,9 +5,11 @@
 
 namespace tolvana::fs {
 
+void RegisterTextSubtitles(FunctionRegistry& registry);  // TextSub
+
 FamilyTable SubtitlesFamily() {
   static const std::vector<FamilyEntry> entries = {
-      // none yet
+      RegisterTextSubtitles,
   };
   return entries;
 }

@@ -59,6 +59,7 @@ const std::string& Media() {
          "-OF=[" + m + "/mpeg2]", "-exit"});
     EXPECT_EQ(indexed.exit_code, 0) << indexed.err;
     std::ofstream(m + "/clip.dga") << "DGAVCIndexFileNV1\r\n" << m << "/clip.mp4\r\n\r\nFieldOperation=0\r\n";
+    std::ofstream(m + "/clip.srt") << "1\n00:00:00,500 --> 00:00:01,500\nHELLO\n\n2\n00:00:01,600 --> 00:00:02,000\nWORLD\n";
     std::ofstream(m + "/source.avs") << "FFVideoSource(\"" << m << "/clip.mp4\").Blur(0.5)\r\n";
     return true;
   }();
@@ -156,6 +157,8 @@ const Row kRows[] = {
     {"Spresso", "Spresso(src)"},
     {"SeeSaw", "SeeSaw(src)"},
     {"BlindDeHalo3", "BlindDeHalo3(src, 2.00, 2.00, 100, ppmode=-3)"},
+    // Subtitles.
+    {"TextSub", "TextSub(src, \"{media}/clip.srt\")"},
     // Motion.
     {"MVAnalyse MVDegrain2",
      "b1 = src.MVAnalyse(isb = true, delta = 1, pel = 2, overlap=4, sharp=1, idx = 1)\n"
