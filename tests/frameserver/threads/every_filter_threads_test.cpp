@@ -185,6 +185,7 @@ const Row kRows[] = {
      "\"sep\", \"AverageChromaV\", \"sep\", \"YDifferenceFromPrevious\", \"sep\", \"UDifferenceFromPrevious\", "
      "\"sep\", \"VDifferenceFromPrevious\", \"sep\", \"YDifferenceToNext\", \"sep\", \"UDifferenceToNext\", \"sep\", "
      "\"VDifferenceToNext\", \"sep\", \"IsCombedTIVTC(last, cthresh=4, MI=8)\")"},
+    {"QMwritefile", "QMwritefile(src, \"{run}/statfile.txt\",chroma=true,Ysc=255,thSCD1=600,thSCD2=130)"},
     {"WriteFileIf", "WriteFileIf(src, \"{run}/if.txt\", \"current_frame % 3 == 0\", \"current_frame\")"},
     {"WriteFileStart WriteFileEnd",
      "c = WriteFileStart(src, \"{run}/ends.txt\", \"Framecount\")\n"
