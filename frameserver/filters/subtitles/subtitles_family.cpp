@@ -6,10 +6,12 @@
 namespace tolvana::fs {
 
 void RegisterTextSubtitles(FunctionRegistry& registry);  // TextSub
+void RegisterVobSub(FunctionRegistry& registry);         // VobSub
 
 FamilyTable SubtitlesFamily() {
   static const std::vector<FamilyEntry> entries = {
       RegisterTextSubtitles,
+      RegisterVobSub,
   };
   return entries;
 }

@@ -17,6 +17,7 @@
 #include "frameserver/core/read_ahead.h"
 #include "frameserver/core/test_support.h"
 #include "frameserver/filters/core_functions.h"
+#include "frameserver/filters/vobsub_files.h"
 #include "frameserver/io/io_test_support.h"
 
 namespace tolvana::fs::test {
@@ -59,6 +60,7 @@ const std::string& Media() {
          "-OF=[" + m + "/mpeg2]", "-exit"});
     EXPECT_EQ(indexed.exit_code, 0) << indexed.err;
     std::ofstream(m + "/clip.dga") << "DGAVCIndexFileNV1\r\n" << m << "/clip.mp4\r\n\r\nFieldOperation=0\r\n";
+    WriteVobSubPair(m, "clip");
     std::ofstream(m + "/clip.srt") << "1\n00:00:00,500 --> 00:00:01,500\nHELLO\n\n2\n00:00:01,600 --> 00:00:02,000\nWORLD\n";
     std::ofstream(m + "/source.avs") << "FFVideoSource(\"" << m << "/clip.mp4\").Blur(0.5)\r\n";
     return true;
@@ -159,6 +161,7 @@ const Row kRows[] = {
     {"BlindDeHalo3", "BlindDeHalo3(src, 2.00, 2.00, 100, ppmode=-3)"},
     // Subtitles.
     {"TextSub", "TextSub(src, \"{media}/clip.srt\")"},
+    {"VobSub", "VobSub(src, \"{media}/clip.idx\")"},
     // Motion.
     {"MVAnalyse MVDegrain2",
      "b1 = src.MVAnalyse(isb = true, delta = 1, pel = 2, overlap=4, sharp=1, idx = 1)\n"
