@@ -110,6 +110,18 @@ class LavfiGraph {
   LavfiGraph(const VideoInfo& vi, const std::string& chain, const std::string& function) : function_(function) {
     graph_ = avfilter_graph_alloc();
     if (!graph_) Fail("no memory for a filter graph");
+    try {
+      Configure(vi, chain);
+    } catch (...) {
+      avfilter_graph_free(&graph_);
+      throw;
+    }
+  }
+  ~LavfiGraph() { avfilter_graph_free(&graph_); }
+  LavfiGraph(const LavfiGraph&) = delete;
+  LavfiGraph& operator=(const LavfiGraph&) = delete;
+
+  void Configure(const VideoInfo& vi, const std::string& chain) {
     graph_->nb_threads = 1;  // frames are made on several threads already
     const AVPixelFormat format = AvFormat(vi.pixel_type);
     if (format == AV_PIX_FMT_NONE) Fail("the clip has no video the filter can take");
@@ -133,9 +145,6 @@ class LavfiGraph {
     Check(parsed);
     Check(avfilter_graph_config(graph_, nullptr));
   }
-  ~LavfiGraph() { avfilter_graph_free(&graph_); }
-  LavfiGraph(const LavfiGraph&) = delete;
-  LavfiGraph& operator=(const LavfiGraph&) = delete;
 
   // With the time stamp `pts`, or the next of the graph's own when negative.
   void Push(const FramePtr& frame, std::int64_t pts = -1) {

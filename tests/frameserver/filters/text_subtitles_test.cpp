@@ -67,6 +67,18 @@ TEST_P(TextSubTest, ShowsTheLineAtItsTimeOnly) {
 INSTANTIATE_TEST_SUITE_P(Formats, TextSubTest, testing::ValuesIn(kFormats),
                          [](const testing::TestParamInfo<Format>& info) { return std::string(info.param.extension); });
 
+// A file name with the characters that separate FFmpeg's options, filters
+// and chains is still one file name.
+TEST(TextSub, ReadsAFileWhoseNameHoldsTheFilterGraphsSeparators) {
+  TempFolder folder;
+  const std::string file = folder.Write("a,b'c:d[1];e\\f.srt", kFormats[0].text);
+  auto env = NewEnvironment();
+  const std::string source = "BlankClip(length=100, width=160, height=120, pixel_type=\"YV12\", fps=25, color=$404040)";
+  const ClipPtr plain = env->EvaluateText(source).as_clip();
+  const ClipPtr burnt = env->EvaluateText(source + ".TextSub(\"" + file + "\")").as_clip();
+  EXPECT_GT(LowerDifference(*burnt->GetFrame(37), *plain->GetFrame(37)), 60);
+}
+
 TEST(TextSub, FormatsItCannotReadAndMissingFilesStopTheScript) {
   TempFolder folder;
   auto env = NewEnvironment();
