@@ -92,15 +92,20 @@ std::vector<std::string> FrameRateChangeLines(const std::string& mode, const std
   if (!Contains(mode, "MVFlowFps")) return {};
   std::vector<std::string> lines = {"backward_vec = last.MVAnalyse(isb = true, truemotion=true, pel=2, idx=1)",
                                     "forward_vec = last.MVAnalyse(isb = false, truemotion=true, pel=2, idx=1)"};
+  // The value is a rate in hundredths ("2500") or a fraction ("24000,1001"),
+  // whose denominator is given as den= (a bare ",1001" after num= would not parse).
+  const std::size_t comma = value.find(',');
+  const std::string num = value.substr(0, comma);
+  const std::string den = comma == std::string::npos ? "100" : value.substr(comma + 1);
   if (!Contains(mode, "MVFlowFps2")) {
-    lines.push_back("last.MVFlowFps(backward_vec, forward_vec, num=" + value + ", den=100, ml=100, idx=1)");
+    lines.push_back("last.MVFlowFps(backward_vec, forward_vec, num=" + num + ", den=" + den + ", ml=100, idx=1)");
     return lines;
   }
   Append(lines, {"cropped = last.crop(4,4,-4,-4) # by half of block Size 8",
                  "backward_vec2 = last.MVAnalyse(isb = true, truemotion=true, pel=2, idx=2)",
                  "forward_vec2 = last.MVAnalyse(isb = false, truemotion=true, pel=2, idx=2)"});
-  lines.push_back("last.MVFlowFps2(backward_vec,forward_vec,backward_vec2,forward_vec2,num=" + value +
-                  ",idx=100,idx2=2)");
+  lines.push_back("last.MVFlowFps2(backward_vec,forward_vec,backward_vec2,forward_vec2,num=" + num + ",den=" + den +
+                  ",idx2=2)");
   return lines;
 }
 

@@ -91,13 +91,14 @@ TEST(ScriptTailLinesTest, FrameRateChange) {
       {"ChangeFPS", "24000,1001", {"ChangeFPS(24000,1001)"}},
       {"MVFlowFps",
        "24000,1001",
-       {back, forward, "last.MVFlowFps(backward_vec, forward_vec, num=24000,1001, den=100, ml=100, idx=1)"}},
+       {back, forward, "last.MVFlowFps(backward_vec, forward_vec, num=24000, den=1001, ml=100, idx=1)"}},
+      {"MVFlowFps", "5000", {back, forward, "last.MVFlowFps(backward_vec, forward_vec, num=5000, den=100, ml=100, idx=1)"}},
       {"MVFlowFps2",
        "5000",
        {back, forward, "cropped = last.crop(4,4,-4,-4) # by half of block Size 8",
         "backward_vec2 = last.MVAnalyse(isb = true, truemotion=true, pel=2, idx=2)",
         "forward_vec2 = last.MVAnalyse(isb = false, truemotion=true, pel=2, idx=2)",
-        "last.MVFlowFps2(backward_vec,forward_vec,backward_vec2,forward_vec2,num=5000,idx=100,idx2=2)"}},
+        "last.MVFlowFps2(backward_vec,forward_vec,backward_vec2,forward_vec2,num=5000,den=100,idx2=2)"}},
       {"MVFlowBlur", "5000", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(FrameRateChangeLines(c.mode, c.value), c.lines) << c.mode << " " << c.value;

@@ -10,10 +10,12 @@ void RegisterRuntimeFunctions(FunctionRegistry& registry);  // WriteFile, FrameE
 void RegisterPlaneMeasures(FunctionRegistry& registry);     // AverageLuma, *DifferenceFromPrevious ...
 void RegisterCombDetection(FunctionRegistry& registry);     // IsCombedTIVTC
 void RegisterAutocrop(FunctionRegistry& registry);          // autocrop
+void RegisterQmStatistics(FunctionRegistry& registry);      // QMwritefile
 
 FamilyTable AnalysisFamily() {
   static const std::vector<FamilyEntry> entries = {
       RegisterClipProperties, RegisterRuntimeFunctions, RegisterPlaneMeasures, RegisterCombDetection, RegisterAutocrop,
+      RegisterQmStatistics,
   };
   return entries;
 }

@@ -3,12 +3,14 @@
 // lowest and n-th highest of them (mode 4 is the median of the nine), mode 5
 // to the one of the four opposing pairs that changes it least; mode 0 leaves
 // the plane as it is. The outermost rows and columns are kept.
-// Each frame depends on its own source frame only: the filter may run on
-// several frames at once.
+// Undot is mode 1 on every plane (each pixel clipped to the range of its
+// eight neighbours). Each frame depends on its own source frame only: the
+// filter may run on several frames at once.
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "frameserver/filters/common/planar_clip_args.h"
 #include "frameserver/filters/common/row_loops.h"
 #include "frameserver/filters/core_functions.h"
 
@@ -115,14 +117,17 @@ class RemoveGrain : public Filter {
 
 void RegisterRemoveGrain(FunctionRegistry& r) {
   r.Add("RemoveGrain", "c[mode]i[modeU]i[modeV]i[planar]b", [](const CallArgs& a, Environment&) -> Value {
-    const VideoInfo& vi = a.clip(0)->GetVideoInfo();
-    if (!vi.has_video() || !vi.is_planar()) a.fail("the clip must be planar YUV (ConvertToYV12 first)");
+    RequirePlanarYuv(a);
     const int mode = a.get_int(1, 2);
     const int modeU = a.get_int(2, mode);
     const std::array<int, 3> modes = {mode, modeU, a.get_int(3, modeU)};
     for (int m : modes)
       if (m < 0 || m > kHighestMode) a.fail("mode " + std::to_string(m) + " is not available (0 to 5)");
     return Value(std::make_shared<RemoveGrain>(a.clip(0), modes));
+  });
+  r.Add("Undot", "c", [](const CallArgs& a, Environment&) -> Value {
+    RequirePlanarYuv(a);
+    return Value(std::make_shared<RemoveGrain>(a.clip(0), std::array<int, 3>{1, 1, 1}));
   });
 }
 

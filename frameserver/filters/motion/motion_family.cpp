@@ -5,9 +5,15 @@
 
 namespace tolvana::fs {
 
+void RegisterMotionAnalysis(FunctionRegistry& registry);  // MVAnalyse
+void RegisterMotionDegrain(FunctionRegistry& registry);   // MVDegrain1, MVDegrain2, MVDegrain3, MVDenoise
+void RegisterMotionFlow(FunctionRegistry& registry);      // MVFlowFps, MVFlowFps2
+
 FamilyTable MotionFamily() {
   static const std::vector<FamilyEntry> entries = {
-      // none yet
+      RegisterMotionAnalysis,
+      RegisterMotionDegrain,
+      RegisterMotionFlow,
   };
   return entries;
 }

@@ -5,10 +5,12 @@
 
 namespace tolvana::fs {
 
-void RegisterVobSub(FunctionRegistry& registry);  // vobsub.cpp
+void RegisterTextSubtitles(FunctionRegistry& registry);  // TextSub
+void RegisterVobSub(FunctionRegistry& registry);         // VobSub
 
 FamilyTable SubtitlesFamily() {
   static const std::vector<FamilyEntry> entries = {
+      RegisterTextSubtitles,
       RegisterVobSub,
   };
   return entries;

@@ -60,6 +60,7 @@ const std::string& Media() {
          "-OF=[" + m + "/mpeg2]", "-exit"});
     EXPECT_EQ(indexed.exit_code, 0) << indexed.err;
     std::ofstream(m + "/clip.dga") << "DGAVCIndexFileNV1\r\n" << m << "/clip.mp4\r\n\r\nFieldOperation=0\r\n";
+    std::ofstream(m + "/clip.srt") << "1\n00:00:00,500 --> 00:00:01,500\nHELLO\n\n2\n00:00:01,600 --> 00:00:02,000\nWORLD\n";
     std::ofstream(m + "/source.avs") << "FFVideoSource(\"" << m << "/clip.mp4\").Blur(0.5)\r\n";
     // The subtitles of the test DVD, ripped by our VSRip: "ONE" from 1 s.
     testing::TestDvd dvd;
@@ -148,6 +149,48 @@ const Row kRows[] = {
     {"Blur", "Blur(src, 1.0)"},
     {"Blur", "src.ConvertToYUY2().Blur(0.5, 1.0)"},
     {"Sharpen", "Sharpen(src.ConvertToRGB32(), 0.7)"},
+    {"Hqdn3d", "Hqdn3d(src, 4, 3, 6, 4.5)"},
+    {"FFT3DFilter", "FFT3DFilter(src, sigma=3)"},
+    {"FFT3DFilter", "FFT3DFilter(src, sigma=2, bt=1, plane=4)"},
+    {"Gradfun2db", "Gradfun2db(src, 2.0)"},
+    {"TBilateral", "TBilateral(src)"},
+    {"FRFun7", "FRFun7(src, 1.1, 6.0, 2.0)"},
+    {"MCTemporalDenoise", "MCTemporalDenoise(src, settings=\"medium\", GPU=false)"},
+    {"Undot", "Undot(src)"},
+    {"FluxSmoothT", "FluxSmoothT(src, 14)"},
+    {"FluxSmoothST", "FluxSmoothST(src, 7, 7)"},
+    {"TTempSmooth", "TTempSmooth(src, maxr=5, strength=3)"},
+    {"DeGrainMedian", "DeGrainMedian(src, limitY=5, limitUV=5, mode=3)"},
+    {"Convolution3d", "Convolution3d(src, preset=\"vhsBQ\")"},
+    {"Convolution3d", "Convolution3d(src, 1, 8, 16, 8, 16)"},
+    {"Deen", "Deen(src)"},
+    {"Deen", "Deen(src, \"a2d\", 2, 9, 11)"},
+    {"MipSmooth", "MipSmooth(src, preset=\"VHS\")"},
+    {"Cnr2", "Cnr2(src, \"xxx\", 4, 5, 255)"},
+    {"DctFilter", "DctFilter(src, 1, 1, 1, 1, 1, 1, .5, 0)"},
+    {"Spresso", "Spresso(src)"},
+    {"SeeSaw", "SeeSaw(src)"},
+    {"BlindDeHalo3", "BlindDeHalo3(src, 2.00, 2.00, 100, ppmode=-3)"},
+    // Subtitles.
+    {"TextSub", "TextSub(src, \"{media}/clip.srt\")"},
+    // Motion.
+    {"MVAnalyse MVDegrain2",
+     "b1 = src.MVAnalyse(isb = true, delta = 1, pel = 2, overlap=4, sharp=1, idx = 1)\n"
+     "f1 = src.MVAnalyse(isb = false, delta = 1, pel = 2, overlap=4, sharp=1, idx = 1)\n"
+     "b2 = src.MVAnalyse(isb = true, delta = 2, pel = 2, overlap=4, sharp=1, idx = 1)\n"
+     "f2 = src.MVAnalyse(isb = false, delta = 2, pel = 2, overlap=4, sharp=1, idx = 1)\n"
+     "src.MVDegrain2(b1, f1, b2, f2, thSAD=400, idx=1)"},
+    {"MVDegrain1 MVDegrain3",
+     "b1 = src.MVAnalyse(isb = true, delta = 1)\nf1 = src.MVAnalyse(isb = false, delta = 1)\n"
+     "b3 = src.MVAnalyse(isb = true, delta = 3)\nf3 = src.MVAnalyse(isb = false, delta = 3)\n"
+     "src.MVDegrain1(b1, f1).MVDegrain3(b1, f1, b1, f1, b3, f3, thSAD=300)"},
+    {"MVDenoise",
+     "b = src.MVAnalyse(isb = true, lambda = 1000)\nf = src.MVAnalyse(isb = false, lambda = 1000)\n"
+     "src.MVDenoise(b, f, tht=10, thSAD=300)"},
+    {"MVFlowFps MVFlowFps2",
+     "b = src.MVAnalyse(isb = true, truemotion=true)\nf = src.MVAnalyse(isb = false, truemotion=true)\n"
+     "src.MVFlowFps(b, f, num=60, den=1) + src.MVFlowFps2(b, f, b, f, num=5000, den=100).AssumeFPS(60)"},
+    {"LEM", "LEM(src, ff=\"\"\"HQDN3D(3)\"\"\", flem=\"\"\"Removegrain(mode=2)\"\"\")"},
     // Per-frame scripting and the measurements, whose lines keep frame order.
     {"WriteFile AverageLuma AverageChromaU AverageChromaV YDifferenceFromPrevious UDifferenceFromPrevious "
      "VDifferenceFromPrevious YDifferenceToNext UDifferenceToNext VDifferenceToNext IsCombedTIVTC",
@@ -156,6 +199,7 @@ const Row kRows[] = {
      "\"sep\", \"AverageChromaV\", \"sep\", \"YDifferenceFromPrevious\", \"sep\", \"UDifferenceFromPrevious\", "
      "\"sep\", \"VDifferenceFromPrevious\", \"sep\", \"YDifferenceToNext\", \"sep\", \"UDifferenceToNext\", \"sep\", "
      "\"VDifferenceToNext\", \"sep\", \"IsCombedTIVTC(last, cthresh=4, MI=8)\")"},
+    {"QMwritefile", "QMwritefile(src, \"{run}/statfile.txt\",chroma=true,Ysc=255,thSCD1=600,thSCD2=130)"},
     {"WriteFileIf", "WriteFileIf(src, \"{run}/if.txt\", \"current_frame % 3 == 0\", \"current_frame\")"},
     {"WriteFileStart WriteFileEnd",
      "c = WriteFileStart(src, \"{run}/ends.txt\", \"Framecount\")\n"

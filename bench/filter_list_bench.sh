@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The filters of the filter list and the motion-compensated denoisers on
+# 720x576: each one's frames a second through avsrender, and Hqdn3d,
+# FFT3DFilter and MVDegrain2 against FFmpeg's hqdn3d and fftdnoiz with the
+# same strengths in the same run. Prints its figures; not a test.
+#
+# Run by hand after a build:
+#   cmake --build <build> --target bench_filter_list
+# or directly:
+#   bench/filter_list_bench.sh <build>/dist [seconds]
+#
+# Both sides decode the same grainy 720x576 source and use their threads.
+set -euo pipefail
+
+. "$(dirname "$0")/bench_common.sh"
+bench_setup "${1:-}"
+seconds=${2:-8}
+rounds=2
+frames=$((seconds * 25))
+
+echo "Making the source ($seconds s of grainy 720x576) ..."
+ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=$seconds,noise=alls=12:allf=t" \
+   -pix_fmt yuv420p -c:v libx264 -preset veryfast -crf 14 -g 50 "$work/src.mp4"
+
+# The MVDegrain2 lines of the video script ("\n" between them).
+degrain2='backward_vec2 = last.MVAnalyse(isb = true, delta = 2, pel = 2, overlap=4, sharp=1, idx = 1)\n'\
+'backward_vec1 = last.MVAnalyse(isb = true, delta = 1, pel = 2, overlap=4, sharp=1, idx = 1)\n'\
+'forward_vec1 = last.MVAnalyse(isb = false, delta = 1, pel = 2, overlap=4, sharp=1, idx = 1)\n'\
+'forward_vec2 = last.MVAnalyse(isb = false, delta = 2, pel = 2, overlap=4, sharp=1, idx = 1)\n'\
+'last.MVDegrain2(backward_vec1,forward_vec1,backward_vec2,forward_vec2,thSAD=400,idx=1)'
+
+# script <name> <lines>: the source, then the lines on it ("\n" between lines).
+script() {
+  { printf 'FFVideoSource("%s",seekmode=0)\n' "$work/src.mp4"; printf '%b\n' "$2"; } | sed 's/$/\r/' > "$work/$1.avs"
+}
+render() { "$dist/bin/avsrender" -f null "$work/$1.avs"; }
+ffmpeg_filter() { ff -i "$work/src.mp4" -vf "$1" -an -f null -; }
+fps() { awk -v n="$frames" -v t="$1" 'BEGIN { printf "%.1f", n / t }'; }
+
+script source "last"
+render source  # the index is made once beforehand
+
+echo "Against FFmpeg, $frames frames (best of $rounds):"
+while IFS='|' read -r label lines filter; do
+  script peer "$lines"
+  ours=$(best_of $rounds render peer)
+  peer=$(best_of $rounds ffmpeg_filter "$filter")
+  ratio "  $label ($(fps "$ours") fps against $(fps "$peer") fps)" "$ours" "$peer" 1.0
+done <<ITEMS
+Hqdn3d(4,3,6,4.5) against hqdn3d|Hqdn3d(4,3,6,4.5)|hqdn3d=4:3:6:4.5
+FFT3DFilter(sigma=3) against fftdnoiz|FFT3DFilter(sigma=3)|fftdnoiz=sigma=3:block=32:overlap=0.5:prev=1:next=1
+MVDegrain2 against fftdnoiz over three frames|$degrain2|fftdnoiz=sigma=3:block=32:overlap=0.5:prev=1:next=1
+ITEMS
+
+echo "Each filter of the list, $frames frames (best of $rounds):"
+while IFS= read -r item; do
+  script item "$item"
+  t=$(best_of $rounds render item)
+  printf '  %-52s %7s fps\n' "$item" "$(fps "$t")"
+done <<'ITEMS'
+BlindDeHalo3(2.00,2.00,100,ppmode=-3)
+Cnr2("xxx",4,5,255)
+Convolution3d (preset="movieHQ")
+DctFilter(1,1,1,1,1,1,.5,0)
+Deen()
+DeGrainMedian(limitY=5,limitUV=5,mode=3)
+Gradfun2db(1.2)
+FFT3DFilter(sigma=3)
+FluxSmoothST(14,14)
+FluxSmoothT(14)
+FRFun7(1.1,6.0,2.0)
+Hqdn3d(4,3,6,4.5)
+LEM(ff="""HQDN3D(3)""",flem="""Removegrain(mode=2)""")
+MipSmooth(preset = "MovieHQ")
+RemoveGrain(mode=2)
+SeeSaw()
+Spresso()
+TBilateral()
+TTempSmooth()
+Undot()
+MCTemporalDenoise(settings="medium",GPU=false)
+ITEMS
+script degrain2 "$degrain2"
+t=$(best_of $rounds render degrain2)
+printf '  %-52s %7s fps\n' "MVDegrain2 (with its four MVAnalyse)" "$(fps "$t")"
