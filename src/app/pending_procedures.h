@@ -1,6 +1,6 @@
 #pragma once
-// Procedures of the window that are not built yet: the DVD title list and
-// the preview. Until each is built, its line among the stand-ins of
+// Procedures of the window that are not built yet: the resized rendering
+// of the preview. Until each is built, its line among the stand-ins of
 // src/not_built/ says so on standard error and in the status bar.
 // The source analysis (AnalyseSource) is built.
 #include "job/intake/source_analysis.h"
@@ -10,6 +10,7 @@
 namespace tolvana {
 
 // ---- preview ----
-void PreviewWindowThread();
+// "Preview Resized" of the preview window (ResizedPreviewThread).
+void StartResizedPreview();
 
 }  // namespace tolvana

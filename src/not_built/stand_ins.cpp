@@ -44,6 +44,6 @@ void MuxAviOutput() { ReportNotBuilt(Job, "MuxFinalOutput (AVI)"); }
 void MoveWmvOutput() { ReportNotBuilt(Job, "MuxFinalOutput (WMV)"); }
 
 // ---- the window (app/pending_procedures.h) ----
-void PreviewWindowThread() { ReportNotBuilt(Window, "PreviewWindowThread"); }
+void StartResizedPreview() { ReportNotBuilt(Window, "ResizedPreviewThread"); }
 
 }  // namespace tolvana
