@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cmath>
 
-#include "app/pending_procedures.h"
 #include "app/preview_tools.h"
+#include "app/resized_preview.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/tooltips.h"
@@ -216,7 +216,6 @@ int OpenPreviewClip(const std::string& scriptPath) {
   previewFrameCount = record.Field(AvsInfoFrameCount);
   previewPictureWidth = record.Field(AvsInfoWidth);
   previewPictureHeight = record.Field(AvsInfoHeight);
-  frameCountText = FormatWholeNumber(previewFrameCount);
 
   gui::SetText(GadgetPreviewBuffering, "");
   gui::DisableControl(GadgetPreviewBuffering, true);

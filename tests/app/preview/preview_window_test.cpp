@@ -226,6 +226,29 @@ TEST_F(PreviewWindowTest, APictureLargerThanTheDesktopIsHalved) {
   gui::SetHeadlessDesktopSize(1920, 1080);
 }
 
+TEST_F(PreviewWindowTest, PreviewResizedPlaysTheCroppedAndResizedScriptInAWindowOfItsOwn) {
+  ASSERT_TRUE(OpenPreview());
+  ASSERT_TRUE(Type(GadgetPreviewCropLeft, "8"));
+  ASSERT_TRUE(Type(GadgetPreviewCropTop, "4"));
+  gui::SetText(GadgetPreviewWidth, "32");
+  gui::SetText(GadgetPreviewHeight, "24");
+  ASSERT_TRUE(Click(GadgetPreviewTweak));
+  ASSERT_TRUE(Click(GadgetPreviewResized));
+  ASSERT_TRUE(Eventually([] { return gui::PictureWidth(3001) == 32; }));
+  EXPECT_EQ(gui::PictureHeight(3001), 24);
+  EXPECT_EQ(gui::GetWindowTitle(6), "Resized Preview");
+  EXPECT_EQ(gui::WindowWidth(6), 32);
+  EXPECT_EQ(testing::CrLfLines(appDir + "preview2.avs"),
+            (std::vector<std::string>{"Import(\"" + appDir + "preview.avs\")", "LanczosResize(32,24,8,4,-0,-0)",
+                                      "Tweak(hue=0.0,sat=1.0,bright=0.0,cont=1.0)"}));
+  EXPECT_EQ(gui::PictureWidth(AvsFramePicture), 64) << "the preview keeps its own picture";
+  ASSERT_TRUE(gui::SimulateClose(6));
+  ASSERT_TRUE(Eventually([] { return RunningThreadCount() == 0; }));
+  EXPECT_FALSE(gui::IsWindow(6));
+  EXPECT_FALSE(std::filesystem::exists(appDir + "preview2.avs"));
+  ASSERT_TRUE(Click(GadgetPreviewNext)) << "the preview goes on";
+}
+
 TEST(PreviewModLabelTest, TheLargestStepDividingBoth) {
   const struct {
     int width, height;
