@@ -122,10 +122,16 @@ void CreateTweakTips() {
   for (const auto& [control, text] : tips) AddBalloonToolTip(WindowPreview, control, text, "", 1);
 }
 
+// The lowest of the tools beside the picture ("Preview Resized") and the
+// last of the player's row (the trim field) end here.
+constexpr int ToolsBottom = 460;
+constexpr int PlayerRowEnd = 825;
+
 // The window laid out for a picture of w x h: the player under it, the
-// tools beside it.
+// tools beside it (a small picture leaves the window as high as the tools
+// and as wide as the player's row).
 void LayOutPreviewWindow(int w, int h) {
-  gui::ResizeWindow(WindowPreview, 40, 40, w + 220, h + 80);
+  gui::ResizeWindow(WindowPreview, 40, 40, std::max(w + 220, PlayerRowEnd), std::max(h + 80, ToolsBottom));
   gui::ResizeControl(GadgetPreviewImage, 200, 10, w, h);
   gui::ResizeControl(GadgetPreviewSlider, 190, h + 20, w + 20, 20);
   const struct {

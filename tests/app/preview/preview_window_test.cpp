@@ -104,8 +104,8 @@ class PreviewWindowTest : public testing::ScriptFolderTest {
 TEST_F(PreviewWindowTest, OpensOnTheClipAndPlaysItOnce) {
   ASSERT_TRUE(OpenPreview());
   EXPECT_EQ(gui::GetWindowTitle(WindowPreview), "Tolvana Preview");
-  EXPECT_EQ(gui::WindowWidth(WindowPreview), 64 + 220);
-  EXPECT_EQ(gui::WindowHeight(WindowPreview), 48 + 80);
+  EXPECT_EQ(gui::WindowWidth(WindowPreview), 825) << "as wide as the player's row";
+  EXPECT_EQ(gui::WindowHeight(WindowPreview), 460) << "as high as the tools beside the picture";
   EXPECT_EQ(gui::ControlWidth(GadgetPreviewImage), 64);
   EXPECT_EQ(gui::ControlY(GadgetPreviewPlay), 48 + 50);
   EXPECT_EQ(gui::ControlWidth(GadgetPreviewSlider), 64 + 20);
@@ -219,6 +219,7 @@ TEST_F(PreviewWindowTest, APictureLargerThanTheDesktopIsHalved) {
   EXPECT_EQ(previewReduced, 1);
   EXPECT_EQ(previewPictureWidth, 960);
   EXPECT_EQ(gui::WindowWidth(WindowPreview), 960 + 220);
+  EXPECT_EQ(gui::WindowHeight(WindowPreview), 540 + 80);
   // Its crop goes to the main window doubled.
   ASSERT_TRUE(Type(GadgetPreviewCropLeft, "10"));
   ASSERT_FALSE(Click(GadgetPreviewAccept));
