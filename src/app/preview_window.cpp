@@ -37,6 +37,11 @@ namespace {
 // Set while a preview is open, so that a second "Preview" opens none.
 std::atomic<bool> previewOpen{false};
 
+// The preview's own environment and clip: a script check of a job beside it
+// uses (and clears) the bridge's last handles, avsEnvironment and avsClip.
+AvsHandle previewEnvironment = 0;
+AvsHandle previewClip = 0;
+
 void SetNumberText(int control, long long number) { gui::SetText(control, std::to_string(number)); }
 
 int NumberOf(int control) { return int(std::lround(ReadDecimalNumber(gui::GetText(control)))); }
@@ -49,8 +54,8 @@ int SliderPercent(long long frame) {
 // Fetches frame `frame` into the picture shown; false when the bridge has
 // no picture for it.
 bool ShowFrame(int frame) {
-  if (avsClip == 0) return false;
-  const int picture = AvsGetVideoFrame(avsEnvironment, avsClip, frame);
+  if (previewClip == 0) return false;
+  const int picture = AvsGetVideoFrame(previewEnvironment, previewClip, frame);
   if (picture < 0) return false;
   previewFrameImage = picture;
   gui::SetControlPicture(GadgetPreviewImage, picture);
@@ -202,18 +207,18 @@ void CreatePreviewWindow() {
 }
 
 int OpenPreviewClip(const std::string& scriptPath) {
-  avsEnvironment = 0;
-  avsClip = 0;
-  avsEnvironment = AvsCreateEnvironment();
-  if (avsEnvironment == 0) {
+  previewEnvironment = 0;
+  previewClip = 0;
+  previewEnvironment = avsEnvironment = AvsCreateEnvironment();
+  if (previewEnvironment == 0) {
     ReportAviSynthError();
     gui::CloseWindow(WindowPreview);
     return 0;
   }
   avsImportText = "Import(\"" + scriptPath + "\")";
   AvsVideoInformation record;
-  avsClip = AvsOpenScript(avsEnvironment, avsImportText, &record);
-  if (avsClip == 0) {
+  previewClip = avsClip = AvsOpenScript(previewEnvironment, avsImportText, &record);
+  if (previewClip == 0) {
     ReportAviSynthError();
     return 1;
   }
@@ -353,8 +358,9 @@ bool HandlePreviewEvent(const gui::Event& event) {
 
 void ClosePreview() {
   gui::CloseWindow(WindowPreview);
-  avsClip = 0;
-  avsEnvironment = 0;
+  if (previewEnvironment != 0) AvsDestroyEnvironment(previewEnvironment);
+  previewEnvironment = 0;
+  previewClip = 0;
   --previewOpenCount;
   // The bridge counts its loads: this one is let go whether or not others remain.
   AvsShutdown();

@@ -19,6 +19,7 @@
 
 #include "app/preview_tools.h"
 #include "avisynth/avisynth_bridge.h"
+#include "avisynth/script_check.h"
 #include "avisynth/script_test_fixture.h"
 #include "avisynth/write_avisynth_script.h"
 #include "frameserver/io/io_test_support.h"
@@ -191,6 +192,18 @@ TEST_F(PreviewWindowTest, ClosingWhilePlayingEndsThePreviewAndLetsTheBridgeGo) {
   ASSERT_TRUE(OpenPreview());
   EXPECT_EQ(gui::GetText(GadgetPreviewFrameNumber), "29");
   ASSERT_FALSE(Click(GadgetPreviewCancel));
+}
+
+TEST_F(PreviewWindowTest, AScriptCheckOfAJobBesideThePreviewLeavesItsClipAlone) {
+  ASSERT_TRUE(OpenPreview());
+  testing::WriteWholeFile(workDir + "movie.avs", "BlankClip(length=5)\r\n");
+  CheckAviSynthScript("movie.avs");
+  ASSERT_TRUE(Type(GadgetPreviewGoToFrame, "3"));
+  ASSERT_TRUE(Click(GadgetPreviewGoTo));
+  EXPECT_EQ(gui::GetText(GadgetPreviewFrameNumber), "3");
+  ExpectShown(kRed);
+  ClosePreview();
+  EXPECT_EQ(AvsGetVideoFrame(1, 1, 0), -1) << "the bridge is shut down";
 }
 
 TEST_F(PreviewWindowTest, WithoutTheFrameserverNoWindowOpens) {
