@@ -63,7 +63,7 @@ for name in sd.mpg hd.mkv; do
   read -r seek worst fps < <(sed -n 's/^RESULT seek_mean=\([^ ]*\) seek_worst=\([^ ]*\) play_fps=\(.*\)$/\1 \2 \3/p' "$work/ours.txt")
   pseek=$(peer_seek "$work/$name")
   pfps=$(peer_fps "$work/$name")
-  ratio "$name: seek and show a frame, against ffmpeg -ss and one frame" "$seek" "$pseek" "the goal of 0.5 s"
+  ratio "$name: seek and show a frame, against ffmpeg -ss and one frame" "$seek" "$pseek" "1.0, and a seek within 0.5 s"
   awk -v l="$name" -v a="$fps" -v b="$pfps" 'BEGIN {
     printf "%s: playing, ours %.1f fps, ffmpeg (one thread, to RGB) %.1f fps, ratio %.3f (goal: >= 25 fps)\n", l, a, b, a / b }'
 done
