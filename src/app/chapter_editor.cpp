@@ -8,8 +8,8 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
+#include "app/window_thread.h"
 #include "job/mux/mux_globals.h"
-#include "job/services/job_threads.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
@@ -152,20 +152,7 @@ void RunChapterEditor(int /*value*/) {
   editorOpen = false;
 }
 
-void StartChapterEditor() {
-  if (editorOpen.exchange(true)) {
-    gui::HideWindow(WindowChapterEditor, false);
-    gui::SetText(StatusBarMain, "The chapter editor is open already");
-    return;
-  }
-  helperThread = StartThread(RunChapterEditor, 1);
-  if (helperThread == 0) {
-    editorOpen = false;
-    gui::SetText(StatusBarMain, "The chapter editor could not be started");
-    return;
-  }
-  ThreadRunning(helperThread);
-}
+void StartChapterEditor() { StartWindowThread(editorOpen, RunChapterEditor, WindowChapterEditor, "chapter editor"); }
 
 void ChooseExternalSubtitle() {
   externalSubtitlePath = gui::OpenFileRequester("Select External Subtitle", "",

@@ -8,6 +8,7 @@
 #include "app/control_reactions.h"
 #include "app/job_queue.h"
 #include "app/pending_procedures.h"
+#include "app/preview_window.h"
 #include "app/profile_editor.h"
 #include "app/queue_files.h"
 #include "app/queue_runner.h"
@@ -254,7 +255,7 @@ constexpr DispatchRow dispatchTable[] = {
     {GadgetMuxWidth, DO::AnyEvent, UpdateMuxAspectControl},
     {GadgetFfmpegEncoding, DO::ItemChosen, ReactFfmpegEncoding},
     {GadgetTestDeint, DO::AnyEvent, ReactTestDeint},
-    {GadgetPreview, DO::AnyEvent, PreviewWindowThread},  // the thread to helperThread
+    {GadgetPreview, DO::AnyEvent, StartPreviewWindow},  // the thread to helperThread
     {GadgetUseQmtrim, DO::AnyEvent, ReactQmtrimHgavs},
     {GadgetUseHgavs, DO::AnyEvent, ReactQmtrimHgavs},
     {GadgetEditLvl, DO::AnyEvent, ReactEditLvl},

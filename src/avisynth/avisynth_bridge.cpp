@@ -124,7 +124,7 @@ AVS_Clip* RgbClipOf(Bridge& b, OpenClip& open) {
 }
 
 // An RGB32 frame (rows bottom up, bytes B G R A) as a picture, top down, R G B A.
-bool MakePicture(Bridge& b, AVS_VideoFrame* frame, int width, int height) {
+bool MakePicture(Bridge& b, AVS_VideoFrame* frame, int width, int height, int picture) {
   const std::uint8_t* base = b.avs.readPointer(frame, 0);
   const int pitch = b.avs.pitch(frame, 0);
   if (!base || pitch < width * 4) return false;
@@ -139,7 +139,7 @@ bool MakePicture(Bridge& b, AVS_VideoFrame* frame, int width, int height) {
       to[3] = 255;
     }
   }
-  return gui::CreatePicture(AvsFramePicture, width, height, rgba);
+  return gui::CreatePicture(picture, width, height, rgba);
 }
 
 }  // namespace
@@ -249,7 +249,7 @@ AvsHandle AvsOpenScript(AvsHandle environment, const std::string& scriptText, Av
   return handle;
 }
 
-int AvsGetVideoFrame(AvsHandle environment, AvsHandle clip, int frame) {
+int AvsGetVideoFrame(AvsHandle environment, AvsHandle clip, int frame, int picture) {
   Bridge& b = TheBridge();
   std::lock_guard<std::recursive_mutex> hold(b.lock);
   if (!b.library) return -1;
@@ -267,19 +267,19 @@ int AvsGetVideoFrame(AvsHandle environment, AvsHandle clip, int frame) {
   }
   // Frames before the first and after the last are the first and the last.
   frame = std::clamp(frame, 0, info->num_frames - 1);
-  AVS_VideoFrame* picture = b.avs.getFrame(rgb, frame);
-  if (!picture) {
+  AVS_VideoFrame* video = b.avs.getFrame(rgb, frame);
+  if (!video) {
     const char* error = b.avs.clipError(rgb);
     b.lastError = error ? error : "frame " + std::to_string(frame) + " could not be made";
     return -1;
   }
-  const bool made = MakePicture(b, picture, info->width, info->height);
-  b.avs.releaseFrame(picture);
+  const bool made = MakePicture(b, video, info->width, info->height, picture);
+  b.avs.releaseFrame(video);
   if (!made) {
     b.lastError = "frame " + std::to_string(frame) + " could not be shown";
     return -1;
   }
-  return AvsFramePicture;
+  return picture;
 }
 
 void AvsCloseClip(AvsHandle clip) {

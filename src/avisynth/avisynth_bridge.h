@@ -51,9 +51,11 @@ void AvsShutdown();
 // was). Nonzero when there was an error to copy.
 int AvsGetLastError(char* buffer, int size);
 // Frame `frame` of the clip (clamped to the clip's frames) as the RGB
-// picture AvsFramePicture; returns its number, or -1 when there is no
-// such clip or the frame could not be made (the last error says why).
-int AvsGetVideoFrame(AvsHandle environment, AvsHandle clip, int frame);
+// picture `picture` (AvsFramePicture unless a caller keeps a picture of its
+// own, as a second window beside the preview does); returns its number, or
+// -1 when there is no such clip or the frame could not be made (the last
+// error says why).
+int AvsGetVideoFrame(AvsHandle environment, AvsHandle clip, int frame, int picture = AvsFramePicture);
 // Evaluates a script text in the environment; the clip it gives (0 on an
 // error, or when the script gives no video) and its video information in
 // `record` (left untouched on an error).

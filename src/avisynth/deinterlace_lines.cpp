@@ -144,9 +144,9 @@ bool OrderFits(Order order, const std::string& text) {
   return false;
 }
 
-bool RowFits(const DeinterlaceRow& row, bool hq, bool containerSource) {
-  return std::find(row.codes.begin(), row.codes.end(), deinterlaceCode) != row.codes.end() &&
-         OrderFits(row.order, fieldOrder) &&
+bool RowFits(const DeinterlaceRow& row, const DeinterlaceCodes& codes, bool hq, bool containerSource) {
+  return std::find(row.codes.begin(), row.codes.end(), codes.code) != row.codes.end() &&
+         OrderFits(row.order, codes.order) &&
          (row.source == Source::Any || (row.source == Source::Container) == containerSource) &&
          (row.hq == Hq::Any || (row.hq == Hq::On) == hq);
 }
@@ -193,16 +193,20 @@ std::string ColourMatrixDigit(const std::vector<std::string>& projectLines, cons
   return digit;
 }
 
-std::vector<std::string> DeinterlaceLines(bool hqDeinterlace, bool containerSource) {
+std::vector<std::string> DeinterlaceLines(const DeinterlaceCodes& codes, bool hqDeinterlace, bool containerSource) {
   for (const DeinterlaceRow& row : DeinterlaceRows()) {
-    if (!RowFits(row, hqDeinterlace, containerSource)) continue;
+    if (!RowFits(row, codes, hqDeinterlace, containerSource)) continue;
     std::vector<std::string> lines;
     for (const char* line : row.lines)
-      lines.push_back(
-          FillTemplate(line, {{"fieldOrder", fieldOrder}, {"workDir", workDir}, {"tfmPostProcess", tfmPostProcess}}));
+      lines.push_back(FillTemplate(
+          line, {{"fieldOrder", codes.order}, {"workDir", workDir}, {"tfmPostProcess", codes.tfmPostProcess}}));
     return lines;
   }
   return {};
+}
+
+std::vector<std::string> DeinterlaceLines(bool hqDeinterlace, bool containerSource) {
+  return DeinterlaceLines({deinterlaceCode, fieldOrder, tfmPostProcess}, hqDeinterlace, containerSource);
 }
 
 std::string ColorMatrixLine(const std::string& digit, bool leaveInterlaced) {

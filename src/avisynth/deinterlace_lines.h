@@ -21,9 +21,18 @@ std::string FieldOrderOfChoice(const std::string& choice);
 // line holding "900 ", "800 " or "d00"; `current` when no line does.
 std::string ColourMatrixDigit(const std::vector<std::string>& projectLines, const std::string& current);
 
-// The lines for deinterlaceCode and fieldOrder, with workDir and
-// tfmPostProcess filled in. A container source has no DGIndex project, so
-// its field matching runs without one.
+// The deinterlacing code, field order and TFM argument a script is written for.
+struct DeinterlaceCodes {
+  std::string code;            // deinterlaceCode
+  std::string order;           // fieldOrder
+  std::string tfmPostProcess;  // tfmPostProcess
+};
+
+// The lines for the codes, with workDir and the TFM argument filled in. A
+// container source has no DGIndex project, so its field matching runs
+// without one.
+std::vector<std::string> DeinterlaceLines(const DeinterlaceCodes& codes, bool hqDeinterlace, bool containerSource);
+// The same for the job's deinterlaceCode, fieldOrder and tfmPostProcess.
 std::vector<std::string> DeinterlaceLines(bool hqDeinterlace, bool containerSource);
 // The ColorMatrix line for a matrix digit ("1" Rec.709, "7" SMPTE 240M); ""
 // for any other digit.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "avisynth/avisynth_globals.h"
+#include "platform/ini/settings_values.h"
 #include "platform/ini/text_template.h"
 
 namespace tolvana {
@@ -21,6 +22,8 @@ std::string FillSourceTemplate(const std::string& text) {
 }
 
 }  // namespace
+
+std::string Mpeg2CpuOption(int deblock) { return deblock == 0 ? "" : ",cpu=" + FormatWholeNumber(deblock); }
 
 const std::vector<SourceLineRow>& VideoScriptSourceRows() {
   static const std::vector<SourceLineRow> rows = {

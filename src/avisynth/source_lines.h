@@ -27,6 +27,9 @@ const std::vector<SourceLineRow>& AnalysisScriptSourceRows();
 // (audio only, a DVD drive, an AviSynth script) gives no lines.
 std::vector<std::string> SourceLines(const std::vector<SourceLineRow>& rows, int type, int filter);
 
+// The mpeg2source option of the "Deblock" level: "" for 0, else ",cpu=<level>".
+std::string Mpeg2CpuOption(int deblock);
+
 // The three lines of the field-order function every script defines.
 std::vector<std::string> GetOrderFunctionLines();
 

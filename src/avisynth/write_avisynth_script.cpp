@@ -16,7 +16,6 @@
 #include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
-#include "platform/ini/settings_values.h"
 
 namespace tolvana {
 
@@ -94,8 +93,7 @@ void WriteAviSynthScript(const std::string& scriptFileName) {
   CopyBaseAvsBlock("#importstart", "#importend");
 
   // Source.
-  const int deblock = gui::GetState(GadgetDeblock);
-  mpeg2CpuOption = deblock == 0 ? "" : ",cpu=" + FormatWholeNumber(deblock);
+  mpeg2CpuOption = Mpeg2CpuOption(gui::GetState(GadgetDeblock));
   WriteVideoScriptLines(SourceLines(VideoScriptSourceRows(), sourceType, sourceFilter));
   WriteVideoScriptLines(GetOrderFunctionLines());
   CopyBaseAvsBlock("#filter1start", "#filter1end");

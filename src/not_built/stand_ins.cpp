@@ -4,7 +4,6 @@
 // the header named above its group.
 #include <string>
 
-#include "app/pending_procedures.h"
 #include "audio/track_stage_calls.h"
 #include "job/intake/intake_pending_stages.h"
 #include "job/mux/mux_final_output.h"
@@ -32,8 +31,5 @@ void RunZoneOptimizerForSizeTest() { ReportNotBuilt(Job, "RunZoneOptimizerForSiz
 // ---- the AVI and WMV outputs of the mux (job/mux/mux_final_output.h) ----
 void MuxAviOutput() { ReportNotBuilt(Job, "MuxFinalOutput (AVI)"); }
 void MoveWmvOutput() { ReportNotBuilt(Job, "MuxFinalOutput (WMV)"); }
-
-// ---- the window (app/pending_procedures.h) ----
-void PreviewWindowThread() { ReportNotBuilt(Window, "PreviewWindowThread"); }
 
 }  // namespace tolvana

@@ -2,6 +2,7 @@
 // user actions, the reactions of the loop's own rows, dropped files, the
 // hidden options and the window's close.
 #include "app/main_event_loop.h"
+#include "app/preview_window.h"
 
 #include <gtest/gtest.h>
 
@@ -130,31 +131,14 @@ void QueueRunnerThatWaits(int) {
   while (!queueMayEnd) SleepMilliseconds(2);
 }
 
-// The controls whose reaction is not built yet: each press says so in the
-// status bar, and nothing else happens.
-TEST_F(MainEventLoopTest, AReactionThatIsNotBuiltSaysSoInTheStatusBar) {
-  struct Case {
-    int control;
-    DispatchOn on;
-    const char* procedure;
-  };
-  const Case cases[] = {
-      {GadgetPreview, DispatchOn::AnyEvent, "PreviewWindowThread"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.procedure);
-    gui::SetText(StatusBarMain, "");
-    const auto table = MainWindowDispatchTable();
-    const auto row =
-        std::find_if(table.begin(), table.end(), [&](const DispatchRow& r) { return r.control == c.control; });
-    ASSERT_NE(row, table.end());
-    EXPECT_EQ(row->on, c.on);
-    ASSERT_NE(row->reaction, nullptr);
-    row->reaction();
-    EXPECT_EQ(gui::GetText(StatusBarMain), std::string(c.procedure) + " is not available yet");
-  }
-  EXPECT_TRUE(stageCalls.empty());
-  EXPECT_EQ(RunningThreadCount(), 0);
+// "Preview" starts the preview window on a thread of its own.
+TEST_F(MainEventLoopTest, PreviewStartsThePreviewWindow) {
+  const auto table = MainWindowDispatchTable();
+  const auto row =
+      std::find_if(table.begin(), table.end(), [](const DispatchRow& r) { return r.control == GadgetPreview; });
+  ASSERT_NE(row, table.end());
+  EXPECT_EQ(row->on, DispatchOn::AnyEvent);
+  EXPECT_EQ(row->reaction, &StartPreviewWindow);
 }
 
 TEST_F(MainEventLoopTest, StartEncodingIsRefusedWhileTheQueueRuns) {

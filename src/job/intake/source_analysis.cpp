@@ -207,7 +207,8 @@ void AnalyseSourceSteps() {
     previewFps = 0;
     gui::SetText(GadgetTrimOrModText, "");
   }
-  if (FileExists("AVSredirect.dll")) gui::DisableControl(GadgetPreview, false);
+  // The preview plays through the frameserver of the program folder.
+  if (FileExists("lib/libavisynth.so")) gui::DisableControl(GadgetPreview, false);
   gui::DisableControl(GadgetChapter, false);
 
   const std::string problem = SourceProblem();

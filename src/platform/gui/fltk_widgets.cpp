@@ -878,7 +878,18 @@ void SyncWindow(int number) {
     w->size_range(40, 30);
   else
     w->size_range(d.w, d.h, d.w, d.h);
-  if (w->x() != d.x || w->y() != d.y || w->w() != d.w || w->h() != d.h) w->resize(d.x, d.y, d.w, d.h);
+  if (w->x() != d.x || w->y() != d.y || w->w() != d.w || w->h() != d.h) {
+    // Sized by the program, the window keeps every control where it is,
+    // also those beyond its old corner: the anchor moves to the new one.
+    Fl_Widget* anchor = w->resizable();
+    w->resizable(nullptr);
+    w->resize(d.x, d.y, d.w, d.h);
+    if (anchor) {
+      anchor->position(d.w + 10, d.h + 10);
+      w->init_sizes();
+      w->resizable(anchor);
+    }
+  }
   w->applying = false;
   w->lines = d.lines;
   w->redraw();
