@@ -34,22 +34,6 @@
 namespace tolvana::testing {
 namespace {
 
-bool Run(const std::string& program, const std::vector<std::string>& arguments, std::string* output = nullptr) {
-  const int started =
-      StartProgramWithArguments(program, arguments, "", programWait | programHide | (output ? programReadOutput : 0));
-  if (started == 0) return false;
-  if (output)
-    for (std::string line; ReadProgramLine(started, line);) *output += line + "\n";
-  const bool ok = ProgramExitCode(started) == 0;
-  CloseProgram(started);
-  return ok;
-}
-
-void Ffmpeg(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"-nostdin", "-loglevel", "error", "-y"});
-  ASSERT_TRUE(Run("/usr/bin/ffmpeg", arguments));
-}
-
 nlohmann::json Probe(const std::string& file) {
   std::string text;
   Run("/usr/bin/ffprobe", {"-v", "error", "-show_streams", "-show_chapters", "-show_format", "-of", "json", file},
@@ -248,13 +232,11 @@ TEST_F(RealMuxTest, XvidAviIntoMkvArrivesUnderTheFinalName) {
   EXPECT_NEAR(16.0 / 9, DisplayAspect(video[0]), 0.005);
 }
 
-TEST_F(RealMuxTest, AviAndWmvContainersAreNotMuxedHereAndSaySo) {
-  for (const char* container : {"AVI", "WMV"}) {
-    unavailableStage = "";
-    gui::SetText(GadgetContainer, container);
-    MuxFinalOutput();
-    EXPECT_EQ("MuxFinalOutput (" + std::string(container) + ")", unavailableStage);
-  }
+TEST_F(RealMuxTest, WmvContainerIsNotMuxedHereAndSaysSo) {
+  unavailableStage = "";
+  gui::SetText(GadgetContainer, "WMV");
+  MuxFinalOutput();
+  EXPECT_EQ("MuxFinalOutput (WMV)", unavailableStage);
   EXPECT_TRUE(OutputNames().empty());
 }
 
