@@ -19,6 +19,7 @@
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
+#include "road/av_sync.h"
 #include "video/video_globals.h"
 
 namespace tolvana::testing {
@@ -121,6 +122,7 @@ class AviMuxTest : public MuxTest {
         stdfs::create_symlink(stdfs::canonical(stdfs::path(dist) / "exe/matroska" / tool), link);
     }
     beSweetDir = std::string(dist) + "/exe/BeSweet/";
+    setenv("TOLVANA_APPDIR", dist, 1);  // where the batch runner is
     gui::SetText(GadgetContainer, "AVI");
     gui::SetText(GadgetEncoder, "XviD");
     gui::SetText(GadgetMuxTool, "AviMux_Gui");
@@ -144,7 +146,48 @@ class AviMuxTest : public MuxTest {
 
   void ExpectXvidMp3Ac3(const std::string& movie, double seconds = 4.0) {
     EXPECT_EQ((std::vector<std::string>{"mpeg4", "mp3", "ac3"}), StreamValues(movie, "codec_name"));
-    EXPECT_NEAR(seconds, Duration(movie), 0.04);
+    EXPECT_NEAR(seconds, Duration(movie), 0.0401);  // one frame
+  }
+
+  // Muxes beside a movie.avi of the output folder, which must stay as it
+  // was; the new movie's name must match `dated`, and is returned.
+  std::string MuxBesideATakenName(const char* dated) {
+    WriteFileBytes(output + "movie.avi", "an earlier movie");
+    MuxFinalOutput();
+    EXPECT_EQ("an earlier movie", ReadFileBytes(output + "movie.avi"));
+    const auto names = OutputNames();
+    if (names.size() != 2) {
+      ADD_FAILURE() << names.size() << " files in the output folder";
+      return "";
+    }
+    EXPECT_TRUE(std::regex_match(names[0], std::regex(dated))) << names[0];
+    ExpectXvidMp3Ac3(output + names[0]);
+    return names[0];
+  }
+
+  // Muxes a picture that does not compress (about 1.6 MB) into parts of
+  // 1 MB: their names by `partFormat` from `first` on, the video of their
+  // durations the whole.
+  void MuxIntoParts(const char* partFormat, int first) {
+    Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-vf", "noise=alls=40:allf=t", "-t", "4", "-c:v",
+            "libxvid", "-q:v", "2", "-g", "5", work + "movie.avi"});
+    sliceCount = 2;
+    mediaSizeMb = 1;
+    fileSizeMbText = "1";
+    MuxFinalOutput();
+    const auto names = OutputNames();
+    ASSERT_GE(names.size(), 2u);
+    double seconds = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      char expected[32];
+      std::snprintf(expected, sizeof expected, partFormat, static_cast<int>(i) + first);
+      EXPECT_EQ(expected, names[i]);
+      EXPECT_LE(FileSize(output + names[i]), 1024 * 1024);
+      EXPECT_EQ("mpeg4", StreamValues(output + names[i], "codec_name").at(0));
+      seconds += std::atof(StreamValues(output + names[i], "duration").at(0).c_str());
+    }
+    EXPECT_NEAR(4.0, seconds, 0.001);
+    EXPECT_TRUE(muxedMoviePath.empty());
   }
 };
 
@@ -168,41 +211,14 @@ TEST_F(AviMuxTest, AviMuxGuiJoinsVideoMp3AndAc3AndMovesTheMovie) {
   EXPECT_EQ(output + "movie.avi", muxedMoviePath);
 }
 
-TEST_F(AviMuxTest, AviMuxGuiKeepsATakenNameAndWritesTheDatedOne) {
-  WriteFileBytes(output + "movie.avi", "an earlier movie");
-  MuxFinalOutput();
-  EXPECT_EQ("an earlier movie", ReadFileBytes(output + "movie.avi"));
-  const auto names = OutputNames();
-  ASSERT_EQ(2u, names.size());
-  EXPECT_TRUE(std::regex_match(names[0], std::regex("[0-9]{10}_movie\\.avi"))) << names[0];
-  ExpectXvidMp3Ac3(output + names[0]);
-}
+TEST_F(AviMuxTest, AviMuxGuiKeepsATakenNameAndWritesTheDatedOne) { MuxBesideATakenName("[0-9]{10}_movie\\.avi"); }
 
 TEST_F(AviMuxTest, AviMuxGuiSplitsIntoNumberedPartsThatAddUpToTheWhole) {
-  // A picture that does not compress: about 1.6 MB, parts of 1 MB.
-  Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-vf", "noise=alls=40:allf=t", "-t", "4", "-c:v",
-          "libxvid", "-q:v", "2", "-g", "5", work + "movie.avi"});
   WriteTextLines(matroskaDir + "AviMux_Gui/config.ini.amg", {"MAXFILESIZE OFF", "NUMBERING OFF"});
-  sliceCount = 2;
-  mediaSizeMb = 1;
-  fileSizeMbText = "1";
-  MuxFinalOutput();
-  const auto names = OutputNames();
-  ASSERT_GE(names.size(), 2u);
-  double seconds = 0;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "movie-%02d.avi", static_cast<int>(i + 1));
-    EXPECT_EQ(expected, names[i]);
-    EXPECT_LE(FileSize(output + names[i]), 1024 * 1024);
-    EXPECT_EQ("mpeg4", StreamValues(output + names[i], "codec_name").at(0));
-    seconds += std::atof(StreamValues(output + names[i], "duration").at(0).c_str());
-  }
-  EXPECT_NEAR(4.0, seconds, 0.001);
+  MuxIntoParts("movie-%02d.avi", 1);
   EXPECT_EQ("START " + output + "movie.avi", ReadTextLines(work + "muxavi").back());
   EXPECT_EQ((std::vector<std::string>{"MAXFILESIZE ON 1", "NUMBERING ON"}),
             ReadTextLines(matroskaDir + "AviMux_Gui/config.ini.amg"));
-  EXPECT_TRUE(muxedMoviePath.empty());
 }
 
 TEST_F(AviMuxTest, AviMuxGuiWithoutSoundMovesTheVideo) {
@@ -219,6 +235,79 @@ TEST_F(AviMuxTest, AviMuxGuiThatLeavesNoMovieFailsAndMovesNothing) {
   EXPECT_TRUE(OutputNames().empty());
   EXPECT_EQ("Final Muxed size:        -1 bytes", LogMessages().back());
   EXPECT_TRUE(FileExists(work + "movie.avi"));
+}
+
+// The sync pattern's picture in movie.avi (XviD) and its tones in the
+// files of the work folder: the flashes and beeps must meet in the movie.
+class AviSyncTest : public AviMuxTest {
+ protected:
+  void SetUp() override {
+    AviMuxTest::SetUp();
+    DeleteFile(work + "audio.mp3");
+    DeleteFile(work + "audio2.ac3");
+    MakeSyncSource(work + "movie.avi", pattern, {}, {"-c:v", "libxvid", "-q:v", "4"});
+  }
+  void Tone(const std::string& file, const SyncTone& tone, const std::string& codec) {
+    Ffmpeg({"-f", "lavfi", "-i", SyncToneGraph(pattern, tone), "-c:a", codec, "-b:a", "128k", work + file});
+  }
+  void ExpectInSync(const std::string& movie, int tracks) {
+    EXPECT_NEAR(FrameSeconds(pattern, pattern.frames), Duration(movie), 0.0401);
+    for (int track = 0; track < tracks; ++track) {
+      const SyncReading sync = MeasureAvSync(movie, track);
+      ASSERT_EQ("", sync.error) << "track " << track;
+      EXPECT_EQ(FlashStarts(pattern).size(), sync.offsetsMs.size()) << "track " << track;
+      EXPECT_LT(std::abs(sync.worstMs), 40) << "track " << track << ": mean " << sync.meanMs << " ms";
+    }
+  }
+  SyncPattern pattern;
+};
+
+TEST_F(AviSyncTest, AviMuxGuiKeepsMp3AndAc3OnThePicture) {
+  Tone("audio.mp3", {}, "libmp3lame");
+  Tone("audio.ac3", {.frequency = 660}, "ac3");
+  MuxFinalOutput();
+  ASSERT_TRUE(FileExists(output + "movie.avi")) << ReadFileBytes(output + "movie.log");
+  EXPECT_EQ((std::vector<std::string>{"mpeg4", "mp3", "ac3"}), StreamValues(output + "movie.avi", "codec_name"));
+  ExpectInSync(output + "movie.avi", 2);
+}
+
+TEST_F(AviSyncTest, VirtualDubModFixesTheDelayOfAFileNameInTheMux) {
+  gui::SetText(GadgetMuxTool, "VirtualDubMod");
+  gui::SetState(GadgetDelayHandling, 2);
+  Tone("audio T1 DELAY 200ms.mp3", {.lateMs = 200}, "libmp3lame");
+  Tone("audio2.ac3", {.frequency = 660}, "ac3");
+  MuxFinalOutput();
+  ASSERT_TRUE(FileExists(output + "movie.avi")) << ReadFileBytes(output + "movie.log");
+  const auto script = ReadTextLines(work + "VirtualDubMod.vcf");
+  EXPECT_NE(script.end(), std::find(script.begin(), script.end(), "VirtualDub.stream[0].SetInterleave(1,500,1,0,200);"));
+  EXPECT_NE(script.end(), std::find(script.begin(), script.end(), "VirtualDub.stream[1].SetInterleave(1,500,1,0,0);"));
+  EXPECT_EQ((std::vector<std::string>{"mpeg4", "mp3", "ac3"}), StreamValues(output + "movie.avi", "codec_name"));
+  ExpectInSync(output + "movie.avi", 2);
+}
+
+TEST_F(AviMuxTest, VirtualDubModWritesItsCommentAndTheDatedNameWithoutAnUnderscore) {
+  gui::SetText(GadgetMuxTool, "VirtualDubMod");
+  const std::string movie = MuxBesideATakenName("[0-9]{10}movie\\.avi");
+  EXPECT_EQ(std::vector<std::string>{"Done with Tolvana! 0.98.3 https://tolvana.example.org"},
+            StreamValues(output + movie, "format_tags=software"));
+  EXPECT_EQ("Using VirtualDubMod for Muxing!", LogMessages().front());
+}
+
+TEST_F(AviMuxTest, VirtualDubModSavesSegmentsOfTheSize) {
+  gui::SetText(GadgetMuxTool, "VirtualDubMod");
+  MuxIntoParts("movie.%02d.avi", 0);
+}
+
+// The command line as written does not work with ffmpeg 5.1 (an output
+// option between inputs, one audio stream kept): the shim mends it.
+TEST_F(AviMuxTest, FfmpegJoinsEveryAudioFileAndKeepsATakenName) {
+  gui::SetText(GadgetMuxTool, "FFmpeg");
+  const std::string movie = MuxBesideATakenName("[0-9]{10}_movie\\.avi");
+  EXPECT_EQ(std::vector<std::string>{"\"" + beSweetDir + "ffmpeg.exe\" -i \"" + work +
+                                     "movie.avi\" -vcodec copy  -i \"" + work + "audio.mp3\" -acodec copy  -i \"" +
+                                     work + "audio2.ac3\" -acodec copy  \"" + output + movie + "\""},
+            ReadTextLines(work + "ffmpegmux.bat"));
+  EXPECT_EQ(output + movie, muxedMoviePath);
 }
 
 }  // namespace
