@@ -310,5 +310,28 @@ TEST_F(AviMuxTest, FfmpegJoinsEveryAudioFileAndKeepsATakenName) {
   EXPECT_EQ(output + movie, muxedMoviePath);
 }
 
+TEST_F(AviMuxTest, DivxMuxJoinsTheTracksIntoADivxFile) {
+  gui::SetText(GadgetMuxTool, "DivXMuxer");
+  WriteFileBytes(work + "audio2.mp3", "");  // an empty track is not given
+  MuxFinalOutput();
+  ASSERT_EQ(std::vector<std::string>{"movie.divx"}, OutputNames());
+  ExpectXvidMp3Ac3(output + "movie.divx");
+  EXPECT_EQ(std::vector<std::string>{"\"" + matroskaDir + "DivXMux.exe\" -o \"" + work + "movie_full.divx\" -v \"" +
+                                     work + "movie.avi\" -a \"" + work + "audio.mp3\" -a \"" + work + "audio2.ac3\" "},
+            ReadTextLines(work + "muxing.bat"));
+  const auto log = LogMessages();
+  EXPECT_EQ("Using DivXMux for Muxing!", log.front());
+  EXPECT_EQ("Final Muxed size:        " + std::to_string(FileSize(output + "movie.divx")) + " bytes", log.back());
+}
+
+TEST_F(AviMuxTest, DivxMuxWithSubtitlesItCannotMuxMakesNothing) {
+  gui::SetText(GadgetMuxTool, "DivXMuxer");
+  gui::SetState(GadgetSubtitleTrack1, 1);
+  WriteFileBytes(work + "movie.idx", "# VobSub index file, v7\n");
+  MuxFinalOutput();
+  EXPECT_TRUE(OutputNames().empty());
+  EXPECT_EQ("Final Muxed size:        -1 bytes", LogMessages().back());
+}
+
 }  // namespace
 }  // namespace tolvana::testing
