@@ -38,8 +38,6 @@ void PrepareDvdTitle() { ReportNotBuilt(Job, "PrepareDvdTitle"); }
 void RunWmvEncode() { ReportNotBuilt(Job, "RunWmvEncode"); }
 void RunWmvSamples() { ReportNotBuilt(Job, "WMV AutoResize samples"); }
 
-// ---- the WMV output of the mux (job/mux/mux_final_output.h) ----
-void MoveWmvOutput() { ReportNotBuilt(Job, "MuxFinalOutput (WMV)"); }
 
 // ---- the window (app/pending_procedures.h) ----
 void ListPgcTracks() { ReportNotBuilt(Window, "ListPgcTracks"); }

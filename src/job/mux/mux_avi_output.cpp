@@ -1,5 +1,6 @@
 // The AVI container: the muxer chosen in "Mux with" joins the encoded AVI
 // video and the audio files of the work folder into one AVI (or DivX) file.
+// A WMV encode is the movie itself: it is moved into the output folder.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +177,16 @@ void MuxWithVirtualDubMod() {
 }
 
 }  // namespace
+
+void MoveWmvOutput() {
+  const std::string movie = workDir + "movie.wmv";
+  LogMuxedSize(movie);
+  const std::string name = gui::GetText(GadgetOutputName) + ".wmv";
+  if (PrepareOnly())
+    MoveToOutputFolder(movie, name);
+  else if (MuxedMovieThere(movie))
+    MoveMovie(movie, name);
+}
 
 void MuxAviOutput() {
   const std::string tool = gui::GetText(GadgetMuxTool);

@@ -129,9 +129,8 @@ void MuxFinalOutput() {
       MuxWithMkvmerge(outputFileName + "_pre.mkv", outputFileName, "", encodedVideoFile, pieces);
     if (gui::GetText(GadgetContainer) == "MP4") MuxWithMp4Box(name + ".mp4", encodedVideoFile, pieces);
   }
-  const std::string container = gui::GetText(GadgetContainer);
-  if (container == "AVI") MuxAviOutput();
-  if (container == "WMV") MoveWmvOutput();
+  if (gui::GetText(GadgetContainer) == "AVI") MuxAviOutput();
+  if (encoder == "WMV") MoveWmvOutput();
 }
 
 }  // namespace tolvana

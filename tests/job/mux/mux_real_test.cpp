@@ -232,12 +232,23 @@ TEST_F(RealMuxTest, XvidAviIntoMkvArrivesUnderTheFinalName) {
   EXPECT_NEAR(16.0 / 9, DisplayAspect(video[0]), 0.005);
 }
 
-TEST_F(RealMuxTest, WmvContainerIsNotMuxedHereAndSaysSo) {
-  unavailableStage = "";
+// A WMV encode is not muxed: its movie.wmv is moved as it is, beside a
+// taken name under the dated one.
+TEST_F(RealMuxTest, WmvEncodeIsMovedAsItIs) {
   gui::SetText(GadgetContainer, "WMV");
+  gui::SetText(GadgetEncoder, "WMV");
+  WriteFileBytes(work + "movie.wmv", "the encoded movie");
   MuxFinalOutput();
-  EXPECT_EQ("MuxFinalOutput (WMV)", unavailableStage);
-  EXPECT_TRUE(OutputNames().empty());
+  EXPECT_EQ("the encoded movie", ReadFileBytes(output + "movie.wmv"));
+  EXPECT_EQ("Final Muxed size:        17 bytes", LogMessages().back());
+  WriteFileBytes(work + "movie.wmv", "the next movie");
+  MuxFinalOutput();
+  EXPECT_EQ("the encoded movie", ReadFileBytes(output + "movie.wmv"));
+  const auto names = OutputNames();
+  ASSERT_EQ(2u, names.size());
+  EXPECT_TRUE(std::regex_match(names[0], std::regex("[0-9]{10}_movie\\.wmv"))) << names[0];
+  EXPECT_EQ("the next movie", ReadFileBytes(output + names[0]));
+  EXPECT_EQ(output + names[0], muxedMoviePath);
 }
 
 // A "Prepare Phase Only" job leaves fullbatch.bat, which the batch runner
