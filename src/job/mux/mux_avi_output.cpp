@@ -162,7 +162,9 @@ void MuxWithVirtualDubMod() {
     lines.insert(lines.end(), block.begin(), block.end());
   }
   lines.push_back("VirtualDub.video.DeleteComments(1);");
-  lines.push_back(VcfCommentLine(gui::GetText(GadgetMovieTitle), versionText, ProgramWebPage));
+  // The title is a string of the script: its "\" escapes are doubled.
+  const std::string title = VcfPathText(QuotableText(gui::GetText(GadgetMovieTitle), "movie title"));
+  lines.push_back(VcfCommentLine(title, versionText, ProgramWebPage));
   lines.insert(lines.end(), kVcfVideoLines.begin(), kVcfVideoLines.end());
   const std::string name = gui::GetText(GadgetOutputName) + ".avi";
   const std::string target =

@@ -33,7 +33,8 @@ extern const std::vector<std::string> kDivxMuxAudioFiles;
 // extension; 0 when the name holds none.
 int DelayInFileName(const std::string& name);
 
-// A path as the text of a VirtualDubMod script string: every "\" doubled.
+// A path (or another text) as the text of a VirtualDubMod script string:
+// every "\" doubled.
 std::string VcfPathText(const std::string& path);
 
 // The eleven lines of the stream block `index` of VirtualDubMod.vcf:

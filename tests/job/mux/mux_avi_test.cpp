@@ -333,5 +333,22 @@ TEST_F(AviMuxTest, DivxMuxWithSubtitlesItCannotMuxMakesNothing) {
   EXPECT_EQ("Final Muxed size:        -1 bytes", LogMessages().back());
 }
 
+// The title is a string of VirtualDubMod's script: a backslash stays one in
+// the movie, and a title with a double quote is not used.
+TEST_F(AviMuxTest, VirtualDubModTitleStaysAStringOfItsScript) {
+  gui::SetText(GadgetMuxTool, "VirtualDubMod");
+  gui::SetText(GadgetMovieTitle, "AC\\DC");
+  MuxFinalOutput();
+  EXPECT_EQ(std::vector<std::string>{"AC\\DC"}, StreamValues(output + "movie.avi", "format_tags=software"));
+  gui::SetText(GadgetMovieTitle, "My \"Film\") & more");
+  DeleteFile(output + "movie.avi");
+  MuxFinalOutput();
+  const auto script = ReadTextLines(work + "VirtualDubMod.vcf");
+  EXPECT_NE(script.end(), std::find(script.begin(), script.end(),
+                                    "VirtualDub.video.AddComment(0x00000005,\"ISFT\",\"Done with Tolvana! 0.98.3 "
+                                    "https://tolvana.example.org\");"));
+  EXPECT_TRUE(FileExists(output + "movie.avi"));
+}
+
 }  // namespace
 }  // namespace tolvana::testing
