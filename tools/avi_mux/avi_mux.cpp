@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "audio_delay.h"
+#include "xsub_subtitles.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -39,6 +40,8 @@ struct Input {
   int64_t offset = AV_NOPTS_VALUE; // subtracted from each timestamp in the current part
   int64_t leadTicks = 0;           // the lead's length, added to each of the file's own
   AVPacket* next = nullptr;        // the packet to write next (nullptr at the end)
+  std::shared_ptr<XsubCoder> xsub;  // subpictures coded again as XSUB
+  std::shared_ptr<AVCodecParameters> written;  // the stream's parameters in the movie, when not the file's
   AVStream* Stream() const { return file->streams[stream]; }
 };
 
@@ -69,6 +72,10 @@ bool Fetch(Input& in, std::string& error) {
     }
     if (in.drop > 0) {
       --in.drop;
+      av_packet_unref(packet);
+      continue;
+    }
+    if (in.xsub && !in.xsub->Code(*packet, in.Stream()->time_base)) {
       av_packet_unref(packet);
       continue;
     }
@@ -111,9 +118,11 @@ class Part {
       const Input& in = inputs[i];
       AVStream* out = avformat_new_stream(ctx_, nullptr);
       if (!out) return Failed("cannot add a stream", error);
-      avcodec_parameters_copy(out->codecpar, in.Stream()->codecpar);
+      avcodec_parameters_copy(out->codecpar, in.written ? in.written.get() : in.Stream()->codecpar);
       const bool fromAvi = std::strcmp(in.file->iformat->name, "avi") == 0;
       if (!fromAvi || out->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) out->codecpar->codec_tag = 0;
+      // XSUB is a stream of pictures to AVI, told by its fourcc.
+      if (out->codecpar->codec_id == AV_CODEC_ID_XSUB) out->codecpar->codec_tag = MKTAG('D', 'X', 'S', 'B');
       out->time_base = in.Stream()->time_base;
       out->avg_frame_rate = in.Stream()->avg_frame_rate;
       out->r_frame_rate = in.Stream()->r_frame_rate;
@@ -190,7 +199,14 @@ bool Prepare(const AviMuxJob& job, Inputs& inputs, std::string& error) {
     Input& in = inputs.list[i + 1];
     if (OpenStream(track.path, track.subtitle ? AVMEDIA_TYPE_SUBTITLE : AVMEDIA_TYPE_AUDIO, in, error) < 0)
       return false;
-    if (track.delayMs == 0 || track.subtitle) continue;
+    if (track.subtitle) {
+      in.xsub = std::make_shared<XsubCoder>();
+      in.written = std::shared_ptr<AVCodecParameters>(avcodec_parameters_alloc(),
+                                                      [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
+      if (!in.xsub->Open(*in.Stream()->codecpar, *in.written, error)) return false;
+      continue;
+    }
+    if (track.delayMs == 0) continue;
     const AVCodecParameters& par = *in.Stream()->codecpar;
     const int frames = DelayFrames(par, track.delayMs);
     if (track.delayMs < 0) {
@@ -253,8 +269,10 @@ bool MuxAvi(const AviMuxJob& job, std::vector<std::string>& written, std::string
       }
     }
     gopBytes += packet->size + kChunkCost;
-    // Each stream of a part starts at its first packet there.
-    if (earliest->offset == AV_NOPTS_VALUE) earliest->offset = Stamp(packet) == AV_NOPTS_VALUE ? 0 : Stamp(packet);
+    // Each stream of a part starts at its first packet there; subtitles
+    // keep their times, which their pictures carry.
+    if (earliest->offset == AV_NOPTS_VALUE)
+      earliest->offset = Stamp(packet) == AV_NOPTS_VALUE || earliest->xsub ? 0 : Stamp(packet);
     if (packet->pts != AV_NOPTS_VALUE) packet->pts -= earliest->offset;
     if (packet->dts != AV_NOPTS_VALUE) packet->dts -= earliest->offset;
     const bool ok = part->Write(packet, *earliest, error);

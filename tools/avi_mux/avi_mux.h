@@ -2,7 +2,8 @@
 // The AVI mux engine of the AVI muxer stand-ins (AVI-Mux GUI, DivXMux,
 // VirtualDubMod), on FFmpeg's libavformat: the video of one file and the
 // audio of others copied as they are into AVI, interleaved by time, with
-// the index (OpenDML's past 1 GB), MP3 written as VBR frames, stream names,
+// the index (OpenDML's past 1 GB), MP3 written as VBR frames, VobSub
+// subtitles as XSUB, stream names,
 // an audio delay of whole frames, the program that wrote it (ISFT), and
 // splitting into parts of a size at key frames. Nothing is replaced: each
 // file is written beside its name and then given it.
@@ -15,7 +16,7 @@ struct AviTrack {
   std::string path;   // the file; its first audio (or subtitle) stream is taken
   std::string name;   // the stream's name ("" none)
   int delayMs = 0;    // positive: the sound comes that much later (silence in front); negative: earlier
-  bool subtitle = false;  // take the file's subtitle stream, not its audio
+  bool subtitle = false;  // take the file's DVD subpictures (VobSub), coded again as XSUB
 };
 
 struct AviMuxJob {

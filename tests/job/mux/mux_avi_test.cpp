@@ -324,11 +324,54 @@ TEST_F(AviMuxTest, DivxMuxJoinsTheTracksIntoADivxFile) {
   EXPECT_EQ("Final Muxed size:        " + std::to_string(FileSize(output + "movie.divx")) + " bytes", log.back());
 }
 
-TEST_F(AviMuxTest, DivxMuxWithSubtitlesItCannotMuxMakesNothing) {
+// A VobSub of one subpicture shown from 1 s to 3 s: a 16x2 box of colour 1
+// at (100, 100), in an MPEG program stream pack, and its index.
+void WriteVobSub(const std::string& idx, const std::string& sub) {
+  const unsigned char spu[] = {
+      0x00, 38, 0x00, 8,                               // size, first control sequence
+      0x04, 0x10, 0x04, 0x10,                          // one line of 16 pixels in each field
+      0x00, 0x00, 0x00, 32,                            // at once; the next sequence
+      0x03, 0x01, 0x00, 0x04, 0xFF, 0xF0,              // colours, contrast
+      0x05, 0x06, 0x40, 0x73, 0x06, 0x40, 0x65,        // x 100..115, y 100..101
+      0x06, 0x00, 0x04, 0x00, 0x06, 0x01, 0xFF,        // the fields' lines; start showing
+      0x00, 0xB0, 0x00, 32, 0x02, 0xFF};               // 2 s later: stop
+  const long long pts = 90000;
+  std::string pes = {'\x00', '\x00', '\x01', '\xBD', 0, static_cast<char>(3 + 5 + 1 + sizeof spu), '\x81', '\x80', 5};
+  pes += static_cast<char>(0x21 | ((pts >> 29) & 0x0E));
+  pes += static_cast<char>(((pts >> 14) & 0xFFFE) >> 8);
+  pes += static_cast<char>(((pts >> 14) & 0xFFFE) | 1);
+  pes += static_cast<char>(((pts << 1) & 0xFFFE) >> 8);
+  pes += static_cast<char>(((pts << 1) & 0xFFFE) | 1);
+  pes += '\x20';
+  pes.append(reinterpret_cast<const char*>(spu), sizeof spu);
+  const std::string pack = {'\x00', '\x00', '\x01', '\xBA', '\x44', 0, 4, 0, 4, 1, '\x01', '\x89', '\xC3', '\xF8'};
+  WriteFileBytes(sub, pack + pes);
+  WriteFileBytes(idx, "# VobSub index file, v7 (do not modify this line!)\nsize: 720x576\npalette: 000000, ffffff, "
+                      "808080, ff0000, 00ff00, 0000ff, ffff00, ff00ff, 00ffff, 404040, c0c0c0, 800000, 008000, 000080, "
+                      "808000, 800080\nid: en, index: 0\ntimestamp: 00:00:01:000, filepos: 000000000\n");
+}
+
+TEST_F(AviMuxTest, DivxMuxCodesVobSubAsXsub) {
   gui::SetText(GadgetMuxTool, "DivXMuxer");
   gui::SetState(GadgetSubtitleTrack1, 1);
-  WriteFileBytes(work + "movie.idx", "# VobSub index file, v7\n");
+  WriteVobSub(work + "movie.idx", work + "movie.sub");
   MuxFinalOutput();
+  ASSERT_EQ(std::vector<std::string>{"movie.divx"}, OutputNames()) << ReadFileBytes(output + "movie.log");
+  EXPECT_EQ((std::vector<std::string>{"mpeg4", "mp3", "ac3", "xsub"}), StreamValues(output + "movie.divx", "codec_name"));
+  // The picture's display time, which an XSUB packet carries at its head.
+  std::string packet;
+  testing::Run("/usr/bin/ffmpeg", {"-v", "error", "-i", output + "movie.divx", "-map", "0:s", "-c", "copy", "-f", "data", "-"},
+               &packet);
+  EXPECT_EQ("[00:00:01.000-00:00:03.002]", packet.substr(0, 27));
+}
+
+TEST_F(AviMuxTest, DivxMuxWithTextSubtitlesMakesNothing) {
+  gui::SetText(GadgetMuxTool, "DivXMuxer");
+  WriteFileBytes(work + "sub.srt", "1\r\n00:00:00,000 --> 00:00:01,000\r\nHello\r\n\r\n");
+  externalSubtitlePath = work + "sub.srt";
+  externalSubtitleList = "\"" + work + "sub.srt\"";
+  MuxFinalOutput();
+  externalSubtitlePath = externalSubtitleList = "";
   EXPECT_TRUE(OutputNames().empty());
   EXPECT_EQ("Final Muxed size:        -1 bytes", LogMessages().back());
 }
