@@ -28,8 +28,5 @@ void RunZoneOptimizerForSizeTest() { ReportNotBuilt(Job, "RunZoneOptimizerForSiz
 
 // ---- the video encoders and their samples (video/pending_video_runners.h) ----
 
-// ---- the AVI and WMV outputs of the mux (job/mux/mux_final_output.h) ----
-void MuxAviOutput() { ReportNotBuilt(Job, "MuxFinalOutput (AVI)"); }
-void MoveWmvOutput() { ReportNotBuilt(Job, "MuxFinalOutput (WMV)"); }
 
 }  // namespace tolvana

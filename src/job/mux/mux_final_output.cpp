@@ -7,6 +7,7 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "job/mux/mux_command_lines.h"
+#include "job/mux/mux_steps.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
@@ -19,54 +20,6 @@
 namespace tolvana {
 
 namespace {
-
-bool PrepareOnly() { return gui::GetState(GadgetPrepareOnly) == 1; }
-
-// muxing.bat holds the branch's command, with CR LF or without a line end.
-void WriteMuxingBatch(const std::string& command, bool lineEnd) {
-  std::FILE* batch = CreateFileAnew(workDir + "muxing.bat");
-  if (!batch) return;
-  if (lineEnd)
-    WriteTextLine(batch, command);
-  else
-    std::fputs(command.c_str(), batch);
-  std::fclose(batch);
-}
-
-void LogAndWrite(const std::string& command, bool lineEnd) {
-  LogLine(command);
-  WriteMuxingBatch(command, lineEnd);
-}
-
-// Starts the muxer in a normal window and waits for its end.
-void RunAndWait(const std::string& program, const std::string& parameters, const std::string& workingFolder) {
-  const int started = StartProgram(program, parameters, workingFolder, programWait);
-  if (started == 0)
-    LogLine("Cannot start " + program);
-  else
-    CloseProgram(started);
-}
-
-void LogMuxedSize(const std::string& path) {
-  LogLine("Final Muxed size:        " + WholeNumberText(float(FileSize(path))) + " bytes");
-}
-
-// A muxer that left no movie, or a movie that could not be moved, fails the
-// job; the movie left behind stays in the work folder.
-bool MuxedMovieThere(const std::string& path) {
-  if (FileSize(path) > 0) {
-    muxedMoviePath = path;
-    return true;
-  }
-  FailRunningJob("the muxer left no movie " + path);
-  return false;
-}
-
-void MoveMovie(const std::string& workFile, const std::string& finalName) {
-  muxedMoviePath.clear();
-  if (!MoveToOutputFolder(workFile, finalName, &muxedMoviePath))
-    FailRunningJob("the movie " + workFile + " could not be moved into " + outputDir);
-}
 
 std::string Stem(const std::string& name) { return name.substr(0, name.rfind('.')); }
 std::string DotExtension(const std::string& name) {
@@ -176,9 +129,8 @@ void MuxFinalOutput() {
       MuxWithMkvmerge(outputFileName + "_pre.mkv", outputFileName, "", encodedVideoFile, pieces);
     if (gui::GetText(GadgetContainer) == "MP4") MuxWithMp4Box(name + ".mp4", encodedVideoFile, pieces);
   }
-  const std::string container = gui::GetText(GadgetContainer);
-  if (container == "AVI") MuxAviOutput();
-  if (container == "WMV") MoveWmvOutput();
+  if (gui::GetText(GadgetContainer) == "AVI") MuxAviOutput();
+  if (encoder == "WMV") MoveWmvOutput();
 }
 
 }  // namespace tolvana

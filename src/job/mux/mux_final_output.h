@@ -13,8 +13,8 @@ namespace tolvana {
 // Phase Only" it runs no muxer. Blocks until the last muxer has ended.
 void MuxFinalOutput();
 
-// The AVI branch (the muxer of "Mux with") and the WMV branch (the encoder's
-// movie moved into the output folder).
+// The AVI branch (the muxer of "Mux with") and, for every container, the
+// WMV encoder's movie moved into the output folder.
 void MuxAviOutput();
 void MoveWmvOutput();
 

@@ -169,16 +169,6 @@ void SetTrackLanguages(MuxPieces& pieces) {
   if (sourceType != 1) pieces.trackLanguage1 = pieces.trackLanguage2 = "und";
 }
 
-// A typed text that goes between double quotes on the muxer's line. One
-// holding a double quote or a control character would end the quotes and
-// change what the line does (a redirection, say), so it is left out and the
-// log says so.
-std::string QuotableText(const std::string& text, const std::string& what) {
-  if (IsSafePathText(text)) return text;
-  LogLine("The " + what + " holds a double quote or a control character and is not used: " + text);
-  return "";
-}
-
 // Step 8.
 void SetTitleSwitch() {
   const std::string title = QuotableText(gui::GetText(GadgetMovieTitle), "movie title");
@@ -345,6 +335,12 @@ void RewriteFpsAfterInverseTelecine() {
 }
 
 }  // namespace
+
+std::string QuotableText(const std::string& text, const std::string& what) {
+  if (IsSafePathText(text)) return text;
+  LogLine("The " + what + " holds a double quote or a control character and is not used: " + text);
+  return "";
+}
 
 std::string DvdTrackLanguageField(const std::string& trackText) {
   std::string code = Field(Field(trackText, ':', 1), ' ', 1).substr(0, 3);

@@ -29,6 +29,12 @@ struct MuxPieces {
 // folder, and returns the pieces.
 MuxPieces GatherMuxPieces();
 
+// A typed text that goes between double quotes on a muxer's line or script.
+// One holding a double quote or a control character would end the quotes
+// and change what the line does (a redirection, say), so it is left out
+// ("" comes back) and the log says so.
+std::string QuotableText(const std::string& text, const std::string& what);
+
 // The three-letter code of a DVD audio track's text: the first three
 // characters, lower-cased, of the second blank-separated field of the second
 // ":"-separated field, before the code mapping.

@@ -34,22 +34,6 @@
 namespace tolvana::testing {
 namespace {
 
-bool Run(const std::string& program, const std::vector<std::string>& arguments, std::string* output = nullptr) {
-  const int started =
-      StartProgramWithArguments(program, arguments, "", programWait | programHide | (output ? programReadOutput : 0));
-  if (started == 0) return false;
-  if (output)
-    for (std::string line; ReadProgramLine(started, line);) *output += line + "\n";
-  const bool ok = ProgramExitCode(started) == 0;
-  CloseProgram(started);
-  return ok;
-}
-
-void Ffmpeg(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"-nostdin", "-loglevel", "error", "-y"});
-  ASSERT_TRUE(Run("/usr/bin/ffmpeg", arguments));
-}
-
 nlohmann::json Probe(const std::string& file) {
   std::string text;
   Run("/usr/bin/ffprobe", {"-v", "error", "-show_streams", "-show_chapters", "-show_format", "-of", "json", file},
@@ -248,14 +232,23 @@ TEST_F(RealMuxTest, XvidAviIntoMkvArrivesUnderTheFinalName) {
   EXPECT_NEAR(16.0 / 9, DisplayAspect(video[0]), 0.005);
 }
 
-TEST_F(RealMuxTest, AviAndWmvContainersAreNotMuxedHereAndSaySo) {
-  for (const char* container : {"AVI", "WMV"}) {
-    unavailableStage = "";
-    gui::SetText(GadgetContainer, container);
-    MuxFinalOutput();
-    EXPECT_EQ("MuxFinalOutput (" + std::string(container) + ")", unavailableStage);
-  }
-  EXPECT_TRUE(OutputNames().empty());
+// A WMV encode is not muxed: its movie.wmv is moved as it is, beside a
+// taken name under the dated one.
+TEST_F(RealMuxTest, WmvEncodeIsMovedAsItIs) {
+  gui::SetText(GadgetContainer, "WMV");
+  gui::SetText(GadgetEncoder, "WMV");
+  WriteFileBytes(work + "movie.wmv", "the encoded movie");
+  MuxFinalOutput();
+  EXPECT_EQ("the encoded movie", ReadFileBytes(output + "movie.wmv"));
+  EXPECT_EQ("Final Muxed size:        17 bytes", LogMessages().back());
+  WriteFileBytes(work + "movie.wmv", "the next movie");
+  MuxFinalOutput();
+  EXPECT_EQ("the encoded movie", ReadFileBytes(output + "movie.wmv"));
+  const auto names = OutputNames();
+  ASSERT_EQ(2u, names.size());
+  EXPECT_TRUE(std::regex_match(names[0], std::regex("[0-9]{10}_movie\\.wmv"))) << names[0];
+  EXPECT_EQ("the next movie", ReadFileBytes(output + names[0]));
+  EXPECT_EQ(output + names[0], muxedMoviePath);
 }
 
 // A "Prepare Phase Only" job leaves fullbatch.bat, which the batch runner

@@ -13,6 +13,7 @@
 #include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "platform/process/process.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_list.h"
 #include "video/profile_tags.h"
@@ -20,6 +21,22 @@
 #include "video/video_globals.h"
 
 namespace tolvana::testing {
+
+bool Run(const std::string& program, const std::vector<std::string>& arguments, std::string* output) {
+  const int started =
+      StartProgramWithArguments(program, arguments, "", programWait | programHide | (output ? programReadOutput : 0));
+  if (started == 0) return false;
+  if (output)
+    for (std::string line; ReadProgramLine(started, line);) *output += line + "\n";
+  const bool ok = ProgramExitCode(started) == 0;
+  CloseProgram(started);
+  return ok;
+}
+
+void Ffmpeg(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"-nostdin", "-loglevel", "error", "-y"});
+  ASSERT_TRUE(Run("/usr/bin/ffmpeg", arguments));
+}
 
 void MuxTest::SetUp() {
   BuildJobTestWindow();

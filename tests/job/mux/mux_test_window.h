@@ -9,6 +9,12 @@
 
 namespace tolvana::testing {
 
+// Runs a program by argument vector, hidden, and waits: true when it ended
+// with exit code 0; its standard output in `output` when asked.
+bool Run(const std::string& program, const std::vector<std::string>& arguments, std::string* output = nullptr);
+// Debian's ffmpeg, quiet, replacing its output: a fatal failure when it fails.
+void Ffmpeg(std::vector<std::string> arguments);
+
 class MuxTest : public ::testing::Test {
  protected:
   void SetUp() override;

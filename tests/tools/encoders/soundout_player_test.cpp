@@ -137,12 +137,13 @@ TEST(VirtualDubModFirstStart, RecordsThatItsFirstStartIsOver) {
   EXPECT_NE(text.find("\"SeenWelcome\"=dword:00000001"), std::string::npos) << text;
 }
 
-TEST(VirtualDubModFirstStart, JobScriptsAreNotHandled) {
+// Job scripts (/s) are the AVI mux's; one that is missing fails and says so.
+TEST(VirtualDubModFirstStart, AMissingJobScriptFails) {
   TempFolder dir;
   const RunOutput r =
       RunProgram({DistPath("exe/matroska/VirtualDubMod/VirtualDubMod.exe"), "/s" + (dir / "x.vcf"), "/x"});
   EXPECT_NE(r.exit_code, 0);
-  EXPECT_NE(r.err.find("/s"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("no job script " + (dir / "x.vcf")), std::string::npos) << r.err;
 }
 
 }  // namespace

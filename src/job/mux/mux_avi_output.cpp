@@ -1,0 +1,201 @@
+// The AVI container: the muxer chosen in "Mux with" joins the encoded AVI
+// video and the audio files of the work folder into one AVI (or DivX) file.
+// A WMV encode is the movie itself: it is moved into the output folder.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/state/gadgets.h"
+#include "app/state/globals.h"
+#include "job/mux/mux_avi_scripts.h"
+#include "job/mux/mux_final_output.h"
+#include "job/mux/mux_steps.h"
+#include "job/services/date_values.h"
+#include "job/services/job_services.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "video/profile_tags.h"
+#include "video/video_globals.h"
+
+namespace tolvana {
+
+namespace {
+
+bool HoldsATrack(const std::string& path) { return FileSize(path) > 1; }
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// AVI-Mux GUI keeps the split setting in its own settings file: each run
+// rewrites it through a copy. The original goes only once the copy is whole.
+void EditAviMuxConfig() {
+  const std::string config = matroskaDir + "AviMux_Gui/config.ini.amg";
+  const std::string copy = config + "2";
+  std::vector<std::string> lines;
+  for (const std::string& line : ReadTextLines(config)) lines.push_back(AviMuxConfigLine(line, sliceCount, mediaSizeMb));
+  if (!WriteTextLines(copy, lines)) return;
+  DeleteFile(config);
+  RenameFile(copy, config);
+}
+
+void MuxWithAviMuxGui() {
+  EditAviMuxConfig();
+  const std::string name = gui::GetText(GadgetOutputName);
+  if (gui::GetText(GadgetAudioTrack1) == "NONE") {
+    if (PrepareOnly())
+      MoveToOutputFolder(workDir + "movie.avi", name + ".avi");
+    else if (MuxedMovieThere(workDir + "movie.avi"))
+      MoveMovie(workDir + "movie.avi", name + ".avi");
+    return;
+  }
+  const std::string program = matroskaDir + "AviMux_Gui/AVIMux_GUI.exe";
+  WriteMuxingBatch(Quoted(program) + " " + Quoted(workDir + "muxavi"), true);
+  std::vector<std::string> loads = {workDir + videoStreamFile};
+  for (const std::string& file : kAviMuxAudioFiles)
+    if (HoldsATrack(workDir + file)) loads.push_back(workDir + file);
+  ReadXvidProfileTag("muxing");
+  const int fileSizeMb = std::atoi(fileSizeMbText.c_str());
+  const std::string fullFile = workDir + name + "_full.avi";
+  // The parts of a split go straight into the output folder, numbered from
+  // "<name>-01.avi": a taken name gets the dated one.
+  const std::string start =
+      sliceCount > 1 ? outputDir + FreeOutputName(name + ".avi", name + "-01.avi") : fullFile;
+  WriteTextLines(workDir + "muxavi", AviMuxScriptLines(loads, AviMuxOpenDmlLine(profileTagValue, fileSizeMb),
+                                                       fileSizeMb, sliceCount, mediaSizeMb, start));
+  if (PrepareOnly()) return;
+  RunAndWait(program, " " + Quoted(workDir + "muxavi"), "");
+  if (sliceCount > 1) return;
+  LogExactMuxedSize(fullFile);
+  if (MuxedMovieThere(fullFile)) MoveMovie(fullFile, name + ".avi");
+}
+
+void MuxWithDivxMux() {
+  LogLine("Using DivXMux for Muxing!");
+  const std::string name = gui::GetText(GadgetOutputName);
+  const std::string divx = workDir + name + "_full.divx";
+  std::string line = Quoted(matroskaDir + "DivXMux.exe") + " -o " + Quoted(divx) + " -v " +
+                     Quoted(workDir + videoStreamFile) + " ";
+  for (const std::string& file : kDivxMuxAudioFiles)
+    if (HoldsATrack(workDir + file)) line += "-a " + Quoted(workDir + file) + " ";
+  if (gui::GetText(GadgetSubtitleTrack1) != "NONE") line += "-s " + Quoted(workDir + name + ".idx") + " ";
+  if (!externalSubtitlePath.empty()) line += "-s " + externalSubtitleList + " ";
+  WriteMuxingBatch(line, true);
+  if (PrepareOnly()) {
+    MoveToOutputFolder(divx, name + ".divx");
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  RunAndWait(workDir + "muxing.bat", "", workDir);
+  LogExactMuxedSize(divx);
+  if (MuxedMovieThere(divx)) MoveMovie(divx, name + ".divx");
+}
+
+// ffmpeg writes straight into the output folder, under the dated name when
+// the movie's name is taken, so that nothing there is replaced.
+void MuxWithFfmpeg() {
+  LogLine("Using FFmpeg.exe for Muxing!");
+  std::string audioInputs;
+  for (const DirectoryEntry& entry : ListDirectory(workDir, "audio*.*"))
+    if (!entry.isDirectory && entry.name.find("audio") != std::string::npos)
+      audioInputs += " -i " + Quoted(workDir + entry.name) + " -acodec copy ";
+  const std::string target = outputDir + FreeOutputName(gui::GetText(GadgetOutputName) + ".avi");
+  std::FILE* batch = CreateFileAnew(workDir + "ffmpegmux.bat");
+  if (batch) {
+    WriteTextLine(batch, Quoted(beSweetDir + "ffmpeg.exe") + " -i " + Quoted(workDir + "movie.avi") +
+                             " -vcodec copy " + audioInputs + " " + Quoted(target));
+    std::fclose(batch);
+  }
+  if (PrepareOnly()) return;
+  RunAndWait(workDir + "ffmpegmux.bat", "", workDir);
+  MuxedMovieThere(target);
+}
+
+// The key of a track's files: "t" and the track's text before its first ":".
+std::string TrackKey(int gadget, bool trimmed) {
+  std::string key = gui::GetText(gadget);
+  key = key.substr(0, key.find(':'));
+  if (trimmed) {
+    const std::size_t first = key.find_first_not_of(' ');
+    key = first == std::string::npos ? "" : key.substr(first, key.find_last_not_of(' ') - first + 1);
+  }
+  return "t" + key;
+}
+
+bool Holds(const std::string& name, const std::string& part) { return name.find(part) != std::string::npos; }
+
+// The audio files VirtualDubMod takes, in order: those of track 1, those of
+// track 2, then those of neither.
+std::vector<std::string> VirtualDubModAudioFiles() {
+  std::vector<std::string> candidates;
+  for (const DirectoryEntry& entry : ListDirectory(workDir, "*.*"))
+    if (!entry.isDirectory && (Holds(entry.name, ".ac3") || Holds(entry.name, ".mp3") || Holds(entry.name, ".dts")))
+      candidates.push_back(entry.name);
+  const std::string k1 = TrackKey(GadgetAudioTrack1, true), k2 = TrackKey(GadgetAudioTrack2, true);
+  const std::string u1 = TrackKey(GadgetAudioTrack1, false), u2 = TrackKey(GadgetAudioTrack2, false);
+  std::vector<std::string> taken;
+  for (const std::string& file : candidates)
+    if (Holds(file, k1)) taken.push_back(file);
+  for (const std::string& file : candidates)
+    if (Holds(file, k2)) taken.push_back(file);
+  for (const std::string& file : candidates)
+    if (!Holds(file, u1) && !Holds(file, u2)) taken.push_back(file);
+  return taken;
+}
+
+void MuxWithVirtualDubMod() {
+  LogLine("Using VirtualDubMod for Muxing!");
+  std::vector<std::string> lines = {"VirtualDub.Open(\"" + VcfPathText(workDir + "movie.avi") + "\",0,0);",
+                                    "VirtualDub.RemoveInputStreams();"};
+  const bool fixInMux = gui::GetState(GadgetDelayHandling) == 2;
+  int stream = -1;
+  for (const std::string& file : VirtualDubModAudioFiles()) {
+    ++stream;
+    const std::vector<std::string> block =
+        VcfStreamBlock(stream, VcfAudioSourceLine(stream, workDir + file), fixInMux ? DelayInFileName(file) : 0);
+    lines.insert(lines.end(), block.begin(), block.end());
+  }
+  if (!externalSubtitlePath.empty() && gui::GetState(GadgetBurnSubtitle) != 1) {
+    ++stream;
+    const std::string source = "VirtualDub.stream[" + std::to_string(stream) + "].SetSource(" +
+                               VcfPathText(externalSubtitleList) + ",0x00000301);";
+    const std::vector<std::string> block = VcfStreamBlock(stream, source, 0);
+    lines.insert(lines.end(), block.begin(), block.end());
+  }
+  lines.push_back("VirtualDub.video.DeleteComments(1);");
+  // The title is a string of the script: its "\" escapes are doubled.
+  const std::string title = VcfPathText(QuotableText(gui::GetText(GadgetMovieTitle), "movie title"));
+  lines.push_back(VcfCommentLine(title, versionText, ProgramWebPage));
+  lines.insert(lines.end(), kVcfVideoLines.begin(), kVcfVideoLines.end());
+  const std::string name = gui::GetText(GadgetOutputName) + ".avi";
+  const std::string target =
+      outputDir + (FileExists(outputDir + name) ? std::to_string(DateValueNow()) + name : name);
+  lines.push_back(VcfSaveLine(target, sliceCount, mediaSizeMb));
+  lines.push_back("VirtualDub.Close();");
+  WriteTextLines(workDir + "VirtualDubMod.vcf", lines);
+  if (PrepareOnly()) return;
+  RunAndWait(toolsDir + "Matroska/VirtualDubMod/VirtualDubMod.exe",
+             " /s" + Quoted(workDir + "VirtualDubMod.vcf") + " /x", workDir);
+  if (sliceCount <= 1) MuxedMovieThere(target);
+}
+
+}  // namespace
+
+void MoveWmvOutput() {
+  const std::string movie = workDir + "movie.wmv";
+  LogMuxedSize(movie);
+  const std::string name = gui::GetText(GadgetOutputName) + ".wmv";
+  if (PrepareOnly())
+    MoveToOutputFolder(movie, name);
+  else if (MuxedMovieThere(movie))
+    MoveMovie(movie, name);
+}
+
+void MuxAviOutput() {
+  const std::string tool = gui::GetText(GadgetMuxTool);
+  if (tool == "AviMux_Gui") MuxWithAviMuxGui();
+  if (tool == "DivXMuxer") MuxWithDivxMux();
+  if (tool == "FFmpeg") MuxWithFfmpeg();
+  if (tool == "VirtualDubMod") MuxWithVirtualDubMod();
+}
+
+}  // namespace tolvana
