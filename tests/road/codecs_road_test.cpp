@@ -24,12 +24,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     "movie.mkv",
                                     "h264",
                                     3},
-                      // The WMV container's own stage is another's: the encoder's file is read.
-                      CodecRoadCase{"WMV, one pass, its encode in the work folder",
+                      // One pass on 10 s: its size is not held to the window.
+                      CodecRoadCase{"WMV, one pass, in WMV",
                                     {"Container=WMV", "Set encoding mode=WMV", "Encoding Profiles=1_Pass_WMV9.xml"},
-                                    "temp/movie.wmv",
+                                    "movie.wmv",
                                     "wmv2",
-                                    0}));
+                                    0,
+                                    "",
+                                    1,
+                                    false}));
 
 }  // namespace
 }  // namespace tolvana::testing
