@@ -3,6 +3,7 @@
 #include "job/dvd/dvd_subtitle_rip.h"
 #include "job/dvd/dvd_title_rip.h"
 #include "job/job_stages.h"
+#include "job/qmtrim_pass.h"
 #include "job/work_folder.h"
 #include "video/autoresize.h"
 

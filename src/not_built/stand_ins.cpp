@@ -21,8 +21,6 @@ constexpr NotBuiltIn Window = NotBuiltIn::Window;
 }  // namespace
 
 // ---- stages the driver calls (job/services/stages_not_built.h) ----
-void RunQmtrimPass() { ReportNotBuilt(Job, "RunQmtrimPass"); }
-void RunQmtrimThresholdPass() { ReportNotBuilt(Job, "RunQmtrimThresholdPass"); }
 void RunZoneOptimizer() { ReportNotBuilt(Job, "RunZoneOptimizer"); }
 void RunZoneOptimizerForSizeTest() { ReportNotBuilt(Job, "RunZoneOptimizerForSizeTest"); }
 

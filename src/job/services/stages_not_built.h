@@ -5,9 +5,6 @@
 // subsystem's header and deletes that line.
 namespace tolvana {
 
-// ---- the QMtrim passes ----
-void RunQmtrimPass();           // the first pass, before AutoResize
-void RunQmtrimThresholdPass();  // the second pass, after AutoResize
 // ---- zone optimiser ----
 void RunZoneOptimizer();
 void RunZoneOptimizerForSizeTest();  // on the AutoResize sample script

@@ -1,0 +1,118 @@
+// The QMtrim passes of a job in a headless window: the threshold list of the
+// second pass by AutoResize's width, the cleaning of QMtrim's console text,
+// and QMtrim.exe of the program folder run on the work folder's statfile.txt
+// into t.txt (one line, CR LF), once more without -u and -c when the first
+// run gives nothing, and the job failed with the reason when neither does.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "job/intake/intake_window.h"
+#include "job/qmtrim_pass.h"
+#include "job/services/job_failure.h"
+#include "job/services/job_services.h"
+
+namespace tolvana {
+namespace {
+
+struct ThresholdCase {
+  bool autoLevels;
+  float percent;
+  const char* thresholds;
+};
+
+const ThresholdCase thresholdCases[] = {
+    {true, 100, "5,4,3,2,1,1,1"},  {true, 90, "5,4,3,2,1,1,1"},   {true, 89.9f, "4,5,4,3,2,1,1"},
+    {true, 85, "4,5,4,3,2,1,1"},   {true, 80, "4,5,4,3,2,1,1"},   {true, 75, "3,4,5,4,3,2,1"},
+    {true, 60, "2,3,4,5,4,3,2"},   {true, 55, "1,2,3,4,5,4,3"},   {true, 40, "1,2,3,4,5,4,4"},
+    {true, 39.9f, "1,2,3,4,5,5,4"}, {true, 0, "1,2,3,4,5,5,4"},   {false, 85, "1,2,3,3,2,2,1"},
+    {false, 40, "1,2,3,3,2,2,1"},
+};
+
+TEST(QmtrimThresholds, FollowTheChosenWidthOnlyWithAutoLevels) {
+  for (const ThresholdCase& c : thresholdCases) {
+    SCOPED_TRACE(std::to_string(c.percent) + (c.autoLevels ? " AUTO" : ""));
+    EXPECT_EQ(QmtrimThresholds(c.autoLevels, c.percent), c.thresholds);
+  }
+}
+
+TEST(QmtrimText, LosesEveryCxAndEveryEqualsSign) {
+  EXPECT_EQ(CleanQmtrimText("Cx 12 = 34"), "12  34");
+  EXPECT_EQ(CleanQmtrimText("  Cx=C0.Trim(0,-5)++C3.Trim(5,-5)  "), "C0.Trim(0,-5)++C3.Trim(5,-5)");
+  EXPECT_EQ(CleanQmtrimText(""), "");
+}
+
+class QmtrimPassTest : public testing::IntakeWindowTest {
+ protected:
+  void SetUp() override {
+    IntakeWindowTest::SetUp();
+    ClearJobFailure();
+    gui::SetText(GadgetQmtrimUnsaw, "15");
+    gui::SetText(GadgetQmtrimCValue, "5");
+  }
+  void TearDown() override {
+    ClearJobFailure();
+    IntakeWindowTest::TearDown();
+  }
+  // 20 calm frames, then from a cut 20 frames of grain.
+  void WriteStatfile() {
+    std::string text;
+    for (int n = 0; n < 40; ++n)
+      text += std::to_string(n) + (n < 20 ? " 110.00 0.40 0.20 3 0\n" : " 110.00 13.00 9.00 256 1\n");
+    testing::WriteAll(workDir + "statfile.txt", text);
+  }
+};
+
+struct SecondPassCase {
+  const char* motionLevels;  // GadgetQmtrimMotionLevels
+  const char* trimFile;      // t.txt afterwards
+  const char* logged;        // the threshold line of the log; "" for none
+};
+
+// The grain's motion 13 with -c 5: over the bound 12 of "5,4,3,2,1,1,1" (5,
+// 9, 12, 14, ...) it reaches level 3; over the bound 11 of the default list
+// (1, 3, 6, 9, 11, 13, 14) level 5.
+const SecondPassCase secondPassCases[] = {
+    {"AUTO", "C0.Trim(0,-20)++C3.Trim(20,-20)\r\n", "QMTrim Threshold:   5,4,3,2,1,1,1"},
+    {"1,2,3,3,2,2,1", "C0.Trim(0,-20)++C5.Trim(20,-20)\r\n", ""},
+};
+
+TEST_F(QmtrimPassTest, SecondPassWritesTheTrimLineWithTheThresholdsOfTheWidth) {
+  for (const SecondPassCase& c : secondPassCases) {
+    SCOPED_TRACE(c.motionLevels);
+    WriteStatfile();
+    testing::WriteAll(workDir + "t.txt", "an old trim line\r\n");
+    std::filesystem::remove(JobLogPath());
+    gui::SetText(GadgetOutputWidth, "Automatic");
+    gui::SetText(GadgetQmtrimMotionLevels, c.motionLevels);
+    ASSERT_NE(gui::GetText(GadgetResizer), "NONE");
+    resizePercent = 95;
+    RunQmtrimThresholdPass();
+    EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText();
+    EXPECT_EQ(testing::ReadAll(workDir + "t.txt"), c.trimFile);
+    const std::string log = testing::ReadAll(JobLogPath());
+    EXPECT_EQ(log.find("QMTrim Threshold:") != std::string::npos, *c.logged != '\0') << log;
+    if (*c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
+}
+
+TEST_F(QmtrimPassTest, RunsAgainWithoutUnsawAndChangeWhenTheFirstRunGivesNothing) {
+  WriteStatfile();
+  gui::SetText(GadgetQmtrimUnsaw, "many");  // QMtrim.exe refuses it, and says so on its console
+  RunQmtrimTool("1,2,3,3,2,2,1");
+  EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText();
+  // Without -c the grain lies over the bound 13.
+  EXPECT_EQ(testing::ReadAll(workDir + "t.txt"), "C0.Trim(0,-20)++C6.Trim(20,-20)\r\n");
+}
+
+TEST_F(QmtrimPassTest, FailsTheJobWhenNoTrimLineComes) {
+  testing::WriteAll(workDir + "statfile.txt", "");
+  RunQmtrimTool("1,2,3,3,2,2,1");
+  ASSERT_TRUE(RunningJobFailed());
+  EXPECT_NE(RunningJobFailureText().find("QMtrim.exe made no trim line from statfile.txt"), std::string::npos)
+      << RunningJobFailureText();
+  EXPECT_FALSE(std::filesystem::exists(workDir + "t.txt"));
+}
+
+}  // namespace
+}  // namespace tolvana
