@@ -2,15 +2,20 @@
 // second pass by AutoResize's width, the cleaning of QMtrim's console text,
 // and QMtrim.exe of the program folder run on the work folder's statfile.txt
 // into t.txt (one line, CR LF), once more without -u and -c when the first
-// run gives nothing, and the job failed with the reason when neither does.
+// run gives nothing, and the job failed with the reason when neither does;
+// and the first pass played through x264 on a clip whose second half carries
+// heavy grain, its statistics written by a QMwritefile line.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "job/intake/intake_window.h"
+#include "job/intake/source_analysis.h"
 #include "job/qmtrim_pass.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_services.h"
+#include "platform/process/process.h"
 
 namespace tolvana {
 namespace {
@@ -112,6 +117,46 @@ TEST_F(QmtrimPassTest, FailsTheJobWhenNoTrimLineComes) {
   EXPECT_NE(RunningJobFailureText().find("QMtrim.exe made no trim line from statfile.txt"), std::string::npos)
       << RunningJobFailureText();
   EXPECT_FALSE(std::filesystem::exists(workDir + "t.txt"));
+}
+
+// The script writer does not carry the QMwritefile line yet; the user's last
+// line carries it here, so that x264's run through QMtrim.avs writes the
+// statistics as it will.
+TEST_F(QmtrimPassTest, FirstPassGivesTheGrainyHalfOfTheClipTheHigherLevel) {
+  sourceType = 4;
+  sourceFilter = 2;
+  sourcePath = source + "clip.avi";
+  const int made = StartProgramWithArguments(
+      "/usr/bin/ffmpeg",
+      {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-frames:v", "100",
+       "-vf", "noise=alls=60:allf=t:enable='gte(n,50)'", "-pix_fmt", "yuv420p", "-c:v", "ffv1", sourcePath},
+      "", programWait | programHide);
+  ASSERT_NE(made, 0);
+  ASSERT_EQ(ProgramExitCode(made), 0);
+  CloseProgram(made);
+  AnalyseSourceAndAutocrop();
+  ASSERT_FALSE(RunningJobFailed()) << RunningJobFailureText();
+  gui::SetText(GadgetOutputWidth, "Automatic");
+  gui::SetText(GadgetResizer, "Spline36Resize (neutral sharp)");
+  gui::SetState(GadgetUseLastAvsLine, 1);
+  gui::SetText(GadgetLastAvsLine,
+               "QMwritefile(\"" + workDir + "statfile.txt\",chroma=true,Ysc=255,thSCD1=600,thSCD2=130)");
+  testing::WriteAll(scriptDir + "grain.lvl", "Spline36Resize(xxx,yyy)\r\nC0 = RemoveGrain(1)\r\n");
+  gui::AddItem(GadgetQmtrimScript, -1, "grain.lvl");
+  gui::SetText(GadgetQmtrimScript, "grain.lvl");
+  testing::WriteAll(workDir + "statfile.txt", "0 1 0 0 0 0\n");  // a statfile of an earlier job
+
+  RunQmtrimPass();
+  ASSERT_FALSE(RunningJobFailed()) << RunningJobFailureText() << testing::ReadAll(workDir + "QMtrim.avs");
+  const std::string trim = testing::ReadAll(workDir + "t.txt");
+  std::smatch parts;
+  ASSERT_TRUE(std::regex_match(trim, parts, std::regex("C([0-7])\\.Trim\\(0,-50\\)\\+\\+C([0-7])\\.Trim\\(50,-50\\)\r\n")))
+      << trim;
+  EXPECT_LT(std::stoi(parts[1]), std::stoi(parts[2])) << trim;
+  EXPECT_EQ(qmtrimFlag, "y");
+  const std::string log = testing::ReadAll(JobLogPath());
+  EXPECT_NE(log.find("Running QMtrim pass:     UnSaw=15, Threshold="), std::string::npos) << log;
+  EXPECT_NE(log.find("Finish QMtrim pass"), std::string::npos) << log;
 }
 
 }  // namespace
