@@ -68,13 +68,7 @@ TOLVANA_ROW_LOOP void MarkMetric1(const std::uint8_t* __restrict b, const std::u
 
 // mask[x] = 1 where pixel x of the row is combed, else 0.
 void MarkCombedRow(const Neighbours& r, int width, const CombSettings& s, std::uint8_t* mask) {
-  if (s.cthresh < 0) {
-    std::fill_n(mask, width, std::uint8_t(1));
-  } else if (s.metric == 0) {
-    MarkMetric0(r.a, r.b, r.c, r.d, r.e, width, s.cthresh, mask);
-  } else {
-    MarkMetric1(r.b, r.c, r.d, width, s.cthresh, mask);
-  }
+  MarkCombedPixels(r.a, r.b, r.c, r.d, r.e, width, s.cthresh, s.metric, mask);
 }
 
 TOLVANA_ROW_LOOP void AddCounted(const std::uint8_t* __restrict above, const std::uint8_t* __restrict marks,
@@ -176,6 +170,17 @@ class RowMarker {
 };
 
 }  // namespace
+
+void MarkCombedPixels(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c, const std::uint8_t* d,
+                      const std::uint8_t* e, int width, int cthresh, int metric, std::uint8_t* mask) {
+  if (cthresh < 0) {
+    std::fill_n(mask, width, std::uint8_t(1));
+  } else if (metric == 0) {
+    MarkMetric0(a, b, c, d, e, width, cthresh, mask);
+  } else {
+    MarkMetric1(b, c, d, width, cthresh, mask);
+  }
+}
 
 bool IsCombed(const Frame& f, const CombSettings& s) {
   RowMarker marker(f, s);

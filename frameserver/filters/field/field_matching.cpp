@@ -52,6 +52,7 @@
 #include <utility>
 #include <vector>
 
+#include "frameserver/filters/analysis/comb_detection.h"
 #include "frameserver/filters/common/row_loops.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/mpeg/frame_order.h"
@@ -112,33 +113,15 @@ struct Woven {
 };
 
 // Marks the pixels of row y of a plane that stand out against their
-// neighbours (rows beyond the picture are taken from the other side).
+// neighbours as the combed-frame test marks them (rows beyond the picture
+// are taken from the other side).
 void MarkRow(const Woven& w, int plane, int width, int height, int y, const MatchSettings& s,
              std::uint8_t* __restrict mark) {
   auto at = [&](int k) {
     if (k < 0 || k >= height) k = 2 * y - k;
     return w.Row(plane, std::clamp(k, 0, height - 1));
   };
-  const std::uint8_t* __restrict a = at(y - 2);
-  const std::uint8_t* __restrict b = at(y - 1);
-  const std::uint8_t* __restrict c = w.Row(plane, y);
-  const std::uint8_t* __restrict d = at(y + 1);
-  const std::uint8_t* __restrict e = at(y + 2);
-  const int t = s.cthresh;
-  if (t < 0) {
-    std::fill_n(mark, width, std::uint8_t(1));
-    return;
-  }
-  if (s.metric == 1) {
-    const int t2 = t * t;
-    for (int x = 0; x < width; ++x) mark[x] = (b[x] - c[x]) * (d[x] - c[x]) > t2;
-    return;
-  }
-  for (int x = 0; x < width; ++x) {
-    const int d1 = c[x] - b[x], d2 = c[x] - d[x];
-    const bool out = (d1 > t && d2 > t) || (d1 < -t && d2 < -t);
-    mark[x] = out && std::abs(a[x] + 4 * c[x] + e[x] - 3 * (b[x] + d[x])) > 6 * t;
-  }
+  MarkCombedPixels(at(y - 2), at(y - 1), w.Row(plane, y), at(y + 1), at(y + 2), width, s.cthresh, s.metric, mark);
 }
 
 // How far the luma rows of the field not kept stand out from the rows above
