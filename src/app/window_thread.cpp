@@ -18,6 +18,7 @@ void StartWindowThread(std::atomic<bool>& open, ThreadProcedure procedure, int w
     gui::SetText(StatusBarMain, "The " + what + " could not be started");
     return;
   }
+  SetThreadWindow(helperThread, window);
   ThreadRunning(helperThread);
 }
 

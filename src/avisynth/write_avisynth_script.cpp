@@ -7,6 +7,7 @@
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/crop_aspect_resize.h"
 #include "avisynth/deinterlace_lines.h"
+#include "avisynth/qmtrim_script_lines.h"
 #include "avisynth/sample_selection.h"
 #include "avisynth/script_check.h"
 #include "avisynth/script_tail.h"
@@ -98,8 +99,9 @@ void WriteAviSynthScript(const std::string& scriptFileName) {
   WriteVideoScriptLines(GetOrderFunctionLines());
   CopyBaseAvsBlock("#filter1start", "#filter1end");
 
-  // The QMtrim level functions and imports are not written: the QMtrim
-  // passes are not available on this system.
+  // The QMtrim level functions and imports.
+  WriteAdaptiveLevelFunctions();
+  WriteQmlImportLine();
   WriteDeinterlaceLines();
 
   // Crop, aspect and resize.
@@ -108,22 +110,26 @@ void WriteAviSynthScript(const std::string& scriptFileName) {
   CopyBaseAvsBlock("#resizestart", "#resizeend");
   WriteResizeLine();
   CopyBaseAvsBlock("#filter2start", "#filter2end");
+  WriteAdaptiveLevelBody();
   WriteFilterLine();
 
   if (sourceType == SourceTypeAviSynthScript) RestartForScriptSource(scriptFileName);
 
-  // The AutoResize sample: a share of the movie. A script source has its
-  // sound read here too, though it is not dubbed in.
+  // The AutoResize sample: a share of the movie, through the QMtrim levels.
+  // A script source has its sound read here too, though it is not dubbed in.
   if (scriptFileName == "resmovie.avs") {
     WriteVideoScriptLines(ComptestFunctionLines());
+    WriteLevelScriptAndTrimLines();
     if (sourceType == SourceTypeAviSynthScript) WriteAudioScriptLines();
     WriteVideoScriptLines(
         ComptestCallLines(gui::GetState(GadgetCustomCompCheck) == 1, gui::GetText(GadgetCompCheckPercent)));
   }
 
-  // The tail: denoising, frame rate, subtitles, trim, colour, the user's
-  // last line and the sound of a WMV encode (without the QMtrim lines).
+  // The tail: denoising, frame rate, the QMtrim statistics or levels,
+  // subtitles, trim, colour, the user's last line and the sound of a WMV encode.
   WriteDenoiseAndFrameRateLines();
+  WriteQmStatisticsLine(scriptFileName);
+  if (scriptFileName != "resmovie.avs") WriteLevelScriptAndTrimLines();
   WriteSubtitleAndTrimLines(scriptFileName);
   WriteColorMatrixLine();
   WriteColourTweakAndLastLines();

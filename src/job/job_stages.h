@@ -4,7 +4,6 @@
 #include <string>
 
 #include "job/services/job_failure.h"
-#include "job/services/stages_not_built.h"
 // The target size and video bitrate (ComputeTargetSize).
 #include "job/intake/intake_dispatch.h"
 #include "job/intake/intake_index_project.h"
@@ -14,6 +13,7 @@
 // The source analysis with its automatic crop, and the video script writer.
 #include "avisynth/autocrop_analysis.h"
 #include "avisynth/write_avisynth_script.h"
+#include "avisynth/zone_optimizer.h"
 // The video stage.
 #include "video/video_stage.h"
 // The audio track pipeline (ConvertFirstAudioTrack).

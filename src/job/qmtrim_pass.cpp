@@ -119,6 +119,9 @@ void RunQmtrimPass() {
              "--sar 1:1 --progress --no-psnr --output \"" + workDir + "QMtrim.mp4\" \"" + workDir + "QMtrim.avs\"";
   passStartTime = DateValueNow();
   RunX264();
+  // The analysis encode is thrown away: left in the work folder, the muxer
+  // would take it for one of the movie's tracks.
+  DeleteFile(workDir + "QMtrim.mp4");
   if (RunningJobFailed()) return;
   if (FileSize(statfile) <= 0) {
     LogAndFailRunningJob("QMtrim pass: x264 made no statfile.txt from QMtrim.avs" +

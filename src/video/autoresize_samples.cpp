@@ -11,7 +11,7 @@
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
-#include "job/services/stages_not_built.h"
+#include "avisynth/zone_optimizer.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
@@ -173,7 +173,7 @@ void RunAutoResize() {
 
   WriteAviSynthScript("resmovie.avs");
   if (Checked(GadgetUseHgavs)) RunZoneOptimizerForSizeTest();
-  if (!unavailableStage.empty()) return;
+  if (RunningJobFailed()) return;
 
   const std::string codec = gui::GetText(GadgetEncoder);
   std::string sample;

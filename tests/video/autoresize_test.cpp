@@ -392,12 +392,17 @@ TEST_F(AutoResizeTest, AFailedRateFactorSampleLeavesTheFailureToAutoResize) {
   }
 }
 
-// Without the zone optimiser the sample script is not there: no sample runs.
-TEST_F(AutoResizeTest, NoSampleWithoutTheZoneOptimiser) {
+// A zone optimiser that makes no script fails the job: no sample runs.
+TEST_F(AutoResizeTest, NoSampleWhenTheZoneOptimiserMakesNoScript) {
   UseProfile("2_Pass_Balanced.xml");
   gui::SetState(GadgetUseHgavs, 1);
+  // A tools tree without the optimiser.
+  const std::string realTools = toolsDir;
+  toolsDir = Folder() + "fake-tools/";
   RunAutoResize();
-  EXPECT_EQ(unavailableStage, "RunZoneOptimizerForSizeTest");
+  toolsDir = realTools;
+  EXPECT_NE(RunningJobFailure().find("zone optimiser: HGAVSOptimizer made no hgavsmovie.avs"), std::string::npos)
+      << RunningJobFailure();
   EXPECT_FALSE(stdfs::exists(workDir + "resmovie.mp4"));
   EXPECT_FALSE(Logged("Starting X264 AutoResize"));
 }

@@ -2,8 +2,13 @@
 
 #include <pthread.h>
 
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
+#include <thread>
+
+#include "platform/gui/gui.h"
 
 namespace tolvana {
 
@@ -14,6 +19,7 @@ namespace {
 struct ThreadList {
   std::mutex lock;
   std::set<int> running;
+  std::map<int, int> windows;  // thread number -> the window it runs
   int lastNumber = 0;
 };
 ThreadList& Threads() {
@@ -34,6 +40,7 @@ void* RunThread(void* argument) {
   ThreadList& threads = Threads();
   std::lock_guard lock(threads.lock);
   threads.running.erase(start.number);
+  threads.windows.erase(start.number);
   return nullptr;
 }
 
@@ -73,6 +80,35 @@ int RunningThreadCount() {
   ThreadList& threads = Threads();
   std::lock_guard lock(threads.lock);
   return static_cast<int>(threads.running.size());
+}
+
+void SetThreadWindow(int thread, int window) {
+  ThreadList& threads = Threads();
+  std::lock_guard lock(threads.lock);
+  if (threads.running.count(thread) != 0) threads.windows[thread] = window;
+}
+
+bool EndThreadThroughItsWindow(int thread, int timeoutMs) {
+  int window = -1;
+  {
+    ThreadList& threads = Threads();
+    std::lock_guard lock(threads.lock);
+    if (threads.running.count(thread) == 0) return true;
+    const auto found = threads.windows.find(thread);
+    if (found != threads.windows.end()) window = found->second;
+  }
+  if (window >= 0) {
+    gui::Event close;
+    close.kind = gui::EventCloseWindow;
+    close.window = window;
+    gui::PostUserEvent(close);
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (ThreadRunning(thread)) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 }  // namespace tolvana

@@ -4,7 +4,7 @@
 // into t.txt (one line, CR LF), once more without -u and -c when the first
 // run gives nothing, and the job failed with the reason when neither does;
 // and the first pass played through x264 on a clip whose second half carries
-// heavy grain, its statistics written by a QMwritefile line.
+// heavy grain, its statistics written by the script's QMwritefile line.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -15,6 +15,7 @@
 #include "job/qmtrim_pass.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_services.h"
+#include "platform/files/files.h"
 #include "platform/process/process.h"
 
 namespace tolvana {
@@ -119,9 +120,8 @@ TEST_F(QmtrimPassTest, FailsTheJobWhenNoTrimLineComes) {
   EXPECT_FALSE(std::filesystem::exists(workDir + "t.txt"));
 }
 
-// The script writer does not carry the QMwritefile line yet; the user's last
-// line carries it here, so that x264's run through QMtrim.avs writes the
-// statistics as it will.
+// x264's run through QMtrim.avs writes the statistics by the script's
+// QMwritefile line; a statfile of an earlier job is not taken for them.
 TEST_F(QmtrimPassTest, FirstPassGivesTheGrainyHalfOfTheClipTheHigherLevel) {
   sourceType = 4;
   sourceFilter = 2;
@@ -138,9 +138,6 @@ TEST_F(QmtrimPassTest, FirstPassGivesTheGrainyHalfOfTheClipTheHigherLevel) {
   ASSERT_FALSE(RunningJobFailed()) << RunningJobFailureText();
   gui::SetText(GadgetOutputWidth, "Automatic");
   gui::SetText(GadgetResizer, "Spline36Resize (neutral sharp)");
-  gui::SetState(GadgetUseLastAvsLine, 1);
-  gui::SetText(GadgetLastAvsLine,
-               "QMwritefile(\"" + workDir + "statfile.txt\",chroma=true,Ysc=255,thSCD1=600,thSCD2=130)");
   testing::WriteAll(scriptDir + "grain.lvl", "Spline36Resize(xxx,yyy)\r\nC0 = RemoveGrain(1)\r\n");
   gui::AddItem(GadgetQmtrimScript, -1, "grain.lvl");
   gui::SetText(GadgetQmtrimScript, "grain.lvl");
@@ -154,6 +151,7 @@ TEST_F(QmtrimPassTest, FirstPassGivesTheGrainyHalfOfTheClipTheHigherLevel) {
       << trim;
   EXPECT_LT(std::stoi(parts[1]), std::stoi(parts[2])) << trim;
   EXPECT_EQ(qmtrimFlag, "y");
+  EXPECT_FALSE(FileExists(workDir + "QMtrim.mp4")) << "the analysis encode is no track of the movie";
   const std::string log = testing::ReadAll(JobLogPath());
   EXPECT_NE(log.find("Running QMtrim pass:     UnSaw=15, Threshold="), std::string::npos) << log;
   EXPECT_NE(log.find("Finish QMtrim pass"), std::string::npos) << log;
