@@ -16,6 +16,7 @@
 #include "app/main_event_loop.h"
 #include "app/state/chapter_list_path.h"
 #include "job/services/job_threads.h"
+#include "job/services/job_threads.h"
 #include "settings/main_window_fixture.h"
 
 namespace tolvana {
@@ -193,6 +194,23 @@ TEST_F(ChapterEditorTest, TheChapterButtonOpensTheEditorBesideTheWindow) {
   EXPECT_FALSE(gui::IsWindow(WindowChapterEditor));
   for (int i = 0; i < 500 && ThreadRunning(helperThread); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// A job that must end the editor's thread (the zone optimiser does) asks it
+// as the user would, by closing its window: the thread ends, and nothing is
+// saved.
+TEST_F(ChapterEditorTest, AThreadAskedToEndClosesItsWindowAndEnds) {
+  gui::DisableControl(GadgetChapter, false);
+  ASSERT_TRUE(gui::SimulateClick(GadgetChapter));
+  ASSERT_TRUE(HandleMainWindowEvent(gui::WaitEvent(WindowMain, 0)));
+  for (int i = 0; i < 500 && !gui::IsControl(GadgetExitChapterEditor); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(ThreadRunning(helperThread));
+  EXPECT_TRUE(EndThreadThroughItsWindow(helperThread, 5000));
+  EXPECT_FALSE(ThreadRunning(helperThread));
+  EXPECT_FALSE(gui::IsWindow(WindowChapterEditor));
+  // An ended thread is ended at once.
+  EXPECT_TRUE(EndThreadThroughItsWindow(helperThread, 0));
 }
 
 // ---- external subtitles ----
