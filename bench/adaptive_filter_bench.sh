@@ -10,9 +10,10 @@
 # A moving test pattern whose first half is clean and whose second half
 # carries heavy grain (640x360, 25 fps, 20 s and 2 MB unless told) is made
 # into a movie by the program's default job at one target size, at the
-# source's width, in four ways:
-#   QMtrim with the zone optimiser   each stretch through the level its content calls for
-#   the adaptive QMLF filter         each frame through the level its motion calls for
+# source's width, in five ways:
+#   QMtrim                           each scene through the level of its motion
+#   the zone optimiser               each zone through the level of its grain
+#   the adaptive QMLF filter         each frame through the level of its motion
 #   the strongest level everywhere   the level script's C7 as the job's filter
 #   no filter                        the filter "NONE"
 # Each movie is compared with the clean pattern (the same frames without
@@ -64,7 +65,8 @@ movie() {
 
 declare -A times
 rows=(
-  "QMtrim+zones|Enable QMtrim=1|Enable HGAVS=1|Filter=NONE"
+  "QMtrim|Filter=NONE|Enable QMtrim=1"
+  "zone optimiser|Filter=NONE|Enable HGAVS=1"
   "adaptive QMLF|Filter=QMLF_Adaptive_LVL"
   "strongest level|Filter=$strongest"
   "no filter|Filter=NONE"

@@ -1,7 +1,7 @@
 // Whole jobs that filter each part of the movie as hard as its content
 // needs, on a clip whose first half is clean and whose second half carries
-// heavy grain, with the shipped level script: QMtrim with the zone
-// optimiser, and the adaptive QMLF filter. The grainy half gets the higher
+// heavy grain, with the shipped level script: QMtrim, the zone optimiser,
+// and the adaptive QMLF filter. The grainy half gets the higher
 // level (read from t.txt and from the optimiser's script), and the movie is
 // made at its target size.
 #include <gtest/gtest.h>
@@ -110,11 +110,10 @@ TEST_P(AdaptiveRoadTest, GrainGetsTheHigherLevelAndTheMovieItsSize) {
   EXPECT_NEAR(testing::DurationSeconds(movie), 19.96, 0.3);
 }
 
+// The window lets QMtrim and the zone optimiser be chosen one at a time.
 INSTANTIATE_TEST_SUITE_P(Jobs, AdaptiveRoadTest,
-                         ::testing::Values(AdaptiveCase{"QMtrim with the zone optimiser",
-                                                        {"Enable QMtrim=1", "Enable HGAVS=1"},
-                                                        true,
-                                                        true},
+                         ::testing::Values(AdaptiveCase{"QMtrim", {"Enable QMtrim=1"}, true, false},
+                                           AdaptiveCase{"the zone optimiser", {"Enable HGAVS=1"}, false, true},
                                            AdaptiveCase{"the adaptive QMLF filter",
                                                         {"Filter=QMLF_Adaptive_LVL"},
                                                         false,
