@@ -5,10 +5,11 @@
 # Run by hand after a build:
 #   cmake --build <build> --target bench_adaptive_filter
 # or directly:
-#   bench/adaptive_filter_bench.sh <build>/dist [<job writer> [seconds [size MB]]]
+#   bench/adaptive_filter_bench.sh <build>/dist [<job writer> [seconds [size MB [grain]]]]
 #
 # A moving test pattern whose first half is clean and whose second half
-# carries heavy grain (640x360, 25 fps, 20 s and 2 MB unless told) is made
+# carries grain (FFmpeg's noise=alls=<grain>:allf=t; 640x360, 25 fps, 20 s,
+# 3 MB and heavy grain of 60 unless told) is made
 # into a movie by the program's default job at one target size, at the
 # source's width, in five ways:
 #   QMtrim                           each scene through the level of its motion
@@ -25,17 +26,18 @@ set -euo pipefail
 bench_setup "${1:-}"
 job_writer=${2:-$dist/../tests/road/road_job_file}
 seconds=${3:-20}
-size_mb=${4:-2}
+size_mb=${4:-3}
+grain=${5:-60}
 [[ -x "$job_writer" ]] || { echo "no job writer at $job_writer" >&2; exit 1; }
 
 rate=25
 frames=$((seconds * rate - 1))
 half=$((frames / 2))
 pattern="testsrc2=size=640x360:rate=$rate"
-echo "Making the source ($seconds s of 640x360, grain from frame $half) ..."
+echo "Making the source ($seconds s of 640x360, grain of $grain from frame $half) ..."
 ff -f lavfi -i "$pattern" -f lavfi -i "sine=frequency=440:sample_rate=48000" -frames:v "$frames" \
    -t "$(awk -v f="$frames" -v r="$rate" 'BEGIN { print f / r }')" \
-   -vf "noise=alls=60:allf=t:enable='gte(n,$half)'" -pix_fmt yuv420p -c:v ffv1 -c:a ac3 -ac 2 "$work/grain.mkv"
+   -vf "noise=alls=$grain:allf=t:enable='gte(n,$half)'" -pix_fmt yuv420p -c:v ffv1 -c:a ac3 -ac 2 "$work/grain.mkv"
 ff -f lavfi -i "$pattern" -frames:v "$frames" -pix_fmt yuv420p -c:v ffv1 "$work/clean.mkv"
 
 strongest=$(tr -d '\r' < "$dist/exe/Script/Light_All_Around_Denoise.lvl" | grep '^C7 = ' | cut -c6-)
@@ -56,14 +58,17 @@ movie() {
     > "$work/$name-writer.txt" 2>&1 || { cat "$work/$name-writer.txt" >&2; exit 1; }
   local start
   start=$(now)
+  # A movie that the movie check finds outside the size window is compared
+  # all the same, and marked.
+  notes[$name]=""
   (cd "$dist" && TOLVANA_HEADLESS=1 ./tolvana "$(realpath --relative-to="$dist" "$work/$name.ini")" start kill) \
-    > "$work/$name-console.txt" 2>&1 ||
-    { tail -n 5 "$work/$name-console.txt" >&2; tr -d '\r' < "$out/grain.log" | grep 'FAILED' >&2; exit 1; }
+    > "$work/$name-console.txt" 2>&1 || notes[$name]=" (job failed: $(tr -d '\r' < "$out/grain.log" | grep -o 'FAILED: .*' | head -n 1 | cut -c9-60)...)"
   times[$name]=$(elapsed "$start" "$(now)")
+  [[ -f "$out/grain.mkv" ]] || { tr -d '\r' < "$out/grain.log" | grep 'FAILED' >&2; exit 1; }
   mv "$out/grain.mkv" "$work/$name.mkv"
 }
 
-declare -A times
+declare -A times notes
 rows=(
   "QMtrim|Filter=NONE|Enable QMtrim=1"
   "zone optimiser|Filter=NONE|Enable HGAVS=1"
@@ -76,9 +81,9 @@ for row in "${rows[@]}"; do
   IFS='|' read -r -a fields <<< "$row"
   label=${fields[0]}
   name=$(echo "$label" | tr ' +' '__')
-  movie "$name" "${fields[@]:1}"
-  printf '%-18s %9d %9s %9s %9s %7ss\n' "$label" "$(stat -c %s "$work/$name.mkv")" \
+  movie "$name" "${fields[@]:1}" > "$work/$name-run.txt" 2>&1
+  printf '%-18s %9d %9s %9s %9s %7ss%s\n' "$label" "$(stat -c %s "$work/$name.mkv")" \
     "$(ssim "$work/$name.mkv" 0 "$frames")" "$(ssim "$work/$name.mkv" 0 "$half")" \
-    "$(ssim "$work/$name.mkv" "$half" "$((frames - half))")" "${times[$name]}"
+    "$(ssim "$work/$name.mkv" "$half" "$((frames - half))")" "${times[$name]}" "${notes[$name]}"
 done
 echo "(SSIM of the luma against the clean pattern: the whole movie, its clean half, its grainy half)"
