@@ -66,10 +66,10 @@ int RoundUp(int v, int to) { return (v + to - 1) / to * to; }
 // frame to frame, so that a frame costs no allocation and its work stays in
 // memory that is already mapped and warm.
 struct Workspace {
-  std::vector<std::uint8_t> plane;            // the source rows, padded
-  std::vector<std::uint8_t> raw, marks;       // edge marks of the source rows, before and after cleaning
-  std::vector<std::uint8_t> edge;             // 1 where a neighbour of a missing pixel is on an edge
-  std::vector<std::int8_t> shift, smooth;     // the directions of a missing row
+  std::vector<std::uint8_t> plane;         // the source rows, padded
+  std::vector<std::uint8_t> raw, marks;    // edge marks of the source rows, before and after cleaning
+  std::vector<std::uint8_t> edge;          // 1 where a neighbour of a missing pixel is on an edge
+  std::vector<std::int8_t> shift, smooth;  // the directions of a missing row
 };
 
 Workspace& ThreadWorkspace() {
@@ -165,7 +165,8 @@ class Eedi2 : public Filter {
     for (int y = 0; y < h; ++y) eedi2::MarkEdges(in.row(y - 1), in.row(y), in.row(y + 1), w, s_.thresholds, raw.row(y));
     ws.marks.resize(std::size_t(w) * std::size_t(h));
     auto marks = [&](int y) { return ws.marks.data() + std::size_t(std::clamp(y, 0, h - 1)) * std::size_t(w); };
-    for (int y = 0; y < h; ++y) eedi2::CleanEdges(raw.row(y - 1), raw.row(y), raw.row(y + 1), w, s_.estr, s_.dstr, marks(y));
+    for (int y = 0; y < h; ++y)
+      eedi2::CleanEdges(raw.row(y - 1), raw.row(y), raw.row(y + 1), w, s_.estr, s_.dstr, marks(y));
 
     const int shifts = std::min(s_.maxd / 2, eedi2::kMaxShift);
     const std::size_t chunked = std::size_t(RoundUp(w, kSearchChunk));

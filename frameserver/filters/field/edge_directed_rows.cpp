@@ -42,8 +42,8 @@ TOLVANA_ROW_LOOP void CleanEdges(const std::uint8_t* __restrict u, const std::ui
                                  std::uint8_t* __restrict out) {
   const std::uint8_t keep = static_cast<std::uint8_t>(estr), make = static_cast<std::uint8_t>(dstr);
   for (int x = 0; x < width; ++x) {
-    const std::uint8_t n = static_cast<std::uint8_t>(u[x - 1] + u[x] + u[x + 1] + c[x - 1] + c[x + 1] + d[x - 1] +
-                                                     d[x] + d[x + 1]);
+    const std::uint8_t n =
+        static_cast<std::uint8_t>(u[x - 1] + u[x] + u[x + 1] + c[x - 1] + c[x + 1] + d[x - 1] + d[x] + d[x + 1]);
     const std::uint8_t needed = c[x] ? keep : make;
     out[x] = static_cast<std::uint8_t>(n >= needed);
   }
@@ -117,7 +117,8 @@ TOLVANA_ROW_LOOP void ApplyDirections(const std::uint8_t* up, const std::uint8_t
   }
   for (int x = x0; x < width; ++x) {
     const int s = shift[x];
-    if (s != 0) out[x] = InRangeOr(static_cast<std::uint8_t>((up[x + s] + down[x - s] + 1) >> 1), up[x], down[x], out[x]);
+    if (s != 0)
+      out[x] = InRangeOr(static_cast<std::uint8_t>((up[x + s] + down[x - s] + 1) >> 1), up[x], down[x], out[x]);
   }
 }
 

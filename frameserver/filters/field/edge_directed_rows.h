@@ -15,8 +15,8 @@ struct EdgeThresholds {
 // the 3 x 3 neighbourhood spans more than mthresh, and the second
 // differences across and down add up to more than lthresh or u and d differ
 // by more than vthresh. The rows are read one pixel past each end.
-void MarkEdges(const std::uint8_t* u, const std::uint8_t* c, const std::uint8_t* d, int width,
-               const EdgeThresholds& t, std::uint8_t* out);
+void MarkEdges(const std::uint8_t* u, const std::uint8_t* c, const std::uint8_t* d, int width, const EdgeThresholds& t,
+               std::uint8_t* out);
 
 // The cleaned marks of row c: an edge with fewer than estr edge neighbours
 // goes, a non-edge with dstr or more comes. The rows are read one mark past

@@ -27,7 +27,9 @@ inline std::uint8_t AddSaturated(std::uint8_t a, std::uint8_t b) {
 inline std::uint8_t SubtractSaturated(std::uint8_t a, std::uint8_t b) {
   return static_cast<std::uint8_t>(MaxByte(a, b) - b);
 }
-inline std::uint8_t HalfDiff(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(AbsDiffByte(a, b) >> 1); }
+inline std::uint8_t HalfDiff(std::uint8_t a, std::uint8_t b) {
+  return static_cast<std::uint8_t>(AbsDiffByte(a, b) >> 1);
+}
 
 // The search state of one chunk's pixels.
 struct Chunk {
@@ -50,8 +52,10 @@ inline void TryShift(const SearchRows& r, int x0, int s, Chunk& c) {
   const std::uint8_t bias = static_cast<std::uint8_t>(s < 0 ? -s : s);
   const std::int8_t tag = static_cast<std::int8_t>(s);
   for (int i = 0; i < kChunk; ++i) {
-    const std::uint8_t near = static_cast<std::uint8_t>(HalfDiff(up[i - 2], down[i - 2]) + HalfDiff(up[i - 1], down[i - 1]));
-    const std::uint8_t far = static_cast<std::uint8_t>(HalfDiff(up[i + 1], down[i + 1]) + HalfDiff(up[i + 2], down[i + 2]));
+    const std::uint8_t near =
+        static_cast<std::uint8_t>(HalfDiff(up[i - 2], down[i - 2]) + HalfDiff(up[i - 1], down[i - 1]));
+    const std::uint8_t far =
+        static_cast<std::uint8_t>(HalfDiff(up[i + 1], down[i + 1]) + HalfDiff(up[i + 2], down[i + 2]));
     const std::uint8_t beyond = static_cast<std::uint8_t>(HalfDiff(up2[i], up[i]) + HalfDiff(down2[i], down[i]));
     const std::uint8_t centre = static_cast<std::uint8_t>(HalfDiff(up[i], down[i]) + bias);
     const std::uint8_t cost = AddSaturated(AddSaturated(near, far), AddSaturated(beyond, centre));

@@ -3,6 +3,8 @@
 // shift at every pixel, with no chunks and no early stop, so that a stop
 // that changes a result, or a chunk that misses a pixel at the row's end,
 // shows as a difference.
+#include "frameserver/filters/field/edge_directed_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frameserver/filters/field/edge_directed_rows.h"
 #include "frameserver/filters/field/edge_directed_search.h"
 
 namespace tolvana::fs::eedi2 {
@@ -93,8 +94,8 @@ TEST(Eedi2RowsTest, TheSearchFindsTheDefinedShiftAtEveryPixel) {
         defined_any |= expected != 0;
         directed += expected != 0;
         ASSERT_EQ(shift[std::size_t(x)], expected)
-            << "width " << width << ", x " << x << ", shifts " << shifts << ", margin " << margin << ", slope "
-            << slope << ", noise " << noise;
+            << "width " << width << ", x " << x << ", shifts " << shifts << ", margin " << margin << ", slope " << slope
+            << ", noise " << noise;
       }
       EXPECT_EQ(any, defined_any);
     }
