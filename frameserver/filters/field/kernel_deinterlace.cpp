@@ -27,8 +27,11 @@ struct KernelOptions {
 };
 
 // Kernel weights by distance in rows from the rebuilt row: the kept field at
-// 1 and 3, the rebuilt field at 0, 2 and 4 (shared between this frame and
-// the previous one with `twoway`, the previous one's alone otherwise).
+// 1 and 3, the rebuilt field at 0, 2 and 4. The rebuilt field's weights sum
+// to 0: they add the vertical detail of that field. With `twoway` they are
+// taken from this frame's rows and again from the previous frame's; one way
+// from the previous frame's alone at the same weights, not twice them, so
+// that the field of another moment adds half the detail.
 struct Kernel {
   float kept1, kept3, other0, other2, other4;
 };
@@ -51,9 +54,6 @@ struct Neighbourhood {
 template <bool Sharp, bool TwoWay>
 TOLVANA_ROW_LOOP void RebuildRow(std::uint8_t* __restrict d, const Neighbourhood& nb, int width, int threshold) {
   constexpr Kernel k = Sharp ? kSharpKernel : kSoftKernel;
-  // One way, the previous frame's rows take the rebuilt field's weight twice.
-  constexpr float w0 = TwoWay ? k.other0 : 2 * k.other0, w2 = TwoWay ? k.other2 : 2 * k.other2,
-                  w4 = TwoWay ? k.other4 : 2 * k.other4;
   Row c1u = nb.cur[3], c1d = nb.cur[5], c3u = nb.cur[1], c3d = nb.cur[7];
   Row c0 = nb.cur[4], c2u = nb.cur[2], c2d = nb.cur[6], c4u = nb.cur[0], c4d = nb.cur[8];
   Row p1u = nb.prev[3], p1d = nb.prev[5];
@@ -65,9 +65,9 @@ TOLVANA_ROW_LOOP void RebuildRow(std::uint8_t* __restrict d, const Neighbourhood
         MaxByte(MaxByte(AbsDiffByte(c1u[x], p1u[x]), AbsDiffByte(c0[x], p0[x])), AbsDiffByte(c1d[x], p1d[x]));
     const std::uint8_t still = static_cast<std::uint8_t>(-static_cast<int>(change <= limit)) & may_keep;
     auto other = [x](Row c, Row p) { return TwoWay ? c[x] + p[x] : int{p[x]}; };
-    float v = k.kept1 * float(c1u[x] + c1d[x]) + w0 * float(other(c0, p0)) +
-              w2 * float(other(c2u, p2u) + other(c2d, p2d));
-    if constexpr (Sharp) v += k.kept3 * float(c3u[x] + c3d[x]) + w4 * float(other(c4u, p4u) + other(c4d, p4d));
+    float v = k.kept1 * float(c1u[x] + c1d[x]) + k.other0 * float(other(c0, p0)) +
+              k.other2 * float(other(c2u, p2u) + other(c2d, p2d));
+    if constexpr (Sharp) v += k.kept3 * float(c3u[x] + c3d[x]) + k.other4 * float(other(c4u, p4u) + other(c4d, p4d));
     const std::uint8_t rebuilt = SaturateByte(static_cast<int>(v + 0.5f));
     // The choice by a mask, not by a conditional: the compiler would move the
     // float work into a branch of its own and then not vectorise the loop.

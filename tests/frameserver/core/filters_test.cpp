@@ -334,8 +334,8 @@ TEST(FieldFilters, LeakKernelDeintKeepsOneFieldAndRebuildsTheMovingOther) {
           continue;
         }
         const double want = 0.5 * (PixelAt(*cur, 0, x, row(y - 1, 12)) + PixelAt(*cur, 0, x, row(y + 1, 12))) +
-                            0.25 * PixelAt(*prev, 0, x, y) -
-                            0.125 * (PixelAt(*prev, 0, x, row(y - 2, 12)) + PixelAt(*prev, 0, x, row(y + 2, 12)));
+                            0.125 * PixelAt(*prev, 0, x, y) -
+                            0.0625 * (PixelAt(*prev, 0, x, row(y - 2, 12)) + PixelAt(*prev, 0, x, row(y + 2, 12)));
         ASSERT_NEAR(PixelAt(*out, 0, x, y), std::clamp(want, 0.0, 255.0), 0.51)
             << "order " << order << " rebuilt " << x << "," << y;
       }
@@ -382,7 +382,8 @@ TEST(FieldFilters, LeakKernelDeintFollowsItsDefinitionForEachKernel) {
         };
         auto c = [&](int x, int y) { return PixelAt(*cur, plane, x, row(y)); };
         auto pv = [&](int x, int y) { return PixelAt(*prev, plane, x, row(y)); };
-        auto other = [&](int x, int y) { return k.twoway ? c(x, y) + pv(x, y) : 2 * pv(x, y); };
+        // One way, the previous frame's field alone at the same weights.
+        auto other = [&](int x, int y) { return k.twoway ? c(x, y) + pv(x, y) : pv(x, y); };
         int rebuilt_pixels = 0, kept_pixels = 0;
         for (int y = 0; y < h; ++y)
           for (int x = 0; x < w; ++x) {

@@ -115,7 +115,7 @@ TEST_F(FieldQualityTest, DeinterlacersReachFfmpegsOnAClipOfMuchMotion) {
   EXPECT_GT(tdeint, yadif);
   EXPECT_GT(eedi2, yadif);
   EXPECT_GE(eedi2, bwdif);
-  EXPECT_GE(leak, kerndeint - 0.1);
+  EXPECT_GE(leak, kerndeint);
 
   // Two frames a frame (mode 1), each field rebuilt into the frame of its moment.
   const int moments = 2 * frames;
