@@ -7,6 +7,7 @@
 #include "app/state/gadgets.h"
 #include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
+#include "avisynth/qmtrim_script_lines.h"
 #include "avisynth/size_rounding.h"
 #include "avisynth/video_script_file.h"
 #include "job/intake/intake_globals.h"
@@ -357,7 +358,7 @@ void WriteAspectAndSizeLines(const std::string& scriptFileName) {
 
 void WriteResizeLine() {
   if (qmtrimFlag != "n") return;
-  if (gui::GetText(GadgetFilter).find("QMLF_Adaptive_LVL") != std::string::npos) return;
+  if (AdaptiveLevelFilterChosen()) return;
   const std::string line =
       ResizeLine(gui::GetText(GadgetResizer), gui::GetState(GadgetManualCropResize) == 1,
                  gui::GetText(GadgetManualWidth), gui::GetText(GadgetManualHeight), bestWidthText, sourceWidthText);

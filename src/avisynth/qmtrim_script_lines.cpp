@@ -1,11 +1,12 @@
 // The QMtrim lines of the video script.
 #include "avisynth/qmtrim_script_lines.h"
 
-#include <cctype>
+#include <string_view>
 
 #include "app/state/gadgets.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/video_script_file.h"
+#include "platform/files/ascii_case.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
@@ -15,7 +16,6 @@ namespace tolvana {
 namespace {
 
 constexpr const char* kAdaptiveFilter = "QMLF_Adaptive_LVL";
-constexpr int kLevels = 8;
 // A level function takes at most this much of its level line.
 constexpr std::size_t kLevelTextMost = 100;
 
@@ -26,17 +26,13 @@ bool Checked(int gadget) { return gui::GetState(gadget) == 1; }
 // The tag of level k's lines in a level script.
 std::string LevelTag(int k) { return k < 2 ? "C" + std::to_string(k) : "C" + std::to_string(k) + " = "; }
 
-std::string ReplacedIgnoringCase(const std::string& text, const char* what, const std::string& by) {
-  const std::size_t size = std::char_traits<char>::length(what);
+std::string ReplacedIgnoringCase(const std::string& text, std::string_view what, const std::string& by) {
   std::string result;
   std::size_t at = 0;
   while (at < text.size()) {
-    bool match = at + size <= text.size();
-    for (std::size_t i = 0; match && i < size; ++i)
-      match = std::tolower(static_cast<unsigned char>(text[at + i])) == what[i];
-    if (match) {
+    if (EqualsIgnoringCase(std::string_view(text).substr(at, what.size()), what)) {
       result += by;
-      at += size;
+      at += what.size();
     } else {
       result += text[at++];
     }
@@ -44,9 +40,11 @@ std::string ReplacedIgnoringCase(const std::string& text, const char* what, cons
   return result;
 }
 
+}  // namespace
+
 std::string LevelScriptPath() { return scriptDir + gui::GetText(GadgetQmtrimScript); }
 
-}  // namespace
+bool AdaptiveLevelFilterChosen() { return Contains(gui::GetText(GadgetFilter), kAdaptiveFilter); }
 
 LevelSizes LevelSizesOfTheWindow() {
   return LevelSizesOf(gui::GetText(GadgetOutputWidth), Checked(GadgetManualCropResize),
@@ -76,7 +74,7 @@ std::vector<std::string> AdaptiveLevelFunctionLines(const std::vector<std::strin
   std::vector<std::string> lines;
   for (const std::string& line : templateLines) {
     if (!Contains(line, "lvl")) lines.push_back(line);
-    for (int k = 0; k < kLevels; ++k) {
+    for (int k = 0; k < kQmtrimLevels; ++k) {
       if (!Contains(line, "function f_m" + std::to_string(k))) continue;
       // The head, then each tagged line's filter closing the function; a
       // level without a tagged line keeps the bare head.
@@ -117,7 +115,7 @@ std::vector<std::string> LevelScriptAndTrimLines(const std::vector<std::string>&
 std::string AdaptiveLevelScriptPath() { return workDir + "QMLF_Adaptive_LVL_ok_.avs"; }
 
 void WriteAdaptiveLevelFunctions() {
-  if (!Contains(gui::GetText(GadgetFilter), kAdaptiveFilter)) return;
+  if (!AdaptiveLevelFilterChosen()) return;
   const LevelSizes sizes = LevelSizesOfTheWindow();
   std::vector<std::string> lines = AdaptiveLevelFunctionLines(
       ReadTextLines(scriptDir + "QMLF_Adaptive_LVL.avs"), ReadTextLines(LevelScriptPath()));

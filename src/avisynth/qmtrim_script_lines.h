@@ -11,6 +11,16 @@
 
 namespace tolvana {
 
+// The levels of a level script, C0 to C7.
+constexpr int kQmtrimLevels = 8;
+
+// The chosen level script: scriptDir + the QMtrim script choice.
+std::string LevelScriptPath();
+
+// True when the filter choice holds the adaptive QMLF filter's name: its
+// level functions are written, and the video script has no resize line.
+bool AdaptiveLevelFilterChosen();
+
 // What "xxx" and "yyy" of a level script become.
 struct LevelSizes {
   bool replace = false;  // false: the width choice gives no size, the texts stay

@@ -18,7 +18,6 @@ namespace tolvana {
 
 namespace {
 
-constexpr int kLevels = 8;
 // How long a tool window's thread is given to close its window and end.
 constexpr int kHelperEndMs = 10000;
 
@@ -57,7 +56,7 @@ std::string VirtualDubModPath() {
 
 void WriteZoneParameters() {
   const std::vector<std::string> lines = ZoneParameterLines(
-      workDir + "output.log", ReadTextLines(scriptDir + gui::GetText(GadgetQmtrimScript)), VirtualDubModPath());
+      workDir + "output.log", ReadTextLines(LevelScriptPath()), VirtualDubModPath());
   std::FILE* file = CreateFileAnew(workDir + "par.txt");
   if (!file) return;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -119,7 +118,7 @@ std::vector<std::string> ZoneParameterLines(const std::string& logFile, const st
                                             const std::string& virtualDubModPath) {
   int zones = 0;
   for (const std::string& line : levelScriptLines)
-    for (int k = 0; k < kLevels; ++k)
+    for (int k = 0; k < kQmtrimLevels; ++k)
       if (line.find("C" + std::to_string(k)) != std::string::npos) zones = k + 1;
   std::vector<std::string> lines = {"LOGFILE <" + logFile + ">", "KSTD <500>", "MIN  <125>", "SENS <50>",
                                     "NUMZONES <" + std::to_string(zones) + ">"};
@@ -139,7 +138,7 @@ void RunZoneOptimizer() {
   if (RunningJobFailed()) return;
   // A tool window's thread still running is asked to end: it closes its
   // window and files itself.
-  if (helperThread != 0 && ThreadRunning(helperThread) && !EndThreadThroughItsWindow(helperThread, kHelperEndMs))
+  if (!EndThreadThroughItsWindow(helperThread, kHelperEndMs))
     LogLine("zone optimiser: the tool window's thread is still running");
   const std::vector<std::string> lines = OptimizedScriptLines(code, console);
   if (lines.empty()) return;

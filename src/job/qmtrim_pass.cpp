@@ -4,6 +4,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "avisynth/qmtrim_script_lines.h"
 #include "avisynth/write_avisynth_script.h"
 #include "job/services/date_values.h"
 #include "job/services/job_failure.h"
@@ -66,7 +67,7 @@ QmtrimRun RunQmtrimOnce(const std::vector<std::string>& arguments) {
 }
 
 bool LevelScriptSetsTheSize() {
-  for (const std::string& line : ReadTextLines(scriptDir + gui::GetText(GadgetQmtrimScript)))
+  for (const std::string& line : ReadTextLines(LevelScriptPath()))
     if (line.find("xxx") != std::string::npos) return true;
   return false;
 }
