@@ -4,6 +4,7 @@
 
 #include "frameserver/core/read_ahead.h"
 #include "frameserver/core/script_error.h"
+#include "frameserver/filters/common/plane_measures.h"
 
 namespace tolvana::hgavs {
 
@@ -49,7 +50,7 @@ std::vector<LumaMeasures> MeasureClip(ClipPtr clip, Environment& env) {
     FramePtr before;
     for (int n = 0; n < vi.num_frames; ++n) {
       FramePtr frame = reader->GetFrame(n);
-      if (before) differences[n] = MeanLumaDifference(*before, *frame);
+      if (before) differences[n] = PlaneMeanAbsDifference(*before, *frame, PlaneY);
       before = std::move(frame);
     }
   }  // the workers end with the reader, before the measures are read

@@ -75,25 +75,15 @@ double GrainEstimate(const Frame& frame) {
 
 LumaMeasures MeasureLuma(const Frame& frame) {
   const int width = frame.row_size(PlaneY), height = frame.plane_height(PlaneY);
-  std::uint64_t sum = 0, squares = 0;
-  for (int y = 0; y < height; ++y) {
-    sum += fs::RowSum(Row(frame, y), width);
-    squares += RowSquares(Row(frame, y), width);
-  }
+  std::uint64_t squares = 0;
+  for (int y = 0; y < height; ++y) squares += RowSquares(Row(frame, y), width);
   LumaMeasures m;
   const double pixels = static_cast<double>(width) * height;
   if (pixels == 0) return m;
-  m.mean = sum / pixels;
+  m.mean = fs::PlaneMean(frame, PlaneY);
   m.spread = std::sqrt(std::max(squares / pixels - m.mean * m.mean, 0.0));
   m.grain = GrainEstimate(frame);
   return m;
-}
-
-double MeanLumaDifference(const Frame& a, const Frame& b) {
-  const int width = a.row_size(PlaneY), height = a.plane_height(PlaneY);
-  std::uint64_t sum = 0;
-  for (int y = 0; y < height; ++y) sum += fs::RowAbsDifference(Row(a, y), Row(b, y), width);
-  return width && height ? sum / (static_cast<double>(width) * height) : 0;
 }
 
 }  // namespace tolvana::hgavs

@@ -22,7 +22,4 @@ LumaMeasures MeasureLuma(const fs::Frame& frame);
 // A picture too small for one block averages its inner pixels.
 double GrainEstimate(const fs::Frame& frame);
 
-// The mean absolute luma difference of two frames of one size.
-double MeanLumaDifference(const fs::Frame& a, const fs::Frame& b);
-
 }  // namespace tolvana::hgavs

@@ -12,18 +12,6 @@ namespace tolvana::fs {
 
 namespace {
 
-double PlaneDifference(const Frame& x, const Frame& y, int plane) {
-  PlaneReader a(x, plane), b(y, plane);
-  if (!a.valid() || !b.valid() || a.width() == 0 || a.height() == 0) return 0;
-  return static_cast<double>(PlaneAbsDifference(a, b)) / (static_cast<double>(a.width()) * a.height());
-}
-
-double PlaneAverage(const Frame& f, int plane) {
-  PlaneReader a(f, plane);
-  if (!a.valid() || a.width() == 0 || a.height() == 0) return 0;
-  return static_cast<double>(PlaneSum(a)) / (static_cast<double>(a.width()) * a.height());
-}
-
 // The script sees the measurements as 32-bit floats.
 Value AsScriptFloat(double v) { return Value(static_cast<double>(static_cast<float>(v))); }
 
@@ -34,14 +22,14 @@ void AddDifference(FunctionRegistry& r, const char* name, int plane, int step) {
     const int n = CurrentFrame(env, a);
     const int other = n + step;
     if (other < 0 || other >= c->GetVideoInfo().num_frames) return Value(0.0);
-    return AsScriptFloat(PlaneDifference(*c->GetFrame(n), *c->GetFrame(other), plane));
+    return AsScriptFloat(PlaneMeanAbsDifference(*c->GetFrame(n), *c->GetFrame(other), plane));
   });
 }
 
 void AddAverage(FunctionRegistry& r, const char* name, int plane) {
   r.Add(name, "c", [plane](const CallArgs& a, Environment& env) -> Value {
     RequirePlane(a, plane);
-    return AsScriptFloat(PlaneAverage(*a.clip(0)->GetFrame(CurrentFrame(env, a)), plane));
+    return AsScriptFloat(PlaneMean(*a.clip(0)->GetFrame(CurrentFrame(env, a)), plane));
   });
 }
 

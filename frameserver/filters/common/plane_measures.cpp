@@ -32,4 +32,16 @@ std::uint64_t PlaneAbsDifference(PlaneReader& a, PlaneReader& b) {
   return sum;
 }
 
+double PlaneMean(const Frame& frame, int plane) {
+  PlaneReader a(frame, plane);
+  if (!a.valid() || a.width() == 0 || a.height() == 0) return 0;
+  return static_cast<double>(PlaneSum(a)) / (static_cast<double>(a.width()) * a.height());
+}
+
+double PlaneMeanAbsDifference(const Frame& x, const Frame& y, int plane) {
+  PlaneReader a(x, plane), b(y, plane);
+  if (!a.valid() || !b.valid() || a.width() == 0 || a.height() == 0) return 0;
+  return static_cast<double>(PlaneAbsDifference(a, b)) / (static_cast<double>(a.width()) * a.height());
+}
+
 }  // namespace tolvana::fs

@@ -16,4 +16,9 @@ std::uint32_t RowAbsDifference(const std::uint8_t* a, const std::uint8_t* b, int
 std::uint64_t PlaneSum(PlaneReader& plane);
 std::uint64_t PlaneAbsDifference(PlaneReader& a, PlaneReader& b);
 
+// The mean value of a plane of a frame, and the mean absolute difference of
+// that plane in two frames of one size; 0 for a plane that is missing or empty.
+double PlaneMean(const Frame& frame, int plane);
+double PlaneMeanAbsDifference(const Frame& a, const Frame& b, int plane);
+
 }  // namespace tolvana::fs
