@@ -24,11 +24,10 @@ set -euo pipefail
 
 . "$(dirname "$0")/bench_common.sh"
 bench_setup "${1:-}"
-job_writer=${2:-$dist/../tests/road/road_job_file}
+bench_job_writer "${2:-}"
 seconds=${3:-20}
 size_mb=${4:-3}
 grain=${5:-60}
-[[ -x "$job_writer" ]] || { echo "no job writer at $job_writer" >&2; exit 1; }
 
 rate=25
 frames=$((seconds * rate - 1))
@@ -61,8 +60,7 @@ movie() {
   # A movie that the movie check finds outside the size window is compared
   # all the same, and marked.
   notes[$name]=""
-  (cd "$dist" && TOLVANA_HEADLESS=1 ./tolvana "$(realpath --relative-to="$dist" "$work/$name.ini")" start kill) \
-    > "$work/$name-console.txt" 2>&1 || notes[$name]=" (job failed: $(tr -d '\r' < "$out/grain.log" | grep -o 'FAILED: .*' | head -n 1 | cut -c9-60)...)"
+  run_job "$work/$name.ini" > "$work/$name-console.txt" 2>&1 || notes[$name]=" (job failed: $(tr -d '\r' < "$out/grain.log" | grep -o 'FAILED: .*' | head -n 1 | cut -c9-60)...)"
   times[$name]=$(elapsed "$start" "$(now)")
   [[ -f "$out/grain.mkv" ]] || { tr -d '\r' < "$out/grain.log" | grep 'FAILED' >&2; exit 1; }
   mv "$out/grain.mkv" "$work/$name.mkv"

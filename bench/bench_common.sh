@@ -11,6 +11,17 @@ bench_setup() {
 }
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+# bench_job_writer [<job writer>]: sets $job_writer, the road's road_job_file
+# of the build unless told, and stops when it is missing.
+bench_job_writer() {
+  job_writer=${1:-$dist/../tests/road/road_job_file}
+  [[ -x "$job_writer" ]] || { echo "no job writer at $job_writer" >&2; exit 1; }
+}
+
+# run_job <job file>: the program on that job file, headless, with "start
+# kill", as a queued job runs; its exit code.
+run_job() { (cd "$dist" && TOLVANA_HEADLESS=1 ./tolvana "$(realpath --relative-to="$dist" "$1")" start kill); }
+
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 smaller() { awk -v a="${1:-1e9}" -v b="$2" 'BEGIN { print (b < a) ? b : a }'; }

@@ -22,10 +22,9 @@ set -euo pipefail
 
 . "$(dirname "$0")/bench_common.sh"
 bench_setup "${1:-}"
-job_writer=${2:-$dist/../tests/road/road_job_file}
+bench_job_writer "${2:-}"
 seconds=${3:-31}
 size_mb=${4:-10}
-[[ -x "$job_writer" ]] || { echo "no job writer at $job_writer" >&2; exit 1; }
 
 if ! command -v HandBrakeCLI > /dev/null; then
   echo "Installing HandBrakeCLI (Debian package handbrake-cli) ..."
@@ -45,8 +44,7 @@ mkdir -p "$out"
   { cat "$work/job-writer.txt" >&2; exit 1; }
 echo "Our default job, $size_mb MB ..."
 start=$(now)
-(cd "$dist" && TOLVANA_HEADLESS=1 ./tolvana "$(realpath --relative-to="$dist" "$work/job.ini")" start kill) \
-  > "$work/console.txt" 2>&1 || { tail -n 5 "$work/console.txt" >&2; tr -d '\r' < "$out/source.log" | grep 'FAILED' >&2; exit 1; }
+run_job "$work/job.ini" > "$work/console.txt" 2>&1 || { tail -n 5 "$work/console.txt" >&2; tr -d '\r' < "$out/source.log" | grep 'FAILED' >&2; exit 1; }
 ours=$(elapsed "$start" "$(now)")
 movie="$out/source.mkv"
 log="$out/source.log"

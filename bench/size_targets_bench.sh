@@ -26,12 +26,11 @@ set -euo pipefail
 
 . "$(dirname "$0")/bench_common.sh"
 bench_setup "${1:-}"
-job_writer=${2:-$dist/../tests/road/road_job_file}
+bench_job_writer "${2:-}"
 seconds=${3:-150}
 containers=${4:-MKV MP4 M2TS}
 targets=${5:-2 5 10 20}
 size=${6:-1280x720}
-[[ -x "$job_writer" ]] || { echo "no job writer at $job_writer" >&2; exit 1; }
 
 echo "Making the source ($seconds s of natural-looking motion, $size) ..."
 make_natural_motion "$work/source.mp4" "$seconds" "$size"
@@ -53,8 +52,7 @@ for container in $containers; do
     "$job_writer" "$dist" "$work/source.mp4" "$out" "$mb" "$out.ini" "Container=$container" \
       "Audio Bit 1=2" > "$out/job-writer.txt" 2>&1 || { cat "$out/job-writer.txt" >&2; exit 1; }
     start=$(now)
-    (cd "$dist" && TOLVANA_HEADLESS=1 ./tolvana "$(realpath --relative-to="$dist" "$out.ini")" start kill) \
-      > "$out/console.txt" 2>&1 || true
+    run_job "$out.ini" > "$out/console.txt" 2>&1 || true
     took=$(elapsed "$start" "$(now)")
     log="$out/source.log"
     ending=$(tr -d '\r' < "$log" | grep -m 1 -o 'Job FAILED: .*' || echo "finished")
