@@ -83,7 +83,10 @@ void OfferToLoad() {
 // Writes the list; true when the editor may close. A place that cannot
 // take the file is told, and the editor stays open with the list.
 bool SaveChapterFile() {
-  const std::vector<std::string> lines = ChapterEditorLines();
+  // A new list keeps the editor's empty first line above its chapters; an
+  // empty line names no chapter and is not written.
+  std::vector<std::string> lines = ChapterEditorLines();
+  std::erase(lines, std::string());
   const std::string proposed = ChapterListPath();
   CreateFolderChain(FolderOfPath(proposed));
   const std::string path = gui::SaveFileRequester("Save your CHAPTERs file", proposed, "TXT(*.txt)|*.txt");

@@ -12,7 +12,9 @@
 #include "video/profile_list.h"
 #include "video/profile_tags.h"
 #include "video/video_globals.h"
+#include "video/divx_options.h"
 #include "video/x264_command_line.h"
+#include "video/xvid_command_line.h"
 
 namespace tolvana {
 
@@ -251,9 +253,20 @@ void ShowCommandLinePreview() {
   const std::string mode = Tag(*row, "EncodingMode");
   for (const ModeRow& entry : row->modes)
     if (entry.tag != nullptr && mode == entry.tag) encodingModeCode = entry.code;
+  // Each codec's own builder; DivX's without its settings file, which belongs
+  // in a job's work folder and not in the program folder.
   if (codec == "X264") {
     BuildX264CommandLine();
     gui::SetText(GadgetCommandLine, x264Options);
+  } else if (codec == "XviD") {
+    BuildXvidCommandLine();
+    gui::SetText(GadgetCommandLine, xvidOptions);
+  } else if (codec == "DivX") {
+    ComposeDivxOptions();
+    gui::SetText(GadgetCommandLine, divxOptions);
+  } else if (codec == "DivXH264") {
+    BuildDivx264CommandLine();
+    gui::SetText(GadgetCommandLine, divx264Options);
   }
 }
 

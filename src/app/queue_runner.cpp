@@ -175,11 +175,12 @@ void SelectRunningJob(const std::string& job) {
   UpdateQueuedJobButtons();
 }
 
-// A job that made its movie leaves the queue.
+// A job that made its movie leaves the queue; with the last one, queue.bat
+// goes too.
 void RemoveFinishedJob(const std::string& job) {
   std::lock_guard<std::mutex> hold(QueueLock());
   DeleteFile(appDir + job);
-  SyncQueueWithDisk();
+  SyncQueueWithDisk(true);
 }
 
 // The buttons once the run is over: jobs can be added again, and the queue

@@ -117,12 +117,16 @@ std::string DivxConfHeader() {
   return std::string(reinterpret_cast<const char*>(header), sizeof header);
 }
 
-void BuildDivxOptions() {
-  const std::string conf = workDir + "divx.conf";
+void ComposeDivxOptions() {
   divxOptions = " ";
   ComputeVideoBitrate(BitrateVariant::DivxBuilder);
   divxOptions += DivxRateControl();
   divxOptions += ProfileSwitches();
+}
+
+void BuildDivxOptions() {
+  const std::string conf = workDir + "divx.conf";
+  ComposeDivxOptions();
   std::FILE* file = CreateFileAnew(conf);
   if (file) {
     const std::string bytes = DivxConfHeader() + divxOptions;

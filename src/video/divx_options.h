@@ -11,6 +11,9 @@ namespace tolvana {
 // codes ("999", "1000", "1001", "998", "995"), resmovie.conf for the
 // AutoResize sample's ("9990", "10000", "10010", "9980", "9950").
 void BuildDivxOptions();
+// Builds divxOptions and videoBitrate as BuildDivxOptions does, without
+// writing divx.conf: what the window's command-line preview shows.
+void ComposeDivxOptions();
 
 // Builds divx264Options and videoBitrate (kbit/s) for the mode code: "1" the
 // AutoResize sample, "2" one pass, "3" the first pass, "4" the second.

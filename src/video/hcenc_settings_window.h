@@ -32,7 +32,7 @@ constexpr int GadgetHcencCqBFactor = 467;
 constexpr int GadgetHcencCqMaxBitrate = 468;
 constexpr int GadgetHcencCqPFactor = 469;
 constexpr int GadgetHcencCq = 470;
-constexpr int GadgetHcencOk = 471;
+constexpr int GadgetHcencOk = 10013;
 // The labels, one for each setting in the order of HcencSettings().
 constexpr int GadgetHcencFirstLabel = 6001;
 

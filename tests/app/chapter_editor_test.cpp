@@ -128,7 +128,8 @@ TEST_F(ChapterEditorTest, SavingWritesTheJobsChapterFileAndCloses) {
   gui::QueueRequesterAnswer(saved);
   EXPECT_FALSE(Click(GadgetSaveChapterFile));
   EXPECT_EQ(testing::ReadWholeFile(saved),
-            "\r\nCHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Intro\r\nCHAPTER02=00:00:04.000\r\nCHAPTER02NAME=Later\r\n");
+            "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Intro\r\nCHAPTER02=00:00:04.000\r\nCHAPTER02NAME=Later\r\n")
+      << "the new list's empty first line is not written";
   EXPECT_EQ(chapterFile, saved);
   EXPECT_EQ(chapterSaved, "y");
 }
@@ -171,7 +172,7 @@ TEST_F(ChapterEditorTest, ChaptersLieInTheToolsFolderOrElseInTheUsersFolder) {
   gui::ClearShownMessages();
   OpenChapterEditor();
   EXPECT_EQ(gui::ShownMessages().size(), 1u);
-  EXPECT_EQ(chapterLineCount, 2) << "the blank first line and one chapter";
+  EXPECT_EQ(chapterLineCount, 1) << "one chapter: the lines read less one";
   toolsDir = tools;
   unsetenv("XDG_CONFIG_HOME");
 }

@@ -205,7 +205,7 @@ TEST_F(QueueRunnerTest, TheEndActionRunsOnceWhenTheWholeQueueIsDone) {
   EXPECT_EQ(out.find("power action:", reboot_at + 1), std::string::npos) << "once";
   EXPECT_GT(reboot_at, out.find("Queue finished: 3 of 3 jobs made their movie")) << "after the last job";
   EXPECT_TRUE(Listed().empty());
-  EXPECT_EQ(Text("queue.bat"), "");
+  EXPECT_FALSE(Exists("queue.bat")) << "a queue that is done leaves no batch file behind";
 }
 
 TEST_F(QueueRunnerTest, AQueueBatItCannotReadRunsNothing) {

@@ -190,12 +190,34 @@ TEST_F(ProfilesTest, ThePreviewSetsTheModeCodeFromTheWorkingCopy) {
   }
 }
 
-TEST_F(ProfilesTest, ThePreviewShowsTheX264CommandLine) {
-  Choose("X264", "2_Pass_Balanced.xml");
-  ApplySelectedProfile();
-  EXPECT_EQ(encodingModeCode, "1001");
-  EXPECT_FALSE(x264Options.empty());
-  EXPECT_EQ(gui::GetText(GadgetCommandLine), x264Options);
+// Each codec's preview shows the line its own builder makes from its own
+// profile: never the x264 line left from the codec chosen before.
+TEST_F(ProfilesTest, ThePreviewShowsTheChosenCodecsCommandLine) {
+  const struct {
+    const char* codec;
+    const char* modeCode;
+    const std::string* options;
+    const char* switchOfItsOwn;
+  } cases[] = {
+      {"X264", "1001", &x264Options, "--pass 2"},
+      {"XviD", "1001", &xvidOptions, "-pass2"},
+      {"DivX", "1001", &divxOptions, "-vbv "},
+      {"DivXH264", "4", &divx264Options, "-br "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codec);
+    Choose("X264", "2_Pass_Balanced.xml");
+    ApplySelectedProfile();
+    Choose(c.codec, "2_Pass_Balanced.xml");
+    ApplySelectedProfile();
+    EXPECT_EQ(encodingModeCode, c.modeCode);
+    const std::string shown = gui::GetText(GadgetCommandLine);
+    EXPECT_FALSE(c.options->empty());
+    EXPECT_EQ(shown, *c.options);
+    EXPECT_NE(shown.find(c.switchOfItsOwn), std::string::npos) << shown;
+    if (std::string(c.codec) != "X264") EXPECT_EQ(shown.find("--"), std::string::npos) << "an x264 line: " << shown;
+  }
+  EXPECT_FALSE(FileExists(Path("divx.conf"))) << "the preview writes no settings file into the program folder";
 }
 
 TEST_F(ProfilesTest, RefreshShowsTheProfileWithoutCopyingIt) {

@@ -577,7 +577,7 @@ TEST_F(WindowRoad, TheAudioOptionsAndTheChapterEditorTakeTypedValues) {
   ASSERT_TRUE(x->WaitForNoWindow(EditorTitle, 30s)) << "the chapter editor did not close";
   const std::string chapters = testing::ReadFile(app_ + "/exe/chapters.txt");
   EXPECT_EQ(chapters,
-            "\r\nCHAPTER01=00:00:05.000\r\nCHAPTER01NAME=Start\r\nCHAPTER02=00:01:30.000\r\nCHAPTER02NAME=Middle\r\n");
+            "CHAPTER01=00:00:05.000\r\nCHAPTER01NAME=Start\r\nCHAPTER02=00:01:30.000\r\nCHAPTER02NAME=Middle\r\n");
   ASSERT_TRUE(ClickAt(FirstTab));
 }
 

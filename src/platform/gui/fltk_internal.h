@@ -21,7 +21,8 @@ void SyncControls(const std::vector<int>& controls);
 void DestroyAllWidgets();
 void SetUpLook();
 
-// Label text for FLTK, which reads "@" and "&" as markup.
+// Label text for FLTK, which reads "@" and "&" as markup and draws a CR as
+// "^M": markup characters doubled, line breaks of any style as LF.
 std::string LabelText(const std::string& text);
 
 }  // namespace tolvana::gui::detail::fltk

@@ -579,8 +579,11 @@ void ShowEditorText(ControlEntry& e, Fl_Text_Display* d, const std::string& text
   if (now == shown) return;
   e.syncing = true;
   if (!now.empty() && shown.compare(0, now.size(), now) == 0) {
-    e.buffer->append(shown.c_str() + now.size());  // a growing log: add the new lines and follow them
-    d->insert_position(e.buffer->length());
+    // A growing log: add the new lines and follow them, from the start of
+    // the last line, so that a long line does not scroll the view to its
+    // right end, where the shorter lines show nothing.
+    e.buffer->append(shown.c_str() + now.size());
+    d->insert_position(e.buffer->line_start(e.buffer->length()));
     d->show_insert_position();
   } else {
     e.buffer->text(shown.c_str());
@@ -677,6 +680,22 @@ void ApplyPicture(ControlEntry& e, Fl_Widget* w, const Snapshot& s) {
     static_cast<Fl_Button*>(w)->image(e.image.get());
   else
     static_cast<ImageBox*>(w)->picture = e.image.get();
+}
+
+// A one-line caption wider than its control is drawn in a smaller size.
+void FitCaption(Fl_Widget* w, Kind kind) {
+  int margin = 0;  // what the control draws beside its caption
+  if (kind == Kind::Text || kind == Kind::Hyperlink) margin = 4;
+  if (kind == Kind::Button) margin = 8;
+  if (kind == Kind::CheckBox || kind == Kind::Option) margin = 22;
+  const char* caption = w->label();
+  if (margin == 0 || caption == nullptr || *caption == '\0' || std::strchr(caption, '\n') != nullptr) return;
+  w->labelsize(FittingCaptionSize(w->w() - margin, w->labelsize(), [&](int size) {
+    fl_font(w->labelfont(), size);
+    int width = 0, height = 0;
+    fl_measure(caption, width, height, 0);
+    return width;
+  }));
 }
 
 void ApplyContent(ControlEntry& e, Fl_Widget* w, const Snapshot& s) {
@@ -807,6 +826,7 @@ void ApplyControl(int number, const Snapshot& s) {
   ApplyFont(w, c.kind, s);
   ApplyColours(w, e, c);
   ApplyContent(e, w, s);
+  FitCaption(w, c.kind);
   SetDropTarget(w, c);
   if (c.tooltip.empty()) {
     w->tooltip(nullptr);
@@ -831,7 +851,8 @@ void ApplyControl(int number, const Snapshot& s) {
 std::string LabelText(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (const char ch : text) {
+  // FLTK draws a CR as "^M": the system's CR LF and lone CR become LF.
+  for (const char ch : DisplayText(text)) {
     if (ch == '@' || ch == '&') out += ch;
     out += ch;
   }

@@ -147,6 +147,11 @@ void SplitDefaultFile(const std::string& defaultFile, std::string& folder, std::
 // "\n" in the text breaks a line; a word wider than the limit stands alone.
 std::string WrapToolTip(const std::string& text, int maxWidth, const std::function<int(const std::string&)>& measure);
 
+// The size, from `size` down to SmallestCaptionSize, at which a caption is
+// no wider than `room` pixels as `widthAt` measures it at a size.
+constexpr int SmallestCaptionSize = 8;
+int FittingCaptionSize(int room, int size, const std::function<int(int)>& widthAt);
+
 // Pictures (pictures.cpp, png.cpp, scale.cpp).
 bool DecodePng(const void* data, std::size_t size, PictureData& out);
 bool DecodePngFile(const std::string& path, PictureData& out);

@@ -1,10 +1,12 @@
-// Dropped-file lists, requester filters, default files and tooltip wrapping.
+// Dropped-file lists, requester filters, default files, tooltip wrapping,
+// caption sizes and the label texts handed to FLTK.
 #include <FL/filename.H>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/gui/gui.h"
+#include "platform/gui/fltk_internal.h"
 #include "platform/gui/gui_internal.h"
 
 namespace tolvana::gui {
@@ -34,6 +36,40 @@ INSTANTIATE_TEST_SUITE_P(
                                std::string("/").append(200, 'x').append(".vob")},
                       DropCase{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.what); });
+
+struct LabelCase {
+  const char* what;
+  std::string text;
+  std::string label;
+};
+
+class Labels : public ::testing::TestWithParam<LabelCase> {};
+
+// A message box's text reaches FLTK as lines, never as a visible "^M".
+TEST_P(Labels, ShowLinesAsLinesAndMarkupAsText) {
+  EXPECT_EQ(detail::fltk::LabelText(GetParam().text), GetParam().label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Labels,
+    ::testing::Values(LabelCase{"crlf_lines", "Field order: TFF\r\nInterlaced: 12 %\r\n", "Field order: TFF\nInterlaced: 12 %\n"},
+                      LabelCase{"lone_cr", "one\rtwo", "one\ntwo"},
+                      LabelCase{"lf_stays", "one\ntwo", "one\ntwo"},
+                      LabelCase{"blank_line_between", "a\r\n\r\nb", "a\n\nb"},
+                      LabelCase{"markup_doubled", "Tom & Jerry @ 25", "Tom && Jerry @@ 25"},
+                      LabelCase{"empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A caption measured at half its size in pixels a character ("Frame:" is
+// 36 pixels at 12): shrunk until it fits, never below the smallest size.
+TEST(Captions, ShrinkUntilTheyFitTheirControl) {
+  const auto frameLabel = [](int size) { return 6 * size / 2; };
+  EXPECT_EQ(detail::FittingCaptionSize(40, 12, frameLabel), 12) << "fits as it is";
+  EXPECT_EQ(detail::FittingCaptionSize(33, 12, frameLabel), 11);
+  EXPECT_EQ(detail::FittingCaptionSize(30, 12, frameLabel), 10);
+  EXPECT_EQ(detail::FittingCaptionSize(5, 12, frameLabel), detail::SmallestCaptionSize) << "no smaller than that";
+  EXPECT_EQ(detail::FittingCaptionSize(5, 7, frameLabel), 7) << "a size below it stays";
+}
 
 TEST(Filters, PairsOfDescriptionAndPatterns) {
   const auto pairs = detail::ParseFilter("Audio, (*.ac3,*.wav)|*.ac3;*.wav|All, (*.*)|*.*");
