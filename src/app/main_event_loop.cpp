@@ -85,7 +85,9 @@ void ReactStartEncoding() {
   }
   const int thread = StartEncodingJobThread();
   if (thread == 0) {
-    gui::SetText(StatusBarMain, EncodingJobRunning() ? JobAlreadyRunningText : "The encoding job could not be started");
+    gui::SetText(StatusBarMain, EncodingJobRunning()     ? JobAlreadyRunningText
+                                : InterlaceTestRunning() ? InterlaceTestRunningText
+                                                         : "The encoding job could not be started");
     return;
   }
   jobThread = thread;
@@ -99,8 +101,8 @@ void ReactAddToQueue() {
 
 // One job at a time: the queue's jobs do not start beside a job of the window.
 void ReactStartQueue() {
-  if (EncodingJobRunning()) {
-    gui::SetText(StatusBarMain, JobAlreadyRunningText);
+  if (EncodingJobRunning() || InterlaceTestRunning()) {
+    gui::SetText(StatusBarMain, EncodingJobRunning() ? JobAlreadyRunningText : InterlaceTestRunningText);
     return;
   }
   const int thread = StartQueueRunnerThread();
@@ -178,10 +180,21 @@ void ReactAllProfiles() { LoadProfileList(gui::GetText(GadgetEncoder)); }
 // The test writes into outputDir + "temp/": made as a job's work folder when
 // it is missing, so that the next job takes it again. The loop looks once
 // whether the new thread has already ended and goes on.
+// The test and a job refuse each other: both work in the output folder's
+// work folder and set the interlace verdicts.
 void ReactTestDeint() {
+  if (EncodingJobRunning() || QueueRunning()) {
+    gui::SetText(StatusBarMain, TestDeintRefusedText);
+    return;
+  }
   MakeWorkFolderIfMissing(outputDir);
-  helperThread = StartThread(RunInterlaceTest, 1);
-  if (helperThread != 0) ThreadRunning(helperThread);
+  const int thread = StartInterlaceTestThread(RunInterlaceTest);
+  if (thread == 0) {
+    gui::SetText(StatusBarMain, InterlaceTestRunning() ? InterlaceTestRunningText : TestDeintRefusedText);
+    return;
+  }
+  helperThread = thread;
+  ThreadRunning(helperThread);
 }
 
 void OpenWikiPage() { OpenWithDefaultProgram(WikiPageAddress, ""); }

@@ -6,6 +6,7 @@
 
 // How a stage fails the running job.
 #include "job/services/job_failure.h"
+#include "job/services/job_threads.h"
 
 namespace tolvana {
 
@@ -20,8 +21,18 @@ int StartEncodingJobThread();
 // True from StartEncodingJobThread (or the start of a job thread) to the job's end.
 bool EncodingJobRunning();
 
+// Starts `test` (the interlace test) on a thread of its own that holds the
+// job while it runs: the thread's number, or 0 (nothing started) while a job
+// or another test runs, or when no thread could be started. A job started
+// meanwhile is refused, so that the test never rewrites a job's work folder.
+int StartInterlaceTestThread(ThreadProcedure test);
+bool InterlaceTestRunning();
+
 inline constexpr const char* JobAlreadyRunningText =
     "A job is already running: wait for its end before starting another one";
+inline constexpr const char* InterlaceTestRunningText =
+    "The interlace test is running: wait for its end before starting a job";
+inline constexpr const char* TestDeintRefusedText = "A job is running: Test Deint can run once it has ended";
 
 // 0 none, 1 the first chosen subtitle track, 2 both tracks, 3 all tracks
 // ("RIP ALL SUBS"), from GadgetSubtitleTrack1 and GadgetSubtitleTrack2.

@@ -27,11 +27,15 @@ namespace tolvana {
 
 namespace {
 
-// The one job of the process: free, reserved for a thread about to start, or running.
+// The one job of the process: free, reserved for a thread about to start,
+// running, or held by the interlace test, which works in the job's work
+// folder and sets the job's interlace verdicts.
 constexpr int JobFree = 0;
 constexpr int JobReserved = 1;
 constexpr int JobRunning = 2;
+constexpr int JobInterlaceTest = 3;
 std::atomic<int> jobSlot{JobFree};
+std::atomic<ThreadProcedure> interlaceTest{nullptr};
 
 bool On(int checkBox) { return gui::GetState(checkBox) == 1; }
 
@@ -44,6 +48,11 @@ bool TakeJob() {
 }
 
 void ReleaseJob() { jobSlot = JobFree; }
+
+void RunInterlaceTestHoldingTheJob(int value) {
+  interlaceTest.load()(value);
+  ReleaseJob();
+}
 
 // A job started with "kill" tells its caller (queue.bat, a script) how it ended.
 int ExitCodeOfJob() { return RunningJobFailed() ? 1 : 0; }
@@ -96,7 +105,21 @@ bool RunStages() {
 
 }  // namespace
 
-bool EncodingJobRunning() { return jobSlot != JobFree; }
+bool EncodingJobRunning() {
+  const int slot = jobSlot;
+  return slot == JobReserved || slot == JobRunning;
+}
+
+bool InterlaceTestRunning() { return jobSlot == JobInterlaceTest; }
+
+int StartInterlaceTestThread(ThreadProcedure test) {
+  int expected = JobFree;
+  if (!jobSlot.compare_exchange_strong(expected, JobInterlaceTest)) return 0;
+  interlaceTest = test;
+  const int thread = StartThread(RunInterlaceTestHoldingTheJob, 1);
+  if (thread == 0) ReleaseJob();
+  return thread;
+}
 
 int StartEncodingJobThread() {
   int expected = JobFree;

@@ -3,6 +3,7 @@
 // hidden options and the window's close.
 #include "app/main_event_loop.h"
 #include "app/preview_window.h"
+#include "app/queue_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,55 @@ TEST_F(MainEventLoopTest, TestDeintStartsTheInterlaceTestOnAThreadOfItsOwn) {
   EXPECT_TRUE(stageCalls.empty());
   EXPECT_TRUE(FileExists(outputDir + "temp/" + WorkFolderMarker)) << "the next job takes the test's folder";
   helperThread = 0;
+}
+
+// Test Deint and a job refuse each other: the test would rewrite the job's
+// work folder and its interlace verdicts.
+TEST_F(MainEventLoopTest, TestDeintDuringAJobIsRefusedAndTheJobsFilesAreUntouched) {
+  helperThread = 0;
+  gui::CreateButton(GadgetTestDeint, WindowMain, 500, 0, 100, 20, "Test Deint");
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::string jobWorkDir;
+  stageActions["ClassifySource"] = [&] {
+    jobWorkDir = workDir;
+    WriteFileBytes(workDir + "movie.avs", "the job's script");
+    entered.set_value();
+    released.wait();
+  };
+  StartLoop();
+  ASSERT_TRUE(gui::SimulateClick(GadgetStartEncoding));
+  entered.get_future().wait();
+  gui::SimulateClick(GadgetTestDeint);
+  EXPECT_TRUE(Eventually([] { return StatusIs(TestDeintRefusedText); }));
+  EXPECT_EQ(helperThread, 0) << "no test was started";
+  EXPECT_EQ(workDir, jobWorkDir);
+  release.set_value();
+  ASSERT_TRUE(Eventually([] { return !EncodingJobRunning() && RunningThreadCount() == 0; }));
+  EXPECT_EQ(testing::ReadFileBytes(jobWorkDir + "movie.avs"), "the job's script");
+}
+
+std::atomic<bool> testMayEnd{false};
+void InterlaceTestThatWaits(int) {
+  while (!testMayEnd) SleepMilliseconds(2);
+}
+
+TEST_F(MainEventLoopTest, AJobOrTheQueueStartedDuringTheInterlaceTestIsRefused) {
+  testMayEnd = false;
+  ASSERT_NE(StartInterlaceTestThread(InterlaceTestThatWaits), 0);
+  EXPECT_TRUE(InterlaceTestRunning());
+  EXPECT_FALSE(EncodingJobRunning());
+  EXPECT_EQ(StartInterlaceTestThread(InterlaceTestThatWaits), 0) << "one test at a time";
+  StartLoop();
+  gui::SimulateClick(GadgetStartEncoding);
+  EXPECT_TRUE(Eventually([] { return StatusIs(InterlaceTestRunningText); }));
+  gui::SetText(StatusBarMain, "");
+  gui::SimulateClick(GadgetStartQueue);
+  EXPECT_TRUE(Eventually([] { return StatusIs(InterlaceTestRunningText); }));
+  EXPECT_FALSE(QueueRunning());
+  testMayEnd = true;
+  ASSERT_TRUE(Eventually([] { return !InterlaceTestRunning() && RunningThreadCount() == 0; }));
+  EXPECT_TRUE(stageCalls.empty()) << "no job ran";
 }
 
 TEST_F(MainEventLoopTest, ClosingTheWindowDuringAJobEndsTheProgramAtOnce) {
