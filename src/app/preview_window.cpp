@@ -188,7 +188,10 @@ ModLabel ModLabelOf(int width, int height) {
 
 void CreatePreviewWindow() {
   const int w = WindowPreview;
-  gui::OpenWindow(w, 0, 0, 400, 40, "Tolvana Preview", gui::WindowScreenCentred | gui::WindowSizeBox);
+  // The close box lets a preview whose script was rejected, which stays a
+  // strip without its controls, be closed and opened again.
+  gui::OpenWindow(w, 0, 0, 400, 40, "Tolvana Preview",
+                  gui::WindowCloseBox | gui::WindowScreenCentred | gui::WindowSizeBox);
   gui::CreateImage(GadgetPreviewImage, w, 200, 10, 720, 576, -1);
   gui::CreateText(GadgetPreviewBuffering, w, 10, 10, 100, 20, "Buffering...");
   gui::CreateTrackBar(GadgetPreviewSlider, w, 190, 20, 740, 20, 1, 100);
@@ -265,6 +268,12 @@ void SeekPreviewByTrackbar(const std::string&) {
 bool OpenPreview() {
   if (LoadAviSynthBridge(appDir) != 0) {
     gui::SetText(StatusBarMain, "The preview cannot start: the frameserver " + appDir + "lib/libavisynth.so is missing");
+    return false;
+  }
+  // The window's source is emptied while the queue runs its own jobs; a
+  // script of no source would only fail in the frameserver.
+  if (sourcePath.empty()) {
+    gui::SetText(StatusBarMain, "The preview needs a source: choose one, or wait for the queue's end");
     return false;
   }
   ++previewOpenCount;

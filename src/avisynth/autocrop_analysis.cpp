@@ -197,7 +197,9 @@ void AnalyseSourceAndAutocrop() {
   if (sourceType == 0 || sourceType == 1 || sourceType == 2 || sourceType == 3 || sourceType == 6)
     LogLine("DgIndex AR:              " + sourceAspect);
 
-  if (const std::optional<std::string> rate = AssumeFpsRateFor(fpsText)) assumeFpsRate = *rate;
+  // Each analysis decides the rate line anew: a source without one must not
+  // keep the rate of the job before it.
+  assumeFpsRate = AssumeFpsRateFor(fpsText).value_or("");
   DeleteFile(workDir + "movielenght.mp4");
 }
 

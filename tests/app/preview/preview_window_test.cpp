@@ -214,6 +214,16 @@ TEST_F(PreviewWindowTest, WithoutTheFrameserverNoWindowOpens) {
   EXPECT_NE(gui::GetText(StatusBarMain).find("lib/libavisynth.so"), std::string::npos);
 }
 
+TEST_F(PreviewWindowTest, WithoutASourceNoWindowOpens) {
+  UseSource("BlankClip(length=2, width=64, height=48)", "64", "48");
+  sourcePath = "";
+  EXPECT_FALSE(OpenPreview());
+  EXPECT_FALSE(gui::IsWindow(WindowPreview));
+  EXPECT_EQ(previewOpenCount, 0);
+  EXPECT_FALSE(std::filesystem::exists(appDir + "preview.avs")) << "no script of an empty source";
+  EXPECT_NE(gui::GetText(StatusBarMain).find("needs a source"), std::string::npos);
+}
+
 TEST_F(PreviewWindowTest, AScriptTheFrameserverRejectsLeavesTheWindowWithoutAPicture) {
   UseSource("NoSuchFilter(3)", "64", "48");
   ASSERT_TRUE(OpenPreview());
@@ -222,7 +232,14 @@ TEST_F(PreviewWindowTest, AScriptTheFrameserverRejectsLeavesTheWindowWithoutAPic
   ASSERT_FALSE(gui::ShownMessages().empty());
   EXPECT_NE(gui::ShownMessages().back().find("Avisynth failure!"), std::string::npos);
   ASSERT_TRUE(Click(GadgetPreviewNext)) << "stepping without a clip shows nothing";
-  ASSERT_FALSE(Click(GadgetPreviewCancel));
+  // Closed by its close box, it opens again on a script that plays.
+  ASSERT_TRUE(gui::SimulateClose(WindowPreview));
+  ASSERT_FALSE(Handle());
+  ClosePreview();
+  EXPECT_EQ(previewOpenCount, 0);
+  UseSource("BlankClip(length=2, width=64, height=48)", "64", "48");
+  ASSERT_TRUE(OpenPreview());
+  EXPECT_NE(gui::GetControlPicture(GadgetPreviewImage), -1);
 }
 
 TEST_F(PreviewWindowTest, APictureLargerThanTheDesktopIsHalved) {
