@@ -8,6 +8,7 @@
 #include "avisynth/video_script_file.h"
 #include "job/interlace/interlace_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/deinterlace_code.h"
 #include "job/services/job_globals.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -30,16 +31,16 @@ struct ChoiceCode {
 };
 const ChoiceCode kDeinterlacerChoices[] = {
     {"AUTO", ""},
-    {"NONE", "0"},
+    {"NONE", DeinterlaceProgressive},
     {"Safe", ""},
-    {"Progressive", "0"},
-    {"Interlaced", "1"},
-    {"Decimating", "2"},
-    {"Film", "5"},
-    {"Partly Film", "3"},
-    {"Decimating Anime", "6"},
-    {"Partly Interlaced", "4"},
-    {"Leave Interlaced", "0"},
+    {"Progressive", DeinterlaceProgressive},
+    {"Interlaced", DeinterlaceInterlaced},
+    {"Decimating", DeinterlaceTelecined},
+    {"Film", DeinterlaceFilm},
+    {"Partly Film", DeinterlacePartlyFilm},
+    {"Decimating Anime", DeinterlaceDecimatingAnime},
+    {"Partly Interlaced", DeinterlacePartlyInterlaced},
+    {"Leave Interlaced", DeinterlaceProgressive},
 };
 
 const ChoiceCode kFieldOrderChoices[] = {{"AUTO", ""}, {"BFF", "0"}, {"TFF", "1"}, {"HYBRID", "-1"}};
@@ -71,59 +72,75 @@ constexpr const char* kEedi2Bff = "edeintted = movie.AssumeBFF().SeparateFields(
 // The first row that fits the code, field order, source and "HQ Deint" applies.
 const std::vector<DeinterlaceRow>& DeinterlaceRows() {
   static const std::vector<DeinterlaceRow> rows = {
-      {{"1"}, Order::Known, Source::Any, Hq::Off, {"movie = LeakKernelDeint(movie,order={fieldOrder},sharp=true)"}},
-      {{"1"}, Order::Known, Source::Any, Hq::On, {"movie = Tdeint(movie,order={fieldOrder})"}},
-      {{"1"}, Order::Hybrid, Source::Any, Hq::Any, {kEedi2, "movie = TDeint(movie,edeint=edeintted)"}},
-      {{"2", "5"},
+      {{DeinterlaceInterlaced},
+       Order::Known,
+       Source::Any,
+       Hq::Off,
+       {"movie = LeakKernelDeint(movie,order={fieldOrder},sharp=true)"}},
+      {{DeinterlaceInterlaced}, Order::Known, Source::Any, Hq::On, {"movie = Tdeint(movie,order={fieldOrder})"}},
+      {{DeinterlaceInterlaced},
+       Order::Hybrid,
+       Source::Any,
+       Hq::Any,
+       {kEedi2, "movie = TDeint(movie,edeint=edeintted)"}},
+      {{DeinterlaceTelecined, DeinterlaceFilm},
        Order::Any,
        Source::Project,
        Hq::Any,
        {"movie = tfm(movie,d2v=\"{workDir}movie.d2v\",{tfmPostProcess}).tdecimate()"}},
-      {{"2", "5"}, Order::Any, Source::Container, Hq::Any, {"movie = tdecimate(movie)"}},
-      {{"3"},
+      {{DeinterlaceTelecined, DeinterlaceFilm}, Order::Any, Source::Container, Hq::Any, {"movie = tdecimate(movie)"}},
+      {{DeinterlacePartlyFilm},
        Order::Any,
        Source::Project,
        Hq::Off,
        {"movie = tfm(movie,d2v=\"{workDir}movie.d2v\").tdecimate(hybrid=3)"}},
-      {{"3"}, Order::Any, Source::Container, Hq::Off, {"movie = tfm(movie).tdecimate(hybrid=3)"}},
-      {{"3"},
+      {{DeinterlacePartlyFilm}, Order::Any, Source::Container, Hq::Off, {"movie = tfm(movie).tdecimate(hybrid=3)"}},
+      {{DeinterlacePartlyFilm},
        Order::Tff,
        Source::Any,
        Hq::On,
        {kEedi2Tff, "tdeintted = TDeint(movie,edeint=edeintted,order=1)",
         "movie = tfm(movie,order=1,clip2=tdeintted).tdecimate(hybrid=3)"}},
-      {{"3"},
+      {{DeinterlacePartlyFilm},
        Order::Bff,
        Source::Any,
        Hq::On,
        {kEedi2Bff, "tdeintted = TDeint(movie,edeint=edeintted,order=0)",
         "movie = tfm(movie,order=0,clip2=tdeintted).tdecimate(hybrid=3)"}},
-      {{"3"},
+      {{DeinterlacePartlyFilm},
        Order::Hybrid,
        Source::Any,
        Hq::On,
        {kEedi2, "tdeintted = TDeint(movie,edeint=edeintted)",
         "movie = tfm(movie,order=-1,clip2=tdeintted).tdecimate(hybrid=3)"}},
-      {{"4"}, Order::Tff, Source::Any, Hq::Off, {"movie = TDeint(movie,order=1,full=false)"}},
-      {{"4"},
+      {{DeinterlacePartlyInterlaced}, Order::Tff, Source::Any, Hq::Off, {"movie = TDeint(movie,order=1,full=false)"}},
+      {{DeinterlacePartlyInterlaced},
        Order::Tff,
        Source::Any,
        Hq::On,
        {kEedi2Tff, "movie = TDeint(movie,order=1,full=false,edeint=edeintted)"}},
-      {{"4"}, Order::Bff, Source::Any, Hq::Off, {"movie = TDeint(movie,order=0,full=false)"}},
-      {{"4"},
+      {{DeinterlacePartlyInterlaced}, Order::Bff, Source::Any, Hq::Off, {"movie = TDeint(movie,order=0,full=false)"}},
+      {{DeinterlacePartlyInterlaced},
        Order::Bff,
        Source::Any,
        Hq::On,
        {kEedi2Bff, "movie = TDeint(movie,order=0,full=false,edeint=edeintted)"}},
-      {{"4"}, Order::Hybrid, Source::Any, Hq::Off, {"movie = TDeint(movie,full=false)"}},
-      {{"4"}, Order::Hybrid, Source::Any, Hq::On, {kEedi2, "movie = TDeint(movie,full=false,edeint=edeintted)"}},
-      {{"6"},
+      {{DeinterlacePartlyInterlaced}, Order::Hybrid, Source::Any, Hq::Off, {"movie = TDeint(movie,full=false)"}},
+      {{DeinterlacePartlyInterlaced},
+       Order::Hybrid,
+       Source::Any,
+       Hq::On,
+       {kEedi2, "movie = TDeint(movie,full=false,edeint=edeintted)"}},
+      {{DeinterlaceDecimatingAnime},
        Order::Any,
        Source::Project,
        Hq::Any,
        {"movie = tfm(movie,d2v=\"{workDir}movie.d2v\",mode=5,PP=5).tdecimate(mode=1,hybrid=1)"}},
-      {{"6"}, Order::Any, Source::Container, Hq::Any, {"movie = tfm(movie,mode=5,PP=5).tdecimate(mode=1,hybrid=1)"}},
+      {{DeinterlaceDecimatingAnime},
+       Order::Any,
+       Source::Container,
+       Hq::Any,
+       {"movie = tfm(movie,mode=5,PP=5).tdecimate(mode=1,hybrid=1)"}},
   };
   return rows;
 }
@@ -163,7 +180,8 @@ void SetDeinterlaceTexts(const std::string& deinterlacer) {
   const std::string order = FieldOrderOfChoice(gui::GetText(GadgetFieldOrder));
   if (!order.empty()) fieldOrder = order;
   if (fieldOrder.empty()) fieldOrder = "-1";
-  if (gui::GetText(GadgetContainer) == "WMV" && deinterlaceCode == "3") deinterlaceCode = "5";
+  if (gui::GetText(GadgetContainer) == "WMV" && deinterlaceCode == DeinterlacePartlyFilm)
+    deinterlaceCode = DeinterlaceFilm;
 
   const std::string pp = gui::GetText(GadgetTfmPp);
   tfmPostProcess = pp == "PP=6" ? "" : pp;

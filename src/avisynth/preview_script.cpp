@@ -7,9 +7,10 @@
 #include "avisynth/source_lines.h"
 #include "avisynth/write_avisynth_script.h"
 #include "job/intake/source_analysis.h"
+#include "job/intake/source_analysis_tools.h"
 #include "job/interlace/interlace_analysis.h"
 #include "job/mux/mux_globals.h"
-#include "job/intake/source_analysis_tools.h"
+#include "job/services/deinterlace_code.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/text_template.h"
@@ -65,7 +66,7 @@ DeinterlaceCodes PreviewDeinterlaceCodes() {
   const std::string order = gui::GetText(GadgetFieldOrder);
   codes.order = order == "AUTO" ? "-1" : FieldOrderOfChoice(order);
   if (codes.order.empty()) codes.order = fieldOrder.empty() ? "-1" : fieldOrder;
-  if (gui::GetText(GadgetContainer) == "WMV" && codes.code == "3") codes.code = "5";
+  if (gui::GetText(GadgetContainer) == "WMV" && codes.code == DeinterlacePartlyFilm) codes.code = DeinterlaceFilm;
   const std::string pp = gui::GetText(GadgetTfmPp);
   codes.tfmPostProcess = pp == "PP=6" ? "" : pp;
   return codes;

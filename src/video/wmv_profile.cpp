@@ -7,6 +7,7 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "avisynth/size_rounding.h"
+#include "job/services/deinterlace_code.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
@@ -227,8 +228,9 @@ void WriteWmvProfile() {
   values.width = avsOutputWidth;
   values.height = avsOutputHeight;
   const std::string deinterlacer = gui::GetText(GadgetDeinterlacer);
-  values.film = deinterlaceCode == "2" || deinterlaceCode == "5" || deinterlacer == "Film" ||
-                deinterlacer == "Decimating" || deinterlacer == "Decimating Anime" || fpsText.substr(0, 5) == "23.97";
+  values.film = deinterlaceCode == DeinterlaceTelecined || deinterlaceCode == DeinterlaceFilm ||
+                deinterlacer == "Film" || deinterlacer == "Decimating" || deinterlacer == "Decimating Anime" ||
+                fpsText.substr(0, 5) == "23.97";
   // A missing template gives an empty profile; nothing is created in the profile library.
   std::vector<std::string> lines;
   for (const std::string& line : SplitLines(TemplateText(ReadBytes(templatePath))))

@@ -11,6 +11,7 @@
 #include "avisynth/source_lines.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/deinterlace_code.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/ascii_case.h"
@@ -356,18 +357,18 @@ void ReportAndDecideDeinterlacing(const FieldOrderFinding& order, const std::str
   if (choice == "AUTO") {
     for (const std::string& message : AutoRuleMessages()) {
       LogLine(message);
-      deinterlaceCode = message == "The Movie is declared to telecined"     ? "2"
-                        : message == "The Movie is declared to progressive" ? "0"
-                                                                            : "1";
+      deinterlaceCode = message == "The Movie is declared to telecined"     ? DeinterlaceTelecined
+                        : message == "The Movie is declared to progressive" ? DeinterlaceProgressive
+                                                                            : DeinterlaceInterlaced;
     }
   } else if (choice == "Safe" && IntegerPercent(progressiveSections) <= 95) {
     gui::SetState(GadgetHqDeinterlace, 1);
     if (IntegerPercent(telecinedSections) > IntegerPercent(interlacedSections)) {
       LogLine("The Movie is declared to telecined");
-      deinterlaceCode = "2";
+      deinterlaceCode = DeinterlaceTelecined;
     } else {
       LogLine("The Movie is declared to interlaced");
-      deinterlaceCode = "1";
+      deinterlaceCode = DeinterlaceInterlaced;
     }
   }
 }

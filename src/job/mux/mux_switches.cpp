@@ -16,6 +16,7 @@
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/deinterlace_code.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
@@ -329,8 +330,9 @@ void SetMp4DeviceSwitch() {
 // Step 17.
 void RewriteFpsAfterInverseTelecine() {
   const std::string deinterlacer = gui::GetText(GadgetDeinterlacer);
-  if (fpsText.substr(0, 5) == "29.97" && (deinterlaceCode == "2" || deinterlaceCode == "5" || deinterlacer == "Film" ||
-                                          deinterlacer == "Decimating" || deinterlacer == "Decimating Anime"))
+  if (fpsText.substr(0, 5) == "29.97" &&
+      (deinterlaceCode == DeinterlaceTelecined || deinterlaceCode == DeinterlaceFilm || deinterlacer == "Film" ||
+       deinterlacer == "Decimating" || deinterlacer == "Decimating Anime"))
     fpsText = "23.976";
 }
 
