@@ -8,6 +8,8 @@
 
 #include "generated_media.h"
 #include "mp4box_plan.h"
+#include "timed_movie.h"
+#include "video_timing.h"
 
 namespace tolvana::testing {
 namespace {
@@ -90,6 +92,38 @@ TEST(Mp4BoxArguments, RawExtractionAndRefusals) {
   }
 }
 
+TEST(Mp4BoxFrameRate, RateTextsAsExactRatios) {
+  struct Case {
+    const char* text;
+    int numerator, denominator;
+  };
+  const Case cases[] = {
+      {"", 25, 1},
+      {"25", 25, 1},
+      {"25.000", 25, 1},
+      {"23.976", 24000, 1001},
+      {"23.97", 24000, 1001},
+      {"29.97", 30000, 1001},
+      {"29.970", 30000, 1001},
+      {"59.940", 60000, 1001},
+      {"24", 24, 1},
+      {"30.000", 30, 1},
+      {"24.800", 124, 5},
+      {"24000/1001", 24000, 1001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    muxtool::FrameRate rate;
+    ASSERT_TRUE(muxtool::ReadFrameRate(c.text, rate));
+    EXPECT_EQ(c.numerator, rate.numerator);
+    EXPECT_EQ(c.denominator, rate.denominator);
+  }
+  for (const char* refused : {"abc", "0", "-25", "25fps", "1/0", "25/x"}) {
+    muxtool::FrameRate rate;
+    EXPECT_FALSE(muxtool::ReadFrameRate(refused, rate)) << refused;
+  }
+}
+
 class Mp4BoxRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,6 +159,39 @@ TEST_F(Mp4BoxRunTest, RawStreamAtTheRateWithAspectAndLanguage) {
                                         "compact", folder + "o.mp4"});
   EXPECT_NE(std::string::npos, probe.out.find("display_aspect_ratio=16:9|r_frame_rate=24000/1001")) << probe.out;
   EXPECT_NE(std::string::npos, probe.out.find("tag:language=ger")) << probe.out;
+}
+
+// Every kind of video the program gives MP4Box, at the program's rates (as
+// -fps writes them), with an AAC track: the movie shows the video's frames
+// in their order at the rate, from 0, with the sound.
+TEST_F(Mp4BoxRunTest, VideoTimedByItsFrameOrderAtTheRate) {
+  const std::pair<const char*, const char*> rates[] = {
+      {"25", "25.000"}, {"24000/1001", "23.976"}, {"30000/1001", "29.970"}};
+  int number = 0;
+  for (const VideoKind* kind : {&kX264Pyramid, &kXvidPackedRaw, &kXvidPackedAvi}) {
+    for (const auto& [rate, fps] : rates) {
+      SCOPED_TRACE(std::string(kind->name) + " at " + fps);
+      const std::string work = folder + "case" + std::to_string(++number) + "/";
+      std::filesystem::create_directories(work);
+      std::string error;
+      ASSERT_TRUE(MakeVideo(*kind, rate, 48, work, error)) << error;
+      const RunResult result =
+          Mp4Box({"-add", work + kind->file, "-add", folder + "a.m4a:lang=eng", "-fps", fps, "-new", work + "o.mp4"});
+      ASSERT_EQ(0, result.code) << result.err;
+      EXPECT_EQ("", result.err);
+      ExpectTimedMovie(work + "o.mp4", *kind, work, rate, 1, true);
+    }
+  }
+}
+
+TEST_F(Mp4BoxRunTest, VideoWithoutFramesFailsAndLeavesNothing) {
+  { std::ofstream(folder + "broken.264") << "no video in here"; }
+  const RunResult result = Mp4Box({"-add", folder + "broken.264", "-fps", "25.000", "-new", folder + "o.mp4"});
+  EXPECT_NE(0, result.code);
+  EXPECT_NE(std::string::npos, result.err.find("broken.264")) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(folder + "o.mp4"));
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find("partial")) << entry.path();
 }
 
 TEST_F(Mp4BoxRunTest, ExistingNewFileIsNeverReplaced) {
