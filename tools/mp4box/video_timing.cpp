@@ -50,66 +50,61 @@ bool RunMkvmerge(const std::vector<std::string>& argv, std::string& error) {
   return false;
 }
 
-// The packets of the first video stream of `file`, in their order there,
-// with that stream's parameters.
-bool ReadVideoPackets(const std::string& file, std::vector<AVPacket*>& packets, AVCodecParameters* parameters,
-                      std::string& error) {
-  AVFormatContext* input = nullptr;
-  int result = avformat_open_input(&input, FfmpegFile(file).c_str(), nullptr, nullptr);
-  if (result >= 0) result = avformat_find_stream_info(input, nullptr);
-  if (result < 0) {
-    error = "cannot read the timed video " + file + ": " + AvError(result);
-    avformat_close_input(&input);
-    return false;
-  }
-  const int stream = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (stream < 0) {
-    error = "no video stream in " + file;
-    avformat_close_input(&input);
-    return false;
-  }
-  avcodec_parameters_copy(parameters, input->streams[stream]->codecpar);
-  for (;;) {
-    AVPacket* packet = av_packet_alloc();
-    result = av_read_frame(input, packet);
+// The packets of the first video stream of a file, one after the other.
+class VideoPackets {
+ public:
+  ~VideoPackets() { avformat_close_input(&input_); }
+  bool Open(const std::string& file, std::string& error) {
+    int result = avformat_open_input(&input_, FfmpegFile(file).c_str(), nullptr, nullptr);
+    if (result >= 0) result = avformat_find_stream_info(input_, nullptr);
     if (result < 0) {
-      av_packet_free(&packet);
-      break;
+      error = "cannot read the timed video " + file + ": " + AvError(result);
+      return false;
     }
-    if (packet->stream_index == stream)
-      packets.push_back(packet);
-    else
-      av_packet_free(&packet);
+    stream_ = av_find_best_stream(input_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream_ < 0) error = "no video stream in " + file;
+    return stream_ >= 0;
   }
-  avformat_close_input(&input);
-  if (result != AVERROR_EOF) {
-    error = "cannot read " + file + ": " + AvError(result);
-    return false;
+  const AVCodecParameters* Parameters() const { return input_->streams[stream_]->codecpar; }
+  // The next packet into `packet`; false at the end (`error` empty) or on a failure.
+  bool Next(AVPacket* packet, std::string& error) {
+    for (;;) {
+      av_packet_unref(packet);
+      const int result = av_read_frame(input_, packet);
+      if (result < 0) {
+        if (result != AVERROR_EOF) error = "cannot read the timed video: " + AvError(result);
+        return false;
+      }
+      if (packet->stream_index == stream_) return true;
+    }
   }
-  if (packets.empty()) {
-    error = "no frames in the video";
-    return false;
-  }
-  return true;
-}
+
+ private:
+  AVFormatContext* input_ = nullptr;
+  int stream_ = -1;
+};
 
 // The place of each frame (in decoding order) in the order of display, from
 // the presentation times mkvmerge gave them. Only their order counts: a
 // placeholder frame that mkvmerge dropped leaves a gap in its times.
-bool DisplayOrder(const std::vector<AVPacket*>& packets, std::vector<long long>& shown, std::string& error) {
-  std::vector<std::size_t> byTime(packets.size());
-  std::iota(byTime.begin(), byTime.end(), 0);
-  for (const AVPacket* packet : packets) {
-    if (packet->pts == AV_NOPTS_VALUE) {
-      error = "a frame of the video has no presentation time";
-      return false;
-    }
+bool DisplayOrder(const std::string& matroska, std::vector<long long>& shown, std::string& error) {
+  VideoPackets packets;
+  if (!packets.Open(matroska, error)) return false;
+  std::vector<int64_t> times;
+  AVPacket* packet = av_packet_alloc();
+  while (error.empty() && packets.Next(packet, error)) {
+    if (packet->pts == AV_NOPTS_VALUE) error = "a frame of the video has no presentation time";
+    times.push_back(packet->pts);
   }
-  std::stable_sort(byTime.begin(), byTime.end(),
-                   [&](std::size_t a, std::size_t b) { return packets[a]->pts < packets[b]->pts; });
-  shown.assign(packets.size(), 0);
+  av_packet_free(&packet);
+  if (error.empty() && times.empty()) error = "no frames in the video";
+  if (!error.empty()) return false;
+  std::vector<std::size_t> byTime(times.size());
+  std::iota(byTime.begin(), byTime.end(), 0);
+  std::stable_sort(byTime.begin(), byTime.end(), [&](std::size_t a, std::size_t b) { return times[a] < times[b]; });
+  shown.assign(times.size(), 0);
   for (std::size_t place = 0; place < byTime.size(); ++place) {
-    if (place > 0 && packets[byTime[place]]->pts == packets[byTime[place - 1]]->pts) {
+    if (place > 0 && times[byTime[place]] == times[byTime[place - 1]]) {
       error = "two frames of the video have the same presentation time";
       return false;
     }
@@ -120,15 +115,17 @@ bool DisplayOrder(const std::vector<AVPacket*>& packets, std::vector<long long>&
 
 // Writes the frames into an MP4 at the rate: presented at their place in
 // the display order, decoded one frame apart and no later than shown.
-bool WriteTimed(const std::string& timed, const std::vector<AVPacket*>& packets, const std::vector<long long>& shown,
-                const AVCodecParameters* parameters, const FrameRate& rate, std::string& error) {
+bool WriteTimed(const std::string& matroska, const std::vector<long long>& shown, const FrameRate& rate,
+                const std::string& timed, std::string& error) {
   long long delay = 0;  // frames by which decoding runs ahead of display
-  for (std::size_t i = 0; i < packets.size(); ++i) delay = std::max(delay, static_cast<long long>(i) - shown[i]);
+  for (std::size_t i = 0; i < shown.size(); ++i) delay = std::max(delay, static_cast<long long>(i) - shown[i]);
+  VideoPackets packets;
+  if (!packets.Open(matroska, error)) return false;
   AVFormatContext* output = nullptr;
   int result = avformat_alloc_output_context2(&output, nullptr, "mp4", timed.c_str());
   AVStream* stream = result >= 0 ? avformat_new_stream(output, nullptr) : nullptr;
   if (stream) {
-    result = avcodec_parameters_copy(stream->codecpar, parameters);
+    result = avcodec_parameters_copy(stream->codecpar, packets.Parameters());
     stream->codecpar->codec_tag = 0;
     stream->time_base = AVRational{1, rate.numerator};
     stream->avg_frame_rate = stream->r_frame_rate = AVRational{rate.numerator, rate.denominator};
@@ -137,8 +134,9 @@ bool WriteTimed(const std::string& timed, const std::vector<AVPacket*>& packets,
   if (result >= 0 && stream) result = avformat_write_header(output, nullptr);
   // The muxer may choose its own time base; times are given in ours.
   const AVRational ours{1, rate.numerator};
-  for (std::size_t i = 0; result >= 0 && stream && i < packets.size(); ++i) {
-    AVPacket* packet = packets[i];
+  AVPacket* packet = av_packet_alloc();
+  std::size_t i = 0;
+  for (; result >= 0 && stream && i < shown.size() && packets.Next(packet, error); ++i) {
     packet->stream_index = 0;
     packet->pts = av_rescale_q(shown[i] * rate.denominator, ours, stream->time_base);
     packet->dts = av_rescale_q((static_cast<long long>(i) - delay) * rate.denominator, ours, stream->time_base);
@@ -146,10 +144,12 @@ bool WriteTimed(const std::string& timed, const std::vector<AVPacket*>& packets,
     packet->pos = -1;
     result = av_write_frame(output, packet);
   }
-  if (result >= 0 && stream) result = av_write_trailer(output);
+  av_packet_free(&packet);
+  if (result >= 0 && stream && error.empty() && i == shown.size()) result = av_write_trailer(output);
   if (output && output->pb) avio_closep(&output->pb);
   avformat_free_context(output);
-  if (!stream || result < 0) {
+  if (!error.empty()) return false;
+  if (!stream || result < 0 || i != shown.size()) {
     error = "cannot write the timed video " + timed + (result < 0 ? ": " + AvError(result) : "");
     return false;
   }
@@ -214,13 +214,8 @@ bool TimeVideo(const std::string& video, const FrameRate& rate, const std::strin
                               "--default-duration", "0:" + ratio + "fps", source},
                              error);
   std::remove(avi.c_str());
-  std::vector<AVPacket*> packets;
-  AVCodecParameters* parameters = avcodec_parameters_alloc();
   std::vector<long long> shown;
-  done = done && ReadVideoPackets(matroska, packets, parameters, error) && DisplayOrder(packets, shown, error) &&
-         WriteTimed(timed, packets, shown, parameters, rate, error);
-  for (AVPacket*& packet : packets) av_packet_free(&packet);
-  avcodec_parameters_free(&parameters);
+  done = done && DisplayOrder(matroska, shown, error) && WriteTimed(matroska, shown, rate, timed, error);
   std::remove(matroska.c_str());
   if (!done) std::remove(timed.c_str());
   return done;
