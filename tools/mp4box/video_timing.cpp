@@ -208,11 +208,13 @@ bool TimeVideo(const std::string& video, const FrameRate& rate, const std::strin
     source = std::filesystem::absolute(avi).string();
   }
   // MPEG-4 in native form: mkvmerge then unpacks packed B-frames and times
-  // the frames by their types.
-  done = done && RunMkvmerge({kMkvmerge, "-q", "-o", std::filesystem::absolute(matroska).string(), "--engage",
-                              "native_mpeg4", "-A", "-S", "-B", "-T", "-M", "--no-chapters", "--no-global-tags",
-                              "--default-duration", "0:" + ratio + "fps", source},
-                             error);
+  // the frames by their types. H.264's own timing information is set to the
+  // rate: muxers and players take a frame's duration from it.
+  done = done &&
+         RunMkvmerge({kMkvmerge, "-q", "-o", std::filesystem::absolute(matroska).string(), "--engage", "native_mpeg4",
+                      "-A", "-S", "-B", "-T", "-M", "--no-chapters", "--no-global-tags", "--default-duration",
+                      "0:" + ratio + "fps", "--fix-bitstream-timing-information", "0:1", source},
+                     error);
   std::remove(avi.c_str());
   std::vector<long long> shown;
   done = done && DisplayOrder(matroska, shown, error) && WriteTimed(matroska, shown, rate, timed, error);

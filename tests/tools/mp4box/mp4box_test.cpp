@@ -163,24 +163,39 @@ TEST_F(Mp4BoxRunTest, RawStreamAtTheRateWithAspectAndLanguage) {
 
 // Every kind of video the program gives MP4Box, at the program's rates (as
 // -fps writes them), with an AAC track: the movie shows the video's frames
-// in their order at the rate, from 0, with the sound.
+// in their order at the rate, from 0, with the sound. A rate asked that is
+// not the encoder's own (a frame-rate change) is the movie's.
 TEST_F(Mp4BoxRunTest, VideoTimedByItsFrameOrderAtTheRate) {
-  const std::pair<const char*, const char*> rates[] = {
-      {"25", "25.000"}, {"24000/1001", "23.976"}, {"30000/1001", "29.970"}};
+  struct Case {
+    const VideoKind* kind;
+    const char* made;  // the encoder's rate
+    const char* fps;   // -fps
+    const char* rate;  // the movie's
+  };
+  const Case cases[] = {
+      {&kX264Pyramid, "25", "25.000", "25"},
+      {&kX264Pyramid, "24000/1001", "23.976", "24000/1001"},
+      {&kX264Pyramid, "30000/1001", "29.970", "30000/1001"},
+      {&kX264Pyramid, "25", "23.976", "24000/1001"},
+      {&kXvidPackedRaw, "25", "25.000", "25"},
+      {&kXvidPackedRaw, "24000/1001", "23.976", "24000/1001"},
+      {&kXvidPackedRaw, "30000/1001", "29.970", "30000/1001"},
+      {&kXvidPackedAvi, "25", "25.000", "25"},
+      {&kXvidPackedAvi, "24000/1001", "23.976", "24000/1001"},
+      {&kXvidPackedAvi, "30000/1001", "29.970", "30000/1001"},
+  };
   int number = 0;
-  for (const VideoKind* kind : {&kX264Pyramid, &kXvidPackedRaw, &kXvidPackedAvi}) {
-    for (const auto& [rate, fps] : rates) {
-      SCOPED_TRACE(std::string(kind->name) + " at " + fps);
-      const std::string work = folder + "case" + std::to_string(++number) + "/";
-      std::filesystem::create_directories(work);
-      std::string error;
-      ASSERT_TRUE(MakeVideo(*kind, rate, 48, work, error)) << error;
-      const RunResult result =
-          Mp4Box({"-add", work + kind->file, "-add", folder + "a.m4a:lang=eng", "-fps", fps, "-new", work + "o.mp4"});
-      ASSERT_EQ(0, result.code) << result.err;
-      EXPECT_EQ("", result.err);
-      ExpectTimedMovie(work + "o.mp4", *kind, work, rate, 1, true);
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind->name) + " made at " + c.made + ", -fps " + c.fps);
+    const std::string work = folder + "case" + std::to_string(++number) + "/";
+    std::filesystem::create_directories(work);
+    std::string error;
+    ASSERT_TRUE(MakeVideo(*c.kind, c.made, 48, work, error)) << error;
+    const RunResult result =
+        Mp4Box({"-add", work + c.kind->file, "-add", folder + "a.m4a:lang=eng", "-fps", c.fps, "-new", work + "o.mp4"});
+    ASSERT_EQ(0, result.code) << result.err;
+    EXPECT_EQ("", result.err);
+    ExpectTimedMovie(work + "o.mp4", *c.kind, work, c.rate, 1, true);
   }
 }
 

@@ -111,19 +111,29 @@ TEST_F(TsMuxerRunTest, BdavPacketsWithTheTracksAndLanguages) {
 // x264's stream with B-frames and their pyramid at the program's rates (as
 // m2ts.meta writes them), with AC-3 and MP3 tracks: the transport stream
 // shows the frames in their order at the rate, the sound with the picture.
+// A rate asked that is not the encoder's own (a frame-rate change) is the
+// movie's.
 TEST_F(TsMuxerRunTest, VideoTimedByItsFrameOrderAtTheRate) {
-  const std::pair<const char*, const char*> rates[] = {{"25", "25"}, {"24000/1001", "23.976"}, {"30000/1001", "29.97"}};
+  struct Case {
+    const char* made;  // the encoder's rate
+    const char* fps;   // fps= of the video line
+    const char* rate;  // the movie's
+  };
+  const Case cases[] = {{"25", "25", "25"},
+                        {"24000/1001", "23.976", "24000/1001"},
+                        {"30000/1001", "29.97", "30000/1001"},
+                        {"25", "23.976", "24000/1001"}};
   int number = 0;
-  for (const auto& [rate, fps] : rates) {
-    SCOPED_TRACE(std::string("fps=") + fps);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("made at ") + c.made + ", fps=" + c.fps);
     const std::string work = folder + "case" + std::to_string(++number) + "/";
     std::filesystem::create_directories(work);
     std::string error;
-    ASSERT_TRUE(MakeVideo(kX264Pyramid, rate, 48, work, error)) << error;
-    WriteMeta("MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr --vbv-len=500", fps, work + kX264Pyramid.file);
+    ASSERT_TRUE(MakeVideo(kX264Pyramid, c.made, 48, work, error)) << error;
+    WriteMeta("MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr --vbv-len=500", c.fps, work + kX264Pyramid.file);
     const RunResult result = TsMuxer(work + "o.m2ts");
     ASSERT_EQ(0, result.code) << result.err;
-    ExpectTimedMovie(work + "o.m2ts", kX264Pyramid, work, rate, 2, false);
+    ExpectTimedMovie(work + "o.m2ts", kX264Pyramid, work, c.rate, 2, false);
   }
 }
 
