@@ -199,14 +199,22 @@ TEST_F(Mp4BoxRunTest, VideoTimedByItsFrameOrderAtTheRate) {
   }
 }
 
-TEST_F(Mp4BoxRunTest, VideoWithoutFramesFailsAndLeavesNothing) {
+// A video that cannot be read (no frames; an MPEG-4 stream under an H.264
+// name, which mkvmerge refuses) fails with its name and leaves nothing.
+TEST_F(Mp4BoxRunTest, UnreadableVideoFailsAndLeavesNothing) {
   { std::ofstream(folder + "broken.264") << "no video in here"; }
-  const RunResult result = Mp4Box({"-add", folder + "broken.264", "-fps", "25.000", "-new", folder + "o.mp4"});
-  EXPECT_NE(0, result.code);
-  EXPECT_NE(std::string::npos, result.err.find("broken.264")) << result.err;
-  EXPECT_FALSE(std::filesystem::exists(folder + "o.mp4"));
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    EXPECT_EQ(std::string::npos, entry.path().filename().string().find("partial")) << entry.path();
+  std::string error;
+  ASSERT_TRUE(MakeVideo(kXvidPackedRaw, "25", 12, folder, error)) << error;
+  std::filesystem::rename(folder + kXvidPackedRaw.file, folder + "wrong.264");
+  for (const char* video : {"broken.264", "wrong.264"}) {
+    SCOPED_TRACE(video);
+    const RunResult result = Mp4Box({"-add", folder + video, "-fps", "25.000", "-new", folder + "o.mp4"});
+    EXPECT_NE(0, result.code);
+    EXPECT_NE(std::string::npos, result.err.find(video)) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(folder + "o.mp4"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_EQ(std::string::npos, entry.path().filename().string().find("partial")) << entry.path();
+  }
 }
 
 TEST_F(Mp4BoxRunTest, ExistingNewFileIsNeverReplaced) {
