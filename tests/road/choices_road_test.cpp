@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "road/muxed_times.h"
 #include "road/road_fixture.h"
 
 namespace tolvana {
@@ -83,6 +84,10 @@ TEST_P(ChoicesRoadTest, MakesTheMovieOfTheChoices) {
     EXPECT_GE(size, window.low) << "the movie is smaller than the accepted window";
     EXPECT_LE(size, window.high) << "the movie is larger than the accepted window";
   }
+  // MP4 and M2TS play right: x264's B-frames in their order, the sound with the picture.
+  const std::string container = stdfs::path(movie).extension().string();
+  if (container == ".mp4" || container == ".m2ts")
+    testing::ExpectMuxedTimes(movie, static_cast<int>(testing::Words(c.audio).size()));
   if (c.width > 0) {
     EXPECT_EQ(testing::VideoEntry(movie, "width"), std::to_string(c.width));
     EXPECT_EQ(testing::VideoEntry(movie, "height"), std::to_string(c.height));

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "road/muxed_times.h"
+
 namespace tolvana::testing {
 
 namespace stdfs = std::filesystem;
@@ -64,6 +66,8 @@ void CodecRoadTest::RunCase(const CodecRoadCase& c) {
     const double wanted = target - audio;
     EXPECT_LE(std::fabs(size - wanted), wanted * c.targetPercent / 100) << size << " bytes for " << wanted;
   }
+  // An MP4 plays right: the codec's B-frames in their order, the sound with the picture.
+  if (stdfs::path(movie).extension() == ".mp4") ExpectMuxedTimes(movie, 1);
   ExpectCroppedAndResized(movie);
   const int width = ScriptWidth(log);
   if (width > 0) EXPECT_EQ(VideoEntry(movie, "width"), std::to_string(width)) << log;

@@ -12,10 +12,8 @@ std::vector<std::string> FfmpegStart();
 // "file:" + the absolute path: ffmpeg then takes no name for an option or protocol.
 std::string FfmpegFile(const std::string& path);
 
-// The input arguments of a raw H.264 stream at a frame rate ("25", "23.976"):
-// the rate read as ffmpeg's input rate, the NTSC rates as their exact ratios,
-// since the rate of the stream's own timing information would win otherwise.
-std::vector<std::string> RawH264Input(const std::string& fps);
+// The extension of a path, lower-cased: ".264".
+std::string ExtensionOf(const std::string& path);
 
 // Runs argv (argv[0] a path) with this process's standard handles: true when
 // it ended with exit code 0, otherwise false with a message in `error`.

@@ -9,24 +9,13 @@
 #include "ffmpeg_mux.h"
 #include "mp4box_plan.h"
 #include "platform/process/process.h"
+#include "video_timing.h"
 
 namespace {
 
 using namespace tolvana;
 using namespace tolvana::muxtool;
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
-
-std::string ExtensionOf(const std::string& path) { return Lower(std::filesystem::path(path).extension().string()); }
-
-bool IsRawVideo(const std::string& path) {
-  const std::string extension = ExtensionOf(path);
-  return extension == ".264" || extension == ".h264" || extension == ".avc" || extension == ".jsv";
-}
 bool IsTextSubtitle(const std::string& path) {
   const std::string extension = ExtensionOf(path);
   return extension == ".srt" || extension == ".ssa" || extension == ".ass";
@@ -39,6 +28,14 @@ std::string PartName(const std::string& target, int n) {
   std::snprintf(number, sizeof number, "_%03d", n);
   return (path.parent_path() / (path.stem().string() + number + path.extension().string())).string();
 }
+
+// Work files beside the new file, removed however the run ends.
+struct WorkFiles {
+  std::vector<std::string> paths;
+  ~WorkFiles() {
+    for (const std::string& path : paths) std::remove(path.c_str());
+  }
+};
 
 // -raw N file: the N-th track as <stem>_trackN.<codec's extension>.
 int ExtractRaw(const mp4box::Plan& plan) {
@@ -81,22 +78,36 @@ int Mux(const mp4box::Plan& plan) {
   std::string aspect;
   int audioCount = 0, inputCount = 0;
   bool textSubtitles = false, bitmapSubtitles = false;
+  WorkFiles work;
+  std::string error;
   for (const mp4box::Input& input : plan.inputs) {
     if (!std::filesystem::is_regular_file(input.path)) {
       std::cerr << "MP4Box: cannot open " << input.path << "\n";
       return 1;
     }
-    if (IsRawVideo(input.path)) {
-      const std::vector<std::string> raw = RawH264Input(plan.fps);
-      argv.insert(argv.end(), raw.begin(), raw.end());
+    const std::string number = std::to_string(inputCount++);
+    std::string track = input.track > 0 ? ":" + std::to_string(input.track - 1) : "";
+    const std::string kind =
+        ProbeValue(input.path, input.track > 0 ? std::to_string(input.track - 1) : "0", "stream=codec_type");
+    std::string file = input.path;
+    if (kind == "video" && NeedsTiming(input.path)) {
+      // Raw streams and AVI are imported at -fps with the times their frame order gives.
+      FrameRate rate;
+      if (!ReadFrameRate(plan.fps, rate)) {
+        std::cerr << "MP4Box: -fps needs a frame rate, not \"" << plan.fps << "\"\n";
+        return 1;
+      }
+      file = PartialName(plan.newFile) + ".video" + number + ".mp4";
+      work.paths.push_back(file);
+      if (!TimeVideo(input.path, rate, file, error)) {
+        std::cerr << "MP4Box: " << input.path << ": " << error << "\n";
+        return 1;
+      }
+      track = "";
     }
     if (!input.delayMs.empty())
       argv.insert(argv.end(), {"-itsoffset", std::to_string(std::atof(input.delayMs.c_str()) / 1000.0)});
-    argv.insert(argv.end(), {"-i", FfmpegFile(input.path)});
-    const std::string number = std::to_string(inputCount++);
-    const std::string track = input.track > 0 ? ":" + std::to_string(input.track - 1) : "";
-    const std::string kind =
-        ProbeValue(input.path, input.track > 0 ? std::to_string(input.track - 1) : "0", "stream=codec_type");
+    argv.insert(argv.end(), {"-i", FfmpegFile(file)});
     if (kind == "video") {
       maps.insert(maps.end(), {"-map", number + ":v" + (track.empty() ? ":0" : track)});
       if (!input.aspect.empty()) aspect = input.aspect;
@@ -114,7 +125,6 @@ int Mux(const mp4box::Plan& plan) {
       return 1;
     }
   }
-  std::string error;
   const std::string metadata = PartialName(plan.newFile) + ".chapters";
   int chapterInput = -1;
   if (!plan.chapters.empty()) {

@@ -9,6 +9,7 @@
 
 #include "ffmpeg_mux.h"
 #include "meta_file.h"
+#include "video_timing.h"
 
 namespace {
 
@@ -64,16 +65,15 @@ int main(int argc, char** argv) {
     const bool video = track.codec == "V_MPEG4/ISO/AVC";
     std::string file = track.file;
     if (video) {
-      // A raw stream has no time stamps; MP4 gives its frames theirs at the rate.
+      // A raw stream has no time stamps: its frames get theirs from their order at the rate.
+      FrameRate rate;
+      if (!ReadFrameRate(track.fps, rate)) {
+        std::cerr << "tsMuxeR: fps=" << track.fps << " of " << track.file << " is no frame rate\n";
+        return 1;
+      }
       file = videoTimed;
-      std::vector<std::string> wrap = FfmpegStart();
-      const std::vector<std::string> raw = RawH264Input(track.fps);
-      wrap.insert(wrap.end(), raw.begin(), raw.end());
-      wrap.insert(wrap.end(),
-                  {"-i", FfmpegFile(track.file), "-map", "0:v:0", "-c", "copy", "-f", "mp4", FfmpegFile(file)});
-      if (!RunTool(wrap, error)) {
-        std::remove(videoTimed.c_str());
-        std::cerr << "tsMuxeR: " << error << "\n";
+      if (!TimeVideo(track.file, rate, file, error)) {
+        std::cerr << "tsMuxeR: " << track.file << ": " << error << "\n";
         return 1;
       }
     }

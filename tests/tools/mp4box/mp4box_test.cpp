@@ -8,6 +8,8 @@
 
 #include "generated_media.h"
 #include "mp4box_plan.h"
+#include "timed_movie.h"
+#include "video_timing.h"
 
 namespace tolvana::testing {
 namespace {
@@ -90,6 +92,38 @@ TEST(Mp4BoxArguments, RawExtractionAndRefusals) {
   }
 }
 
+TEST(Mp4BoxFrameRate, RateTextsAsExactRatios) {
+  struct Case {
+    const char* text;
+    int numerator, denominator;
+  };
+  const Case cases[] = {
+      {"", 25, 1},
+      {"25", 25, 1},
+      {"25.000", 25, 1},
+      {"23.976", 24000, 1001},
+      {"23.97", 24000, 1001},
+      {"29.97", 30000, 1001},
+      {"29.970", 30000, 1001},
+      {"59.940", 60000, 1001},
+      {"24", 24, 1},
+      {"30.000", 30, 1},
+      {"24.800", 124, 5},
+      {"24000/1001", 24000, 1001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    muxtool::FrameRate rate;
+    ASSERT_TRUE(muxtool::ReadFrameRate(c.text, rate));
+    EXPECT_EQ(c.numerator, rate.numerator);
+    EXPECT_EQ(c.denominator, rate.denominator);
+  }
+  for (const char* refused : {"abc", "0", "-25", "25fps", "1/0", "25/x"}) {
+    muxtool::FrameRate rate;
+    EXPECT_FALSE(muxtool::ReadFrameRate(refused, rate)) << refused;
+  }
+}
+
 class Mp4BoxRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,6 +159,62 @@ TEST_F(Mp4BoxRunTest, RawStreamAtTheRateWithAspectAndLanguage) {
                                         "compact", folder + "o.mp4"});
   EXPECT_NE(std::string::npos, probe.out.find("display_aspect_ratio=16:9|r_frame_rate=24000/1001")) << probe.out;
   EXPECT_NE(std::string::npos, probe.out.find("tag:language=ger")) << probe.out;
+}
+
+// Every kind of video the program gives MP4Box, at the program's rates (as
+// -fps writes them), with an AAC track: the movie shows the video's frames
+// in their order at the rate, from 0, with the sound. A rate asked that is
+// not the encoder's own (a frame-rate change) is the movie's.
+TEST_F(Mp4BoxRunTest, VideoTimedByItsFrameOrderAtTheRate) {
+  struct Case {
+    const VideoKind* kind;
+    const char* made;  // the encoder's rate
+    const char* fps;   // -fps
+    const char* rate;  // the movie's
+  };
+  const Case cases[] = {
+      {&kX264Pyramid, "25", "25.000", "25"},
+      {&kX264Pyramid, "24000/1001", "23.976", "24000/1001"},
+      {&kX264Pyramid, "30000/1001", "29.970", "30000/1001"},
+      {&kX264Pyramid, "25", "23.976", "24000/1001"},
+      {&kXvidPackedRaw, "25", "25.000", "25"},
+      {&kXvidPackedRaw, "24000/1001", "23.976", "24000/1001"},
+      {&kXvidPackedRaw, "30000/1001", "29.970", "30000/1001"},
+      {&kXvidPackedAvi, "25", "25.000", "25"},
+      {&kXvidPackedAvi, "24000/1001", "23.976", "24000/1001"},
+      {&kXvidPackedAvi, "30000/1001", "29.970", "30000/1001"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind->name) + " made at " + c.made + ", -fps " + c.fps);
+    const std::string work = folder + "case" + std::to_string(++number) + "/";
+    std::filesystem::create_directories(work);
+    std::string error;
+    ASSERT_TRUE(MakeVideo(*c.kind, c.made, 48, work, error)) << error;
+    const RunResult result =
+        Mp4Box({"-add", work + c.kind->file, "-add", folder + "a.m4a:lang=eng", "-fps", c.fps, "-new", work + "o.mp4"});
+    ASSERT_EQ(0, result.code) << result.err;
+    EXPECT_EQ("", result.err);
+    ExpectTimedMovie(work + "o.mp4", *c.kind, work, c.rate, 1, true);
+  }
+}
+
+// A video that cannot be read (no frames; an MPEG-4 stream under an H.264
+// name, which mkvmerge refuses) fails with its name and leaves nothing.
+TEST_F(Mp4BoxRunTest, UnreadableVideoFailsAndLeavesNothing) {
+  { std::ofstream(folder + "broken.264") << "no video in here"; }
+  std::string error;
+  ASSERT_TRUE(MakeVideo(kXvidPackedRaw, "25", 12, folder, error)) << error;
+  std::filesystem::rename(folder + kXvidPackedRaw.file, folder + "wrong.264");
+  for (const char* video : {"broken.264", "wrong.264"}) {
+    SCOPED_TRACE(video);
+    const RunResult result = Mp4Box({"-add", folder + video, "-fps", "25.000", "-new", folder + "o.mp4"});
+    EXPECT_NE(0, result.code);
+    EXPECT_NE(std::string::npos, result.err.find(video)) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(folder + "o.mp4"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_EQ(std::string::npos, entry.path().filename().string().find("partial")) << entry.path();
+  }
 }
 
 TEST_F(Mp4BoxRunTest, ExistingNewFileIsNeverReplaced) {

@@ -8,6 +8,7 @@
 
 #include "generated_media.h"
 #include "meta_file.h"
+#include "timed_movie.h"
 
 namespace tolvana::testing {
 namespace {
@@ -68,8 +69,9 @@ class TsMuxerRunTest : public ::testing::Test {
     ASSERT_TRUE(MakeMedia({"b.mp3", "", "", 1, {"-c:a", "libmp3lame"}, 50}, folder, error)) << error;
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
-  void WriteMeta(const std::string& muxopt, const std::string& fps) {
-    std::ofstream(folder + "m2ts.meta") << muxopt << "\r\nV_MPEG4/ISO/AVC,\"" << folder << "movie.264\", fps=" << fps
+  void WriteMeta(const std::string& muxopt, const std::string& fps) { WriteMeta(muxopt, fps, folder + "movie.264"); }
+  void WriteMeta(const std::string& muxopt, const std::string& fps, const std::string& video) {
+    std::ofstream(folder + "m2ts.meta") << muxopt << "\r\nV_MPEG4/ISO/AVC,\"" << video << "\", fps=" << fps
                                         << ", insertSEI, contSPS\r\nA_AC3, \"" << folder
                                         << "a.ac3\", timeshift=0, lang=eng\r\nA_MP3, \"" << folder
                                         << "b.mp3\", timeshift=0, lang=\r\n";
@@ -104,6 +106,35 @@ TEST_F(TsMuxerRunTest, BdavPacketsWithTheTracksAndLanguages) {
   ASSERT_TRUE(in.read(packet, sizeof packet));
   EXPECT_EQ('G', packet[4]);
   EXPECT_EQ('G', packet[192 + 4]);
+}
+
+// x264's stream with B-frames and their pyramid at the program's rates (as
+// m2ts.meta writes them), with AC-3 and MP3 tracks: the transport stream
+// shows the frames in their order at the rate, the sound with the picture.
+// A rate asked that is not the encoder's own (a frame-rate change) is the
+// movie's.
+TEST_F(TsMuxerRunTest, VideoTimedByItsFrameOrderAtTheRate) {
+  struct Case {
+    const char* made;  // the encoder's rate
+    const char* fps;   // fps= of the video line
+    const char* rate;  // the movie's
+  };
+  const Case cases[] = {{"25", "25", "25"},
+                        {"24000/1001", "23.976", "24000/1001"},
+                        {"30000/1001", "29.97", "30000/1001"},
+                        {"25", "23.976", "24000/1001"}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("made at ") + c.made + ", fps=" + c.fps);
+    const std::string work = folder + "case" + std::to_string(++number) + "/";
+    std::filesystem::create_directories(work);
+    std::string error;
+    ASSERT_TRUE(MakeVideo(kX264Pyramid, c.made, 48, work, error)) << error;
+    WriteMeta("MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr --vbv-len=500", c.fps, work + kX264Pyramid.file);
+    const RunResult result = TsMuxer(work + "o.m2ts");
+    ASSERT_EQ(0, result.code) << result.err;
+    ExpectTimedMovie(work + "o.m2ts", kX264Pyramid, work, c.rate, 2, false);
+  }
 }
 
 TEST_F(TsMuxerRunTest, SplitSizeGivesNumberedParts) {
