@@ -79,7 +79,7 @@ class FfmsSource : public Clip {
   double time_base_ = 0.001;         // seconds per unit of times_
   FFMS_AudioSource* audio_ = nullptr;
   int source_frames_ = 0;
-  bool by_time_ = false;  // frames picked by time at the output rate
+  bool by_time_ = false;        // frames picked by time at the output rate
   bool variable_rate_ = false;  // the frames' times keep to no one rate
   double first_time_ = 0.0;
 };

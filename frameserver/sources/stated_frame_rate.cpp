@@ -19,9 +19,7 @@ mpeg::Rate RateOf(AVRational q) {
   return {unsigned(q.num), unsigned(q.den)};
 }
 
-bool StartsWith(const char* text, const char* prefix) {
-  return std::string(text).rfind(prefix, 0) == 0;
-}
+bool StartsWith(const char* text, const char* prefix) { return std::string(text).rfind(prefix, 0) == 0; }
 
 // The rate of the sequence header that libavformat keeps as the stream's
 // extradata (MPEG-1/2 video); 0/1 without one.
