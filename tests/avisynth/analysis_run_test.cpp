@@ -16,6 +16,7 @@
 #include "avisynth/autocrop_analysis.h"
 #include "avisynth/script_test_fixture.h"
 #include "avisynth/write_avisynth_script.h"
+#include "job/mux/mux_command_lines.h"
 #include "tools/mediainfo/generated_media.h"
 
 namespace tolvana {
@@ -173,6 +174,37 @@ TEST_F(AnalysisRunTest, MeasuresLetterboxedSourceAndItsScriptRendersTheCroppedSi
     const std::string header = y4m.substr(0, y4m.find('\n'));
     EXPECT_NE(header.find(" W640 "), std::string::npos) << header;
     EXPECT_NE(header.find(" H360 "), std::string::npos) << header;
+  }
+}
+
+// ffmpeg's AVI of MPEG-4 and MP3, whose muxer leaves an empty chunk for a
+// frame time with no frame: measured at its header's 25 frames a second by
+// each filter that opens it, and muxed at exactly that rate.
+TEST_F(AnalysisRunTest, FfmpegAviIsMeasuredAtItsStatedRateAndMuxedAtIt) {
+  const std::string source = Folder() + "ffmpeg.avi";
+  const testing::RunResult made =
+      tolvana::testing::Run({"ffmpeg", "-v",         "error",     "-y",
+                             "-f",     "lavfi",      "-i",        "testsrc2=size=320x240:rate=25,noise=alls=20:allf=t",
+                             "-f",     "lavfi",      "-i",        "sine=frequency=440:sample_rate=48000",
+                             "-t",     "5",          "-c:v",      "mpeg4",
+                             "-c:a",   "libmp3lame", "-shortest", source});
+  ASSERT_EQ(made.code, 0) << made.err;
+  for (int filter : {1, 0, 2}) {
+    SCOPED_TRACE("SourceFilter " + std::to_string(filter));
+    std::filesystem::remove_all(workDir);
+    std::filesystem::create_directories(workDir);
+    std::filesystem::remove(outputDir + "movie.log");
+    sourceType = 4;
+    sourceFilter = filter;
+    sourcePath = source;
+    fpsText.clear();
+    assumeFpsRate.clear();
+    AnalyseSourceAndAutocrop();
+    EXPECT_EQ(fpsText, "25.000000");
+    EXPECT_EQ(assumeFpsRate, "25,1");
+    EXPECT_NE(JobLog().find("Framerate:               25.000000\r\n"), std::string::npos) << JobLog();
+    EXPECT_EQ(MkvDurationSwitch(fpsText, "", "NONE"), " --default-duration 0:25000/1000fps ");
+    EXPECT_EQ(M2tsFpsParameter(fpsText), ", fps=25");
   }
 }
 
