@@ -56,6 +56,8 @@ const std::map<std::string, std::vector<std::string>>& MediaArgs() {
       {"program.mpg", Picture("720x576", "25") + Tone() + kMpeg2 + std::vector<std::string>{"-f", "mpeg"}},
       {"transport.ts", Picture("720x480", "30000/1001") + Tone() + kMpeg2 + std::vector<std::string>{"-f", "mpegts"}},
       {"disc.vob", Picture("720x576", "25") + Tone() + kMpeg2 + std::vector<std::string>{"-f", "vob"}},
+      {"avc.m2ts", Picture("320x240", "24000/1001") +
+                       std::vector<std::string>{"-c:v", "libx264", "-preset", "ultrafast", "-bf", "2", "-f", "mpegts"}},
       {"variable.mkv", kVariable},
       {"variable.mp4", kVariable},
   };
@@ -84,6 +86,16 @@ std::string IndexProject(const std::string& source) {
   return base + ".d2v";
 }
 
+// The AVC indexer's project of a transport stream, beside it.
+std::string AvcIndexProject(const std::string& source) {
+  const std::string project = source.substr(0, source.rfind('.')) + ".dga";
+  if (!std::filesystem::exists(project)) {
+    RunOutput r = RunProgram({DistPath("exe/DGavcdec/DGAVCIndex.exe"), "-i", source, "-o", project, "-e"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  return project;
+}
+
 std::string Reduced(std::int64_t num, std::int64_t den) {
   const std::int64_t g = std::gcd(num, den);
   return g ? std::to_string(num / g) + "/" + std::to_string(den / g) : "0/0";
@@ -109,6 +121,7 @@ TEST_P(SourceFrameRateTest, IsTheStatedRateExactly) {
   const std::string source = MediaFile(c.media);
   std::string opening = Substituted(c.opening, "{src}", source);
   if (opening.find("{d2v}") != std::string::npos) opening = Substituted(opening, "{d2v}", IndexProject(source));
+  if (opening.find("{dga}") != std::string::npos) opening = Substituted(opening, "{dga}", AvcIndexProject(source));
   const std::string report = dir_ / "frame.txt";
   const std::string script = dir_ / "time.avs";
   WriteScript(script, {"movie = " + opening, "filename=\"" + report + "\"", "sep=\" \"",
@@ -146,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"mpeg2_ts_project", "transport.ts", "mpeg2source(\"{d2v}\")", ""},
                       RateCase{"vob", "disc.vob", "directshowsource(\"{src}\")", ""},
                       RateCase{"vob_project", "disc.vob", "mpeg2source(\"{d2v}\")", ""},
+                      RateCase{"avc_ts_project", "avc.m2ts", "AVCSource(\"{dga}\")", ""},
                       RateCase{"variable_mkv_majority", "variable.mkv", "FFVideoSource(\"{src}\",seekmode=0)", "25/1"},
                       RateCase{"variable_mp4_majority", "variable.mp4", "FFVideoSource(\"{src}\",seekmode=0)", "25/1"}),
     [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
