@@ -37,6 +37,7 @@ class FfmsSource : public Clip {
   }
 
   void Open(const SourceSettings& s);
+  bool variable_rate() const { return variable_rate_; }
   // Each decoder seeks back to a key frame for a frame behind its last.
   FrameConcurrency Concurrency() const override { return FrameConcurrency::Sequential; }
 
@@ -354,6 +355,11 @@ void FfmsSource::FillAudio(void* buffer, std::int64_t start, std::int64_t count)
 }
 
 }  // namespace
+
+bool IsVariableRateSource(const Clip& clip) {
+  const auto* source = dynamic_cast<const FfmsSource*>(&clip);
+  return source && source->variable_rate();
+}
 
 ClipPtr OpenFfmsSource(const SourceSettings& settings) {
   InitFfms();
