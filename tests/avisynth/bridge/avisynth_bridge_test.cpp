@@ -56,6 +56,15 @@ class BridgeTest : public ::testing::Test {
   AvsVideoInformation record;
 };
 
+// Truth variables a script leaves, global or of its scope; anything else
+// is none.
+TEST_F(BridgeTest, ReadsTheTruthVariablesAScriptLeaves) {
+  ASSERT_NE(Open("global on = true\noff = false\nnumber = 1\ntext = \"true\"\nBlankClip()"), 0);
+  const std::pair<const char*, int> cases[] = {{"on", 1}, {"off", 0}, {"number", -1}, {"text", -1}, {"unset", -1}};
+  for (const auto& [name, truth] : cases) EXPECT_EQ(AvsGetBoolVariable(environment, name), truth) << name;
+  EXPECT_EQ(AvsGetBoolVariable(environment + 100, "on"), -1) << "no such environment";
+}
+
 TEST_F(BridgeTest, OpensAScriptTextWithItsVideoInformation) {
   const AvsHandle clip = Open("BlankClip(length=37, width=176, height=144, fps=30000, fps_denominator=1001)");
   ASSERT_NE(clip, 0) << LastError();
@@ -94,17 +103,29 @@ TEST_P(PictureTest, FramesAreRgbPicturesTheRightWayUp) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, PictureTest,
     ::testing::Values(
-        PictureCase{"RGB32", R"(BlankClip(width=64, height=24, color=$FF8000).AddBorders(0, 0, 0, 24, $0040C0))",
-                    {255, 128, 0}, {0, 64, 192}, 0},
-        PictureCase{"RGB24", R"(BlankClip(width=64, height=24, color=$FF0000, pixel_type="RGB24").AddBorders(0, 0, 0, 24, $00FF00))",
-                    {255, 0, 0}, {0, 255, 0}, 0},
-        PictureCase{"YV12", R"(BlankClip(width=64, height=24, color=$FFFFFF, pixel_type="YV12").AddBorders(0, 0, 0, 24, $000000))",
-                    {255, 255, 255}, {0, 0, 0}, 3}),
+        PictureCase{"RGB32",
+                    R"(BlankClip(width=64, height=24, color=$FF8000).AddBorders(0, 0, 0, 24, $0040C0))",
+                    {255, 128, 0},
+                    {0, 64, 192},
+                    0},
+        PictureCase{
+            "RGB24",
+            R"(BlankClip(width=64, height=24, color=$FF0000, pixel_type="RGB24").AddBorders(0, 0, 0, 24, $00FF00))",
+            {255, 0, 0},
+            {0, 255, 0},
+            0},
+        PictureCase{
+            "YV12",
+            R"(BlankClip(width=64, height=24, color=$FFFFFF, pixel_type="YV12").AddBorders(0, 0, 0, 24, $000000))",
+            {255, 255, 255},
+            {0, 0, 0},
+            3}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(BridgeTest, FramesOutsideTheClipAreItsFirstAndLast) {
-  const AvsHandle clip = Open("BlankClip(length=2, width=16, height=16, color=$FF0000) + "
-                              "BlankClip(length=3, width=16, height=16, color=$00FF00)");
+  const AvsHandle clip = Open(
+      "BlankClip(length=2, width=16, height=16, color=$FF0000) + "
+      "BlankClip(length=3, width=16, height=16, color=$00FF00)");
   ASSERT_NE(clip, 0) << LastError();
   const std::pair<int, Rgb> frames[] = {{-1, {255, 0, 0}}, {1, {255, 0, 0}}, {2, {0, 255, 0}}, {14, {0, 255, 0}}};
   for (const auto& [frame, colour] : frames) {

@@ -2,7 +2,8 @@
 // script (FramerateNumerator / FramerateDenominator, Framerate, Framecount,
 // as the analysis script writes them into frame.txt) equals the rate its
 // container states, as ffprobe reads it (r_frame_rate), exactly; a
-// variable-rate source runs at the rate most of its frames keep.
+// variable-rate source runs at the rate most of its frames keep, and the
+// source tells the script (FFVARIABLE_RATE) whether it is variable-rate.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,7 +45,8 @@ const std::map<std::string, std::vector<std::string>>& MediaArgs() {
       {"ffmpeg.avi", Picture("320x240", "25", "5") + Tone() +
                          std::vector<std::string>{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-shortest"}},
       // Rate 25 / scale 1 in the stream header, and a dropped frame every
-      // second as a capture leaves them: the frames still run at 25.
+      // second as a capture leaves them: the frames still run at 25, but
+      // their times stray from it by more than a frame.
       {"dropped.avi", Picture("320x240", "25", "5") + Tone() +
                           std::vector<std::string>{"-vf", "select='mod(n+1,25)'", "-fps_mode", "passthrough", "-c:v",
                                                    "mpeg4", "-q:v", "3", "-c:a", "libmp3lame", "-shortest"}},
@@ -104,8 +106,9 @@ std::string Reduced(std::int64_t num, std::int64_t den) {
 struct RateCase {
   const char* name;
   const char* media;
-  const char* opening;   // {src}: the media file, {d2v}: its index project
-  const char* expected;  // "": ffprobe's r_frame_rate of the file
+  const char* opening;    // {src}: the media file, {d2v}: its index project
+  const char* expected;   // "": ffprobe's r_frame_rate of the file
+  bool variable = false;  // the source tells the script it is variable-rate
 };
 
 void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
@@ -124,15 +127,17 @@ TEST_P(SourceFrameRateTest, IsTheStatedRateExactly) {
   if (opening.find("{dga}") != std::string::npos) opening = Substituted(opening, "{dga}", AvcIndexProject(source));
   const std::string report = dir_ / "frame.txt";
   const std::string script = dir_ / "time.avs";
-  WriteScript(script, {"movie = " + opening, "filename=\"" + report + "\"", "sep=\" \"",
-                       "WriteFile(movie,filename, \"FramerateNumerator\",\"sep\",\"FramerateDenominator\",\"sep\","
-                       "\"Framerate\",\"sep\",\"Framecount\")",
-                       "Trim(0,10)"});
+  // An index project's source of its own sets no variable.
+  WriteScript(script,
+              {"global FFVARIABLE_RATE = false", "movie = " + opening, "filename=\"" + report + "\"", "sep=\" \"",
+               "WriteFile(movie,filename, \"FramerateNumerator\",\"sep\",\"FramerateDenominator\",\"sep\","
+               "\"Framerate\",\"sep\",\"Framecount\",\"sep\",\"FFVARIABLE_RATE\")",
+               "Trim(0,10)"});
   RunOutput r =
       RunProgram({DistPath("bin/avsrender"), "-f", "null", script}, 120, {"XDG_CACHE_HOME=" + (dir_ / "cache")});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::vector<std::string> fields = Words(ReadFile(report));
-  ASSERT_GE(fields.size(), 4u) << ReadFile(report);
+  ASSERT_GE(fields.size(), 5u) << ReadFile(report);
   const std::int64_t num = std::atoll(fields[0].c_str()), den = std::atoll(fields[1].c_str());
 
   // A transport stream's streams are listed once more under their program.
@@ -142,26 +147,28 @@ TEST_P(SourceFrameRateTest, IsTheStatedRateExactly) {
   // The rate as the analysis reads it from frame.txt is the same fraction.
   ASSERT_GT(den, 0) << c.name;
   EXPECT_NEAR(std::atof(fields[2].c_str()), double(num) / double(den), 1e-6 * double(num) / double(den)) << c.name;
+  EXPECT_EQ(fields[4], c.variable ? "true" : "false") << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, SourceFrameRateTest,
-    ::testing::Values(RateCase{"ffmpeg_avi_AviSource", "ffmpeg.avi", "AviSource(\"{src}\",audio=false)", ""},
-                      RateCase{"ffmpeg_avi_FFVideoSource", "ffmpeg.avi", "FFVideoSource(\"{src}\",seekmode=0)", ""},
-                      RateCase{"ffmpeg_avi_DirectShowSource", "ffmpeg.avi", "directshowsource(\"{src}\")", ""},
-                      RateCase{"dropped_frames_avi", "dropped.avi", "avisource(\"{src}\",audio=false)", "25/1"},
-                      RateCase{"mkv_24000_1001", "film.mkv", "FFVideoSource(\"{src}\",seekmode=0)", ""},
-                      RateCase{"mkv_25", "pal.mkv", "FFVideoSource(\"{src}\",seekmode=0)", ""},
-                      RateCase{"mp4_30000_1001", "ntsc.mp4", "FFVideoSource(\"{src}\",seekmode=0)", ""},
-                      RateCase{"mpeg2_ps", "program.mpg", "FFVideoSource(\"{src}\",seekmode=0)", ""},
-                      RateCase{"mpeg2_ps_project", "program.mpg", "mpeg2source(\"{d2v}\")", ""},
-                      RateCase{"mpeg2_ts", "transport.ts", "FFVideoSource(\"{src}\",seekmode=0)", ""},
-                      RateCase{"mpeg2_ts_project", "transport.ts", "mpeg2source(\"{d2v}\")", ""},
-                      RateCase{"vob", "disc.vob", "directshowsource(\"{src}\")", ""},
-                      RateCase{"vob_project", "disc.vob", "mpeg2source(\"{d2v}\")", ""},
-                      RateCase{"avc_ts_project", "avc.m2ts", "AVCSource(\"{dga}\")", ""},
-                      RateCase{"variable_mkv_majority", "variable.mkv", "FFVideoSource(\"{src}\",seekmode=0)", "25/1"},
-                      RateCase{"variable_mp4_majority", "variable.mp4", "FFVideoSource(\"{src}\",seekmode=0)", "25/1"}),
+    ::testing::Values(
+        RateCase{"ffmpeg_avi_AviSource", "ffmpeg.avi", "AviSource(\"{src}\",audio=false)", ""},
+        RateCase{"ffmpeg_avi_FFVideoSource", "ffmpeg.avi", "FFVideoSource(\"{src}\",seekmode=0)", ""},
+        RateCase{"ffmpeg_avi_DirectShowSource", "ffmpeg.avi", "directshowsource(\"{src}\")", ""},
+        RateCase{"dropped_frames_avi", "dropped.avi", "avisource(\"{src}\",audio=false)", "25/1", true},
+        RateCase{"mkv_24000_1001", "film.mkv", "FFVideoSource(\"{src}\",seekmode=0)", ""},
+        RateCase{"mkv_25", "pal.mkv", "FFVideoSource(\"{src}\",seekmode=0)", ""},
+        RateCase{"mp4_30000_1001", "ntsc.mp4", "FFVideoSource(\"{src}\",seekmode=0)", ""},
+        RateCase{"mpeg2_ps", "program.mpg", "FFVideoSource(\"{src}\",seekmode=0)", ""},
+        RateCase{"mpeg2_ps_project", "program.mpg", "mpeg2source(\"{d2v}\")", ""},
+        RateCase{"mpeg2_ts", "transport.ts", "FFVideoSource(\"{src}\",seekmode=0)", ""},
+        RateCase{"mpeg2_ts_project", "transport.ts", "mpeg2source(\"{d2v}\")", ""},
+        RateCase{"vob", "disc.vob", "directshowsource(\"{src}\")", ""},
+        RateCase{"vob_project", "disc.vob", "mpeg2source(\"{d2v}\")", ""},
+        RateCase{"avc_ts_project", "avc.m2ts", "AVCSource(\"{dga}\")", ""},
+        RateCase{"variable_mkv_majority", "variable.mkv", "FFVideoSource(\"{src}\",seekmode=0)", "25/1", true},
+        RateCase{"variable_mp4_majority", "variable.mp4", "FFVideoSource(\"{src}\",seekmode=0)", "25/1", true}),
     [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
 
 // The AVI rows hold what they stand for: rate 25 over scale 1 in the video
