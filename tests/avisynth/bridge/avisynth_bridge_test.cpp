@@ -103,29 +103,17 @@ TEST_P(PictureTest, FramesAreRgbPicturesTheRightWayUp) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, PictureTest,
     ::testing::Values(
-        PictureCase{"RGB32",
-                    R"(BlankClip(width=64, height=24, color=$FF8000).AddBorders(0, 0, 0, 24, $0040C0))",
-                    {255, 128, 0},
-                    {0, 64, 192},
-                    0},
-        PictureCase{
-            "RGB24",
-            R"(BlankClip(width=64, height=24, color=$FF0000, pixel_type="RGB24").AddBorders(0, 0, 0, 24, $00FF00))",
-            {255, 0, 0},
-            {0, 255, 0},
-            0},
-        PictureCase{
-            "YV12",
-            R"(BlankClip(width=64, height=24, color=$FFFFFF, pixel_type="YV12").AddBorders(0, 0, 0, 24, $000000))",
-            {255, 255, 255},
-            {0, 0, 0},
-            3}),
+        PictureCase{"RGB32", R"(BlankClip(width=64, height=24, color=$FF8000).AddBorders(0, 0, 0, 24, $0040C0))",
+                    {255, 128, 0}, {0, 64, 192}, 0},
+        PictureCase{"RGB24", R"(BlankClip(width=64, height=24, color=$FF0000, pixel_type="RGB24").AddBorders(0, 0, 0, 24, $00FF00))",
+                    {255, 0, 0}, {0, 255, 0}, 0},
+        PictureCase{"YV12", R"(BlankClip(width=64, height=24, color=$FFFFFF, pixel_type="YV12").AddBorders(0, 0, 0, 24, $000000))",
+                    {255, 255, 255}, {0, 0, 0}, 3}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(BridgeTest, FramesOutsideTheClipAreItsFirstAndLast) {
-  const AvsHandle clip = Open(
-      "BlankClip(length=2, width=16, height=16, color=$FF0000) + "
-      "BlankClip(length=3, width=16, height=16, color=$00FF00)");
+  const AvsHandle clip = Open("BlankClip(length=2, width=16, height=16, color=$FF0000) + "
+                              "BlankClip(length=3, width=16, height=16, color=$00FF00)");
   ASSERT_NE(clip, 0) << LastError();
   const std::pair<int, Rgb> frames[] = {{-1, {255, 0, 0}}, {1, {255, 0, 0}}, {2, {0, 255, 0}}, {14, {0, 255, 0}}};
   for (const auto& [frame, colour] : frames) {
