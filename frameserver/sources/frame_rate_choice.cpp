@@ -1,5 +1,6 @@
 #include "frameserver/sources/frame_rate_choice.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -55,6 +56,22 @@ bool FramesKeepTo(Rate rate, const std::vector<std::int64_t>& times, TimeUnit un
 RateChoice ChooseFrameRate(Rate stated, const std::vector<std::int64_t>& times, TimeUnit unit) {
   if (!Valid(stated)) stated = {};
   if (times.size() < 3 || unit.num <= 0 || unit.den <= 0 || FramesKeepTo(stated, times, unit)) return {stated, false};
+  const double tick = double(unit.num) / unit.den;
+
+  // Frames evenly spread at a rate of their own (film whose pulldown the
+  // stream's rate counts, a container's wrong rate) run at that rate.
+  // Their mean interval is that rate's to within a unit and the spread of
+  // the intervals over their count.
+  const double intervals = double(times.size() - 1);
+  const double mean_ticks = double(times.back() - times.front()) / intervals;
+  std::int64_t shortest = times[1] - times[0], longest = shortest;
+  for (std::size_t i = 2; i < times.size(); ++i) {
+    shortest = std::min(shortest, times[i] - times[i - 1]);
+    longest = std::max(longest, times[i] - times[i - 1]);
+  }
+  Rate even = NearestCommonRate(mean_ticks * tick, (1.0 + double(longest - shortest) / intervals) * tick);
+  if (!Valid(even)) even = RateOfTicks(std::llround(mean_ticks), unit);
+  if (FramesKeepTo(even, times, unit)) return {even, false};
 
   // The interval most frames keep: the one with most intervals within a unit
   // of it (times rounded to the time base come a unit apart, 41 and 42 ms at
@@ -77,7 +94,6 @@ RateChoice ChooseFrameRate(Rate stated, const std::vector<std::int64_t>& times, 
   for (std::int64_t d = majority - 1; d <= majority + 1; ++d)
     if (auto it = counts.find(d); it != counts.end()) sum += double(d) * it->second, frames += it->second;
 
-  const double tick = double(unit.num) / unit.den;
   const double interval = sum / frames * tick;
   Rate rate;
   if (Valid(stated) && std::fabs(double(stated.den) / stated.num - interval) <= tick)

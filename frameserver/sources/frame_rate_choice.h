@@ -1,7 +1,8 @@
 #pragma once
 // The frame rate a source clip runs at: the rate its container states, as
-// long as its frames keep to it; otherwise the rate most of its frames keep
-// (the clip is then variable-rate, its frames shown as they come).
+// long as its frames keep to it; else the rate its frames keep when they are
+// evenly spread; otherwise the rate most of its frames keep (the clip is
+// then variable-rate, its frames shown as they come).
 #include <cstdint>
 #include <vector>
 

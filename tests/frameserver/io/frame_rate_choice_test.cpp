@@ -58,6 +58,14 @@ std::vector<std::int64_t> OneDropped() {
   return times;
 }
 
+// Film at 24000/1001 in a 30000/1001 stream whose pulldown repeats a field
+// of every other frame: frames three and two fields long in turn.
+std::vector<std::int64_t> Pulldown() {
+  std::vector<std::int64_t> times = {0};
+  for (int i = 1; i < 200; ++i) times.push_back(times.back() + (i % 2 ? 4504 : 3003));
+  return times;
+}
+
 const ChoiceCase kChoices[] = {
     {"stated and kept, rounded to ms",
      {24000, 1001},
@@ -90,6 +98,12 @@ const ChoiceCase kChoices[] = {
      Times({{100, {25, 1}}}, kMilliseconds),
      kMilliseconds,
      {25, 1},
+     false},
+    {"pulldown film: the even rate of the frames, not the stream's",
+     {30000, 1001},
+     Pulldown(),
+     k90kHz,
+     {24000, 1001},
      false},
     {"variable: the majority at 25, stated 50",
      {50, 1},

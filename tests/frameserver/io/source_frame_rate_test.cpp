@@ -44,12 +44,13 @@ const std::map<std::string, std::vector<std::string>>& MediaArgs() {
       // ffmpeg's own AVI: its muxer fills a missing frame time with an empty chunk.
       {"ffmpeg.avi", Picture("320x240", "25", "5") + Tone() +
                          std::vector<std::string>{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-shortest"}},
-      // Rate 25 / scale 1 in the stream header, and a dropped frame every
-      // second as a capture leaves them: the frames still run at 25, but
+      // Rate 25 / scale 1 in the stream header, and frames dropped here and
+      // there as a capture leaves them: most frames still run at 25, but
       // their times stray from it by more than a frame.
-      {"dropped.avi", Picture("320x240", "25", "5") + Tone() +
-                          std::vector<std::string>{"-vf", "select='mod(n+1,25)'", "-fps_mode", "passthrough", "-c:v",
-                                                   "mpeg4", "-q:v", "3", "-c:a", "libmp3lame", "-shortest"}},
+      {"dropped.avi",
+       Picture("320x240", "25", "5") + Tone() +
+           std::vector<std::string>{"-vf", "select='not(eq(n,10)+eq(n,11)+eq(n,40)+between(n,90,92))'", "-fps_mode",
+                                    "passthrough", "-c:v", "mpeg4", "-q:v", "3", "-c:a", "libmp3lame", "-shortest"}},
       {"film.mkv",
        Picture("320x240", "24000/1001") + std::vector<std::string>{"-c:v", "libx264", "-preset", "ultrafast"}},
       {"pal.mkv", Picture("320x240", "25") + std::vector<std::string>{"-c:v", "libx264", "-preset", "ultrafast"}},
