@@ -13,8 +13,10 @@
 #include "frameserver/core/script_error.h"
 #include "frameserver/sources/decoder_choice.h"
 #include "frameserver/sources/ffms_error.h"
+#include "frameserver/sources/frame_rate_choice.h"
 #include "frameserver/sources/index_cache.h"
 #include "frameserver/sources/pixel_formats.h"
+#include "frameserver/sources/stated_frame_rate.h"
 
 namespace tolvana::fs {
 
@@ -35,6 +37,7 @@ class FfmsSource : public Clip {
   }
 
   void Open(const SourceSettings& s);
+  bool variable_rate() const { return variable_rate_; }
   // Each decoder seeks back to a key frame for a frame behind its last.
   FrameConcurrency Concurrency() const override { return FrameConcurrency::Sequential; }
 
@@ -48,6 +51,7 @@ class FfmsSource : public Clip {
   void OpenAudio(const SourceSettings& s, FFMS_Index* index, int track, bool has_video);
   FFMS_VideoSource* NewDecoder(FfmsError& error) const;
   void ReadFrameTimes();
+  void SetSourceRate(const FFMS_VideoProperties* props);
   int FrameAtTime(double seconds) const;
   struct Decoder {
     FFMS_VideoSource* source;
@@ -76,7 +80,8 @@ class FfmsSource : public Clip {
   double time_base_ = 0.001;         // seconds per unit of times_
   FFMS_AudioSource* audio_ = nullptr;
   int source_frames_ = 0;
-  bool by_time_ = false;  // frames picked by time at the output rate
+  bool by_time_ = false;        // frames picked by time at the output rate
+  bool variable_rate_ = false;  // the frames' times keep to no one rate
   double first_time_ = 0.0;
 };
 
@@ -168,11 +173,12 @@ void FfmsSource::OpenVideo(const SourceSettings& s, int track) {
   source_frames_ = props->NumFrames;
   first_time_ = props->FirstTime;
 
+  ReadFrameTimes();
   if (s.fps_num > 0 && s.fps_den > 0) {
     vi_.set_fps(s.fps_num, s.fps_den);
     by_time_ = s.convert_fps;
   } else {
-    vi_.set_fps(unsigned(props->FPSNumerator), unsigned(props->FPSDenominator));
+    SetSourceRate(props);
   }
   vi_.num_frames = source_frames_;
   if (by_time_) {
@@ -186,10 +192,22 @@ void FfmsSource::OpenVideo(const SourceSettings& s, int track) {
     vi_.num_frames = std::max(1, int(std::lround(frames)));
   }
   if (s.frame_count >= 1) vi_.num_frames = s.frame_count;
-  ReadFrameTimes();
 
   if (!s.timecodes.empty() && FFMS_WriteTimecodes(FFMS_GetTrackFromVideo(video), s.timecodes.c_str(), error.get()) != 0)
     Fail("cannot write the timecodes to \"" + s.timecodes + "\": " + error.text());
+}
+
+// The rate the container states while the frames keep to it, else the one
+// most of them keep; FFMS2's own rate (their mean) only when neither gives one.
+void FfmsSource::SetSourceRate(const FFMS_VideoProperties* props) {
+  const FFMS_TrackTimeBase* base = FFMS_GetTimeBase(FFMS_GetTrackFromVideo(decoders_.front().source));
+  const TimeUnit unit{base->Num, base->Den * 1000};
+  const RateChoice choice = ChooseFrameRate(StatedFrameRate(path_, track_), times_, unit);
+  if (choice.rate.num > 0)
+    vi_.set_fps(choice.rate.num, choice.rate.den);
+  else
+    vi_.set_fps(unsigned(props->FPSNumerator), unsigned(props->FPSDenominator));
+  variable_rate_ = choice.variable;
 }
 
 // The keyframes and frame times of the track, for choosing a decoder.
@@ -337,6 +355,11 @@ void FfmsSource::FillAudio(void* buffer, std::int64_t start, std::int64_t count)
 }
 
 }  // namespace
+
+bool IsVariableRateSource(const Clip& clip) {
+  const auto* source = dynamic_cast<const FfmsSource*>(&clip);
+  return source && source->variable_rate();
+}
 
 ClipPtr OpenFfmsSource(const SourceSettings& settings) {
   InitFfms();

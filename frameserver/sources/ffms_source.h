@@ -36,4 +36,8 @@ struct SourceSettings {
 // or has none of what is wanted.
 ClipPtr OpenFfmsSource(const SourceSettings& settings);
 
+// Whether a clip OpenFfmsSource made is variable-rate: its frames keep to
+// no one rate, the clip runs at the rate most of them keep.
+bool IsVariableRateSource(const Clip& clip);
+
 }  // namespace tolvana::fs

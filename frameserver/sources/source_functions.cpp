@@ -6,11 +6,12 @@
 #include "frameserver/core/environment.h"
 #include "frameserver/core/limits.h"
 #include "frameserver/filters/common/pixels.h"
-#include "frameserver/script/evaluator.h"
 #include "frameserver/filters/source/mpeg2_project_player.h"
+#include "frameserver/script/evaluator.h"
 #include "frameserver/sources/ffms_source.h"
 #include "frameserver/sources/mpeg2_source.h"
 #include "frameserver/sources/pixel_formats.h"
+#include "frameserver/sources/variable_rate_variable.h"
 
 namespace tolvana::fs {
 
@@ -51,6 +52,13 @@ std::string ScriptPath(const CallArgs& args, std::size_t slot, Environment& env)
   return name.empty() ? name : env.ResolveScriptPath(name);
 }
 
+// A source with video tells the script whether it is variable-rate.
+Value NoteRate(ClipPtr clip, Environment& env, const std::string& prefix = "") {
+  if (clip->GetVideoInfo().has_video())
+    env.SetGlobal(prefix + kVariableRateVariable, Value(IsVariableRateSource(*clip)));
+  return Value(std::move(clip));
+}
+
 // FFVideoSource(source, track, cache, cachefile, fpsnum, fpsden, threads,
 //               timecodes, seekmode, rffmode, width, height, resizer, colorspace, varprefix)
 Value FFVideoSource(const CallArgs& args, Environment& env) {
@@ -79,7 +87,7 @@ Value FFVideoSource(const CallArgs& args, Environment& env) {
     RequireFrameSize(args, s.width > 0 ? s.width : 1, s.height > 0 ? s.height : 1, PixelType::Y8);
   s.resizer = ResizerFromName(args, args.get_string(12, "BICUBIC"));
   s.formats = FormatsFor(args, args.get_string(13, ""));
-  return Value(OpenFfmsSource(s));
+  return NoteRate(OpenFfmsSource(s), env, args.get_string(14, ""));
 }
 
 // A script given to DirectShowSource or AviSource: Windows opens it as a
@@ -153,7 +161,7 @@ Value DirectShowSource(const CallArgs& args, Environment& env) {
     o.frame_count = s.frame_count;
     return OpenScriptSource(args, env, args[0].as_string(), o);
   }
-  return Value(OpenFfmsSource(s));
+  return NoteRate(OpenFfmsSource(s), env);
 }
 
 // AviSource(filename, audio, pixel_type, fourCC, vtrack, atrack). fourCC
@@ -175,7 +183,7 @@ Value AviSource(const CallArgs& args, Environment& env) {
     o.formats = s.formats;
     return OpenScriptSource(args, env, files[0].as_string(), o);
   }
-  return Value(OpenFfmsSource(s));
+  return NoteRate(OpenFfmsSource(s), env);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/state/gadgets.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/source_lines.h"
+#include "avisynth/variable_rate_note.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/mediainfo_full_report.h"
 #include "job/intake/mediainfo_report.h"
@@ -196,6 +197,7 @@ void AnalyseSourceAndAutocrop() {
   LogLine("Movie Width/Height:      " + sourceWidthText + "/" + sourceHeightText);
   if (sourceType == 0 || sourceType == 1 || sourceType == 2 || sourceType == 3 || sourceType == 6)
     LogLine("DgIndex AR:              " + sourceAspect);
+  if (FrameReportUsable()) LogVariableRateSource();
 
   // Each analysis decides the rate line anew: a source without one must not
   // keep the rate of the job before it.

@@ -34,6 +34,7 @@ struct Interface {
   decltype(::avs_delete_script_environment)* deleteEnvironment = nullptr;
   decltype(::avs_get_error)* environmentError = nullptr;
   decltype(::avs_invoke)* invoke = nullptr;
+  decltype(::avs_get_var)* getVariable = nullptr;
   decltype(::avs_take_clip)* takeClip = nullptr;
   decltype(::avs_release_clip)* releaseClip = nullptr;
   decltype(::avs_set_to_clip)* setToClip = nullptr;
@@ -80,10 +81,10 @@ bool BindInterface(void* library, Interface& avs) {
   return Bind(library, "avs_create_script_environment", avs.createEnvironment) &&
          Bind(library, "avs_delete_script_environment", avs.deleteEnvironment) &&
          Bind(library, "avs_get_error", avs.environmentError) && Bind(library, "avs_invoke", avs.invoke) &&
-         Bind(library, "avs_take_clip", avs.takeClip) && Bind(library, "avs_release_clip", avs.releaseClip) &&
-         Bind(library, "avs_set_to_clip", avs.setToClip) && Bind(library, "avs_release_value", avs.releaseValue) &&
-         Bind(library, "avs_get_video_info", avs.videoInfo) && Bind(library, "avs_get_frame", avs.getFrame) &&
-         Bind(library, "avs_release_video_frame", avs.releaseFrame) &&
+         Bind(library, "avs_get_var", avs.getVariable) && Bind(library, "avs_take_clip", avs.takeClip) &&
+         Bind(library, "avs_release_clip", avs.releaseClip) && Bind(library, "avs_set_to_clip", avs.setToClip) &&
+         Bind(library, "avs_release_value", avs.releaseValue) && Bind(library, "avs_get_video_info", avs.videoInfo) &&
+         Bind(library, "avs_get_frame", avs.getFrame) && Bind(library, "avs_release_video_frame", avs.releaseFrame) &&
          Bind(library, "avs_clip_get_error", avs.clipError) && Bind(library, "avs_get_pitch_p", avs.pitch) &&
          Bind(library, "avs_get_read_ptr_p", avs.readPointer);
 }
@@ -247,6 +248,17 @@ AvsHandle AvsOpenScript(AvsHandle environment, const std::string& scriptText, Av
   const AvsHandle handle = b.nextHandle++;
   b.clips[handle] = OpenClip{environment, clip, nullptr};
   return handle;
+}
+
+int AvsGetBoolVariable(AvsHandle environment, const std::string& name) {
+  Bridge& b = TheBridge();
+  std::lock_guard<std::recursive_mutex> hold(b.lock);
+  AVS_ScriptEnvironment* env = b.library ? EnvironmentOf(b, environment) : nullptr;
+  if (!env) return -1;
+  AVS_Value value = b.avs.getVariable(env, name.c_str());
+  const int truth = avs_is_bool(value) ? (avs_as_bool(value) ? 1 : 0) : -1;
+  b.avs.releaseValue(value);
+  return truth;
 }
 
 int AvsGetVideoFrame(AvsHandle environment, AvsHandle clip, int frame, int picture) {

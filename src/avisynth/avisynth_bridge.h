@@ -61,6 +61,10 @@ int AvsGetVideoFrame(AvsHandle environment, AvsHandle clip, int frame, int pictu
 // `record` (left untouched on an error).
 AvsHandle AvsOpenScript(AvsHandle environment, const std::string& scriptText, AvsVideoInformation* record);
 
+// The script variable `name` of the environment (a global one too) as a
+// truth value: 1 true, 0 false, -1 when it is not set or no truth value.
+int AvsGetBoolVariable(AvsHandle environment, const std::string& name);
+
 // Release one clip, or an environment with every clip opened in it, before
 // the bridge's end (a check beside an open preview keeps nothing of its own).
 void AvsCloseClip(AvsHandle clip);

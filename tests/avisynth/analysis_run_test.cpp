@@ -16,6 +16,7 @@
 #include "avisynth/autocrop_analysis.h"
 #include "avisynth/script_test_fixture.h"
 #include "avisynth/write_avisynth_script.h"
+#include "job/mux/mux_command_lines.h"
 #include "tools/mediainfo/generated_media.h"
 
 namespace tolvana {
@@ -173,6 +174,69 @@ TEST_F(AnalysisRunTest, MeasuresLetterboxedSourceAndItsScriptRendersTheCroppedSi
     const std::string header = y4m.substr(0, y4m.find('\n'));
     EXPECT_NE(header.find(" W640 "), std::string::npos) << header;
     EXPECT_NE(header.find(" H360 "), std::string::npos) << header;
+  }
+}
+
+// Sources measured at their rate by each filter that opens them, and muxed
+// at exactly that rate: ffmpeg's AVI of MPEG-4 and MP3, whose muxer leaves
+// an empty chunk for a frame time with no frame, at its header's 25; and a
+// variable-rate source, 50 frames a second for its first second and 25
+// after, which states 50, at the rate most of its frames keep, the job log
+// saying that it is variable-rate.
+TEST_F(AnalysisRunTest, SourcesAreMeasuredAtTheirRateAndMuxedAtIt) {
+  const std::vector<std::string> grain = {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25,noise=alls=20:allf=t"};
+  const struct {
+    const char* file;
+    std::vector<std::string> ffmpeg;
+    std::vector<int> filters;
+    const char* frames;
+    bool variable;
+  } cases[] = {
+      {"ffmpeg.avi",
+       {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "5", "-c:v", "mpeg4", "-c:a", "libmp3lame",
+        "-shortest"},
+       {1, 0, 2},
+       "125",
+       false},
+      {"variable.mkv",
+       {"-t", "4", "-vf", "fps=50,select='lt(t,1)+not(mod(n,2))'", "-fps_mode", "vfr", "-c:v", "libx264", "-preset",
+        "ultrafast"},
+       {2, 0},
+       "125",
+       true},
+  };
+  appDir = DistPath("");  // the program folder, whose frameserver the job loads
+  for (const auto& c : cases) {
+    const std::string source = Folder() + c.file;
+    std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-y"};
+    argv.insert(argv.end(), grain.begin(), grain.end());
+    argv.insert(argv.end(), c.ffmpeg.begin(), c.ffmpeg.end());
+    argv.push_back(source);
+    const testing::RunResult made = tolvana::testing::Run(argv);
+    ASSERT_EQ(made.code, 0) << made.err;
+    for (int filter : c.filters) {
+      SCOPED_TRACE(std::string(c.file) + ", SourceFilter " + std::to_string(filter));
+      std::filesystem::remove_all(workDir);
+      std::filesystem::create_directories(workDir);
+      std::filesystem::remove(outputDir + "movie.log");
+      sourceType = 4;
+      sourceFilter = filter;
+      sourcePath = source;
+      fpsText.clear();
+      assumeFpsRate.clear();
+      AnalyseSourceAndAutocrop();
+      EXPECT_EQ(fpsText, "25.000000");
+      EXPECT_EQ(frameCountText, c.frames);
+      EXPECT_EQ(assumeFpsRate, "25,1");
+      const std::string log = JobLog();
+      EXPECT_NE(log.find("Framerate:               25.000000\r\n"), std::string::npos) << log;
+      EXPECT_EQ(log.find("Variable frame rate:     the movie runs at 25.000000, the rate most of the source's "
+                         "frames keep\r\n") != std::string::npos,
+                c.variable)
+          << log;
+      EXPECT_EQ(MkvDurationSwitch(fpsText, "", "NONE"), " --default-duration 0:25000/1000fps ");
+      EXPECT_EQ(M2tsFpsParameter(fpsText), ", fps=25");
+    }
   }
 }
 

@@ -30,6 +30,8 @@ std::string MkvDurationSwitch(const std::string& fps, const std::string& keepAsp
     duration = " --default-duration 0:24000/1001fps ";
   else if (prefix == "25.00")
     duration = " --default-duration 0:25000/1000fps ";
+  else if (const RateFraction common = CommonFrameRateOfText(fps); common.den == 1001)
+    duration = " --default-duration 0:" + std::to_string(common.num) + "/1001fps ";
   else
     duration = " --default-duration 0:" + WholeNumberText(ReadDecimalNumber(fps.substr(0, 6)) * 1000.0f) + "/1000fps ";
   duration += keepAspectSwitch;
@@ -51,7 +53,10 @@ std::string M2tsFpsParameter(const std::string& fps) {
   if (prefix == "29.97") return ", fps=29.97";
   if (prefix == "23.97") return ", fps=23.976";
   if (prefix == "25.00") return ", fps=25";
-  return ", fps=" + WholeNumberText(ReadDecimalNumber(fps.substr(0, 6)));
+  // Other rates as they are: 59.94 is not 60, nor 12.5 13.
+  if (const RateFraction common = CommonFrameRateOfText(fps); common.den == 1001)
+    return ", fps=" + ShortDecimalText(double(common.num) / 1001.0);
+  return ", fps=" + ShortDecimalText(ReadDecimalNumber(fps.substr(0, 6)));
 }
 
 std::string MkvMergeParameters(const std::string& outputPath, const std::string& durationSwitch,

@@ -9,11 +9,13 @@
 namespace tolvana {
 
 // mkvmerge's default-duration switch for the raw stream, by the first five
-// characters of the frame-rate text, with keepAspectSwitch appended; a
+// characters of the frame-rate text (a 1000/1001 rate as its exact
+// fraction, others in thousandths), with keepAspectSwitch appended; a
 // frame-rate change "<num>,<den>" (not "NONE") replaces it.
 std::string MkvDurationSwitch(const std::string& fps, const std::string& keepAspectSwitch,
                               const std::string& changeFps);
-// The frame-rate parameter of the video line of m2ts.meta (", fps=25").
+// The frame-rate parameter of the video line of m2ts.meta (", fps=25",
+// ", fps=59.94").
 std::string M2tsFpsParameter(const std::string& fps);
 
 // mkvmerge's parameters (the command after the program path):

@@ -56,6 +56,15 @@ class BridgeTest : public ::testing::Test {
   AvsVideoInformation record;
 };
 
+// Truth variables a script leaves, global or of its scope; anything else
+// is none.
+TEST_F(BridgeTest, ReadsTheTruthVariablesAScriptLeaves) {
+  ASSERT_NE(Open("global on = true\noff = false\nnumber = 1\ntext = \"true\"\nBlankClip()"), 0);
+  const std::pair<const char*, int> cases[] = {{"on", 1}, {"off", 0}, {"number", -1}, {"text", -1}, {"unset", -1}};
+  for (const auto& [name, truth] : cases) EXPECT_EQ(AvsGetBoolVariable(environment, name), truth) << name;
+  EXPECT_EQ(AvsGetBoolVariable(environment + 100, "on"), -1) << "no such environment";
+}
+
 TEST_F(BridgeTest, OpensAScriptTextWithItsVideoInformation) {
   const AvsHandle clip = Open("BlankClip(length=37, width=176, height=144, fps=30000, fps_denominator=1001)");
   ASSERT_NE(clip, 0) << LastError();

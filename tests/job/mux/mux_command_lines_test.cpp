@@ -41,8 +41,19 @@ TEST(MkvDurationSwitch, ByTheFrameRateText) {
       {"25.000", "", "NONE", " --default-duration 0:25000/1000fps "},
       {"30.000", "--engage keep_bitstream_ar_info ", "NONE",
        " --default-duration 0:30000/1000fps --engage keep_bitstream_ar_info "},
-      {"59.940", "", "NONE", " --default-duration 0:59940/1000fps "},
+      {"59.940", "", "NONE", " --default-duration 0:60000/1001fps "},
       {"15", "", "NONE", " --default-duration 0:15000/1000fps "},
+      // The rates as the frameserver writes them into frame.txt: exact.
+      {"25.000000", "", "NONE", " --default-duration 0:25000/1000fps "},
+      {"23.976025", "", "NONE", " --default-duration 0:24000/1001fps "},
+      {"29.970030", "", "NONE", " --default-duration 0:30000/1001fps "},
+      {"59.940060", "", "NONE", " --default-duration 0:60000/1001fps "},
+      {"47.952049", "", "NONE", " --default-duration 0:48000/1001fps "},
+      {"119.880119", "", "NONE", " --default-duration 0:120000/1001fps "},
+      {"50.000000", "", "NONE", " --default-duration 0:50000/1000fps "},
+      {"12.500000", "", "NONE", " --default-duration 0:12500/1000fps "},
+      // A rate of neither kind keeps its thousandths.
+      {"24.800358", "", "NONE", " --default-duration 0:24800/1000fps "},
       {"29.970", "", "24000,1001", " --default-duration 0:24000/1001fps "},
       {"25.000", "--engage keep_bitstream_ar_info ", "30000,1001,x",
        " --default-duration 0:30000/1001fps --engage keep_bitstream_ar_info "},
@@ -52,9 +63,17 @@ TEST(MkvDurationSwitch, ByTheFrameRateText) {
 }
 
 TEST(M2tsFpsParameter, ByTheFrameRateText) {
-  const std::pair<const char*, const char*> cases[] = {{"29.970", ", fps=29.97"}, {"23.976", ", fps=23.976"},
-                                                       {"25.000", ", fps=25"},    {"59.940", ", fps=60"},
-                                                       {"30.000", ", fps=30"},    {"", ", fps=0"}};
+  const std::pair<const char*, const char*> cases[] = {{"29.970", ", fps=29.97"},
+                                                       {"23.976", ", fps=23.976"},
+                                                       {"25.000", ", fps=25"},
+                                                       {"59.940", ", fps=59.94"},
+                                                       {"59.940060", ", fps=59.94"},
+                                                       {"119.880119", ", fps=119.88"},
+                                                       {"47.952049", ", fps=47.952"},
+                                                       {"30.000", ", fps=30"},
+                                                       {"50.000000", ", fps=50"},
+                                                       {"12.500000", ", fps=12.5"},
+                                                       {"", ", fps=0"}};
   for (const auto& [fps, expected] : cases) EXPECT_EQ(expected, M2tsFpsParameter(fps)) << fps;
 }
 
