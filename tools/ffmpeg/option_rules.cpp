@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "exact_rate.h"
+
 namespace tolvana::ffmpeg {
 
 namespace {
@@ -259,7 +261,7 @@ class OutputOptions {
       case Action::Rate:
         rate_ = value;
         args_.emplace_back(rule.name);
-        args_.push_back(value);
+        args_.push_back(tools::ExactRateText(value));
         break;
       case Action::Target:
         args_.emplace_back(rule.name);

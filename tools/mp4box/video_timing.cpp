@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "child_output.h"
+#include "exact_rate.h"
 #include "ffmpeg_mux.h"
 
 extern "C" {
@@ -175,13 +176,9 @@ bool ReadFrameRate(const std::string& text, FrameRate& rate) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
   if (!(value > 0) || value > 1000 || *end != '\0') return false;
-  // The NTSC rates, however many of their decimals the text keeps.
-  for (int whole : {24, 30, 48, 60, 120}) {
-    const double ntsc = whole * 1000.0 / 1001.0;
-    if (value != std::floor(value) && std::fabs(value - ntsc) < 0.01) {
-      rate = FrameRate{whole * 1000, 1001};
-      return true;
-    }
+  if (const std::optional<tools::ExactRate> ntsc = tools::NtscRateOf(value)) {
+    rate = FrameRate{ntsc->numerator, ntsc->denominator};
+    return true;
   }
   // Other decimals as the fraction written (three decimals at most).
   long long numerator = std::llround(value * 1000), denominator = 1000;

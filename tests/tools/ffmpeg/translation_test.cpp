@@ -36,6 +36,10 @@ TEST(OptionRules, OldCommandLinesAndTheirNewForm) {
   const Case cases[] = {
       {"valid as written", "-i in.avi -acodec pcm_s32le -vcodec huffyuv -y -r 25.000 out.avi",
        "-i in.avi -acodec pcm_s32le -vcodec huffyuv -y -r 25.000 out.avi"},
+      {"an NTSC rate as its fraction, whatever its decimals", "-i in -r 23.976 a.avi -r 29.970 b.avi -r 23.976025 c.avi",
+       "-i in -r 24000/1001 a.avi -r 30000/1001 b.avi -r 24000/1001 c.avi"},
+      {"other rates as written", "-i in -r 12.5 a.avi -r 24 b.avi -r 30000/1001 c.avi",
+       "-i in -r 12.5 a.avi -r 24 b.avi -r 30000/1001 c.avi"},
       {"crop, size and deinterlace",
        "-i in -vcodec libxvid -b 800000 -cropleft 8 -croptop 72 -cropright 6 -cropbottom 70 -s 640x352 -deinterlace -y "
        "out",
@@ -69,7 +73,7 @@ TEST(OptionRules, OldCommandLinesAndTheirNewForm) {
       {"other options stay where they are", "-hide_banner -i in -foo bar out", "-hide_banner -i in -foo bar out"},
       {"PAL target from the rate", "-i in -target dv -r 25 -acodec pcm_s16le o.dv",
        "-i in -target pal-dv -r 25 -acodec pcm_s16le o.dv"},
-      {"NTSC target from the rate", "-i in -target dv -r 29.970 o.dv", "-i in -target ntsc-dv -r 29.970 o.dv"},
+      {"NTSC target from the rate", "-i in -target dv -r 29.970 o.dv", "-i in -target ntsc-dv -r 30000/1001 o.dv"},
       {"NTSC target from a film rate", "-i in -r 24000/1001 -target vcd o.mpg",
        "-i in -r 24000/1001 -target ntsc-vcd o.mpg"},
       {"target norm as written", "-i in -target film-dv -r 25 o.dv", "-i in -target film-dv -r 25 o.dv"},
