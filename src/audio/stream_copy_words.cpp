@@ -15,8 +15,19 @@ struct StreamCopyWord {
 // Today's ffmpeg names its AAC decoder "aac" where older builds said "faad",
 // so both select an AAC copy.
 const StreamCopyWord streamCopyWords[] = {
-    {"faad", "aac"}, {"liba52", "ac3"}, {"ac3", "ac3"}, {"dca", "dts"},    {"dts", "dts"}, {"mp2", "mp2"},
-    {"pcm", "wav"},  {"flac", "flac"},  {"mp3", "mp3"}, {"vorbis", "ogg"}, {"aac", "aac"},
+    {"faad", "aac"},
+    {"liba52", "ac3"},
+    {"ac3", "ac3"},
+    {"dca", "dts"},
+    {"dts", "dts"},
+    {"mp2", "mp2"},
+    {"pcm", "wav"},
+    {"flac", "flac"},
+    {"mp3", "mp3"},
+    {"vorbis", "ogg"},
+    {"aac", "aac"},
+    // Windows Media Audio (wmav1, wmav2, wmapro ...), copied into an ASF file of its own.
+    {"wma", "wma"},
 };
 
 }  // namespace

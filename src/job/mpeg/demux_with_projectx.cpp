@@ -26,7 +26,7 @@ bool IsDemuxedTrack(const std::string& track) {
 }  // namespace
 
 std::string ProjectXIdSwitch(const std::string& videoPid, const std::string& track1, const std::string& track2) {
-  if (track1 == AllAudioTracksItem) return "";
+  if (track1 == AllAudioTracksItem || track1 == TrackNoneItem) return "";
   std::string projectxIdSwitch = "-id 0x" + videoPid;
   for (const std::string& track : {track1, track2})
     if (IsDemuxedTrack(track)) projectxIdSwitch += ",0x" + TransportStreamTrackId(track);
