@@ -30,9 +30,11 @@ TEST(ProjectXIdSwitch, NamesTheVideoAndTheChosenTracks) {
   const Case cases[] = {
       {"PID 0110,  AC3 Audio Stream 0, 2ch", "PID 0111, MPEG Audio Stream 1, 2ch", "-id 0x1011,0x0110,0x0111"},
       {"PID 0110,  AC3 Audio Stream 0, 2ch", "NONE", "-id 0x1011,0x0110"},
-      // No first track: every stream (the files of tracks left out are not converted).
+      // No track: every stream (their files are not converted).
       {"NONE", "NONE", ""},
-      {"NONE", "PID 0111, MPEG Audio Stream 1, 2ch", ""},
+      {"NONE", "/music/score.avs", ""},
+      // A lone second track: its stream alone.
+      {"NONE", "PID 0111, MPEG Audio Stream 1, 2ch", "-id 0x1011,0x0111"},
       // An audio script of the user's own is no stream of the source.
       {"/music/score.avs", "PID 0111, MPEG Audio Stream 1, 2ch", "-id 0x1011,0x0111"},
       {"/music/score.avs", "NONE", "-id 0x1011"},
