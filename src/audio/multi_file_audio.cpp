@@ -75,8 +75,8 @@ std::vector<std::string> SourceSoundItems() {
   return ReadFfmpegAudioItems(RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(sourcePath), workDir));
 }
 
-// The analysis lists a source it does not probe (Ogg Media, DVR-MS, a file
-// read whole through DirectShow) as its own only track: its file name.
+// The analysis lists a container it does not probe (Ogg Media, a file read
+// whole through DirectShow) as its own only track: its file name.
 bool IsTheSourceItself(const std::string& item) {
   return sourceType == SourceTypeContainer && !item.empty() && item == FileItem(sourcePath);
 }
