@@ -5,6 +5,7 @@
 
 #include "app/audio_codec_choices.h"
 #include "app/container_codec_choice.h"
+#include "app/external_subtitle_list.h"
 #include "app/pending_procedures.h"
 #include "app/profile_editor.h"
 #include "app/settings_keys.h"
@@ -273,6 +274,9 @@ void RunLoader(Loader loader, const SettingsValues& s, const std::string& name) 
   ApplyKeysOfStep(s, LoadStep::AudioCodecs);
   ApplyKeysOfStep(s, LoadStep::FilterBoxes);
   ApplyKeysOfStep(s, LoadStep::TrimFpsQmtrim);
+  // The script burns in the file picked last; a list read from a file names
+  // it as its last file, as the requester would have left it.
+  if (!KeyText(s, "External Sub").empty()) externalSubtitlePath = LastFileOfSubtitleList(externalSubtitleList);
   ApplyProfile(s, loader);
   ApplyKeysOfStep(s, LoadStep::Controls);
   ApplyKeysOfStep(s, LoadStep::ControlsLast);

@@ -6,6 +6,7 @@
 #include "app/pending_procedures.h"
 #include "app/profile_editor.h"
 #include "app/settings_loaders.h"
+#include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/text_fields.h"
 #include "job/work_folder.h"
@@ -27,7 +28,17 @@ std::string ApplyCommandLineJob() {
   settingsFileName = commandLineFile;
   LoadJobSettings(settingsFileName);
   AnalyseSource();
+  // The job's settings stand over what the analysis changed, but not over
+  // the source it chose: an AVC stream is read through the index project the
+  // analysis made of it, a DVD folder through its largest IFO. Loading the
+  // file again would put the named file back, and the job would take the
+  // stream for its index project or the menu's IFO for the title's.
+  const std::string analysedSource = sourcePath;
   LoadJobSettings(settingsFileName);
+  if (sourcePath != analysedSource) {
+    sourcePath = analysedSource;
+    gui::SetText(GadgetSourceFile, sourcePath);
+  }
   workDir = outputDir + WorkFolderName + "/";
   return "";
 }

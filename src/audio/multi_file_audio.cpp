@@ -70,8 +70,32 @@ bool AudioTrackChosen() {
 // source may be no file ffmpeg reads (an index project).
 bool IsCopiedOutTrack(const std::string& item) { return FfmpegAudioItemStreamIndex(item).has_value(); }
 
+// The audio streams ffmpeg finds in the source, as the analysis lists a container's.
+std::vector<std::string> SourceSoundItems() {
+  return ReadFfmpegAudioItems(RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(sourcePath), workDir));
+}
+
+// The analysis lists a container it does not probe (Ogg Media, a file read
+// whole through DirectShow) as its own only track: its file name.
+bool IsTheSourceItself(const std::string& item) {
+  return sourceType == SourceTypeContainer && !item.empty() && item == FileItem(sourcePath);
+}
+
+// That track is the source's sound: its first audio stream, copied out like
+// a container's track.
+void CopySourceSound(const std::string& copyBase) {
+  const std::vector<std::string> items = SourceSoundItems();
+  if (items.empty()) {
+    LogAndFailRunningJob("The source " + sourcePath + " holds no audio stream for the track " + FileItem(sourcePath));
+    return;
+  }
+  LogLine("Extracting the sound of the source with ffmpeg: " + items[0]);
+  CopyTrackOut(items[0], StreamCopyMapText(StreamOfTrackItem(items[0], 1)), copyBase);
+}
+
 void CopyChosenTracks() {
   const std::string choice1 = gui::GetText(GadgetAudioTrack1);
+  if (IsTheSourceItself(choice1)) CopySourceSound("audio1_ff");
   if (IsTrackItem(choice1) && IsCopiedOutTrack(choice1)) {
     const int item = gui::GetState(GadgetAudioTrack1);
     // With a single track ("NONE", the track, "All Audio Tracks") ffmpeg takes it unasked.
@@ -107,8 +131,7 @@ void CopyAllTracks() {
 // each of its audio streams is copied out like a container's track.
 void CopyScriptSound() {
   if (sourceType != SourceTypeAviSynthScript || ListedAudioTrackCount() > 0 || !externalAudio1.empty()) return;
-  const std::vector<std::string> items =
-      ReadFfmpegAudioItems(RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(sourcePath), workDir));
+  const std::vector<std::string> items = SourceSoundItems();
   if (items.empty()) {
     LogLine("The script gives no sound");
     return;
@@ -280,6 +303,14 @@ void ConvertExtractedAudioFiles() {
   for (const DirectoryEntry& entry : ListDirectory(workDir, "*.*"))
     if (!entry.isDirectory && IsLooseAudioExtension(ExtensionOfPath(entry.name))) looseFiles.push_back(entry.name);
   looseFiles = LooseFilesInChosenOrder(looseFiles, gui::GetText(GadgetAudioTrack1), gui::GetText(GadgetAudioTrack2));
+  // A demuxer that took every stream (ProjectX with no track chosen) leaves
+  // files of tracks the movie does not hold: they are not converted, and
+  // take no room of the target size.
+  if (!looseFiles.empty() && gui::GetText(GadgetAudioTrack1) == TrackNoneItem &&
+      gui::GetText(GadgetAudioTrack2) == TrackNoneItem) {
+    LogLine("No audio track chosen: the audio files in the work folder are not converted");
+    looseFiles.clear();
+  }
   if (looseFiles.empty()) {
     if (AudioTrackChosen())
       LogAndFailRunningJob("No audio file in the work folder to convert");

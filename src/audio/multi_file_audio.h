@@ -10,7 +10,10 @@ namespace tolvana {
 // the sizes of the "audio*" files of the work folder, and audioOutput1 and
 // audioOutput2 name the first and second result ("" for none).
 // With "All Audio Tracks" of the user's own script as the source, the
-// script's own sound is copied out and converted too.
+// script's own sound is copied out and converted too; a track that is the
+// source's own file name (a source listed as its own only track) is its
+// first audio stream, copied out. With no track chosen in either list no
+// file is converted.
 void ConvertExtractedAudioFiles();
 
 // The audio streams of the script source that this job's stage took: what

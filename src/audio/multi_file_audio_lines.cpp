@@ -42,7 +42,7 @@ const NumberedCodec* FindNumberedCodec(const std::string& codec) {
 }  // namespace
 
 bool IsLooseAudioExtension(const std::string& extension) {
-  for (const char* e : {"ac3", "mpa", "mp2", "dts", "wav", "lpcm", "pcm", "flac", "mp3", "ogg", "aac"})
+  for (const char* e : {"ac3", "mpa", "mp2", "dts", "wav", "lpcm", "pcm", "flac", "mp3", "ogg", "aac", "wma"})
     if (extension == e) return true;
   return false;
 }

@@ -9,7 +9,7 @@ namespace tolvana {
 
 // True for the extensions of the loose audio files the stage converts
 // (exact case: "ac3", "mpa", "mp2", "dts", "wav", "lpcm", "pcm", "flac",
-// "mp3", "ogg", "aac").
+// "mp3", "ogg", "aac", "wma").
 bool IsLooseAudioExtension(const std::string& extension);
 
 // The loose files in the order they are converted, so that the results

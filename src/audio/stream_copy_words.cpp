@@ -13,10 +13,11 @@ struct StreamCopyWord {
 
 // The decoder names the source analysis writes into a track's choice text.
 // Today's ffmpeg names its AAC decoder "aac" where older builds said "faad",
-// so both select an AAC copy.
+// so both select an AAC copy. Windows Media Audio (wmav1, wmav2, wmapro ...)
+// is copied into an ASF file of its own.
 const StreamCopyWord streamCopyWords[] = {
     {"faad", "aac"}, {"liba52", "ac3"}, {"ac3", "ac3"}, {"dca", "dts"},    {"dts", "dts"}, {"mp2", "mp2"},
-    {"pcm", "wav"},  {"flac", "flac"},  {"mp3", "mp3"}, {"vorbis", "ogg"}, {"aac", "aac"},
+    {"pcm", "wav"},  {"flac", "flac"},  {"mp3", "mp3"}, {"vorbis", "ogg"}, {"aac", "aac"}, {"wma", "wma"},
 };
 
 }  // namespace

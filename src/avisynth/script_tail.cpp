@@ -137,7 +137,11 @@ void WriteSubtitleAndTrimLines(const std::string& scriptFileName) {
       LogLine("External subtitle not burnt in: its name holds a double quote or control character: " + external);
       external.clear();
     }
-    WriteVideoScriptLines(SubtitleLines(gui::GetText(GadgetSubtitleTrack1), gui::GetText(GadgetOutputName), external));
+    const std::string track = gui::GetText(GadgetSubtitleTrack1);
+    const std::vector<std::string> lines = SubtitleLines(track, gui::GetText(GadgetOutputName), external);
+    if (!external.empty() && lines.size() == (track != "NONE" ? 1u : 0u))
+      LogLine("External subtitle not burnt in: no filter burns in a file of its extension: " + external);
+    WriteVideoScriptLines(lines);
   }
   if (!trimEndFrame.empty()) WriteVideoScriptLine("Trim(0," + trimEndFrame + ")");
 }

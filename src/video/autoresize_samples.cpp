@@ -7,18 +7,17 @@
 #include "app/state/globals.h"
 #include "avisynth/sample_selection.h"
 #include "avisynth/write_avisynth_script.h"
+#include "avisynth/zone_optimizer.h"
 #include "job/intake/source_analysis_tools.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
-#include "avisynth/zone_optimizer.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
 #include "video/autoresize.h"
 #include "video/crf_search.h"
 #include "video/divx_runner.h"
-#include "video/wmv_runner.h"
 #include "video/number_texts.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_tags.h"
@@ -26,6 +25,7 @@
 #include "video/video_globals.h"
 #include "video/video_neighbours.h"
 #include "video/video_stage.h"
+#include "video/wmv_runner.h"
 #include "video/x264_runner.h"
 #include "video/xvid_samples.h"
 
@@ -172,6 +172,15 @@ void RunAutoResize() {
   ComputeVideoBitrate(BitrateVariant::AutoResize);
 
   WriteAviSynthScript("resmovie.avs");
+  // An ffmpeg format (chosen, or taken when the script check found the
+  // script broken) reads the source itself and sizes the picture by its own
+  // rule: no sample of the script is encoded for it.
+  const std::string ffmpegEncoding = gui::GetText(GadgetFfmpegEncoding);
+  if (ffmpegEncoding != "NONE") {
+    LogLine("AutoResize skipped: the video is encoded by ffmpeg as \"" + ffmpegEncoding +
+            "\", which sizes the picture itself");
+    return;
+  }
   if (Checked(GadgetUseHgavs)) RunZoneOptimizerForSizeTest();
   if (RunningJobFailed()) return;
 

@@ -4,13 +4,15 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "avisynth/avisynth_globals.h"
+#include "job/intake/source_analysis_tools.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "platform/ini/settings_values.h"
 #include "platform/process/process.h"
 #include "video/divx_runner.h"
-#include "video/wmv_runner.h"
 #include "video/ffmpeg_fallback_encode.h"
 #include "video/ffmpeg_format_encode.h"
 #include "video/hcenc_settings.h"
@@ -18,6 +20,7 @@
 #include "video/video_bitrate.h"
 #include "video/video_globals.h"
 #include "video/video_neighbours.h"
+#include "video/wmv_runner.h"
 #include "video/x264_runner.h"
 #include "video/xvid_runner.h"
 
@@ -43,6 +46,20 @@ constexpr long long smallestPlausibleResult = 100000;
 constexpr long long truncatedResult = 16777216;
 
 }  // namespace
+
+int LastFrameCount(const std::string& printed) {
+  const std::size_t at = printed.rfind("frame=");
+  if (at == std::string::npos) return -1;
+  std::size_t digits = printed.find_first_not_of(' ', at + 6);
+  if (digits == std::string::npos || printed[digits] < '0' || printed[digits] > '9') return -1;
+  return ReadWholeNumber(printed.substr(digits, 12));
+}
+
+int ExpectedPictureCount(int sourceFrames, const std::string& trimEnd) {
+  const int trimmed = ReadWholeNumber(trimEnd);
+  if (!trimEnd.empty() && trimmed > 0 && trimmed + 1 < sourceFrames) return trimmed + 1;
+  return sourceFrames;
+}
 
 bool EncodedVideoLooksBroken(long long sizeBytes) {
   return sizeBytes < smallestPlausibleResult || sizeBytes == truncatedResult;
@@ -95,7 +112,22 @@ void EncodeVideoStage() {
   // An encoder that is not available, or a size that leaves the video no
   // bitrate, has failed the job already.
   if (!unavailableStage.empty() || RunningJobFailed()) return;
-  if (EncodedVideoLooksBroken(size)) RunFfmpegFallbackEncode(BrokenVideoReason(codec, resultName, size));
+  if (!EncodedVideoLooksBroken(size)) return;
+  // A small result that holds every picture is whole: a still or plain
+  // picture (a script of colour bars) needs few bytes, and no encode of it
+  // fills the size, so only the window's ceiling holds for the movie.
+  if (size > 0 && size != truncatedResult) {
+    const int expected = ExpectedPictureCount(ReadWholeNumber(frameCountText), trimEndFrame);
+    const int decoded = LastFrameCount(
+        RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(workDir + resultName) + " -f null -", workDir));
+    if (expected > 0 && decoded + 1 >= expected) {
+      LogLine("The picture cannot fill the size: " + resultName + " holds its " + std::to_string(decoded) +
+              " pictures in " + std::to_string(size) + " bytes; the movie stays smaller");
+      sizeWindowLow = 0;
+      return;
+    }
+  }
+  RunFfmpegFallbackEncode(BrokenVideoReason(codec, resultName, size));
 }
 
 }  // namespace tolvana

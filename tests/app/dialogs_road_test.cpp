@@ -29,12 +29,20 @@ class DialogsRoadTest : public ::testing::Test, protected testing::RoadFixture {
   void SetUp() override { SetUpFolder(); }
 };
 
-TEST_F(DialogsRoadTest, ARejectedScriptIsToldAndTheMovieIsMadeByFfmpeg) {
+// A typed width, and "Automatic", whose AutoResize samples would encode the
+// rejected script: ffmpeg's encoding sizes the picture by its own rule.
+class RejectedScriptRoadTest : public ::testing::TestWithParam<const char*>, protected testing::RoadFixture {
+ protected:
+  void SetUp() override { SetUpFolder(); }
+};
+
+TEST_P(RejectedScriptRoadTest, ARejectedScriptIsToldAndTheMovieIsMadeByFfmpeg) {
   const std::string source = Folder() + "/clip.mkv";
   testing::MakeSource(source, 1);
-  const testing::RunOutput written =
-      WriteJob(source, "1",
-               {"Width=480", "Allow AVS check=1", "Use Last line AVS Script=1", "Last Line AVS Script=NoSuchFilter()"});
+  const std::string width = GetParam();
+  const testing::RunOutput written = WriteJob(
+      source, "1",
+      {"Width=" + width, "Allow AVS check=1", "Use Last line AVS Script=1", "Last Line AVS Script=NoSuchFilter()"});
   ASSERT_EQ(written.exit_code, 0) << written.err;
   const testing::RunOutput run = RunJob();
   // Nobody answers a job without a window: the question takes No, the job goes on.
@@ -43,13 +51,21 @@ TEST_F(DialogsRoadTest, ARejectedScriptIsToldAndTheMovieIsMadeByFfmpeg) {
   EXPECT_NE(run.err.find("AviSynth Script Error!!! Please report back. Quit?"), std::string::npos) << run.err;
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const std::string log = ReadFile(Out() + "/clip.log");
-  const std::size_t checking = log.find("Checking script...movie.avs");
+  const std::size_t checking =
+      log.find(width == "Automatic" ? "Checking script...resmovie.avs" : "Checking script...movie.avs");
   const std::size_t error = log.find("!!!!ERROR!!!! - Script error: there is no function named \"NoSuchFilter\"");
   const std::size_t encode = log.find("-vcodec libx264");  // the encode's line, logged after it ran
   ASSERT_NE(checking, std::string::npos) << log;
   ASSERT_NE(error, std::string::npos) << log;
   EXPECT_LT(checking, error);
-  EXPECT_NE(log.find("Checked script..." + Out() + "/temp/movie.avs", error), std::string::npos) << log;
+  EXPECT_NE(
+      log.find("Checked script..." + Out() + (width == "Automatic" ? "/temp/resmovie.avs" : "/temp/movie.avs"), error),
+      std::string::npos)
+      << log;
+  if (width == "Automatic") {
+    EXPECT_NE(log.find("AutoResize skipped: the video is encoded by ffmpeg as \"h264 Fast\""), std::string::npos)
+        << log;
+  }
   EXPECT_NE(log.find("!!!!ERROR!!!!\r\n", error), std::string::npos) << log;
   EXPECT_NE(log.find("The video is encoded by ffmpeg as \"h264 Fast\""), std::string::npos) << log;
   EXPECT_EQ(log.find("x264.exe"), std::string::npos) << "no x264 encode after the check\n" << log;
@@ -62,7 +78,12 @@ TEST_F(DialogsRoadTest, ARejectedScriptIsToldAndTheMovieIsMadeByFfmpeg) {
   // "h264 Fast" encodes the picture alone (-an).
   EXPECT_EQ(testing::StreamTypes(movie).rfind("video", 0), 0u) << log;
   EXPECT_EQ(testing::VideoEntry(movie, "codec_name"), "h264");
+  const testing::RunOutput decode =
+      testing::RunProgram({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", movie, "-f", "null", "-"}, 300);
+  EXPECT_EQ(decode.err, "") << "the movie does not decode cleanly";
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, RejectedScriptRoadTest, ::testing::Values("480", "Automatic"));
 
 // The chapters typed into the editor and saved where the user chose; the file's path.
 std::string ChaptersFromTheEditor(const std::string& folder) {
@@ -121,10 +142,28 @@ std::string MakeVobSub(const std::string& folder, const std::string& name) {
   };
   const std::string png = folder + "/spu.png", dvd = folder + "/spu.mpg", xml = folder + "/spu.xml";
   if (!run({"/usr/bin/ffmpeg", "-v", "error", "-f", "lavfi", "-i",
-            "color=black@0.0:s=720x576,format=rgba,drawbox=x=100:y=400:w=200:h=40:color=white@1.0:t=fill",
-            "-frames:v", "1", "-y", png}) ||
-      !run({"/usr/bin/ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=black:s=720x576:r=25:d=5", "-f", "lavfi",
-            "-i", "anullsrc=r=48000:cl=stereo", "-t", "5", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "dvd", "-y",
+            "color=black@0.0:s=720x576,format=rgba,drawbox=x=100:y=400:w=200:h=40:color=white@1.0:t=fill", "-frames:v",
+            "1", "-y", png}) ||
+      !run({"/usr/bin/ffmpeg",
+            "-v",
+            "error",
+            "-f",
+            "lavfi",
+            "-i",
+            "color=black:s=720x576:r=25:d=5",
+            "-f",
+            "lavfi",
+            "-i",
+            "anullsrc=r=48000:cl=stereo",
+            "-t",
+            "5",
+            "-c:v",
+            "mpeg2video",
+            "-c:a",
+            "mp2",
+            "-f",
+            "dvd",
+            "-y",
             folder + "/base.mpg"}))
     return "";
   std::ofstream(xml) << "<subpictures><stream><spu start=\"00:00:01.00\" end=\"00:00:03.00\" image=\"" << png
@@ -137,8 +176,9 @@ std::string MakeVobSub(const std::string& folder, const std::string& name) {
       !run({"/usr/bin/mkvextract", copied, "tracks", "0:" + idx}))
     return "";
   std::string index = ReadFile(idx);
-  for (const auto& [from, to] : {std::pair{std::string("id: und"), std::string("id: eng")},
-                                 std::pair{std::string("timestamp: 00:00:00:000"), std::string("timestamp: 00:00:01:000")}}) {
+  for (const auto& [from, to] :
+       {std::pair{std::string("id: und"), std::string("id: eng")},
+        std::pair{std::string("timestamp: 00:00:00:000"), std::string("timestamp: 00:00:01:000")}}) {
     const std::size_t at = index.find(from);
     if (at == std::string::npos) return "";
     index.replace(at, from.size(), to);
@@ -152,9 +192,9 @@ struct ChapterCase {
   const char* what;
   const char* container;
   const char* extension;
-  bool vobSub;                // a VobSub chosen after the SRT
-  const char* subtitles;      // codec[,language] of each subtitle track, as ffprobe shows them
-  const char* streams;        // an MP4 keeps its chapters in a text track of their own
+  bool vobSub;            // a VobSub chosen after the SRT
+  const char* subtitles;  // codec[,language] of each subtitle track, as ffprobe shows them
+  const char* streams;    // an MP4 keeps its chapters in a text track of their own
 };
 void PrintTo(const ChapterCase& c, std::ostream* out) { *out << c.what; }
 
@@ -187,22 +227,23 @@ TEST_P(ChapterRoadTest, TheMovieCarriesTheEditorsChaptersAndTheChosenSubtitle) {
   const std::string movie = Out() + "/film." + c.extension;
   ASSERT_TRUE(stdfs::exists(movie)) << log;
   EXPECT_EQ(testing::StreamTypes(movie), c.streams);
-  const testing::RunOutput probed = testing::RunProgram(
-      {"/usr/bin/ffprobe", "-v", "error", "-show_entries", "chapter=start_time:chapter_tags=title", "-of", "csv=p=0",
-       movie});
+  const testing::RunOutput probed =
+      testing::RunProgram({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "chapter=start_time:chapter_tags=title",
+                           "-of", "csv=p=0", movie});
   EXPECT_EQ(testing::Lines(probed.out), (std::vector<std::string>{"0.000000,Opening", "4.000000,Second part"}));
   // An SRT names no language: its track is undetermined, which ffprobe
   // shows as none. A VobSub's index names its own.
-  const testing::RunOutput subtitle = testing::RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "s",
-                                                           "-show_entries", "stream=codec_name:stream_tags=language",
-                                                           "-of", "csv=p=0", movie});
+  const testing::RunOutput subtitle =
+      testing::RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "s", "-show_entries",
+                           "stream=codec_name:stream_tags=language", "-of", "csv=p=0", movie});
   std::string shown;
   for (const std::string& line : testing::Lines(subtitle.out))
     shown += (shown.empty() ? "" : " ") + (line.ends_with(",und") ? line.substr(0, line.size() - 4) : line);
   EXPECT_EQ(shown, c.subtitles);
   if (c.vobSub) {
-    const testing::RunOutput shownAt = testing::RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "s:1",
-                                                            "-show_entries", "packet=pts_time", "-of", "csv=p=0", movie});
+    const testing::RunOutput shownAt =
+        testing::RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "s:1", "-show_entries",
+                             "packet=pts_time", "-of", "csv=p=0", movie});
     ASSERT_FALSE(testing::Lines(shownAt.out).empty()) << shownAt.err;
     EXPECT_NEAR(std::atof(testing::Lines(shownAt.out)[0].c_str()), 1.0, 0.05) << shownAt.out;
   }

@@ -230,6 +230,25 @@ TEST_F(StartUpTest, AJobKeepsTheDelayHandlingAndAudioValuesItWasSavedWith) {
   EXPECT_EQ(gui::GetState(GadgetAudioBitrateSlider1), 7);
 }
 
+// The job's settings are loaded again after the analysis, but the source the
+// analysis chose stands: a DVD folder is read through its largest IFO, not
+// the menu's IFO the job file names.
+TEST_F(StartUpTest, AJobKeepsTheSourceItsAnalysisChose) {
+  PutNeroEncoder();
+  MakeFolder("out");
+  Put("dvd/VIDEO_TS/VIDEO_TS.IFO", std::string(100, 'm'));
+  Put("dvd/VIDEO_TS/VTS_01_0.IFO", std::string(400, 't'));
+  Put("queue2.ini",
+      "[Tolvana]\r\nInput File = " + dir + "dvd/VIDEO_TS/VIDEO_TS.IFO\r\nOutput Folder = " + dir + "out/\r\n");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Start({"queue2.ini"}), StartUpResult::Continue);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(sourcePath, dir + "dvd/VIDEO_TS/VTS_01_0.IFO");
+  EXPECT_EQ(gui::GetText(GadgetSourceFile), sourcePath);
+  // What the job file says besides its source still stands over the analysis.
+  EXPECT_EQ(outputDir, dir + "out/");
+}
+
 TEST_F(StartUpTest, OnlyTheProgramFoldersQueueFileRunsAsTheQueue) {
   PutNeroEncoder();
   Put("queue.bat", "");

@@ -89,19 +89,19 @@ TEST_F(AudioTrackTest, MissingNeroEncoderSwitchesToCodingTechAac) {
   EXPECT_EQ(gui::GetState(GadgetAudioBitrateSlider1), 7);
 }
 
-// The containers whose tracks ffmpeg lists copy the chosen track out; a WMV
-// is read whole by the script.
+// The containers whose tracks ffmpeg lists (a WMV's too) copy the chosen
+// track out; an Ogg Media file is read whole by the script.
 TEST_F(AudioTrackTest, CopyOriginalFromAContainerEndsAfterTheStreamCopy) {
   sourceType = 4;
   gui::SetText(GadgetAudioCodec1, "Copy Original");
-  for (const char* extension : {"mkv", "mov"}) {
+  for (const char* extension : {"mkv", "mov", "wmv"}) {
     SCOPED_TRACE(extension);
     sourceExtension = extension;
     ConvertAudioTrack(1);
     EXPECT_EQ(ScriptLines().size(), 4u) << "only the plug-in lines";
     EXPECT_EQ(LogText().find("Encoded 1' Audio Track"), std::string::npos);
   }
-  sourceExtension = "wmv";
+  sourceExtension = "ogm";
   ConvertAudioTrack(1);
   EXPECT_GT(ScriptLines().size(), 4u) << "the source section follows the plug-in lines";
 }

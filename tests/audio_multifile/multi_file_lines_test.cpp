@@ -31,6 +31,8 @@ const WordCase wordCases[] = {
     {"Stream #0:1: Audio: vorbis", {"ogg"}},
     {"1 faad 44100Hz", {"aac"}},
     {"Stream #0:1(eng): Audio: aac (LC)", {"aac"}},
+    {"Stream #0:1: Audio: wmav2 (a1[0][0][0] / 0x0161)", {"wma"}},
+    {"Stream #0:1: Audio: wmapro (b[1][0][0] / 0x0162)", {"wma"}},
     {"Stream #0:1: Audio: AC3", {}},
     {"Stream #0:1: Audio: opus", {}},
     {"All Audio Tracks", {}},
@@ -66,7 +68,7 @@ TEST(StreamCopyWords, CopyCommandMapsTheItemsStream) {
 }
 
 TEST(LooseAudioFiles, ExtensionsAreTakenInExactCase) {
-  for (const char* e : {"ac3", "mpa", "mp2", "dts", "wav", "lpcm", "pcm", "flac", "mp3", "ogg", "aac"})
+  for (const char* e : {"ac3", "mpa", "mp2", "dts", "wav", "lpcm", "pcm", "flac", "mp3", "ogg", "aac", "wma"})
     EXPECT_TRUE(IsLooseAudioExtension(e)) << e;
   for (const char* e : {"AC3", "avs", "bat", "mp4", "m2a", "log", ""}) EXPECT_FALSE(IsLooseAudioExtension(e)) << e;
 }

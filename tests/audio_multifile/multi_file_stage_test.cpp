@@ -20,6 +20,7 @@
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_failure.h"
 #include "platform/gui/gui.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_list.h"
@@ -315,6 +316,23 @@ TEST_F(MultiFileStageTest, EveryLooseFileGetsItsScriptInNameOrder) {
   for (const char* kept : {"notes.txt", "d.AC3"}) EXPECT_TRUE(WorkFileExists(kept));
   EXPECT_EQ(audioFileCounter, 0);
   EXPECT_EQ(gui::GetText(StatusBarMain), "Encoding Audio files... please wait");
+}
+
+// A demuxer that took every stream leaves the files of tracks nobody chose:
+// with no track chosen none of them is converted or counted.
+TEST_F(MultiFileStageTest, NoTrackChosenConvertsNoFileOfTheWorkFolder) {
+  Items(GadgetAudioTrack1, {"NONE", "PID 0110,  AC3 Audio Stream 0, 2ch", "All Audio Tracks"}, 0);
+  Items(GadgetAudioTrack2, {"NONE", "PID 0110,  AC3 Audio Stream 0, 2ch"}, 0);
+  MakeWorkFile("rec PID 110 AC3 DELAY 0ms.ac3", 100);
+  ConvertExtractedAudioFiles();
+  EXPECT_FALSE(std::filesystem::exists(matroskaDir + "VirtualDubMod/played.1"));
+  EXPECT_TRUE(WorkFileExists("rec PID 110 AC3 DELAY 0ms.ac3"));
+  EXPECT_EQ(audioOutput1, "");
+  EXPECT_EQ(audioOutput2, "");
+  EXPECT_EQ(RunningJobFailure(), "");
+  EXPECT_NE(LogText().find("No audio track chosen: the audio files in the work folder are not converted"),
+            std::string::npos)
+      << LogText();
 }
 
 TEST_F(MultiFileStageTest, DirectShowAudioReadsTheSourceAndTrimIsWritten) {

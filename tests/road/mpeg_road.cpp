@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "road/combed_frames.h"
 #include "tools/dgindex/mpeg_media.h"
@@ -179,17 +178,6 @@ double DetectedFilmShare(const std::string& log) {
   const std::string mark = "D2V Film Detected:";
   const std::size_t at = log.find(mark);
   return at == std::string::npos ? -1 : std::atof(log.c_str() + at + mark.size());
-}
-
-// The job file with `value` for `key` ("<key> = <value>" lines).
-void SetJobValue(const std::string& jobFile, const std::string& key, const std::string& value) {
-  std::string job = ReadFile(jobFile);
-  const std::string start = "\n" + key + " = ";
-  const std::size_t at = job.find(start);
-  ASSERT_NE(at, std::string::npos) << key << " is not in the job file\n" << job;
-  const std::size_t from = at + start.size();
-  job.replace(from, job.find('\r', from) - from, value);
-  std::ofstream(jobFile, std::ios::binary) << job;
 }
 
 // The value the job's video script, as its log shows it, gives a variable

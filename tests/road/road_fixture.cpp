@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace tolvana::testing {
@@ -48,6 +49,16 @@ std::string UnavailableStage(const std::string& log) {
       return stage.substr(0, stage.size() - tail.size());
   }
   return "";
+}
+
+void SetJobValue(const std::string& jobFile, const std::string& key, const std::string& value) {
+  std::string job = ReadFile(jobFile);
+  const std::string start = "\n" + key + " = ";
+  const std::size_t at = job.find(start);
+  ASSERT_NE(at, std::string::npos) << key << " is not in the job file\n" << job;
+  const std::size_t from = at + start.size();
+  job.replace(from, job.find('\r', from) - from, value);
+  std::ofstream(jobFile, std::ios::binary) << job;
 }
 
 namespace {

@@ -24,6 +24,9 @@ SizeWindow SizeWindowOf(double megabytes, double overPercent = 1);
 std::vector<std::string> Lines(const std::string& text);
 // The value of a key of a settings file ("" when it is missing).
 std::string SettingsValue(const std::string& text, const std::string& key);
+// The job file with `value` for `key` ("<key> = <value>" lines); a key the
+// file lacks fails the test.
+void SetJobValue(const std::string& jobFile, const std::string& key, const std::string& value);
 // The stage a job log names as not available ("" when none).
 std::string UnavailableStage(const std::string& log);
 // The types of every stream of a file, in order, separated by blanks.

@@ -233,6 +233,32 @@ TEST_F(SettingsLoadersTest, EmptyTextsKeepTrimFpsAndSubtitles) {
   EXPECT_EQ(externalSubtitleList, "\"/t.srt\"");
 }
 
+// The script burns in the file picked last: a list read from a file names it
+// as its last file, for every loader; an empty key keeps the file too.
+TEST_F(SettingsLoadersTest, TheSubtitleListsLastFileIsTheOneBurntIn) {
+  struct Case {
+    const char* list;
+    const char* burnt;
+  };
+  const Case cases[] = {
+      {"\"/subs/film.srt\"", "/subs/film.srt"},
+      {"\"/subs/a.srt\" \"/subs/b b.ass\"", "/subs/b b.ass"},
+      {"no quotes", ""},
+  };
+  for (const Case& c : cases) {
+    for (void (*load)(const std::string&) : {LoadJobSettings, LoadPresetSettings, LoadDefaultSettings}) {
+      externalSubtitlePath.clear();
+      WriteSettings("subs.ini", {std::string("External Sub = ") + c.list});
+      load("subs.ini");
+      EXPECT_EQ(externalSubtitlePath, c.burnt) << c.list;
+    }
+  }
+  externalSubtitlePath = "/picked/last.srt";
+  WriteSettings("none.ini", {"External Sub = "});
+  LoadJobSettings("none.ini");
+  EXPECT_EQ(externalSubtitlePath, "/picked/last.srt");
+}
+
 TEST_F(SettingsLoadersTest, DefaultsWithoutOutputFolderUseTheSourceFolder) {
   std::filesystem::create_directories(Path("films"));
   sourcePath = Path("films/clip.mkv");

@@ -364,6 +364,27 @@ TEST(EncodedVideoCheck, SizesThatCountAsBroken) {
   for (const auto& [size, broken] : cases) EXPECT_EQ(EncodedVideoLooksBroken(size), broken) << size;
 }
 
+TEST(EncodedVideoCheck, PicturesOfTheLastProgressReport) {
+  const std::pair<const char*, int> cases[] = {
+      {"frame=   12 fps=0.0 q=-0.0 size=N/A\rframe=  300 fps=0.0 q=-0.0 Lsize=N/A time=00:00:10.01", 300},
+      {"frame=7 fps=0.0", 7},
+      {"Stream #0:0: Video: h264\n", -1},
+      {"frame= fps=0.0", -1},
+      {"", -1},
+  };
+  for (const auto& [printed, frames] : cases) EXPECT_EQ(LastFrameCount(printed), frames) << printed;
+}
+
+TEST(EncodedVideoCheck, PicturesOfTheSourceUpToTheTrim) {
+  struct Case {
+    int sourceFrames;
+    const char* trimEnd;
+    int expected;
+  };
+  const Case cases[] = {{300, "", 300}, {300, "99", 100}, {300, "299", 300}, {300, "900", 300}, {0, "", 0}};
+  for (const Case& c : cases) EXPECT_EQ(ExpectedPictureCount(c.sourceFrames, c.trimEnd), c.expected) << c.trimEnd;
+}
+
 class VideoStageTest : public X264EncodeTest {
  protected:
   void SetUp() override {
@@ -443,8 +464,8 @@ TEST_F(VideoStageTest, FfmpegFormatEncodeEndsTheStage) {
 }
 
 TEST_F(VideoStageTest, OtherCodecsAreNotAvailableYet) {
-  const std::pair<const char*, const char*> cases[] = {{"VFW 1Pass", "RunVfwOnePass"},   {"VFW 2Pass", "RunVfwTwoPass"},
-                                                       {"Other", ""}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"VFW 1Pass", "RunVfwOnePass"}, {"VFW 2Pass", "RunVfwTwoPass"}, {"Other", ""}};
   for (const auto& [codec, runner] : cases) {
     SCOPED_TRACE(codec);
     unavailableStage.clear();

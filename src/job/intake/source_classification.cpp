@@ -15,7 +15,7 @@ bool IsContainerExtension(const std::string& extension) {
 }
 
 bool IsProbedContainerExtension(const std::string& extension) {
-  return IsOneOf(extension, {"avi", "mkv", "mp4", "mov", "flv"});
+  return IsOneOf(extension, {"avi", "mkv", "mp4", "mov", "flv", "wmv"});
 }
 
 bool IsAudioOnlyExtension(const std::string& extension) {

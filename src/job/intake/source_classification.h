@@ -35,7 +35,7 @@ bool IsTransportStreamExtension(const std::string& extension);  // ts, tp, trp, 
 bool IsMpegStreamExtension(const std::string& extension);
 bool IsContainerExtension(const std::string& extension);  // avi mkv ogm wmv mp4 mov flv
 // The containers whose audio tracks the analysis lists from ffmpeg's report
-// and the intake copies out with ffmpeg: avi mkv mp4 mov flv.
+// and the intake copies out with ffmpeg: avi mkv mp4 mov flv wmv.
 bool IsProbedContainerExtension(const std::string& extension);
 bool IsAudioOnlyExtension(const std::string& extension);
 bool IsElementaryVideoExtension(const std::string& extension);  // m2v, m1v, mpv

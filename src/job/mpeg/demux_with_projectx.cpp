@@ -26,7 +26,9 @@ bool IsDemuxedTrack(const std::string& track) {
 }  // namespace
 
 std::string ProjectXIdSwitch(const std::string& videoPid, const std::string& track1, const std::string& track2) {
-  if (track1 == AllAudioTracksItem) return "";
+  // No track at all: every stream. A lone second track keeps its own stream
+  // (an emptied switch followed by it would be no switch ProjectX reads).
+  if (track1 == AllAudioTracksItem || (track1 == TrackNoneItem && !IsDemuxedTrack(track2))) return "";
   std::string projectxIdSwitch = "-id 0x" + videoPid;
   for (const std::string& track : {track1, track2})
     if (IsDemuxedTrack(track)) projectxIdSwitch += ",0x" + TransportStreamTrackId(track);

@@ -7,11 +7,11 @@
 
 namespace tolvana {
 
-// The stream selection of ProjectX's command line: "" (every stream) for
-// "All Audio Tracks", else "-id 0x" + the video PID, then ",0x" + the track
-// id of each audio track chosen (neither "NONE" nor an .avs file). A first
-// track of "NONE" still names the video alone, so that no audio track the
-// user left out is demuxed.
+// The stream selection of ProjectX's command line: "" (every stream) for a
+// first track of "All Audio Tracks", or of "NONE" with no second track;
+// else "-id 0x" + the video PID, then ",0x" + the track id of each audio
+// track chosen (neither "NONE" nor an .avs file). The audio files demuxed
+// when no track is chosen are not converted (ConvertExtractedAudioFiles).
 std::string ProjectXIdSwitch(const std::string& videoPid, const std::string& track1, const std::string& track2);
 
 // On the job thread. Fails the job when ProjectX cannot demux the source:

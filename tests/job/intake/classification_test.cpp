@@ -126,11 +126,11 @@ INSTANTIATE_TEST_SUITE_P(Rules, Classify, ::testing::ValuesIn(kCases),
 // Of the container kind, the ones whose tracks ffmpeg lists and copies out;
 // OGM and WMV are read whole. The extension comes lower-cased.
 TEST(ContainerExtensions, ProbedContainersAreTheOnesWithListedTracks) {
-  for (const char* e : {"avi", "mkv", "mp4", "mov", "flv"}) {
+  for (const char* e : {"avi", "mkv", "mp4", "mov", "flv", "wmv"}) {
     EXPECT_TRUE(IsContainerExtension(e)) << e;
     EXPECT_TRUE(IsProbedContainerExtension(e)) << e;
   }
-  for (const char* e : {"ogm", "wmv", "dvr-ms", "m2ts", "mp4a", "MOV", ""})
+  for (const char* e : {"ogm", "dvr-ms", "m2ts", "mp4a", "MOV", "WMV", ""})
     EXPECT_FALSE(IsProbedContainerExtension(e)) << e;
 }
 

@@ -30,11 +30,14 @@ TEST(ProjectXIdSwitch, NamesTheVideoAndTheChosenTracks) {
   const Case cases[] = {
       {"PID 0110,  AC3 Audio Stream 0, 2ch", "PID 0111, MPEG Audio Stream 1, 2ch", "-id 0x1011,0x0110,0x0111"},
       {"PID 0110,  AC3 Audio Stream 0, 2ch", "NONE", "-id 0x1011,0x0110"},
-      // No audio chosen: the video alone, so that no track the user left out is demuxed.
-      {"NONE", "NONE", "-id 0x1011"},
+      // No track: every stream (their files are not converted).
+      {"NONE", "NONE", ""},
+      {"NONE", "/music/score.avs", ""},
+      // A lone second track: its stream alone.
       {"NONE", "PID 0111, MPEG Audio Stream 1, 2ch", "-id 0x1011,0x0111"},
       // An audio script of the user's own is no stream of the source.
       {"/music/score.avs", "PID 0111, MPEG Audio Stream 1, 2ch", "-id 0x1011,0x0111"},
+      {"/music/score.avs", "NONE", "-id 0x1011"},
       {"All Audio Tracks", "PID 0111, MPEG Audio Stream 1, 2ch", ""},
   };
   for (const Case& c : cases)
@@ -84,16 +87,19 @@ TEST_F(ProjectXDemux, DemuxesTheVideoAndTheChosenTracksIntoTheWorkFolder) {
   EXPECT_EQ(NamesIn(source), besideTheSource) << "the demux wrote beside the source";
 }
 
-TEST_F(ProjectXDemux, NoAudioChosenDemuxesTheVideoAlone) {
+TEST_F(ProjectXDemux, NoAudioChosenDemuxesEveryStream) {
   Choose(0, 0);
   // A settings file of ProjectX's own is named quoted (a blank in the tools
   // folder's path would split it); the stand-in does not read it.
   gui::SetState(GadgetCustomProjectXIni, 1);
   DemuxWithProjectX();
   EXPECT_EQ(RunningJobFailure(), "");
-  EXPECT_EQ(NamesIn(workDir), (std::vector<std::string>{"rec.m2v", "rec_log.txt"}));
-  EXPECT_NE(ReadAll(outputDir + "movie.log")
-                .find("ProjectX.jar -log -id 0x0100 -ini \"" + toolsDir + "DGIndex/X.ini\"  -out \""),
+  const std::vector<std::string> names = NamesIn(workDir);
+  ASSERT_EQ(names.size(), 4u) << ::testing::PrintToString(names);
+  EXPECT_EQ(names[0].rfind("rec PID 101 MPEG Audio ", 0), 0u) << names[0];
+  EXPECT_EQ(names[1].rfind("rec PID 102 MPEG Audio ", 0), 0u) << names[1];
+  EXPECT_EQ(names[2], "rec.m2v");
+  EXPECT_NE(ReadAll(outputDir + "movie.log").find("ProjectX.jar -log  -ini \"" + toolsDir + "DGIndex/X.ini\"  -out \""),
             std::string::npos)
       << ReadAll(outputDir + "movie.log");
 }
