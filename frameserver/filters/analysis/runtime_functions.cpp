@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "frameserver/filters/core_functions.h"
@@ -59,16 +60,25 @@ class FrameEvaluate : public Filter {
   bool result_is_clip_;
 };
 
+// One expression of a WriteFile line: its program, or the error text of
+// an expression that does not parse, which is written in its place.
+struct LineExpression {
+  ProgramPtr program;
+  std::string error;
+};
+
 // One line per frame requested: the values of the expressions, one after
-// the other, as text. WriteFileStart writes once when made, WriteFileEnd
-// once for the last frame, WriteFileIf for frames whose first expression is true.
+// the other, as text. WriteFileStart writes once when made (current_frame
+// -1), WriteFileEnd once after the last frame (current_frame -2),
+// WriteFileIf for frames whose first expression is true.
 class WriteFile : public Filter {
  public:
   enum class Mode { EveryFrame, If, Start, End };
 
-  WriteFile(ClipPtr child, Environment& env, std::FILE* file, std::vector<ProgramPtr> exprs, Mode mode, bool flush)
+  WriteFile(ClipPtr child, Environment& env, std::FILE* file, std::vector<LineExpression> exprs, Mode mode,
+            bool flush)
       : Filter(std::move(child)), env_(env), file_(file), exprs_(std::move(exprs)), mode_(mode), flush_(flush) {
-    if (mode_ == Mode::Start) WriteLine(0);
+    if (mode_ == Mode::Start) WriteLine(-1);
   }
   ~WriteFile() override { std::fclose(file_); }
   // Its lines come in the order the frames are read.
@@ -76,23 +86,29 @@ class WriteFile : public Filter {
 
  protected:
   FramePtr MakeFrame(int n) override {
-    // End: written when the last frame is made (nothing may run once
-    // the graph is being taken down).
-    if (mode_ == Mode::EveryFrame || (mode_ == Mode::End && n == vi_.num_frames - 1)) {
+    if (mode_ == Mode::EveryFrame) {
       WriteLine(n);
     } else if (mode_ == Mode::If) {
-      Value cond = env_.impl().EvalRuntime(*exprs_[0], child_, n);
+      if (!exprs_[0].program) throw ScriptError("WriteFileIf: " + exprs_[0].error);
+      Value cond = env_.impl().EvalRuntime(*exprs_[0].program, child_, n);
       if (!cond.is_bool()) throw ScriptError("WriteFileIf: the first expression must give a bool");
       if (cond.as_bool()) WriteLine(n, 1);
     }
-    return child_->GetFrame(n);
+    FramePtr frame = child_->GetFrame(n);
+    // End: written once the last frame is made, after whatever the chain
+    // writes for it (nothing may run once the graph is being taken down).
+    if (mode_ == Mode::End && n == vi_.num_frames - 1 && !ended_) {
+      ended_ = true;
+      WriteLine(-2);
+    }
+    return frame;
   }
 
  private:
   void WriteLine(int n, std::size_t first = 0) {
     std::string line;
     for (std::size_t i = first; i < exprs_.size(); ++i)
-      line += ValueToText(env_.impl().EvalRuntime(*exprs_[i], child_, n));
+      line += exprs_[i].program ? ValueToText(env_.impl().EvalRuntime(*exprs_[i].program, child_, n)) : exprs_[i].error;
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), file_);
     if (flush_) std::fflush(file_);
@@ -100,19 +116,27 @@ class WriteFile : public Filter {
 
   Environment& env_;
   std::FILE* file_;
-  std::vector<ProgramPtr> exprs_;
+  std::vector<LineExpression> exprs_;
   Mode mode_;
   bool flush_;
+  bool ended_ = false;
 };
 
 Value MakeWriteFile(const CallArgs& a, Environment& env, WriteFile::Mode mode) {
   const std::string name = a[1].as_string();
   const std::string path = ResolvePath(env.ResolveScriptPath(name));
-  std::vector<ProgramPtr> exprs;
-  for (const Value& v : a[2].as_array())
-    exprs.push_back(Compile(env, v.as_string(), a.function_name() + " expression"));
+  std::vector<LineExpression> exprs;
+  for (const Value& v : a[2].as_array()) {
+    try {
+      exprs.push_back({Compile(env, v.as_string(), a.function_name() + " expression"), ""});
+    } catch (const ScriptError& e) {
+      exprs.push_back({nullptr, e.message()});
+    }
+  }
   if (mode == WriteFile::Mode::If && exprs.empty()) a.fail("a condition is required");
-  std::FILE* file = std::fopen(path.c_str(), a.get_bool(3, true) ? "ab" : "wb");
+  // WriteFileStart starts a new file unless told to append; the others append.
+  const bool append = a.get_bool(3, mode != WriteFile::Mode::Start);
+  std::FILE* file = std::fopen(path.c_str(), append ? "ab" : "wb");
   if (!file) a.fail("cannot open \"" + name + "\" for writing");
   return Value(std::make_shared<WriteFile>(a.clip(0), env, file, std::move(exprs), mode, a.get_bool(4, true)));
 }

@@ -1,7 +1,9 @@
-// A clip's audio as a whole: AudioDub, KillAudio, KillVideo, DelayAudio.
+// A clip's audio as a whole: AudioDub, AudioDubEx, KillAudio, KillVideo,
+// DelayAudio, AssumeSampleRate.
 #include <cmath>
 
 #include "frameserver/core/limits.h"
+#include "frameserver/core/param_table.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
@@ -72,6 +74,16 @@ class DelayAudio : public Filter {
   std::int64_t shift_ = 0;
 };
 
+// The same samples played at another rate (faster or slower, higher or lower).
+class AssumeSampleRate : public Filter {
+ public:
+  AssumeSampleRate(ClipPtr child, int rate) : Filter(std::move(child)) { vi_.audio_rate = rate; }
+  bool WantsCache() const override { return false; }
+};
+
+constexpr Param kAudioDubExParams[] = {ClipParam("video_clip"), ClipParam("audio_clip")};
+constexpr Param kAssumeSampleRateParams[] = {ClipParam("clip"), IntParam("samplerate", 0, 1, kMaxAudioRate).Required()};
+
 }  // namespace
 
 void RegisterAudioClipFilters(FunctionRegistry& r) {
@@ -81,6 +93,15 @@ void RegisterAudioClipFilters(FunctionRegistry& r) {
     if (!video->GetVideoInfo().has_video() && audio->GetVideoInfo().has_video()) std::swap(video, audio);
     if (!audio->GetVideoInfo().has_audio()) a.fail("the second clip has no audio");
     return Value(std::make_shared<AudioDub>(video, audio));
+  });
+  // The video of the first clip and the sound of the second, whichever they have.
+  AddFunction(r, "AudioDubEx", kAudioDubExParams, [](const Args& a, Environment&) {
+    return Value(std::make_shared<AudioDub>(a.clip("video_clip"), a.clip("audio_clip")));
+  });
+  AddFunction(r, "AssumeSampleRate", kAssumeSampleRateParams, [](const Args& a, Environment&) -> Value {
+    const int rate = a.Int("samplerate");
+    if (!a.clip("clip")->GetVideoInfo().has_audio()) return Value(a.clip("clip"));
+    return Value(std::make_shared<AssumeSampleRate>(a.clip("clip"), rate));
   });
   r.Add("KillAudio", "c",
         [](const CallArgs& a, Environment&) { return Value(std::make_shared<KillAudio>(a.clip(0))); });

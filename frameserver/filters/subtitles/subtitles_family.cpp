@@ -5,7 +5,7 @@
 
 namespace tolvana::fs {
 
-void RegisterTextSubtitles(FunctionRegistry& registry);  // TextSub
+void RegisterTextSubtitles(FunctionRegistry& registry);  // TextSub, Subtitle
 void RegisterVobSub(FunctionRegistry& registry);         // VobSub
 
 FamilyTable SubtitlesFamily() {
