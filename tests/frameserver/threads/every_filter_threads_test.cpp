@@ -248,6 +248,34 @@ const Row kRows[] = {
     {"SSRC", "SSRC(src, 32000)"},
     {"TimeStretch", "TimeStretch(src, tempo=110)"},
     {"Soundout", "Soundout(src, output=\"wav\", filename=\"{run}/sound.wav\")"},
+    // The internal filters users' own scripts call.
+    {"FFAudioSource", "AudioDub(src, FFAudioSource(\"{media}/clip.mp4\"))"},
+    {"AssumeSampleRate", "AssumeSampleRate(src, 44100)"},
+    {"AudioDubEx", "AudioDubEx(src.KillAudio(), src.Reverse())"},
+    {"MonoToStereo", "MonoToStereo(src.GetRightChannel(), src.GetLeftChannel())"},
+    {"FreezeFrame DeleteFrame DuplicateFrame",
+     "src.FreezeFrame(3, 9, 20).DeleteFrame(2, 4, 30).DuplicateFrame(0, 10, 10)"},
+    {"Dissolve", "Dissolve(src.Trim(0, 29), src.Reverse(), 12)"},
+    {"FadeIn FadeOut FadeIO", "src.FadeIn(10).FadeOut(8, $FF0000) + src.FadeIO(5)"},
+    {"FadeIn0 FadeOut0 FadeIO0", "src.FadeIn0(10).FadeOut0(8) + src.FadeIO0(5)"},
+    {"FadeIn2 FadeOut2 FadeIO2", "src.FadeIn2(10).FadeOut2(8) + src.FadeIO2(5)"},
+    {"Letterbox", "Letterbox(src, 8, 6, 4, 4, $00FF00)"},
+    {"Levels", "Levels(src, 10, 1.3, 230, 16, 235)"},
+    {"RGBAdjust", "RGBAdjust(src.ConvertToRGB32(), 1.1, 0.9, 1.0, rb=5, gg=1.2)"},
+    {"Merge MergeLuma MergeChroma",
+     "Merge(src, src.Reverse(), 0.3).MergeLuma(src.Blur(1.0), 0.5).MergeChroma(src.Reverse())"},
+    {"Overlay", "Overlay(src, src.Reverse().Crop(0, 0, 48, 32), x=20, y=-6, mask=src.Crop(8, 8, 48, 32), opacity=0.7)"},
+    {"Overlay", "Overlay(src.ConvertToRGB32(), src.Reverse().ConvertToRGB32().Crop(0, 0, 40, 30), x=7, y=9)"},
+    {"YToUV", "YToUV(src.UToY(), src.VToY(), src)"},
+    {"Subtitle", "Subtitle(src, \"Frame\", x=-1, y=-1, first_frame=5, last_frame=30, align=5, size=14)"},
+    {"YPlaneMax YPlaneMin YPlaneMedian YPlaneMinMaxDifference UPlaneMax UPlaneMin UPlaneMedian "
+     "UPlaneMinMaxDifference VPlaneMax VPlaneMin VPlaneMedian VPlaneMinMaxDifference LumaDifference",
+     "sep = \" \"\n"
+     "WriteFile(src, \"{run}/planes.txt\", \"YPlaneMax\", \"sep\", \"YPlaneMin(threshold=5)\", \"sep\", "
+     "\"YPlaneMedian\", \"sep\", \"YPlaneMinMaxDifference\", \"sep\", \"UPlaneMax\", \"sep\", \"UPlaneMin\", "
+     "\"sep\", \"UPlaneMedian\", \"sep\", \"UPlaneMinMaxDifference\", \"sep\", \"VPlaneMax\", \"sep\", "
+     "\"VPlaneMin\", \"sep\", \"VPlaneMedian\", \"sep\", \"VPlaneMinMaxDifference(threshold=2)\", \"sep\", "
+     "\"LumaDifference(src, src.Reverse())\")"},
 };
 
 // What a clip gave: a checksum per frame and per frame's sound, and the

@@ -1,0 +1,378 @@
+// The internal filters and functions of users' own scripts by their
+// documented rules: frame counts, the sound, the pictures where a value is
+// known, the errors, and a source script played through the renderer with
+// its sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frameserver/capi/engine.h"
+#include "frameserver/core/test_support.h"
+#include "frameserver/io/io_test_support.h"
+
+namespace tolvana::fs::test {
+namespace {
+
+Value RunText(Environment& env, const std::string& script) { return env.EvaluateText(script, "test.avs"); }
+
+ClipPtr RunClip(Environment& env, const std::string& script) {
+  try {
+    return RunText(env, script).as_clip();
+  } catch (const ScriptError& e) {
+    ADD_FAILURE() << e.what();
+    throw;
+  }
+}
+
+// Values of script expressions.
+struct ValueCase {
+  const char* script;
+  const char* expected;  // the value as String() writes it
+};
+
+const ValueCase kValues[] = {
+    {"Hex(255)", "FF"},
+    {"Hex(0)", "0"},
+    {"NOP()", "0"},
+    {"Defined(UnDefined())", "false"},
+    {"StrLen(Time(\"%Y\"))", "4"},
+    {"ScriptName()", ""},
+    // Statements split by chr(13) alone, as runtime scripts join them.
+    {"Eval(\"a = 3\" + chr(13) + \"b = a * 2\" + chr(13) + \"b\")", "6"},
+    {"Eval(\"a = 3\" + chr(13) + chr(10) + \"a + 1\")", "4"},
+    // Clip properties of the new filters.
+    {"BlankClip(length=10, width=64, height=48, pixel_type=\"YV12\").TurnLeft().Width()", "48"},
+    {"c = BlankClip(length=10, width=64, height=48, pixel_type=\"YV12\")\nStackHorizontal(c, c, c).Width()", "192"},
+    {"c = BlankClip(length=10, width=64, height=48)\nStackVertical(c, c.Loop(2)).Framecount()", "20"},
+    {"c = BlankClip(length=10, fps=25)\nInterleave(c, c).FrameRate()", "50.000000"},
+    {"BlankClip(length=10).FadeOut(4).Framecount()", "11"},
+    {"BlankClip(length=10).FadeOut0(4).Framecount()", "10"},
+    {"BlankClip(length=10).FadeIO2(4).Framecount()", "14"},
+    {"c = BlankClip(length=10)\nDissolve(c, c, c, 3).Framecount()", "24"},
+    {"BlankClip(length=10, pixel_type=\"YV12\", width=64, height=48).UToY().Width()", "32"},
+    {"c = BlankClip(length=10, pixel_type=\"YV12\", width=64, height=48)\nYToUV(c, c).Width()", "128"},
+    {"c = BlankClip(length=10, pixel_type=\"YV24\", width=64, height=48)\nYToUV(c, c).IsYV24()", "true"},
+    {"BlankClip(length=10, width=64, height=48, pixel_type=\"YV12\").Bob().Framecount()", "20"},
+    {"BlankClip(length=10, width=64, height=48, pixel_type=\"YV12\").Bob(height=96).Height()", "96"},
+    {"BlankClip(length=10, width=64, height=48).DoubleWeave().Framecount()", "20"},
+    {"BlankClip(length=10, width=64, height=48).SeparateFields().DoubleWeave().Height()", "48"},
+    {"BlankClip(audio_rate=48000).ResampleAudio(48000000, 1001).AudioRate()", "47952"},
+    {"BlankClip(audio_rate=44100).AssumeSampleRate(48000).AudioRate()", "48000"},
+    {"AudioDubEx(BlankClip(), BlankClip().KillAudio()).HasAudio()", "false"},
+    {"BlankClip(stereo=true).GetLeftChannel().AudioChannels()", "1"},
+    {"c = BlankClip(stereo=false)\nMonoToStereo(c, c).AudioChannels()", "2"},
+    {"ColorBars().AudioBits()", "16"},
+};
+
+class ValueTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ValueTest, GivesTheDocumentedValue) {
+  auto env = CreateScriptEnvironment();
+  try {
+    EXPECT_EQ(RunText(*env, std::string("String(") + "Eval(\"\"\"" + GetParam().script + "\"\"\"))").as_string(),
+              GetParam().expected)
+        << GetParam().script;
+  } catch (const ScriptError& e) {
+    ADD_FAILURE() << GetParam().script << ": " << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ValueTest, ::testing::ValuesIn(kValues),
+                         [](const auto& i) { return RowName(i.index, i.param.script); });
+
+// Calls that fail, and what their message names.
+struct ErrorCase {
+  const char* script;
+  const char* message;  // a part of the error text
+};
+
+const ErrorCase kErrors[] = {
+    {"BlankClip()\nFrobnicate(3)", "Frobnicate"},
+    {"BlankClip()\nFrobnicate(3)", "line 2"},
+    {"BlankClip(width=64, height=48).SeparateFields().SeparateFields()", "field-based already"},
+    {"BlankClip().Levels(0, 0.0, 255, 0, 255)", "gamma must lie between"},
+    {"BlankClip().Subtitle(\"a\", align=10)", "align must lie between 1 and 9"},
+    {"BlankClip().Subtitle(\"a\", font=\"A,B\")", "comma"},
+    {"BlankClip().Merge(BlankClip(), weight=1.5)", "weight must lie between 0 and 1"},
+    {"BlankClip().Merge(BlankClip(width=32))", "differ in size"},
+    {"StackHorizontal(BlankClip(height=48), BlankClip(height=50))", "differ in height"},
+    {"StackVertical(BlankClip(), BlankClip(pixel_type=\"YV12\"))", "colour format"},
+    {"BlankClip(pixel_type=\"YV12\").RGBAdjust(r=2)", "must be RGB"},
+    {"BlankClip(pixel_type=\"YV16\").TurnLeft()", "cannot be turned"},
+    {"BlankClip(length=5).DeleteFrame(5)", "not in the clip"},
+    {"BlankClip(width=64, height=48).Letterbox(30, 30)", "larger than the picture"},
+    {"BlankClip(width=64, height=48).Overlay(BlankClip(), mode=\"Chroma\")", "Blend"},
+    {"BlankClip().ResampleAudio(48000, 0)", "denominator must be positive"},
+    {"BlankClip().AssumeSampleRate(0)", "samplerate must lie between"},
+    {"FFAudioSource(\"no such file.mkv\")", "FFAudioSource"},
+    {"BlankClip(stereo=false).GetRightChannel()", "stereo"},
+};
+
+class ErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ErrorTest, FailsNamingTheCause) {
+  auto env = CreateScriptEnvironment();
+  try {
+    RunText(*env, GetParam().script);
+    ADD_FAILURE() << GetParam().script << " did not fail";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorTest, ::testing::ValuesIn(kErrors),
+                         [](const auto& i) { return RowName(i.index, std::string(i.param.script) + i.param.message); });
+
+// A frame's byte at picture position (x, y) of a plane.
+int At(Environment& env, const std::string& script, int n, int plane, int x, int y) {
+  return PixelAt(*RunClip(env, script)->GetFrame(n), plane, x, y);
+}
+
+// Pixels whose value the rules fix.
+struct PixelCase {
+  const char* script;
+  int frame, plane, x, y;
+  int expected;
+};
+
+const PixelCase kPixels[] = {
+    // Levels on studio-range luma: 16 to 235 in, 16 to 235 out (coring).
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$7E8080).Levels(0, 1.0, 255, 0, 255)", 0, 0, 0, 0, 126},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).Levels(0, 1.0, 255, 0, 255, coring=false)", 0, 0, 0, 0, 16},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$7E9070).Levels(0, 1.0, 255, 0, 255)", 0, 1, 0, 0, 0x90},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$EBF010).Levels(0, 1.0, 255, 0, 127, coring=false)", 0, 2, 0, 0, 72},
+    // Invert of one plane leaves the others.
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$503070).Invert(\"Y\")", 0, 0, 0, 0, 0xAF},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$503070).Invert(\"Y\")", 0, 1, 0, 0, 0x30},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$503070).Invert(\"V\")", 0, 2, 0, 0, 0x8F},
+    // YUY2 keeps its chroma order.
+    {"BlankClip(pixel_type=\"YUY2\", color_yuv=$503070).Invert(\"U\").ConvertToYV16()", 0, 1, 0, 0, 0xCF},
+    {"BlankClip(pixel_type=\"YUY2\", color_yuv=$503070).Invert(\"U\").ConvertToYV16()", 0, 2, 0, 0, 0x70},
+    {"BlankClip(pixel_type=\"YUY2\", color_yuv=$503070).SwapUV().ConvertToYV16()", 0, 1, 0, 0, 0x70},
+    // Merge's weight: 0.5 rounds the mean, 0.25 a quarter of the way.
+    {"Merge(BlankClip(pixel_type=\"YV12\", color_yuv=$108080), BlankClip(pixel_type=\"YV12\", color_yuv=$118080))", 0, 0,
+     0, 0, 17},
+    {"Merge(BlankClip(pixel_type=\"YV12\", color_yuv=$108080), BlankClip(pixel_type=\"YV12\", color_yuv=$508080), 0.25)",
+     0, 0, 0, 0, 32},
+    // UToY: the chroma as luma, without colour.
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$503070).UToY()", 0, 0, 0, 0, 0x30},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$503070).VToY()", 0, 1, 0, 0, 128},
+    // YToUV without a luma clip: grey luma.
+    {"c = BlankClip(pixel_type=\"YV12\", color_yuv=$503070)\nYToUV(c, c.Invert())", 0, 0, 0, 0, 0x7E},
+    {"c = BlankClip(pixel_type=\"YV12\", color_yuv=$503070)\nYToUV(c, c.Invert())", 0, 2, 0, 0, 0xAF},
+    // Letterbox: black bands, the middle kept.
+    {"BlankClip(width=64, height=48, pixel_type=\"YV12\", color_yuv=$EB8080).Letterbox(8, 4)", 0, 0, 10, 7, 16},
+    {"BlankClip(width=64, height=48, pixel_type=\"YV12\", color_yuv=$EB8080).Letterbox(8, 4)", 0, 0, 10, 8, 235},
+    {"BlankClip(width=64, height=48, pixel_type=\"YV12\", color_yuv=$EB8080).Letterbox(8, 4)", 0, 0, 10, 44, 16},
+    {"BlankClip(width=64, height=48, pixel_type=\"YV12\", color_yuv=$EB8080).Letterbox(0, 0, 6, 2)", 0, 0, 5, 20, 16},
+    {"BlankClip(width=64, height=48, pixel_type=\"RGB32\", color=$FFFFFF).Letterbox(8, 0, color=$0000FF)", 0, 0, 3, 2,
+     255},
+    // Overlay: opacity and mask weigh the overlay.
+    {"Overlay(BlankClip(pixel_type=\"YV24\", color_yuv=$108080), BlankClip(pixel_type=\"YV24\", color_yuv=$EB8080, "
+     "width=8, height=8), x=4, y=4, opacity=0.5)",
+     0, 0, 5, 5, 126},
+    {"Overlay(BlankClip(pixel_type=\"YV24\", color_yuv=$108080), BlankClip(pixel_type=\"YV24\", color_yuv=$EB8080, "
+     "width=8, height=8), x=4, y=4, opacity=0.5)",
+     0, 0, 3, 3, 16},
+    {"Overlay(BlankClip(pixel_type=\"YV12\", color_yuv=$108080), BlankClip(pixel_type=\"YV12\", color_yuv=$EB8080, "
+     "width=8, height=8), mask=BlankClip(pixel_type=\"YV12\", color_yuv=$008080, width=8, height=8))",
+     0, 0, 1, 1, 16},
+    // FadeOut: the last frame is the colour; FadeIn's first.
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeOut(4)", 10, 0, 0, 0, 16},
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeOut(4)", 5, 0, 0, 0, 235},
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeOut(4)", 6, 0, 0, 0, 191},
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeIn(4)", 0, 0, 0, 0, 16},
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeIn(4)", 1, 0, 0, 0, 60},
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeIn(4)", 5, 0, 0, 0, 235},
+    // Bob of a flat picture stays flat.
+    {"BlankClip(length=4, width=64, height=48, pixel_type=\"YV12\", color_yuv=$608080).Bob()", 3, 0, 30, 47, 0x60},
+};
+
+class PixelTest : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(PixelTest, HasTheValueOfTheRule) {
+  const PixelCase& c = GetParam();
+  auto env = CreateScriptEnvironment();
+  try {
+    EXPECT_EQ(At(*env, c.script, c.frame, c.plane, c.x, c.y), c.expected) << c.script;
+  } catch (const ScriptError& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PixelTest, ::testing::ValuesIn(kPixels), [](const auto& i) {
+  return RowName(i.index, i.param.script);
+});
+
+// Round trips that must give the source back byte for byte.
+const char* const kRoundTrips[] = {
+    "c.SwapFields().SwapFields()",
+    "YToUV(c.UToY(), c.VToY(), c)",
+    "c.TurnLeft().TurnRight()",
+    "c.TurnLeft().TurnLeft().Turn180()",
+    "c.FlipHorizontal().FlipVertical().Turn180()",
+    "c.SeparateFields().Weave()",
+    "c.DoubleWeave().SelectEven()",
+    "c.SwapUV().SwapUV()",
+    "c.Merge(c.Invert(), 0.0)",
+    "c.MergeChroma(c.Invert(), 0.0).MergeLuma(c.Invert(), 0.0)",
+    "c.Levels(0, 1.0, 255, 0, 255, coring=false)",
+    "c.Dissolve(c.Trim(30, 0), 0).Trim(0, 29)",
+    "Interleave(c, c.Invert()).SelectEven()",
+    "StackHorizontal(c, c.Invert()).Crop(0, 0, 64, 0)",
+    "Overlay(c.Invert(), c)",
+    "Overlay(c, c.Invert(), opacity=0.0)",
+};
+
+class RoundTripTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RoundTripTest, GivesTheSourceBack) {
+  testing::TempFolder media;
+  testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25,noise=alls=20:allf=t", "-frames:v", "40",
+                   "-pix_fmt", "yuv420p", "-c:v", "ffv1", media / "c.mkv"});
+  auto env = CreateScriptEnvironment();
+  ClipPtr source = RunClip(*env, "FFVideoSource(\"" + media / "c.mkv" + "\").AssumeTFF()");
+  ClipPtr result = RunClip(*env, "c = FFVideoSource(\"" + media / "c.mkv" + "\").AssumeTFF()\n" + GetParam());
+  ASSERT_EQ(result->GetVideoInfo().width, 64);
+  ASSERT_EQ(result->GetVideoInfo().height, 48);
+  ASSERT_GE(result->GetVideoInfo().num_frames, 30);
+  for (int n : {0, 1, 17, 29}) EXPECT_EQ(Checksum(*result->GetFrame(n)), Checksum(*source->GetFrame(n))) << "frame " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTest, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& i) { return RowName(i.index, i.param); });
+
+TEST(Subtitle, DrawsItsTextOnItsFramesOnly) {
+  auto env = CreateScriptEnvironment();
+  ClipPtr blank = RunClip(*env, "BlankClip(length=8, width=160, height=64, pixel_type=\"YV12\")");
+  ClipPtr text = RunClip(*env,
+                         "BlankClip(length=8, width=160, height=64, pixel_type=\"YV12\")\n"
+                         "Subtitle(\"Tolvana\", first_frame=2, last_frame=4, size=24, text_color=$FFFFFF)");
+  for (int n = 0; n < 8; ++n) {
+    const bool shown = n >= 2 && n <= 4;
+    EXPECT_EQ(Checksum(*text->GetFrame(n)) != Checksum(*blank->GetFrame(n)), shown) << "frame " << n;
+  }
+  // Left-aligned on the baseline at x 8, y 24 by default: the text lies
+  // between the top and that line, and white.
+  FramePtr f = text->GetFrame(3);
+  int brightest_above = 0, brightest_below = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 160; ++x) (y < 28 ? brightest_above : brightest_below) =
+        std::max(y < 28 ? brightest_above : brightest_below, PixelAt(*f, 0, x, y));
+  EXPECT_GT(brightest_above, 200);
+  EXPECT_LT(brightest_below, 40);
+}
+
+TEST(WriteFile, StartAndEndLinesStandAroundTheFramesWithTheirFrameNumbers) {
+  testing::TempFolder dir;
+  {
+    auto env = CreateScriptEnvironment();
+    ClipPtr c = RunClip(*env, "c = BlankClip(length=3)\n"
+                              "c = WriteFile(c, \"" + dir / "log.txt" + "\", \"current_frame\")\n"
+                              "c = WriteFileStart(c, \"" + dir / "log.txt" + "\", \"\"\" \"start \" \"\"\", \"current_frame\", append=true)\n"
+                              "WriteFileEnd(c, \"" + dir / "log.txt" + "\", \"\"\" \"end \" \"\"\", \"current_frame\")\n");
+    for (int n = 0; n < 3; ++n) c->GetFrame(n);
+  }
+  EXPECT_EQ(testing::ReadFile(dir / "log.txt"), "start -1\n0\n1\n2\nend -2\n");
+}
+
+TEST(WriteFile, AnExpressionThatDoesNotParseIsWrittenAsItsError) {
+  testing::TempFolder dir;
+  {
+    auto env = CreateScriptEnvironment();
+    ClipPtr c = RunClip(*env, "WriteFile(BlankClip(length=2), \"" + dir / "log.txt" +
+                                  "\", \"current_frame\", \"\"\" \" \" \"\"\", \"1 +* 2\")\n");
+    c->GetFrame(0);
+  }
+  const std::string log = testing::ReadFile(dir / "log.txt");
+  EXPECT_EQ(log.rfind("0 ", 0), 0u) << log;
+  EXPECT_NE(log.find("error"), std::string::npos) << log;
+}
+
+TEST(PlaneStatistics, LeaveOutTheThresholdsShareOfTheFarEnd) {
+  testing::TempFolder dir;
+  {
+    auto env = CreateScriptEnvironment();
+    // Half the picture at luma 16, half at 235.
+    ClipPtr c = RunClip(*env,
+                        "a = BlankClip(length=1, width=32, height=16, pixel_type=\"YV12\", color_yuv=$108080)\n"
+                        "b = BlankClip(length=1, width=32, height=16, pixel_type=\"YV12\", color_yuv=$EB8080)\n"
+                        "s = \" \"\n"
+                        "WriteFile(StackHorizontal(a, b), \"" + dir / "log.txt" +
+                            "\", \"YPlaneMin\", \"s\", \"YPlaneMax\", \"s\", \"YPlaneMinMaxDifference\", \"s\", "
+                            "\"YPlaneMax(threshold=60)\", \"s\", \"YPlaneMin(threshold=49)\", \"s\", \"UPlaneMedian\", "
+                            "\"s\", \"LumaDifference(a.StackHorizontal(a), b.StackHorizontal(b))\")\n");
+    c->GetFrame(0);
+  }
+  EXPECT_EQ(testing::ReadFile(dir / "log.txt"), "16 235 219 16 16 128 219.000000\n");
+}
+
+TEST(Audio, FadesAndDissolvesCrossFadeTheSound) {
+  auto env = CreateScriptEnvironment();
+  // ColorBars' tone fading out over the last 4 frames of 10.
+  ClipPtr c = RunClip(*env,
+                      "tone = ColorBars().ConvertAudioToFloat().GetLeftChannel()\n"
+                      "AudioDub(BlankClip(length=10, fps=25, width=64, height=48), tone).Trim(0, 9).FadeOut0(4)");
+  const VideoInfo& vi = c->GetVideoInfo();
+  ASSERT_TRUE(vi.has_audio());
+  EXPECT_EQ(vi.num_audio_samples, vi.audio_samples_from_frames(10));
+  std::vector<float> samples(static_cast<std::size_t>(vi.num_audio_samples));
+  c->GetAudio(samples.data(), 0, vi.num_audio_samples);
+  auto peak = [&](std::int64_t from, std::int64_t to) {
+    float most = 0;
+    for (std::int64_t i = from; i < to; ++i) most = std::max(most, std::fabs(samples[static_cast<std::size_t>(i)]));
+    return most;
+  };
+  const std::int64_t fade = vi.audio_samples_from_frames(6);
+  EXPECT_GT(peak(0, fade), 0.2f);
+  EXPECT_LT(peak(vi.num_audio_samples - 200, vi.num_audio_samples), 0.01f);
+  EXPECT_GT(peak(fade, fade + 1000), peak(vi.num_audio_samples - 1000, vi.num_audio_samples));
+}
+
+// A source script as users write it: the picture dressed with the new
+// filters and the sound of the file, played by the renderer to Y4M and WAV.
+TEST(SourceScript, PlaysWithItsSoundThroughTheRenderer) {
+  testing::TempFolder dir;
+  testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25,noise=alls=12:allf=t", "-f", "lavfi", "-i",
+                   "sine=frequency=440:sample_rate=48000", "-t", "15", "-pix_fmt", "yuv420p", "-c:v", "libx264",
+                   "-preset", "ultrafast", "-c:a", "aac", "-ac", "2", "-shortest", dir / "movie.mp4"});
+  const std::string script = dir / "movie.avs";
+  testing::WriteScript(script, {"f = \"" + dir / "movie.mp4" + "\"",
+                                "v = FFVideoSource(f)",
+                                "logo = v.Crop(0, 0, 96, 64).Levels(0, 1.2, 255, 16, 235).FlipHorizontal()",
+                                "v = Overlay(v, logo, x=8, y=8, opacity=0.8)",
+                                "v = StackHorizontal(v.Crop(0, 0, 160, 0), v.Crop(160, 0, 0, 0).Invert())",
+                                "v = v.Subtitle(\"Tolvana\", align=2).FadeIn(25)",
+                                "AudioDub(v, FFAudioSource(f))"});
+  for (const std::string ext : {"y4m", "wav"}) {
+    const testing::RunOutput r =
+        testing::RunProgram({testing::DistPath("bin/avsrender"), "-o", dir / ("out." + ext), script}, 300);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+  EXPECT_EQ(testing::Probe(dir / "out.y4m", "width"), "320");
+  const testing::RunOutput decode =
+      testing::RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", dir / "out.y4m", "-i", dir / "out.wav", "-f", "null",
+                           "-"}, 300);
+  EXPECT_EQ(decode.exit_code, 0);
+  EXPECT_EQ(decode.err, "");
+  const double seconds = std::stod(testing::Probe(dir / "out.wav", "duration", "a:0"));
+  EXPECT_NEAR(seconds, 15.04, 0.1);  // FadeIn's one added frame
+  EXPECT_EQ(testing::Probe(dir / "out.wav", "channels", "a:0"), "2");
+  // The sound is the tone, not silence: its level from FFmpeg's volumedetect.
+  const testing::RunOutput level = testing::RunProgram(
+      {"/usr/bin/ffmpeg", "-i", dir / "out.wav", "-ss", "5", "-af", "volumedetect", "-f", "null", "-"}, 120);
+  const std::size_t at = level.err.find("mean_volume: ");
+  ASSERT_NE(at, std::string::npos) << level.err;
+  EXPECT_GT(std::stod(level.err.substr(at + 13)), -30.0) << level.err.substr(at, 40);
+  // Frames: 15 s at 25 a second and FadeIn's frame.
+  const std::vector<std::string> frames = testing::FrameMd5s(dir / "out.y4m");
+  EXPECT_EQ(frames.size(), 376u);
+}
+
+}  // namespace
+}  // namespace tolvana::fs::test
