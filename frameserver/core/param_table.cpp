@@ -43,12 +43,14 @@ double Args::Checked(std::size_t i, double v) const {
 
 std::vector<ClipPtr> Args::clips(std::string_view name) const {
   std::vector<ClipPtr> out;
-  const Value& v = value(name);
-  if (v.is_array())
-    for (const Value& item : v.as_array()) out.push_back(item.as_clip());
-  else if (v.is_clip())
-    out.push_back(v.as_clip());
+  for (const Value& item : values(name)) out.push_back(item.as_clip());
   return out;
+}
+
+std::vector<Value> Args::values(std::string_view name) const {
+  const Value& v = value(name);
+  if (v.is_array()) return v.as_array();
+  return v.is_defined() ? std::vector<Value>{v} : std::vector<Value>{};
 }
 
 bool Args::Bool(std::string_view name) const {

@@ -67,8 +67,10 @@ class Args {
   bool given(std::string_view name) const { return call_.defined(Index(name)); }
   const Value& value(std::string_view name) const { return call_[Index(name)]; }
   const ClipPtr& clip(std::string_view name) const { return call_.clip(Index(name)); }
-  // The clips of a repeated clip parameter.
+  // The clips of a repeated clip parameter, and the values of any repeated
+  // parameter (none when left out).
   std::vector<ClipPtr> clips(std::string_view name) const;
+  std::vector<Value> values(std::string_view name) const;
   bool Bool(std::string_view name) const;
   int Int(std::string_view name) const;
   double Float(std::string_view name) const;

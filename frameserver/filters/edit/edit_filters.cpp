@@ -231,7 +231,7 @@ constexpr Param kFrameListParams[] = {ClipParam("clip"), {"frames", 'i', Param::
 std::vector<int> FrameList(const Args& a) {
   const int frames = a.clip("clip")->GetVideoInfo().num_frames;
   std::vector<int> list;
-  for (const Value& v : a.value("frames").as_array()) {
+  for (const Value& v : a.values("frames")) {
     if (v.as_int() < 0 || v.as_int() >= frames)
       a.fail("frame " + std::to_string(v.as_int()) + " is not in the clip (0 to " + std::to_string(frames - 1) + ")");
     list.push_back(v.as_int());

@@ -1,4 +1,4 @@
-// Frame rates: AssumeFPS, AssumeScaledFPS and ChangeFPS.
+// Frame rates: AssumeFPS, AssumeScaledFPS, ChangeFPS and ConvertFPS.
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -114,6 +114,38 @@ class ChangeFPS : public Filter {
   unsigned old_num_ = 1, old_den_ = 1;
 };
 
+// ConvertFPS: ChangeFPS's frame count, each frame the blend of the two
+// child frames around its time, weighted by nearness.
+class ConvertFPS : public ChangeFPS {
+ public:
+  ConvertFPS(ClipPtr child, Rate rate) : ChangeFPS(child, rate), old_(child->GetVideoInfo()) {}
+  bool WantsCache() const override { return true; }
+
+ protected:
+  FramePtr MakeFrame(int n) override {
+    const long double t = static_cast<long double>(n) * vi_.fps_denominator * old_.fps_numerator /
+                          (static_cast<long double>(vi_.fps_numerator) * old_.fps_denominator);
+    const int i = static_cast<int>(std::floor(t + 1e-9L));
+    const int w = static_cast<int>(std::lround(static_cast<double>(t - i) * 32768));
+    if (w <= 0 || i + 1 >= old_.num_frames) return child_->GetFrame(i);
+    if (w >= 32768) return child_->GetFrame(i + 1);
+    FramePtr a = child_->GetFrame(i), b = child_->GetFrame(i + 1);
+    FramePtr d = Frame::Create(vi_);
+    for (int p = 0; p < d->plane_count(); ++p)
+      for (int y = 0; y < d->plane_height(p); ++y) {
+        const std::uint8_t* x0 = a->read_ptr(p) + y * a->pitch(p);
+        const std::uint8_t* x1 = b->read_ptr(p) + y * b->pitch(p);
+        std::uint8_t* o = d->write_ptr(p) + y * d->pitch(p);
+        for (int k = 0; k < d->row_size(p); ++k)
+          o[k] = static_cast<std::uint8_t>((x0[k] * (32768 - w) + x1[k] * w + 16384) >> 15);
+      }
+    return d;
+  }
+
+ private:
+  VideoInfo old_;
+};
+
 template <typename F>
 void AddRateForms(FunctionRegistry& r, const char* name, F make, bool with_sync) {
   // (clip, int[, int]), (clip, float), (clip, preset), (clip, clip)
@@ -140,6 +172,13 @@ void RegisterRateFilters(FunctionRegistry& r) {
       r, "ChangeFPS",
       [](const CallArgs&, ClipPtr c, Rate rate, bool) -> ClipPtr {
         return std::make_shared<ChangeFPS>(std::move(c), rate);
+      },
+      false);
+  AddRateForms(
+      r, "ConvertFPS",
+      [](const CallArgs& a, ClipPtr c, Rate rate, bool) -> ClipPtr {
+        if (!c->GetVideoInfo().has_video()) a.fail("the clip has no video");
+        return std::make_shared<ConvertFPS>(std::move(c), rate);
       },
       false);
   r.Add("AssumeScaledFPS", "c[multiplier]i[divisor]i[sync_audio]b", [](const CallArgs& a, Environment&) -> Value {

@@ -7,11 +7,13 @@ namespace tolvana::fs {
 
 void RegisterTextSubtitles(FunctionRegistry& registry);  // TextSub, Subtitle
 void RegisterVobSub(FunctionRegistry& registry);         // VobSub
+void RegisterFrameNumbers(FunctionRegistry& registry);   // ShowFrameNumber, MessageClip
 
 FamilyTable SubtitlesFamily() {
   static const std::vector<FamilyEntry> entries = {
       RegisterTextSubtitles,
       RegisterVobSub,
+      RegisterFrameNumbers,
   };
   return entries;
 }

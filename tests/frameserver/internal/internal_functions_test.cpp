@@ -67,6 +67,15 @@ const ValueCase kValues[] = {
     {"BlankClip(stereo=true).GetLeftChannel().AudioChannels()", "1"},
     {"c = BlankClip(stereo=false)\nMonoToStereo(c, c).AudioChannels()", "2"},
     {"ColorBars().AudioBits()", "16"},
+    {"BlankClip(length=10, fps=25).ConvertFPS(60).Framecount()", "24"},
+    {"BlankClip(length=10, fps=25).ConvertFPS(60).FrameRate()", "60.000000"},
+    {"BlankClip(length=100, fps=25).AudioTrim(1.0, 2.0).Framecount()", "25"},
+    {"BlankClip(length=100, fps=25).AudioTrim(1.0, -0.5).Framecount()", "13"},
+    {"BlankClip(length=100, fps=25, audio_rate=48000).KillVideo().AudioTrim(1.0, length=0.5).AudioLength()", "24000"},
+    {"BlankClip(length=100, fps=25, audio_rate=48000).KillVideo().AudioTrim(3.0, 0).AudioLength()", "48000"},
+    {"MessageClip(\"Hi\").Framecount()", "240"},
+    {"MessageClip(\"Hi\", 320, 200).Width()", "320"},
+    {"BlankClip(length=20).ApplyRange(2, 5, \"Invert\").Framecount()", "20"},
 };
 
 class ValueTest : public ::testing::TestWithParam<ValueCase> {};
@@ -111,6 +120,11 @@ const ErrorCase kErrors[] = {
     {"BlankClip().AssumeSampleRate(0)", "samplerate must lie between"},
     {"FFAudioSource(\"no such file.mkv\")", "FFAudioSource"},
     {"BlankClip(stereo=false).GetRightChannel()", "stereo"},
+    {"BlankClip().ApplyRange(0, 5, \"BilinearResize\", 32, 32)", "keep the clip's size"},
+    {"BlankClip().Animate(0, 5, \"Levels\", 0, 1.0, 255, 0, 255)", "as many"},
+    {"BlankClip().Animate(0, 5, \"Blur\", 0.5, \"x\")", "differ in type"},
+    {"BlankClip(pixel_type=\"RGB32\").TemporalSoften(2, 4, 4)", "must be YUV"},
+    {"BlankClip().AudioTrim(2.0, 1.0)", "holds nothing"},
 };
 
 class ErrorTest : public ::testing::TestWithParam<ErrorCase> {};
@@ -189,6 +203,45 @@ const PixelCase kPixels[] = {
     {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeIn(4)", 0, 0, 0, 0, 16},
     {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeIn(4)", 1, 0, 0, 0, 60},
     {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeIn(4)", 5, 0, 0, 0, 235},
+    // ConvertFPS blends the two frames around each frame's time: 25 to
+    // 50 a second puts frame 1 halfway between frames 0 and 1.
+    {"(BlankClip(length=1, fps=25, pixel_type=\"YV12\", color_yuv=$108080) + BlankClip(length=1, fps=25, "
+     "pixel_type=\"YV12\", color_yuv=$508080)).ConvertFPS(50)",
+     1, 0, 0, 0, 48},
+    {"(BlankClip(length=1, fps=25, pixel_type=\"YV12\", color_yuv=$108080) + BlankClip(length=1, fps=25, "
+     "pixel_type=\"YV12\", color_yuv=$508080)).ConvertFPS(50)",
+     2, 0, 0, 0, 0x50},
+    // ApplyRange: the filter on its frames only.
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$408080).ApplyRange(2, 4, \"Invert\", \"Y\")", 1, 0, 0, 0,
+     0x40},
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$408080).ApplyRange(2, 4, \"Invert\", \"Y\")", 4, 0, 0, 0,
+     0xBF},
+    // Animate: the arguments move from start to end over the range.
+    {"BlankClip(length=20, pixel_type=\"YV12\", color_yuv=$EB8080).Animate(0, 10, \"Levels\", 0, 1.0, 255, 0, 255, "
+     "0, 1.0, 255, 0, 127)",
+     0, 0, 0, 0, 235},
+    {"BlankClip(length=20, pixel_type=\"YV12\", color_yuv=$EB8080).Animate(0, 10, \"Levels\", 0, 1.0, 255, 0, 255, "
+     "0, 1.0, 255, 0, 127)",
+     5, 0, 0, 0, 180},
+    {"BlankClip(length=20, pixel_type=\"YV12\", color_yuv=$EB8080).Animate(0, 10, \"Levels\", 0, 1.0, 255, 0, 255, "
+     "0, 1.0, 255, 0, 127)",
+     15, 0, 0, 0, 125},
+    // TemporalSoften averages the neighbours within the threshold only: a
+    // frame of 16 between frames of 20 and 100 becomes (16 + 20) / 2.
+    {"(BlankClip(length=1, pixel_type=\"YV12\", color_yuv=$148080) + BlankClip(length=1, pixel_type=\"YV12\", "
+     "color_yuv=$108080) + BlankClip(length=1, pixel_type=\"YV12\", color_yuv=$648080)).TemporalSoften(1, 8, 8)",
+     1, 0, 0, 0, 18},
+    {"(BlankClip(length=1, pixel_type=\"YV12\", color_yuv=$148080) + BlankClip(length=1, pixel_type=\"YV12\", "
+     "color_yuv=$108080) + BlankClip(length=1, pixel_type=\"YV12\", color_yuv=$648080)).TemporalSoften(1, 8, 8, "
+     "scenechange=2)",
+     1, 0, 0, 0, 16},
+    // SpatialSoften: an edge beyond the threshold stays sharp.
+    {"StackHorizontal(BlankClip(width=32, height=16, pixel_type=\"YV12\", color_yuv=$108080), BlankClip(width=32, "
+     "height=16, pixel_type=\"YV12\", color_yuv=$EB8080)).SpatialSoften(2, 10, 10)",
+     0, 0, 31, 5, 16},
+    {"StackHorizontal(BlankClip(width=32, height=16, pixel_type=\"YV12\", color_yuv=$108080), BlankClip(width=32, "
+     "height=16, pixel_type=\"YV12\", color_yuv=$EB8080)).SpatialSoften(2, 255, 10)",
+     0, 0, 31, 5, 104},
     // Bob of a flat picture stays flat.
     {"BlankClip(length=4, width=64, height=48, pixel_type=\"YV12\", color_yuv=$608080).Bob()", 3, 0, 30, 47, 0x60},
 };
@@ -266,6 +319,23 @@ TEST(Subtitle, DrawsItsTextOnItsFramesOnly) {
         std::max(y < 28 ? brightest_above : brightest_below, PixelAt(*f, 0, x, y));
   EXPECT_GT(brightest_above, 200);
   EXPECT_LT(brightest_below, 40);
+}
+
+TEST(ShowFrameNumber, DrawsEachFramesOwnNumber) {
+  auto env = CreateScriptEnvironment();
+  ClipPtr shown = RunClip(*env,
+                          "BlankClip(length=30, width=160, height=64, pixel_type=\"YV12\").ShowFrameNumber()");
+  ClipPtr again = RunClip(*env,
+                          "BlankClip(length=30, width=160, height=64, pixel_type=\"YV12\").ShowFrameNumber()");
+  ClipPtr offset = RunClip(*env,
+                           "BlankClip(length=30, width=160, height=64, pixel_type=\"YV12\").Trim(10, 0)"
+                           ".ShowFrameNumber(offset=10)");
+  // Asked for out of order, each frame still shows its own number.
+  const std::uint64_t late = Checksum(*shown->GetFrame(17));
+  EXPECT_EQ(Checksum(*again->GetFrame(3)), Checksum(*shown->GetFrame(3)));
+  EXPECT_EQ(Checksum(*again->GetFrame(17)), late);
+  EXPECT_NE(Checksum(*shown->GetFrame(3)), late);
+  EXPECT_EQ(Checksum(*offset->GetFrame(7)), late);
 }
 
 TEST(WriteFile, StartAndEndLinesStandAroundTheFramesWithTheirFrameNumbers) {
