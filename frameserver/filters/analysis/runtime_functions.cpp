@@ -1,5 +1,5 @@
-// Per-frame scripting: WriteFile and its variants, FrameEvaluate and
-// ScriptClip. The measurements their expressions call are in
+// Per-frame scripting: WriteFile and its variants, FrameEvaluate,
+// ScriptClip, ConditionalFilter and ConditionalSelect. The measurements their expressions call are in
 // plane_measure_functions.cpp and comb_detection.cpp.
 #include <cmath>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frameserver/core/param_table.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/filters/functions/value_text.h"
 #include "frameserver/script/evaluator.h"
@@ -141,6 +142,101 @@ Value MakeWriteFile(const CallArgs& a, Environment& env, WriteFile::Mode mode) {
   return Value(std::make_shared<WriteFile>(a.clip(0), env, file, std::move(exprs), mode, a.get_bool(4, true)));
 }
 
+// ConditionalFilter: for each frame, the frame of source1 when the
+// condition holds for the test clip's frame, else source2's. The condition
+// is a bool expression, or two expressions compared by an operator ("=",
+// "==", "!=", "<>", "<", ">", "<=", ">="). ConditionalSelect: the frame of
+// the source whose number the expression gives.
+class Conditional : public Clip {
+ public:
+  Conditional(ClipPtr test, std::vector<ClipPtr> sources, Environment& env, std::vector<ProgramPtr> exprs,
+              std::string op, bool select)
+      : test_(std::move(test)),
+        sources_(std::move(sources)),
+        env_(env),
+        exprs_(std::move(exprs)),
+        op_(std::move(op)),
+        select_(select) {
+    vi_ = sources_[0]->GetVideoInfo();
+  }
+  // The expressions set the script's variables as frames are made.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::InOrder; }
+
+ protected:
+  FramePtr MakeFrame(int n) override { return sources_[Choice(n)]->GetFrame(n); }
+  void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
+    sources_[0]->GetAudio(buffer, start, count);
+  }
+
+ private:
+  std::size_t Choice(int n) {
+    const char* name = select_ ? "ConditionalSelect" : "ConditionalFilter";
+    Value first = env_.impl().EvalRuntime(*exprs_[0], test_, n);
+    if (select_) {
+      if (!first.is_int()) throw ScriptError(std::string(name) + ": the expression must give an int");
+      if (first.as_int() < 0 || first.as_int() >= static_cast<int>(sources_.size()))
+        throw ScriptError(std::string(name) + ": the expression gives " + std::to_string(first.as_int()) +
+                          ", which names no source");
+      return static_cast<std::size_t>(first.as_int());
+    }
+    if (exprs_.size() == 1) {
+      if (!first.is_bool()) throw ScriptError(std::string(name) + ": the expression must give a bool");
+      return first.as_bool() ? 0 : 1;
+    }
+    Value second = env_.impl().EvalRuntime(*exprs_[1], test_, n);
+    bool result;
+    if (first.is_number() && second.is_number()) {
+      const double x = first.as_float(), y = second.as_float();
+      result = op_ == "=" || op_ == "==" ? x == y : op_ == "!=" || op_ == "<>" ? x != y : op_ == "<" ? x < y
+               : op_ == ">"  ? x > y : op_ == "<=" ? x <= y : x >= y;
+    } else if (first.type() == second.type() && (first.is_bool() || first.is_string()) &&
+               (op_ == "=" || op_ == "==" || op_ == "!=" || op_ == "<>")) {
+      const bool same = first.is_bool() ? first.as_bool() == second.as_bool() : first.as_string() == second.as_string();
+      result = (op_ == "=" || op_ == "==") == same;
+    } else {
+      throw ScriptError(std::string(name) + ": the two expressions cannot be compared with \"" + op_ + "\"");
+    }
+    return result ? 0 : 1;
+  }
+
+  ClipPtr test_;
+  std::vector<ClipPtr> sources_;
+  Environment& env_;
+  std::vector<ProgramPtr> exprs_;
+  std::string op_;
+  bool select_;
+};
+
+constexpr const char* kOperators[] = {"=", "==", "!=", "<>", "<", ">", "<=", ">="};
+
+constexpr Param kConditionalFilterParams[] = {
+    ClipParam("testclip"), ClipParam("source1"), ClipParam("source2"), StringParam("expression1", "").Required(),
+    StringParam("operator", "").Required(), StringParam("expression2", "").Required(), BoolParam("show", false)};
+constexpr Param kConditionalBoolParams[] = {ClipParam("testclip"), ClipParam("source1"), ClipParam("source2"),
+                                            StringParam("expression", "").Required(), BoolParam("show", false)};
+constexpr Param kConditionalSelectParams[] = {ClipParam("testclip"), StringParam("expression", "").Required(),
+                                              ClipsParam("sources"), BoolParam("show", false)};
+
+// The sources must be alike, as one clip is made of their frames.
+void RequireAlike(const Args& a, const std::vector<ClipPtr>& clips) {
+  const VideoInfo& first = clips[0]->GetVideoInfo();
+  for (const ClipPtr& c : clips) {
+    const VideoInfo& v = c->GetVideoInfo();
+    if (!v.has_video() || v.width != first.width || v.height != first.height || v.pixel_type != first.pixel_type)
+      a.fail("the sources differ in size or colour format");
+  }
+}
+
+Value MakeConditionalFilter(const Args& a, Environment& env, std::vector<std::string> texts, std::string op) {
+  std::vector<ClipPtr> sources = {a.clip("source1"), a.clip("source2")};
+  RequireAlike(a, sources);
+  if (a.Bool("show")) a.fail("show=true is not available");
+  std::vector<ProgramPtr> exprs;
+  for (const std::string& t : texts) exprs.push_back(Compile(env, t, a.function_name()));
+  return Value(std::make_shared<Conditional>(a.clip("testclip"), std::move(sources), env, std::move(exprs),
+                                             std::move(op), false));
+}
+
 }  // namespace
 
 void RegisterRuntimeFunctions(FunctionRegistry& r) {
@@ -152,6 +248,24 @@ void RegisterRuntimeFunctions(FunctionRegistry& r) {
         [](const CallArgs& a, Environment& env) { return MakeWriteFile(a, env, WriteFile::Mode::Start); });
   r.Add("WriteFileEnd", "css*[append]b",
         [](const CallArgs& a, Environment& env) { return MakeWriteFile(a, env, WriteFile::Mode::End); });
+  AddFunction(r, "ConditionalFilter", kConditionalFilterParams, [](const Args& a, Environment& env) -> Value {
+    const std::string op = a.String("operator");
+    bool known = false;
+    for (const char* o : kOperators) known = known || op == o;
+    if (!known) a.fail("unknown operator \"" + op + "\"");
+    return MakeConditionalFilter(a, env, {a.String("expression1"), a.String("expression2")}, op);
+  });
+  AddFunction(r, "ConditionalFilter", kConditionalBoolParams, [](const Args& a, Environment& env) {
+    return MakeConditionalFilter(a, env, {a.String("expression")}, "");
+  });
+  AddFunction(r, "ConditionalSelect", kConditionalSelectParams, [](const Args& a, Environment& env) -> Value {
+    std::vector<ClipPtr> sources = a.clips("sources");
+    RequireAlike(a, sources);
+    if (a.Bool("show")) a.fail("show=true is not available");
+    return Value(std::make_shared<Conditional>(a.clip("testclip"), std::move(sources), env,
+                                               std::vector<ProgramPtr>{Compile(env, a.String("expression"), a.function_name())},
+                                               "", true));
+  });
   r.Add("FrameEvaluate", "cs[show]b[after_frame]b", [](const CallArgs& a, Environment& env) {
     return Value(std::make_shared<FrameEvaluate>(a.clip(0), env, Compile(env, a[1].as_string(), "FrameEvaluate"),
                                                  a.get_bool(3, false), false));

@@ -7,7 +7,7 @@ namespace tolvana::fs {
 
 void RegisterColorConversions(FunctionRegistry& registry);  // ConvertTo*, ColorMatrix
 void RegisterPixelFilters(FunctionRegistry& registry);      // Greyscale, Limiter, Tweak, ReduceBy2
-void RegisterLevels(FunctionRegistry& registry);            // Levels, RGBAdjust
+void RegisterLevels(FunctionRegistry& registry);            // Levels, RGBAdjust, ColorYUV
 void RegisterPlaneMixing(FunctionRegistry& registry);       // Merge*, SwapUV, UToY, VToY, YToUV
 void RegisterOverlay(FunctionRegistry& registry);           // Overlay
 

@@ -81,6 +81,12 @@ const Row kRows[] = {
      "geq=r='floor(pow(r(X,Y)/255,1/0.7)*180+20.5)':g='floor(pow(g(X,Y)/255,1/0.7)*180+20.5)':"
      "b='floor(pow(b(X,Y)/255,1/0.7)*180+20.5)':a='alpha(X,Y)':interpolation=n",
      0},
+    {"src.ColorYUV(levels=\"TV->PC\")", "yuv",
+     "geq=lum='clip(floor((lum(X,Y)-16)*255/219+0.5),0,255)':cb='clip(floor((cb(X,Y)-128)*255/224+128.5),0,255)':"
+     "cr='clip(floor((cr(X,Y)-128)*255/224+128.5),0,255)':interpolation=n",
+     0},
+    {"src.ColorYUV(off_y=-20, gain_u=64)", "yuv",
+     "geq=lum='clip(lum(X,Y)-20,0,255)':cb='clip(floor(cb(X,Y)*1.25+0.5),0,255)':cr='cr(X,Y)':interpolation=n", 0},
     {"src.RGBAdjust(r=0.5, gb=20, bg=1.4)", "rgb",
      "geq=r='floor(r(X,Y)*0.5+0.5)':g='min(g(X,Y)+20,255)':b='floor(255*pow(b(X,Y)/255,1/1.4)+0.5)':a='alpha(X,Y)':interpolation=n",
      0},

@@ -125,6 +125,9 @@ const ErrorCase kErrors[] = {
     {"BlankClip().Animate(0, 5, \"Blur\", 0.5, \"x\")", "differ in type"},
     {"BlankClip(pixel_type=\"RGB32\").TemporalSoften(2, 4, 4)", "must be YUV"},
     {"BlankClip().AudioTrim(2.0, 1.0)", "holds nothing"},
+    {"BlankClip(pixel_type=\"YV12\").ColorYUV(levels=\"TV->HDR\")", "levels must be"},
+    {"BlankClip(pixel_type=\"YV12\").ColorYUV(autowhite=true)", "autowhite=true is not available"},
+    {"c = BlankClip(pixel_type=\"YV12\")\nConditionalFilter(c, c, c, \"1\", \"=~\", \"1\")", "unknown operator"},
 };
 
 class ErrorTest : public ::testing::TestWithParam<ErrorCase> {};
@@ -242,6 +245,29 @@ const PixelCase kPixels[] = {
     {"StackHorizontal(BlankClip(width=32, height=16, pixel_type=\"YV12\", color_yuv=$108080), BlankClip(width=32, "
      "height=16, pixel_type=\"YV12\", color_yuv=$EB8080)).SpatialSoften(2, 255, 10)",
      0, 0, 31, 5, 104},
+    // ColorYUV's adjustments and range changes.
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$508080).ColorYUV(off_y=16)", 0, 0, 0, 0, 0x60},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$408080).ColorYUV(gain_y=256)", 0, 0, 0, 0, 0x80},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$109080).ColorYUV(cont_u=256)", 0, 1, 0, 0, 160},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).ColorYUV(levels=\"TV->PC\")", 0, 0, 0, 0, 0},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$EBF080).ColorYUV(levels=\"TV->PC\")", 0, 1, 0, 0, 255},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$00F080).ColorYUV(levels=\"PC->TV.Y\")", 0, 1, 0, 0, 0xF0},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$FF8080).ColorYUV(levels=\"PC->TV\")", 0, 0, 0, 0, 235},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$208080).ColorYUV(off_y=-32, opt=\"coring\")", 0, 0, 0, 0, 16},
+    // ConditionalFilter and ConditionalSelect choose each frame's source
+    // by the test clip's frame.
+    {"a = BlankClip(length=4, pixel_type=\"YV12\", color_yuv=$208080)\nb = BlankClip(length=4, pixel_type=\"YV12\", "
+     "color_yuv=$E08080)\nConditionalFilter(a + b, b.Loop(2), a.Loop(2), \"AverageLuma()\", \">\", \"100\")",
+     1, 0, 0, 0, 0x20},
+    {"a = BlankClip(length=4, pixel_type=\"YV12\", color_yuv=$208080)\nb = BlankClip(length=4, pixel_type=\"YV12\", "
+     "color_yuv=$E08080)\nConditionalFilter(a + b, b.Loop(2), a.Loop(2), \"AverageLuma()\", \">\", \"100\")",
+     5, 0, 0, 0, 0xE0},
+    {"a = BlankClip(length=4, pixel_type=\"YV12\", color_yuv=$208080)\nb = BlankClip(length=4, pixel_type=\"YV12\", "
+     "color_yuv=$E08080)\nConditionalFilter(a + b, b.Loop(2), a.Loop(2), \"AverageLuma() < 100\")",
+     5, 0, 0, 0, 0x20},
+    {"a = BlankClip(length=4, pixel_type=\"YV12\", color_yuv=$208080)\nb = BlankClip(length=4, pixel_type=\"YV12\", "
+     "color_yuv=$E08080)\nConditionalSelect(a, \"current_frame % 3\", a, b, a.Invert())",
+     2, 0, 0, 0, 0xDF},
     // Bob of a flat picture stays flat.
     {"BlankClip(length=4, width=64, height=48, pixel_type=\"YV12\", color_yuv=$608080).Bob()", 3, 0, 30, 47, 0x60},
 };

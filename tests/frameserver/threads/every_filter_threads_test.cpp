@@ -275,6 +275,10 @@ const Row kRows[] = {
     {"AudioTrim", "AudioTrim(src, 0.3, 1.7)"},
     {"AudioTrim", "AudioTrim(src.KillVideo(), 0.25, length=1.1)"},
     {"MessageClip", "MessageClip(\"Hello\", 96, 64)"},
+    {"ColorYUV", "ColorYUV(src, gain_y=20, off_u=-4, cont_v=30, gamma_y=40, levels=\"PC->TV\", opt=\"coring\")"},
+    {"ConditionalFilter", "ConditionalFilter(src, src, src.Reverse(), \"YDifferenceFromPrevious()\", \">\", \"4\")"},
+    {"ConditionalFilter", "ConditionalFilter(src, src.Blur(1.0), src, \"AverageLuma() < 120\")"},
+    {"ConditionalSelect", "ConditionalSelect(src, \"current_frame % 3\", src, src.Reverse(), src.Invert())"},
     {"Subtitle", "Subtitle(src, \"Frame\", x=-1, y=-1, first_frame=5, last_frame=30, align=5, size=14)"},
     {"YPlaneMax YPlaneMin YPlaneMedian YPlaneMinMaxDifference UPlaneMax UPlaneMin UPlaneMedian "
      "UPlaneMinMaxDifference VPlaneMax VPlaneMin VPlaneMedian VPlaneMinMaxDifference LumaDifference",
