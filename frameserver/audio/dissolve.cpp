@@ -14,6 +14,7 @@
 #include "frameserver/core/environment.h"
 #include "frameserver/core/limits.h"
 #include "frameserver/core/param_table.h"
+#include "frameserver/filters/common/frame_blend.h"
 
 namespace tolvana::fs {
 
@@ -44,17 +45,7 @@ class DissolveClip : public Clip {
     // The weight of the second clip rises by 1 / (overlap + 1) a frame.
     const int i = n - start_;
     const int w = static_cast<int>(std::lround((i + 1) * 32768.0 / (overlap_ + 1)));
-    FramePtr x = a_->GetFrame(n), y = b_->GetFrame(n - start_);
-    FramePtr d = Frame::Create(vi_);
-    for (int p = 0; p < d->plane_count(); ++p)
-      for (int row = 0; row < d->plane_height(p); ++row) {
-        const std::uint8_t* s1 = x->read_ptr(p) + row * x->pitch(p);
-        const std::uint8_t* s2 = y->read_ptr(p) + row * y->pitch(p);
-        std::uint8_t* o = d->write_ptr(p) + row * d->pitch(p);
-        for (int k = 0; k < d->row_size(p); ++k)
-          o[k] = static_cast<std::uint8_t>((s1[k] * (32768 - w) + s2[k] * w + 16384) >> 15);
-      }
-    return d;
+    return BlendFrames(*a_->GetFrame(n), *b_->GetFrame(n - start_), w);
   }
   bool Parity(int n) override { return n < start_ ? a_->GetParity(n) : b_->GetParity(n - start_); }
   void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {

@@ -10,6 +10,7 @@ void RegisterPixelFilters(FunctionRegistry& registry);      // Greyscale, Limite
 void RegisterLevels(FunctionRegistry& registry);            // Levels, RGBAdjust, ColorYUV
 void RegisterPlaneMixing(FunctionRegistry& registry);       // Merge*, SwapUV, UToY, VToY, YToUV
 void RegisterOverlay(FunctionRegistry& registry);           // Overlay
+void RegisterLayerMask(FunctionRegistry& registry);         // Layer, Mask
 
 FamilyTable ColourFamily() {
   static const std::vector<FamilyEntry> entries = {
@@ -18,6 +19,7 @@ FamilyTable ColourFamily() {
       RegisterLevels,
       RegisterPlaneMixing,
       RegisterOverlay,
+      RegisterLayerMask,
   };
   return entries;
 }

@@ -5,19 +5,13 @@
 #include <cstring>
 
 #include "frameserver/core/param_table.h"
+#include "frameserver/filters/common/frame_blend.h"
 #include "frameserver/filters/common/pixels.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
 
 namespace {
-
-// a + (b - a) * weight, the weight in 1/32768ths, rounded: 0.5 gives the
-// rounded mean.
-void MixRow(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, int bytes, int step, int weight) {
-  for (int x = 0; x < bytes; x += step)
-    d[x] = static_cast<std::uint8_t>((a[x] * (32768 - weight) + b[x] * weight + 16384) >> 15);
-}
 
 // Which bytes of the picture a merge mixes.
 enum class Part { All, Luma, Chroma };
@@ -40,14 +34,14 @@ class MergeClip : public Filter {
       // Luma in the even bytes, chroma in the odd ones.
       const int offset = part_ == Part::Luma ? 0 : 1;
       for (int y = 0; y < vi_.height; ++y)
-        MixRow(a->read_ptr() + y * a->pitch() + offset, b->read_ptr() + y * b->pitch() + offset,
+        BlendRow(a->read_ptr() + y * a->pitch() + offset, b->read_ptr() + y * b->pitch() + offset,
                d->write_ptr() + y * d->pitch() + offset, a->row_size() - offset, 2, weight_);
       return d;
     }
     for (int p = 0; p < a->plane_count(); ++p) {
       if ((part_ == Part::Luma && p != 0) || (part_ == Part::Chroma && p == 0)) continue;
       for (int y = 0; y < a->plane_height(p); ++y)
-        MixRow(a->read_ptr(p) + y * a->pitch(p), b->read_ptr(p) + y * b->pitch(p), d->write_ptr(p) + y * d->pitch(p),
+        BlendRow(a->read_ptr(p) + y * a->pitch(p), b->read_ptr(p) + y * b->pitch(p), d->write_ptr(p) + y * d->pitch(p),
                a->row_size(p), 1, weight_);
     }
     return d;

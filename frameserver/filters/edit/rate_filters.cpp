@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "frameserver/core/limits.h"
+#include "frameserver/filters/common/frame_blend.h"
 #include "frameserver/filters/common/pixels.h"
 #include "frameserver/filters/core_functions.h"
 
@@ -129,17 +130,7 @@ class ConvertFPS : public ChangeFPS {
     const int w = static_cast<int>(std::lround(static_cast<double>(t - i) * 32768));
     if (w <= 0 || i + 1 >= old_.num_frames) return child_->GetFrame(i);
     if (w >= 32768) return child_->GetFrame(i + 1);
-    FramePtr a = child_->GetFrame(i), b = child_->GetFrame(i + 1);
-    FramePtr d = Frame::Create(vi_);
-    for (int p = 0; p < d->plane_count(); ++p)
-      for (int y = 0; y < d->plane_height(p); ++y) {
-        const std::uint8_t* x0 = a->read_ptr(p) + y * a->pitch(p);
-        const std::uint8_t* x1 = b->read_ptr(p) + y * b->pitch(p);
-        std::uint8_t* o = d->write_ptr(p) + y * d->pitch(p);
-        for (int k = 0; k < d->row_size(p); ++k)
-          o[k] = static_cast<std::uint8_t>((x0[k] * (32768 - w) + x1[k] * w + 16384) >> 15);
-      }
-    return d;
+    return BlendFrames(*child_->GetFrame(i), *child_->GetFrame(i + 1), w);
   }
 
  private:

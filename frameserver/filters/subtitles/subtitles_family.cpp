@@ -7,7 +7,7 @@ namespace tolvana::fs {
 
 void RegisterTextSubtitles(FunctionRegistry& registry);  // TextSub, Subtitle
 void RegisterVobSub(FunctionRegistry& registry);         // VobSub
-void RegisterFrameNumbers(FunctionRegistry& registry);   // ShowFrameNumber, MessageClip
+void RegisterFrameNumbers(FunctionRegistry& registry);   // ShowFrameNumber, Info, MessageClip
 
 FamilyTable SubtitlesFamily() {
   static const std::vector<FamilyEntry> entries = {

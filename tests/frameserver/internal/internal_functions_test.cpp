@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,9 @@ const ErrorCase kErrors[] = {
     {"BlankClip(pixel_type=\"YV12\").ColorYUV(levels=\"TV->HDR\")", "levels must be"},
     {"BlankClip(pixel_type=\"YV12\").ColorYUV(autowhite=true)", "autowhite=true is not available"},
     {"c = BlankClip(pixel_type=\"YV12\")\nConditionalFilter(c, c, c, \"1\", \"=~\", \"1\")", "unknown operator"},
+    {"BlankClip(pixel_type=\"YV12\").Layer(BlankClip())", "RGB32"},
+    {"BlankClip().Layer(BlankClip(), \"Screen\")", "op must be"},
+    {"BlankClip().ConditionalReader(\"no such file.txt\", \"v\")", "cannot open"},
 };
 
 class ErrorTest : public ::testing::TestWithParam<ErrorCase> {};
@@ -145,9 +149,12 @@ TEST_P(ErrorTest, FailsNamingTheCause) {
 INSTANTIATE_TEST_SUITE_P(Cases, ErrorTest, ::testing::ValuesIn(kErrors),
                          [](const auto& i) { return RowName(i.index, std::string(i.param.script) + i.param.message); });
 
-// A frame's byte at picture position (x, y) of a plane.
+// A frame's byte at picture position (x, y) of a plane; of RGB, `plane`
+// is the channel (B, G, R, A).
 int At(Environment& env, const std::string& script, int n, int plane, int x, int y) {
-  return PixelAt(*RunClip(env, script)->GetFrame(n), plane, x, y);
+  FramePtr f = RunClip(env, script)->GetFrame(n);
+  const bool rgb = f->pixel_type() == PixelType::RGB32 || f->pixel_type() == PixelType::RGB24;
+  return rgb ? PixelAt(*f, 0, x, y, plane) : PixelAt(*f, plane, x, y);
 }
 
 // Pixels whose value the rules fix.
@@ -268,6 +275,18 @@ const PixelCase kPixels[] = {
     {"a = BlankClip(length=4, pixel_type=\"YV12\", color_yuv=$208080)\nb = BlankClip(length=4, pixel_type=\"YV12\", "
      "color_yuv=$E08080)\nConditionalSelect(a, \"current_frame % 3\", a, b, a.Invert())",
      2, 0, 0, 0, 0xDF},
+    // Mask: the mask's grey becomes the alpha; Layer weighs the overlay by it.
+    {"BlankClip(color=$FF0000).Mask(BlankClip(color=$808080))", 0, 3, 5, 5, 128},
+    {"BlankClip(color=$FF0000).Mask(BlankClip(color=$808080))", 0, 2, 5, 5, 255},
+    {"Layer(BlankClip(color=$FFFFFF), BlankClip().Mask(BlankClip(color=$FFFFFF)))", 0, 0, 5, 5, 0},
+    {"Layer(BlankClip(color=$FFFFFF), BlankClip().Mask(BlankClip(color=$FFFFFF)), level=128)", 0, 0, 5, 5, 128},
+    {"Layer(BlankClip(color=$FFFFFF), BlankClip().Mask(BlankClip(color=$FFFFFF)), x=10, y=20)", 0, 0, 5, 5, 255},
+    {"Layer(BlankClip(color=$FFFFFF), BlankClip(), \"Fast\")", 0, 1, 5, 5, 128},
+    {"Layer(BlankClip(color=$FFFFFF), BlankClip(), \"Add\")", 0, 1, 5, 5, 255},
+    {"Layer(BlankClip(color=$202020), BlankClip(color=$808080).Mask(BlankClip(color=$FFFFFF)), \"Darken\")", 0, 1, 5,
+     5, 0x20},
+    {"Layer(BlankClip(color=$202020), BlankClip(color=$808080).Mask(BlankClip(color=$FFFFFF)), \"Lighten\")", 0, 1, 5,
+     5, 0x80},
     // Bob of a flat picture stays flat.
     {"BlankClip(length=4, width=64, height=48, pixel_type=\"YV12\", color_yuv=$608080).Bob()", 3, 0, 30, 47, 0x60},
 };
@@ -362,6 +381,28 @@ TEST(ShowFrameNumber, DrawsEachFramesOwnNumber) {
   EXPECT_EQ(Checksum(*again->GetFrame(17)), late);
   EXPECT_NE(Checksum(*shown->GetFrame(3)), late);
   EXPECT_EQ(Checksum(*offset->GetFrame(7)), late);
+}
+
+TEST(ConditionalReader, SetsTheVariableOfEachFrameFromItsFile) {
+  testing::TempFolder dir;
+  std::ofstream(dir / "values.txt") << "# values\r\nType int\r\nDefault 5\r\n3 10\r\nR 5 6 20\r\nI 7 9 0 20\r\n";
+  {
+    auto env = CreateScriptEnvironment();
+    ClipPtr c = RunClip(*env, "c = BlankClip(length=10)\n"
+                              "WriteFile(c, \"" + dir / "log.txt" + "\", \"v\").ConditionalReader(\"" + dir / "values.txt" +
+                              "\", \"v\")\n");
+    for (int n = 0; n < 10; ++n) c->GetFrame(n);
+  }
+  EXPECT_EQ(testing::ReadFile(dir / "log.txt"), "5\n5\n5\n10\n5\n20\n20\n0\n10\n20\n");
+}
+
+TEST(Info, DrawsTheClipsPropertiesOnEveryFrame) {
+  auto env = CreateScriptEnvironment();
+  ClipPtr plain = RunClip(*env, "BlankClip(length=5, width=320, height=240, pixel_type=\"YV12\")");
+  ClipPtr info = RunClip(*env, "BlankClip(length=5, width=320, height=240, pixel_type=\"YV12\").Info()");
+  ASSERT_EQ(info->GetVideoInfo().num_frames, 5);
+  for (int n : {0, 4}) EXPECT_NE(Checksum(*info->GetFrame(n)), Checksum(*plain->GetFrame(n))) << n;
+  EXPECT_NE(Checksum(*info->GetFrame(0)), Checksum(*info->GetFrame(4)));  // the frame number differs
 }
 
 TEST(WriteFile, StartAndEndLinesStandAroundTheFramesWithTheirFrameNumbers) {
