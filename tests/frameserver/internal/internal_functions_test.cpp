@@ -132,6 +132,9 @@ const ErrorCase kErrors[] = {
     {"BlankClip(pixel_type=\"YV12\").Layer(BlankClip())", "RGB32"},
     {"BlankClip().Layer(BlankClip(), \"Screen\")", "op must be"},
     {"BlankClip().ConditionalReader(\"no such file.txt\", \"v\")", "cannot open"},
+    {"ImageSource(\"no such picture.png\")", "cannot be opened"},
+    {"ImageSource(\"a%d%d.png\")", "one number pattern"},
+    {"ImageSource(\"a.png\", pixel_type=\"YV12\")", "pixel_type must be"},
 };
 
 class ErrorTest : public ::testing::TestWithParam<ErrorCase> {};
@@ -403,6 +406,39 @@ TEST(Info, DrawsTheClipsPropertiesOnEveryFrame) {
   ASSERT_EQ(info->GetVideoInfo().num_frames, 5);
   for (int n : {0, 4}) EXPECT_NE(Checksum(*info->GetFrame(n)), Checksum(*plain->GetFrame(n))) << n;
   EXPECT_NE(Checksum(*info->GetFrame(0)), Checksum(*info->GetFrame(4)));  // the frame number differs
+}
+
+// ImageSource gives FFmpeg's decode of each picture, numbered from start.
+TEST(ImageSource, ReadsANumberedSequenceAndASinglePicture) {
+  testing::TempFolder dir;
+  testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=48x32:rate=25", "-frames:v", "3", "-start_number", "7",
+                   dir / "pic%03d.png"});
+  testing::Ffmpeg({"-start_number", "7", "-i", dir / "pic%03d.png", "-pix_fmt", "bgra", "-f", "rawvideo", dir / "all.raw"});
+  const std::string raw = testing::ReadFile(dir / "all.raw");
+  const std::size_t frame_bytes = 48 * 32 * 4;
+  ASSERT_EQ(raw.size(), 3 * frame_bytes);
+  auto env = CreateScriptEnvironment();
+  ClipPtr seq = RunClip(*env, "ImageSource(\"" + dir / "pic%03d.png" + "\", start=7, end=9, pixel_type=\"RGB32\")");
+  ASSERT_EQ(seq->GetVideoInfo().num_frames, 3);
+  ASSERT_EQ(seq->GetVideoInfo().width, 48);
+  for (int n = 0; n < 3; ++n) {
+    FramePtr f = seq->GetFrame(n);
+    for (int y = 0; y < 32; ++y)
+      ASSERT_EQ(std::memcmp(f->read_ptr() + (31 - y) * f->pitch(), raw.data() + n * frame_bytes + y * 48 * 4, 48 * 4), 0)
+          << "frame " << n << " row " << y;
+  }
+  ClipPtr still = RunClip(*env, "ImageSource(\"" + dir / "pic008.png" + "\", end=4, fps=25, pixel_type=\"RGB32\")");
+  ASSERT_EQ(still->GetVideoInfo().num_frames, 5);
+  EXPECT_EQ(Checksum(*still->GetFrame(4)), Checksum(*seq->GetFrame(1)));
+  EXPECT_EQ(still->GetVideoInfo().fps_numerator, 25u);
+  // A missing picture of the sequence fails its frame, naming the file.
+  ClipPtr longer = RunClip(*env, "ImageSource(\"" + dir / "pic%03d.png" + "\", start=7, end=12)");
+  try {
+    longer->GetFrame(4);
+    ADD_FAILURE() << "a missing picture gave a frame";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("pic011.png"), std::string::npos) << e.what();
+  }
 }
 
 TEST(WriteFile, StartAndEndLinesStandAroundTheFramesWithTheirFrameNumbers) {

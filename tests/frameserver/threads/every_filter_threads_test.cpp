@@ -61,6 +61,7 @@ const std::string& Media() {
     EXPECT_EQ(indexed.exit_code, 0) << indexed.err;
     std::ofstream(m + "/clip.dga") << "DGAVCIndexFileNV1\r\n" << m << "/clip.mp4\r\n\r\nFieldOperation=0\r\n";
     std::ofstream(m + "/clip.srt") << "1\n00:00:00,500 --> 00:00:01,500\nHELLO\n\n2\n00:00:01,600 --> 00:00:02,000\nWORLD\n";
+    testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25", "-frames:v", "5", m + "/pic%02d.png"});
     std::ofstream(m + "/values.txt") << "Type float\r\nDefault 1.5\r\nR 3 9 2.5\r\nI 10 30 0.0 20.0\r\n";
     std::ofstream(m + "/source.avs") << "FFVideoSource(\"" << m << "/clip.mp4\").Blur(0.5)\r\n";
     // The subtitles of the test DVD, ripped by our VSRip: "ONE" from 1 s.
@@ -279,6 +280,8 @@ const Row kRows[] = {
     {"ColorYUV", "ColorYUV(src, gain_y=20, off_u=-4, cont_v=30, gamma_y=40, levels=\"PC->TV\", opt=\"coring\")"},
     {"ConditionalFilter", "ConditionalFilter(src, src, src.Reverse(), \"YDifferenceFromPrevious()\", \">\", \"4\")"},
     {"ConditionalFilter", "ConditionalFilter(src, src.Blur(1.0), src, \"AverageLuma() < 120\")"},
+    {"ImageSource", "ImageSource(\"{media}/pic%02d.png\", start=1, end=5, fps=25, pixel_type=\"RGB32\")"},
+    {"ImageSource", "Overlay(src, ImageSource(\"{media}/pic03.png\", end=59, fps=25).ConvertToYV12(), x=4, y=4, opacity=0.5)"},
     {"Mask Layer",
      "r = src.ConvertToRGB32()\n"
      "Layer(r, r.Reverse().Mask(r.Blur(1.0)), \"Add\", 200, 8, -4).Layer(r.Invert(), \"Lighten\", threshold=10)"},
