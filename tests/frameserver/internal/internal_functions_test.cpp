@@ -77,6 +77,7 @@ const ValueCase kValues[] = {
     {"MessageClip(\"Hi\").Framecount()", "240"},
     {"MessageClip(\"Hi\", 320, 200).Width()", "320"},
     {"BlankClip(length=20).ApplyRange(2, 5, \"Invert\").Framecount()", "20"},
+    {"BlankClip(pixel_type=\"YV12\").Histogram().Width()", "896"},
 };
 
 class ValueTest : public ::testing::TestWithParam<ValueCase> {};
@@ -133,6 +134,7 @@ const ErrorCase kErrors[] = {
     {"BlankClip().Layer(BlankClip(), \"Screen\")", "op must be"},
     {"BlankClip().ConditionalReader(\"no such file.txt\", \"v\")", "cannot open"},
     {"ImageSource(\"no such picture.png\")", "cannot be opened"},
+    {"BlankClip(pixel_type=\"YV12\").Histogram(\"levels\")", "classic is"},
     {"ImageSource(\"a%d%d.png\")", "one number pattern"},
     {"ImageSource(\"a.png\", pixel_type=\"YV12\")", "pixel_type must be"},
 };
@@ -290,6 +292,13 @@ const PixelCase kPixels[] = {
      5, 0x20},
     {"Layer(BlankClip(color=$202020), BlankClip(color=$808080).Mask(BlankClip(color=$FFFFFF)), \"Lighten\")", 0, 1, 5,
      5, 0x80},
+    // Histogram: the panel's column of the row's one luma value is bright,
+    // the others dark; values outside 16 to 235 are tinted.
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).Histogram()", 0, 0, 656, 3, 235},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).Histogram()", 0, 0, 657, 3, 16},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).Histogram()", 0, 0, 100, 3, 16},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).Histogram()", 0, 1, 322, 3, 96},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).Histogram()", 0, 1, 400, 3, 128},
     // Bob of a flat picture stays flat.
     {"BlankClip(length=4, width=64, height=48, pixel_type=\"YV12\", color_yuv=$608080).Bob()", 3, 0, 30, 47, 0x60},
 };
@@ -529,16 +538,16 @@ TEST(SourceScript, PlaysWithItsSoundThroughTheRenderer) {
   }
   EXPECT_EQ(testing::Probe(dir / "out.y4m", "width"), "320");
   const testing::RunOutput decode =
-      testing::RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", dir / "out.y4m", "-i", dir / "out.wav", "-f", "null",
+      testing::RunProgram({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", dir / "out.y4m", "-i", dir / "out.wav", "-f", "null",
                            "-"}, 300);
   EXPECT_EQ(decode.exit_code, 0);
-  EXPECT_EQ(decode.err, "");
+  EXPECT_EQ(decode.err, "") << "the decode reported errors";
   const double seconds = std::stod(testing::Probe(dir / "out.wav", "duration", "a:0"));
   EXPECT_NEAR(seconds, 15.04, 0.1);  // FadeIn's one added frame
   EXPECT_EQ(testing::Probe(dir / "out.wav", "channels", "a:0"), "2");
   // The sound is the tone, not silence: its level from FFmpeg's volumedetect.
   const testing::RunOutput level = testing::RunProgram(
-      {"/usr/bin/ffmpeg", "-i", dir / "out.wav", "-ss", "5", "-af", "volumedetect", "-f", "null", "-"}, 120);
+      {"/usr/bin/ffmpeg", "-nostdin", "-i", dir / "out.wav", "-ss", "5", "-af", "volumedetect", "-f", "null", "-"}, 120);
   const std::size_t at = level.err.find("mean_volume: ");
   ASSERT_NE(at, std::string::npos) << level.err;
   EXPECT_GT(std::stod(level.err.substr(at + 13)), -30.0) << level.err.substr(at, 40);
