@@ -2,7 +2,9 @@
 # The filters of the filter list and the motion-compensated denoisers on
 # 720x576: each one's frames a second through avsrender, and Hqdn3d,
 # FFT3DFilter and MVDegrain2 against FFmpeg's hqdn3d and fftdnoiz with the
-# same strengths in the same run. Prints its figures; not a test.
+# same strengths in the same run, as are a filter of each family of the
+# internal filters against FFmpeg's filter for the same work. Prints its
+# figures; not a test.
 #
 # Run by hand after a build:
 #   cmake --build <build> --target bench_filter_list
@@ -50,6 +52,14 @@ done <<ITEMS
 Hqdn3d(4,3,6,4.5) against hqdn3d|Hqdn3d(4,3,6,4.5)|hqdn3d=4:3:6:4.5
 FFT3DFilter(sigma=3) against fftdnoiz|FFT3DFilter(sigma=3)|fftdnoiz=sigma=3:block=32:overlap=0.5:prev=1:next=1
 MVDegrain2 against fftdnoiz over three frames|$degrain2|fftdnoiz=sigma=3:block=32:overlap=0.5:prev=1:next=1
+StackHorizontal and FlipVertical against hstack and vflip|StackHorizontal(last, last.FlipVertical())|split[a][b];[b]vflip[c];[a][c]hstack
+TurnLeft against transpose|TurnLeft()|transpose=2
+Levels against lutyuv|Levels(16, 1.0, 235, 0, 255, coring=false)|lutyuv=y='(val-16)*255/219':u='(val-128)*255/219+128':v='(val-128)*255/219+128'
+Overlay against overlay|Overlay(last, last.Crop(0, 0, 320, 240).FlipVertical(), x=40, y=32)|split[a][b];[b]crop=320:240:0:0,vflip[c];[a][c]overlay=40:32
+FadeIn against fade|FadeIn(50)|tpad=start=1,fade=in:0:51
+TemporalSoften against tmix|TemporalSoften(2, 4, 8)|tmix=frames=5
+Bob against separatefields and scale|Bob()|separatefields,scale=iw:ih*2:flags=bicubic
+Subtitle against drawtext|Subtitle("Tolvana", size=32)|drawtext=font=Sans:text=Tolvana:fontsize=32:fontcolor=yellow:x=8:y=8
 ITEMS
 
 echo "Each filter of the list, $frames frames (best of $rounds):"

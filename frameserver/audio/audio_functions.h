@@ -13,5 +13,6 @@ void RegisterVolumeFilters(FunctionRegistry& registry);   // Amplify, AmplifydB,
 void RegisterResamplers(FunctionRegistry& registry);      // SSRC, ResampleAudio
 void RegisterTimeStretch(FunctionRegistry& registry);     // TimeStretch
 void RegisterSoundout(FunctionRegistry& registry);        // Soundout
+void RegisterDissolve(FunctionRegistry& registry);        // Dissolve, FadeIn, FadeOut, FadeIO
 
 }  // namespace tolvana::fs

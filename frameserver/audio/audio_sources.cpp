@@ -1,6 +1,7 @@
 // The audio source functions of the scripts. Every compressed or wrapped
-// format is decoded through FFMS2 (the same sources as the video side);
-// NicLPCMSource reads headerless big-endian PCM as DVD demuxers leave it.
+// format is decoded through FFMS2 (the same sources as the video side, and
+// FFAudioSource is FFMS2's own); NicLPCMSource reads headerless big-endian
+// PCM as DVD demuxers leave it.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "frameserver/audio/audio_functions.h"
 #include "frameserver/core/environment.h"
 #include "frameserver/core/limits.h"
+#include "frameserver/core/param_table.h"
 #include "frameserver/sources/ffms_source.h"
 
 namespace tolvana::fs {
@@ -91,6 +93,27 @@ Value NicLPCMSource(const CallArgs& args, Environment& env) {
   return Value(std::make_shared<RawPcmSource>(file, size, rate, bits, channels));
 }
 
+// FFAudioSource: the sound of a file, as FFVideoSource gives its pictures
+// (the same index); track -1 is the first audio track.
+constexpr Param kFFAudioSourceParams[] = {
+    StringParam("source", "").Required(), IntParam("track", -1, -1), BoolParam("cache", true),
+    StringParam("cachefile", ""),         IntParam("adjustdelay", -1),  BoolParam("utf8", false),
+    StringParam("varprefix", ""),
+};
+
+Value FFAudioSource(const Args& args, Environment& env) {
+  SourceSettings s;
+  s.function = args.function_name();
+  s.path = env.ResolveScriptPath(args.String("source"));
+  s.want_video = false;
+  s.want_audio = true;
+  s.require_video = false;
+  s.audio_track = args.Int("track");
+  s.cache = args.Bool("cache");
+  if (!args.String("cachefile").empty()) s.cache_file = env.ResolveScriptPath(args.String("cachefile"));
+  return Value(OpenFfmsSource(s));
+}
+
 }  // namespace
 
 void RegisterAudioSources(FunctionRegistry& r) {
@@ -105,6 +128,7 @@ void RegisterAudioSources(FunctionRegistry& r) {
   }
   r.Add("NicMPG123Source", "s", [](const CallArgs& a, Environment& env) { return Value(OpenAudioFile(a, env)); });
   r.Add("NicLPCMSource", "s[samplerate]i[samplebits]i[channels]i", NicLPCMSource);
+  AddFunction(r, "FFAudioSource", kFFAudioSourceParams, FFAudioSource);
 }
 
 }  // namespace tolvana::fs

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frameserver/audio/audio_functions.h"
@@ -189,6 +190,19 @@ void RegisterChannelFilters(FunctionRegistry& r) {
   r.Add("ConvertAudioTo24bit", "c", [](const CallArgs& a, Environment&) { return ConvertTo(a, SampleType::Int24); });
   r.Add("ConvertAudioTo32bit", "c", [](const CallArgs& a, Environment&) { return ConvertTo(a, SampleType::Int32); });
   r.Add("ConvertAudioToFloat", "c", [](const CallArgs& a, Environment&) { return ConvertTo(a, SampleType::Float); });
+  // One channel of a stereo clip, and two mono clips as one stereo clip.
+  for (const auto& [name, channel] : {std::pair{"GetLeftChannel", 0}, std::pair{"GetRightChannel", 1}}) {
+    r.Add(name, "c", [channel](const CallArgs& a, Environment&) -> Value {
+      if (RequireAudio(a, a.clip(0)).audio_channels < 2) a.fail("the clip must be stereo");
+      return Value(std::make_shared<GetChannels>(a.clip(0), std::vector<int>{channel}));
+    });
+  }
+  r.Add("MonoToStereo", "cc", [](const CallArgs& a, Environment&) -> Value {
+    const VideoInfo &left = RequireAudio(a, a.clip(0)), &right = RequireAudio(a, a.clip(1));
+    if (left.audio_channels != 1 || right.audio_channels != 1) a.fail("both clips must be mono");
+    if (left.audio_rate != right.audio_rate) a.fail("the clips have different sample rates");
+    return Value(std::make_shared<MergeChannels>(std::vector<ClipPtr>{a.clip(0), a.clip(1)}));
+  });
   // Our sources are sample-exact; a VBR MP3 needs no resynchronising.
   r.Add("EnsureVBRMP3Sync", "c", [](const CallArgs& a, Environment&) { return Value(a.clip(0)); });
 }

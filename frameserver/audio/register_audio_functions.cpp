@@ -9,6 +9,7 @@ void RegisterAudioFunctions(FunctionRegistry& registry) {
   RegisterResamplers(registry);
   RegisterTimeStretch(registry);
   RegisterSoundout(registry);
+  RegisterDissolve(registry);
 }
 
 }  // namespace tolvana::fs

@@ -18,14 +18,18 @@ constexpr std::int64_t kMaxRoom = 1 << 18;  // output frames of one call into so
 
 class Resample : public StreamFilter {
  public:
-  Resample(ClipPtr child, int rate) : StreamFilter(std::move(child)) {
+  // The new rate is numerator / denominator samples a second; the clip
+  // states it rounded to a whole number.
+  Resample(ClipPtr child, std::int64_t numerator, std::int64_t denominator) : StreamFilter(std::move(child)) {
     const VideoInfo& in = child_->GetVideoInfo();
     in_rate_ = in.audio_rate;
-    vi_.audio_rate = rate;
-    vi_.num_audio_samples = std::int64_t(std::llround(double(in.num_audio_samples) * rate / in_rate_));
-    const std::int64_t g = std::gcd(std::int64_t(in_rate_), std::int64_t(rate));
-    in_step_ = in_rate_ / g;
-    out_step_ = rate / g;
+    out_rate_ = double(numerator) / double(denominator);
+    vi_.audio_rate = int((numerator + denominator / 2) / denominator);
+    const std::int64_t in_scaled = std::int64_t(in_rate_) * denominator;
+    vi_.num_audio_samples = std::int64_t(std::llround(double(in.num_audio_samples) * double(numerator) / double(in_scaled)));
+    const std::int64_t g = std::gcd(in_scaled, numerator);
+    in_step_ = in_scaled / g;
+    out_step_ = numerator / g;
   }
   ~Resample() override {
     if (soxr_) soxr_delete(soxr_);
@@ -39,9 +43,9 @@ class Resample : public StreamFilter {
     soxr_error_t error = nullptr;
     soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    soxr_ = soxr_create(in_rate_, vi_.audio_rate, unsigned(vi_.audio_channels), &error, &io, &quality, nullptr);
+    soxr_ = soxr_create(in_rate_, out_rate_, unsigned(vi_.audio_channels), &error, &io, &quality, nullptr);
     if (error) throw ScriptError(std::string("SSRC: ") + error);
-    const std::int64_t preroll = vi_.audio_rate / 4;
+    const std::int64_t preroll = std::int64_t(out_rate_ / 4);
     const std::int64_t block = std::max<std::int64_t>(0, position - preroll) / out_step_;
     input_start = block * in_step_;
     output_start = block * out_step_;
@@ -61,29 +65,31 @@ class Resample : public StreamFilter {
  private:
   soxr_t soxr_ = nullptr;
   int in_rate_ = 0;
+  double out_rate_ = 0;
   std::int64_t in_step_ = 1, out_step_ = 1;
   std::vector<float> out_;
 };
 
-Value ResampleTo(const CallArgs& args) {
+// To numerator / denominator samples a second.
+Value ResampleTo(const CallArgs& args, int denominator) {
   const ClipPtr& clip = args.clip(0);
   const VideoInfo& vi = clip->GetVideoInfo();
   if (!vi.has_audio()) args.fail("the clip has no audio");
-  int rate = args.get_int(1, 0);
-  if (rate <= 0 || rate > kMaxAudioRate)
+  const int numerator = args.get_int(1, 0);
+  if (denominator <= 0) args.fail("the denominator must be positive");
+  const std::int64_t rate = (std::int64_t(numerator) + denominator / 2) / denominator;
+  if (numerator <= 0 || rate < 1 || rate > kMaxAudioRate)
     args.fail("the sample rate must lie between 1 and " + std::to_string(kMaxAudioRate));
-  if (rate == vi.audio_rate) return Value(clip);
-  return Value(std::make_shared<Resample>(clip, rate));
+  if (std::int64_t(numerator) == std::int64_t(vi.audio_rate) * denominator) return Value(clip);
+  return Value(std::make_shared<Resample>(clip, numerator, denominator));
 }
 
 }  // namespace
 
 void RegisterResamplers(FunctionRegistry& r) {
-  r.Add("SSRC", "ci[fast]b", [](const CallArgs& a, Environment&) { return ResampleTo(a); });
-  r.Add("ResampleAudio", "ci[denominator]i", [](const CallArgs& a, Environment&) {
-    if (a.defined(2) && a.get_int(2, 1) != 1) a.fail("only whole sample rates are supported");
-    return ResampleTo(a);
-  });
+  r.Add("SSRC", "ci[fast]b", [](const CallArgs& a, Environment&) { return ResampleTo(a, 1); });
+  r.Add("ResampleAudio", "ci[denominator]i",
+        [](const CallArgs& a, Environment&) { return ResampleTo(a, a.get_int(2, 1)); });
 }
 
 }  // namespace tolvana::fs

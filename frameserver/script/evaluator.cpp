@@ -105,6 +105,7 @@ Value Environment::Impl::Last() const {
 }
 
 std::string Environment::Impl::ScriptFolder() const { return folders_.empty() ? std::string() : folders_.back(); }
+std::string Environment::Impl::ScriptPath() const { return files_.empty() ? std::string() : files_.back(); }
 
 std::string Environment::Impl::ResolvePath(const std::string& name) const {
   if (name.empty() || name[0] == '/' || folders_.empty()) return name;
@@ -186,12 +187,15 @@ Value Environment::Impl::ImportFile(const std::string& name, int* last_line) {
   DefineFunctions(program);
   if (last_line) *last_line = program.statements.empty() ? 0 : program.statements.back().line;
   folders_.push_back(FolderOf(path));
+  files_.push_back(path);
   try {
     Value v = Run(program);
     folders_.pop_back();
+    files_.pop_back();
     return v;
   } catch (...) {
     folders_.pop_back();
+    files_.pop_back();
     throw;
   }
 }

@@ -52,6 +52,8 @@ class Environment::Impl {
   Value Last() const;
 
   std::string ScriptFolder() const;
+  // The path of the script file being run ("" for text).
+  std::string ScriptPath() const;
   std::string ResolvePath(const std::string& name) const;
   // A file a script names (Import, Exist): a relative name is looked for in
   // the folder of the script being run first, then in the working folder;
@@ -89,6 +91,7 @@ class Environment::Impl {
   Scope top_;
   std::vector<Scope*> scopes_;        // innermost last; scopes_[0] is &top_
   std::vector<std::string> folders_;  // folders of the files being run
+  std::vector<std::string> files_;    // and their paths
   int depth_ = 0;                     // nested script calls, Eval and Import
   int eval_depth_ = 0;                // nested expression evaluations, all calls included
   std::int64_t steps_ = 0;            // evaluations of the current top-level statement

@@ -1,6 +1,10 @@
 // Functions of the language itself: Import, Eval, Apply, plug-in loading,
-// memory limit and version.
+// memory limit and version, the script's own name and folder, the working
+// folder, NOP and UnDefined.
+#include <filesystem>
+
 #include "frameserver/core/frame_cache.h"
+#include "frameserver/core/param_table.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/filters/source/source_clips.h"
 #include "frameserver/script/evaluator.h"
@@ -19,6 +23,8 @@ Value ImportAll(const CallArgs& args, Environment& env) {
 
 // Every function is built in: loading a plug-in succeeds whether or not the file exists.
 Value IgnorePlugin(const CallArgs&, Environment&) { return Value(); }
+
+constexpr Param kSetWorkingDirParams[] = {StringParam("path", "").Required()};
 
 }  // namespace
 
@@ -63,6 +69,20 @@ void RegisterLanguageFunctions(FunctionRegistry& r) {
     return Value();
   });
   r.Add("SetPlanarLegacyAlignment", "b", IgnorePlugin);
+  r.Add("NOP", "", [](const CallArgs&, Environment&) { return Value(0); });
+  r.Add("UnDefined", "", [](const CallArgs&, Environment&) { return Value(); });
+  // The script file being run: its path, its name and its folder ("" for script text).
+  r.Add("ScriptName", "", [](const CallArgs&, Environment& env) { return Value(env.impl().ScriptPath()); });
+  r.Add("ScriptFile", "", [](const CallArgs&, Environment& env) {
+    return Value(std::filesystem::path(env.impl().ScriptPath()).filename().string());
+  });
+  r.Add("ScriptDir", "", [](const CallArgs&, Environment& env) { return Value(env.impl().ScriptFolder()); });
+  // 0 when the working folder is changed, -1 when it cannot be.
+  AddFunction(r, "SetWorkingDir", kSetWorkingDirParams, [](const Args& a, Environment&) {
+    std::error_code ec;
+    std::filesystem::current_path(::tolvana::ResolvePath(a.String("path")), ec);
+    return Value(ec ? -1 : 0);
+  });
 }
 
 }  // namespace tolvana::fs

@@ -12,11 +12,26 @@ namespace {
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+
+// Lines end with LF, CR LF or a lone CR (a runtime script joined with
+// chr(13)); the lexer sees LF alone.
+std::string WithLfEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+      out += '\n';
+    }
+  }
+  return out;
+}
 
 class Lexer {
  public:
-  Lexer(std::string_view text, const std::string& file) : s_(text), file_(file) {}
+  Lexer(std::string_view text, const std::string& file) : text_(WithLfEnds(text)), s_(text_), file_(file) {}
 
   std::vector<Token> Run() {
     bool line_start = true;
@@ -219,6 +234,7 @@ class Lexer {
     ++i_;
   }
 
+  std::string text_;
   std::string_view s_;
   const std::string& file_;
   std::size_t i_ = 0;

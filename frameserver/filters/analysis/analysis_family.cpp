@@ -11,11 +11,13 @@ void RegisterPlaneMeasures(FunctionRegistry& registry);     // AverageLuma, *Dif
 void RegisterCombDetection(FunctionRegistry& registry);     // IsCombedTIVTC
 void RegisterAutocrop(FunctionRegistry& registry);          // autocrop
 void RegisterQmStatistics(FunctionRegistry& registry);      // QMwritefile
+void RegisterConditionalReader(FunctionRegistry& registry); // ConditionalReader
+void RegisterHistogram(FunctionRegistry& registry);         // Histogram
 
 FamilyTable AnalysisFamily() {
   static const std::vector<FamilyEntry> entries = {
       RegisterClipProperties, RegisterRuntimeFunctions, RegisterPlaneMeasures, RegisterCombDetection, RegisterAutocrop,
-      RegisterQmStatistics,
+      RegisterQmStatistics, RegisterConditionalReader, RegisterHistogram,
   };
   return entries;
 }

@@ -3,7 +3,14 @@
 // difference of a plane against the previous or next frame
 // (Y/U/VDifferenceFromPrevious, Y/U/VDifferenceToNext). Frame 0 has no
 // previous frame and the last no next one: their difference is 0.
-// The functions only read frames, so several frames may be measured at once.
+// The extremes and median of a plane (Y/U/VPlaneMax, Min, Median,
+// MinMaxDifference) leave out the given percentage of the samples at the
+// far end; LumaDifference is the mean absolute difference of two clips'
+// luma. The functions only read frames, so several frames may be measured at once.
+#include <string>
+#include <vector>
+
+#include "frameserver/core/param_table.h"
 #include "frameserver/filters/analysis/runtime_context.h"
 #include "frameserver/filters/common/plane_measures.h"
 #include "frameserver/filters/core_functions.h"
@@ -33,6 +40,53 @@ void AddAverage(FunctionRegistry& r, const char* name, int plane) {
   });
 }
 
+// Which value of a plane's histogram a statistic takes.
+enum class Statistic { Max, Min, Median, MinMaxDifference };
+
+// The value below which (Min) or above which (Max) no more than
+// `percent` percent of the samples lie; the median has half the samples
+// below it.
+int FromHistogram(const std::vector<std::int64_t>& counts, std::int64_t total, Statistic s, double percent) {
+  const std::int64_t skip = s == Statistic::Median ? total / 2 : static_cast<std::int64_t>(total * percent / 100);
+  auto lowest = [&] {
+    std::int64_t seen = 0;
+    for (int v = 0; v < 256; ++v)
+      if ((seen += counts[v]) > skip) return v;
+    return 255;
+  };
+  auto highest = [&] {
+    std::int64_t seen = 0;
+    for (int v = 255; v >= 0; --v)
+      if ((seen += counts[v]) > skip) return v;
+    return 0;
+  };
+  switch (s) {
+    case Statistic::Max:
+      return highest();
+    case Statistic::MinMaxDifference:
+      return highest() - lowest();
+    default:
+      return lowest();
+  }
+}
+
+constexpr Param kStatisticParams[] = {ClipParam("clip"), FloatParam("threshold", 0, 0, 100)};
+constexpr Param kLumaDifferenceParams[] = {ClipParam("clip1"), ClipParam("clip2")};
+
+void AddStatistic(FunctionRegistry& r, const std::string& name, int plane, Statistic statistic) {
+  AddFunction(r, name, kStatisticParams, [plane, statistic](const Args& a, Environment& env) -> Value {
+    RequirePlane(a.call(), plane);
+    FramePtr f = a.clip("clip")->GetFrame(CurrentFrame(env, a.call()));
+    PlaneReader reader(*f, plane);
+    std::vector<std::int64_t> counts(256, 0);
+    for (int y = 0; y < reader.height(); ++y) {
+      const std::uint8_t* row = reader.row(y);
+      for (int x = 0; x < reader.width(); ++x) ++counts[row[x]];
+    }
+    return Value(FromHistogram(counts, std::int64_t{reader.width()} * reader.height(), statistic, a.Float("threshold")));
+  });
+}
+
 }  // namespace
 
 void RegisterPlaneMeasures(FunctionRegistry& r) {
@@ -45,6 +99,23 @@ void RegisterPlaneMeasures(FunctionRegistry& r) {
   AddAverage(r, "AverageLuma", 0);
   AddAverage(r, "AverageChromaU", 1);
   AddAverage(r, "AverageChromaV", 2);
+  const struct {
+    const char* name;
+    Statistic statistic;
+  } kStatistics[] = {{"PlaneMax", Statistic::Max},
+                     {"PlaneMin", Statistic::Min},
+                     {"PlaneMedian", Statistic::Median},
+                     {"PlaneMinMaxDifference", Statistic::MinMaxDifference}};
+  for (const auto& s : kStatistics)
+    for (int plane = 0; plane < 3; ++plane) AddStatistic(r, std::string("YUV")[plane] + std::string(s.name), plane, s.statistic);
+  AddFunction(r, "LumaDifference", kLumaDifferenceParams, [](const Args& a, Environment& env) -> Value {
+    const ClipPtr &x = a.clip("clip1"), &y = a.clip("clip2");
+    const VideoInfo &vx = x->GetVideoInfo(), &vy = y->GetVideoInfo();
+    if (!vx.has_video() || !vy.has_video()) a.fail("the clips must have video");
+    if (vx.width != vy.width || vx.height != vy.height) a.fail("the clips differ in size");
+    const int n = CurrentFrame(env, a.call());
+    return AsScriptFloat(PlaneMeanAbsDifference(*x->GetFrame(n), *y->GetFrame(n), 0));
+  });
 }
 
 }  // namespace tolvana::fs

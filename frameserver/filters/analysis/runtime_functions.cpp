@@ -1,12 +1,14 @@
-// Per-frame scripting: WriteFile and its variants, FrameEvaluate and
-// ScriptClip. The measurements their expressions call are in
+// Per-frame scripting: WriteFile and its variants, FrameEvaluate,
+// ScriptClip, ConditionalFilter and ConditionalSelect. The measurements their expressions call are in
 // plane_measure_functions.cpp and comb_detection.cpp.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "frameserver/core/param_table.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/filters/functions/value_text.h"
 #include "frameserver/script/evaluator.h"
@@ -59,16 +61,25 @@ class FrameEvaluate : public Filter {
   bool result_is_clip_;
 };
 
+// One expression of a WriteFile line: its program, or the error text of
+// an expression that does not parse, which is written in its place.
+struct LineExpression {
+  ProgramPtr program;
+  std::string error;
+};
+
 // One line per frame requested: the values of the expressions, one after
-// the other, as text. WriteFileStart writes once when made, WriteFileEnd
-// once for the last frame, WriteFileIf for frames whose first expression is true.
+// the other, as text. WriteFileStart writes once when made (current_frame
+// -1), WriteFileEnd once after the last frame (current_frame -2),
+// WriteFileIf for frames whose first expression is true.
 class WriteFile : public Filter {
  public:
   enum class Mode { EveryFrame, If, Start, End };
 
-  WriteFile(ClipPtr child, Environment& env, std::FILE* file, std::vector<ProgramPtr> exprs, Mode mode, bool flush)
+  WriteFile(ClipPtr child, Environment& env, std::FILE* file, std::vector<LineExpression> exprs, Mode mode,
+            bool flush)
       : Filter(std::move(child)), env_(env), file_(file), exprs_(std::move(exprs)), mode_(mode), flush_(flush) {
-    if (mode_ == Mode::Start) WriteLine(0);
+    if (mode_ == Mode::Start) WriteLine(-1);
   }
   ~WriteFile() override { std::fclose(file_); }
   // Its lines come in the order the frames are read.
@@ -76,23 +87,29 @@ class WriteFile : public Filter {
 
  protected:
   FramePtr MakeFrame(int n) override {
-    // End: written when the last frame is made (nothing may run once
-    // the graph is being taken down).
-    if (mode_ == Mode::EveryFrame || (mode_ == Mode::End && n == vi_.num_frames - 1)) {
+    if (mode_ == Mode::EveryFrame) {
       WriteLine(n);
     } else if (mode_ == Mode::If) {
-      Value cond = env_.impl().EvalRuntime(*exprs_[0], child_, n);
+      if (!exprs_[0].program) throw ScriptError("WriteFileIf: " + exprs_[0].error);
+      Value cond = env_.impl().EvalRuntime(*exprs_[0].program, child_, n);
       if (!cond.is_bool()) throw ScriptError("WriteFileIf: the first expression must give a bool");
       if (cond.as_bool()) WriteLine(n, 1);
     }
-    return child_->GetFrame(n);
+    FramePtr frame = child_->GetFrame(n);
+    // End: written once the last frame is made, after whatever the chain
+    // writes for it (nothing may run once the graph is being taken down).
+    if (mode_ == Mode::End && n == vi_.num_frames - 1 && !ended_) {
+      ended_ = true;
+      WriteLine(-2);
+    }
+    return frame;
   }
 
  private:
   void WriteLine(int n, std::size_t first = 0) {
     std::string line;
     for (std::size_t i = first; i < exprs_.size(); ++i)
-      line += ValueToText(env_.impl().EvalRuntime(*exprs_[i], child_, n));
+      line += exprs_[i].program ? ValueToText(env_.impl().EvalRuntime(*exprs_[i].program, child_, n)) : exprs_[i].error;
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), file_);
     if (flush_) std::fflush(file_);
@@ -100,21 +117,124 @@ class WriteFile : public Filter {
 
   Environment& env_;
   std::FILE* file_;
-  std::vector<ProgramPtr> exprs_;
+  std::vector<LineExpression> exprs_;
   Mode mode_;
   bool flush_;
+  bool ended_ = false;
 };
 
 Value MakeWriteFile(const CallArgs& a, Environment& env, WriteFile::Mode mode) {
   const std::string name = a[1].as_string();
   const std::string path = ResolvePath(env.ResolveScriptPath(name));
-  std::vector<ProgramPtr> exprs;
-  for (const Value& v : a[2].as_array())
-    exprs.push_back(Compile(env, v.as_string(), a.function_name() + " expression"));
+  std::vector<LineExpression> exprs;
+  for (const Value& v : a[2].as_array()) {
+    try {
+      exprs.push_back({Compile(env, v.as_string(), a.function_name() + " expression"), ""});
+    } catch (const ScriptError& e) {
+      exprs.push_back({nullptr, e.message()});
+    }
+  }
   if (mode == WriteFile::Mode::If && exprs.empty()) a.fail("a condition is required");
-  std::FILE* file = std::fopen(path.c_str(), a.get_bool(3, true) ? "ab" : "wb");
+  // WriteFileStart starts a new file unless told to append; the others append.
+  const bool append = a.get_bool(3, mode != WriteFile::Mode::Start);
+  std::FILE* file = std::fopen(path.c_str(), append ? "ab" : "wb");
   if (!file) a.fail("cannot open \"" + name + "\" for writing");
   return Value(std::make_shared<WriteFile>(a.clip(0), env, file, std::move(exprs), mode, a.get_bool(4, true)));
+}
+
+// ConditionalFilter: for each frame, the frame of source1 when the
+// condition holds for the test clip's frame, else source2's. The condition
+// is a bool expression, or two expressions compared by an operator ("=",
+// "==", "!=", "<>", "<", ">", "<=", ">="). ConditionalSelect: the frame of
+// the source whose number the expression gives.
+class Conditional : public Clip {
+ public:
+  Conditional(ClipPtr test, std::vector<ClipPtr> sources, Environment& env, std::vector<ProgramPtr> exprs,
+              std::string op, bool select)
+      : test_(std::move(test)),
+        sources_(std::move(sources)),
+        env_(env),
+        exprs_(std::move(exprs)),
+        op_(std::move(op)),
+        select_(select) {
+    vi_ = sources_[0]->GetVideoInfo();
+  }
+  // The expressions set the script's variables as frames are made.
+  FrameConcurrency Concurrency() const override { return FrameConcurrency::InOrder; }
+
+ protected:
+  FramePtr MakeFrame(int n) override { return sources_[Choice(n)]->GetFrame(n); }
+  void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
+    sources_[0]->GetAudio(buffer, start, count);
+  }
+
+ private:
+  std::size_t Choice(int n) {
+    const char* name = select_ ? "ConditionalSelect" : "ConditionalFilter";
+    Value first = env_.impl().EvalRuntime(*exprs_[0], test_, n);
+    if (select_) {
+      if (!first.is_int()) throw ScriptError(std::string(name) + ": the expression must give an int");
+      if (first.as_int() < 0 || first.as_int() >= static_cast<int>(sources_.size()))
+        throw ScriptError(std::string(name) + ": the expression gives " + std::to_string(first.as_int()) +
+                          ", which names no source");
+      return static_cast<std::size_t>(first.as_int());
+    }
+    if (exprs_.size() == 1) {
+      if (!first.is_bool()) throw ScriptError(std::string(name) + ": the expression must give a bool");
+      return first.as_bool() ? 0 : 1;
+    }
+    Value second = env_.impl().EvalRuntime(*exprs_[1], test_, n);
+    bool result;
+    if (first.is_number() && second.is_number()) {
+      const double x = first.as_float(), y = second.as_float();
+      result = op_ == "=" || op_ == "==" ? x == y : op_ == "!=" || op_ == "<>" ? x != y : op_ == "<" ? x < y
+               : op_ == ">"  ? x > y : op_ == "<=" ? x <= y : x >= y;
+    } else if (first.type() == second.type() && (first.is_bool() || first.is_string()) &&
+               (op_ == "=" || op_ == "==" || op_ == "!=" || op_ == "<>")) {
+      const bool same = first.is_bool() ? first.as_bool() == second.as_bool() : first.as_string() == second.as_string();
+      result = (op_ == "=" || op_ == "==") == same;
+    } else {
+      throw ScriptError(std::string(name) + ": the two expressions cannot be compared with \"" + op_ + "\"");
+    }
+    return result ? 0 : 1;
+  }
+
+  ClipPtr test_;
+  std::vector<ClipPtr> sources_;
+  Environment& env_;
+  std::vector<ProgramPtr> exprs_;
+  std::string op_;
+  bool select_;
+};
+
+constexpr const char* kOperators[] = {"=", "==", "!=", "<>", "<", ">", "<=", ">="};
+
+constexpr Param kConditionalFilterParams[] = {
+    ClipParam("testclip"), ClipParam("source1"), ClipParam("source2"), StringParam("expression1", "").Required(),
+    StringParam("operator", "").Required(), StringParam("expression2", "").Required(), BoolParam("show", false)};
+constexpr Param kConditionalBoolParams[] = {ClipParam("testclip"), ClipParam("source1"), ClipParam("source2"),
+                                            StringParam("expression", "").Required(), BoolParam("show", false)};
+constexpr Param kConditionalSelectParams[] = {ClipParam("testclip"), StringParam("expression", "").Required(),
+                                              ClipsParam("sources"), BoolParam("show", false)};
+
+// The sources must be alike, as one clip is made of their frames.
+void RequireAlike(const Args& a, const std::vector<ClipPtr>& clips) {
+  const VideoInfo& first = clips[0]->GetVideoInfo();
+  for (const ClipPtr& c : clips) {
+    const VideoInfo& v = c->GetVideoInfo();
+    if (!v.has_video() || v.width != first.width || v.height != first.height || v.pixel_type != first.pixel_type)
+      a.fail("the sources differ in size or colour format");
+  }
+}
+
+Value MakeConditionalFilter(const Args& a, Environment& env, std::vector<std::string> texts, std::string op) {
+  std::vector<ClipPtr> sources = {a.clip("source1"), a.clip("source2")};
+  RequireAlike(a, sources);
+  if (a.Bool("show")) a.fail("show=true is not available");
+  std::vector<ProgramPtr> exprs;
+  for (const std::string& t : texts) exprs.push_back(Compile(env, t, a.function_name()));
+  return Value(std::make_shared<Conditional>(a.clip("testclip"), std::move(sources), env, std::move(exprs),
+                                             std::move(op), false));
 }
 
 }  // namespace
@@ -128,6 +248,24 @@ void RegisterRuntimeFunctions(FunctionRegistry& r) {
         [](const CallArgs& a, Environment& env) { return MakeWriteFile(a, env, WriteFile::Mode::Start); });
   r.Add("WriteFileEnd", "css*[append]b",
         [](const CallArgs& a, Environment& env) { return MakeWriteFile(a, env, WriteFile::Mode::End); });
+  AddFunction(r, "ConditionalFilter", kConditionalFilterParams, [](const Args& a, Environment& env) -> Value {
+    const std::string op = a.String("operator");
+    bool known = false;
+    for (const char* o : kOperators) known = known || op == o;
+    if (!known) a.fail("unknown operator \"" + op + "\"");
+    return MakeConditionalFilter(a, env, {a.String("expression1"), a.String("expression2")}, op);
+  });
+  AddFunction(r, "ConditionalFilter", kConditionalBoolParams, [](const Args& a, Environment& env) {
+    return MakeConditionalFilter(a, env, {a.String("expression")}, "");
+  });
+  AddFunction(r, "ConditionalSelect", kConditionalSelectParams, [](const Args& a, Environment& env) -> Value {
+    std::vector<ClipPtr> sources = a.clips("sources");
+    RequireAlike(a, sources);
+    if (a.Bool("show")) a.fail("show=true is not available");
+    return Value(std::make_shared<Conditional>(a.clip("testclip"), std::move(sources), env,
+                                               std::vector<ProgramPtr>{Compile(env, a.String("expression"), a.function_name())},
+                                               "", true));
+  });
   r.Add("FrameEvaluate", "cs[show]b[after_frame]b", [](const CallArgs& a, Environment& env) {
     return Value(std::make_shared<FrameEvaluate>(a.clip(0), env, Compile(env, a[1].as_string(), "FrameEvaluate"),
                                                  a.get_bool(3, false), false));

@@ -7,11 +7,19 @@ namespace tolvana::fs {
 
 void RegisterColorConversions(FunctionRegistry& registry);  // ConvertTo*, ColorMatrix
 void RegisterPixelFilters(FunctionRegistry& registry);      // Greyscale, Limiter, Tweak, ReduceBy2
+void RegisterLevels(FunctionRegistry& registry);            // Levels, RGBAdjust, ColorYUV
+void RegisterPlaneMixing(FunctionRegistry& registry);       // Merge*, SwapUV, UToY, VToY, YToUV
+void RegisterOverlay(FunctionRegistry& registry);           // Overlay
+void RegisterLayerMask(FunctionRegistry& registry);         // Layer, Mask
 
 FamilyTable ColourFamily() {
   static const std::vector<FamilyEntry> entries = {
       RegisterColorConversions,
       RegisterPixelFilters,
+      RegisterLevels,
+      RegisterPlaneMixing,
+      RegisterOverlay,
+      RegisterLayerMask,
   };
   return entries;
 }

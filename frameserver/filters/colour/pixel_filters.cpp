@@ -2,10 +2,13 @@
 // the halving filters ReduceBy2, HorizontalReduceBy2, VerticalReduceBy2.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <vector>
 
+#include "frameserver/core/param_table.h"
+#include "frameserver/filters/common/channel_tables.h"
 #include "frameserver/filters/common/convert_clip.h"
 #include "frameserver/filters/core_functions.h"
 
@@ -114,6 +117,9 @@ void RequireYuv(const CallArgs& a) {
   if (!vi.has_video() || !vi.is_yuv()) a.fail("the clip must be YUV");
 }
 
+// By default every channel of either kind of clip is inverted.
+constexpr Param kInvertParams[] = {ClipParam("clip"), StringParam("channels", "RGBAYUV")};
+
 Value Halve(const CallArgs& a, bool horizontal, bool vertical) {
   const ClipPtr& c = a.clip(0);
   const VideoInfo& vi = c->GetVideoInfo();
@@ -178,14 +184,20 @@ void RegisterPixelFilters(FunctionRegistry& r) {
           });
           return Value(std::make_shared<YuvTables>(a.clip(0), luma, chroma));
         });
-  r.Add("Invert", "c[channels]s", [](const CallArgs& a, Environment&) -> Value {
-    RequireYuv(a);
-    auto luma = IdentityLuma();
-    for (auto& v : luma) v = static_cast<std::uint8_t>(255 - v);
-    return Value(std::make_shared<YuvTables>(a.clip(0), luma, ChromaTable([](int u, int v, int& ou, int& ov) {
-                                               ou = 255 - u;
-                                               ov = 255 - v;
-                                             })));
+  AddFunction(r, "Invert", kInvertParams, [](const Args& a, Environment&) -> Value {
+    const ClipPtr& c = a.clip("clip");
+    const VideoInfo& vi = c->GetVideoInfo();
+    if (!vi.has_video()) a.fail("the clip has no video");
+    // The letters name the channels inverted: Y, U, V of YUV, R, G, B, A of
+    // RGB; the others pass unchanged.
+    const std::string letters = vi.is_rgb() ? "BGRA" : "YUV";
+    std::array<ByteTable, 4> tables = {IdentityTable(), IdentityTable(), IdentityTable(), IdentityTable()};
+    for (char ch : a.String("channels")) {
+      const std::size_t k = letters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+      if (k == std::string::npos) continue;
+      for (int i = 0; i < 256; ++i) tables[k][i] = static_cast<std::uint8_t>(255 - i);
+    }
+    return Value(std::make_shared<ChannelTables>(c, tables));
   });
   r.Add("ReduceBy2", "c", [](const CallArgs& a, Environment&) { return Halve(a, true, true); });
   r.Add("HorizontalReduceBy2", "c", [](const CallArgs& a, Environment&) { return Halve(a, true, false); });

@@ -14,6 +14,7 @@ void RegisterThresholdAverages(FunctionRegistry& registry);  // Convolution3d, D
 void RegisterChromaNoise(FunctionRegistry& registry);        // Cnr2
 void RegisterDctFilter(FunctionRegistry& registry);          // DctFilter
 void RegisterEdgeFilters(FunctionRegistry& registry);        // Spresso, SeeSaw, BlindDeHalo3, LEM
+void RegisterSoften(FunctionRegistry& registry);             // TemporalSoften, SpatialSoften
 
 FamilyTable DenoiseFamily() {
   static const std::vector<FamilyEntry> entries = {
@@ -25,6 +26,7 @@ FamilyTable DenoiseFamily() {
       RegisterChromaNoise,
       RegisterDctFilter,
       RegisterEdgeFilters,
+      RegisterSoften,
   };
   return entries;
 }

@@ -1,7 +1,11 @@
-// A clip's audio as a whole: AudioDub, KillAudio, KillVideo, DelayAudio.
+// A clip's audio as a whole: AudioDub, AudioDubEx, KillAudio, KillVideo,
+// DelayAudio, AssumeSampleRate, AudioTrim.
+#include <algorithm>
 #include <cmath>
 
 #include "frameserver/core/limits.h"
+#include "frameserver/core/param_table.h"
+#include "frameserver/core/environment.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
@@ -72,6 +76,58 @@ class DelayAudio : public Filter {
   std::int64_t shift_ = 0;
 };
 
+// The same samples played at another rate (faster or slower, higher or lower).
+class AssumeSampleRate : public Filter {
+ public:
+  AssumeSampleRate(ClipPtr child, int rate) : Filter(std::move(child)) { vi_.audio_rate = rate; }
+  bool WantsCache() const override { return false; }
+};
+
+// The samples from `first`, `count` of them.
+class AudioTrimClip : public Filter {
+ public:
+  AudioTrimClip(ClipPtr child, std::int64_t first, std::int64_t count) : Filter(std::move(child)), first_(first) {
+    vi_.num_audio_samples = count;
+  }
+  bool WantsCache() const override { return false; }
+
+ protected:
+  void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
+    child_->GetAudio(buffer, start + first_, count);
+  }
+
+ private:
+  std::int64_t first_;
+};
+
+// AudioTrim(start_time, end_time): times in seconds; an end of 0 is the end
+// of the clip, a negative one a duration. A clip with video is trimmed in
+// whole frames (the frames the times fall in), its sound with them.
+constexpr Param kAudioTrimParams[] = {ClipParam("clip"), FloatParam("start_time", 0, 0).Required(),
+                                      FloatParam("end_time", 0).Required()};
+constexpr Param kAudioTrimLengthParams[] = {ClipParam("clip"), FloatParam("start_time", 0, 0).Required(),
+                                            FloatParam("end", -1), FloatParam("length", -1)};
+
+Value AudioTrim(const Args& a, Environment& env, double start, double end) {
+  const ClipPtr& c = a.clip("clip");
+  const VideoInfo& vi = c->GetVideoInfo();
+  const double length = vi.has_video() ? vi.num_frames / vi.fps() : double(vi.num_audio_samples) / vi.audio_rate;
+  if (!vi.has_video() && !vi.has_audio()) a.fail("the clip has neither video nor audio");
+  if (end <= 0) end = end == 0 ? length : start - end;
+  end = std::min(end, length);
+  if (!(end > start)) a.fail("the range holds nothing");
+  if (vi.has_video()) {
+    const int first = static_cast<int>(std::floor(start * vi.fps() + 1e-9));
+    const int last = std::max(first, static_cast<int>(std::ceil(end * vi.fps() - 1e-9)) - 1);
+    return env.Invoke("Trim", {Value(c), Value(first), Value(last)});
+  }
+  const std::int64_t s0 = std::llround(start * vi.audio_rate), s1 = std::llround(end * vi.audio_rate);
+  return Value(std::make_shared<AudioTrimClip>(c, s0, s1 - s0));
+}
+
+constexpr Param kAudioDubExParams[] = {ClipParam("video_clip"), ClipParam("audio_clip")};
+constexpr Param kAssumeSampleRateParams[] = {ClipParam("clip"), IntParam("samplerate", 0, 1, kMaxAudioRate).Required()};
+
 }  // namespace
 
 void RegisterAudioClipFilters(FunctionRegistry& r) {
@@ -81,6 +137,24 @@ void RegisterAudioClipFilters(FunctionRegistry& r) {
     if (!video->GetVideoInfo().has_video() && audio->GetVideoInfo().has_video()) std::swap(video, audio);
     if (!audio->GetVideoInfo().has_audio()) a.fail("the second clip has no audio");
     return Value(std::make_shared<AudioDub>(video, audio));
+  });
+  // The video of the first clip and the sound of the second, whichever they have.
+  AddFunction(r, "AudioDubEx", kAudioDubExParams, [](const Args& a, Environment&) {
+    return Value(std::make_shared<AudioDub>(a.clip("video_clip"), a.clip("audio_clip")));
+  });
+  AddFunction(r, "AssumeSampleRate", kAssumeSampleRateParams, [](const Args& a, Environment&) -> Value {
+    const int rate = a.Int("samplerate");
+    if (!a.clip("clip")->GetVideoInfo().has_audio()) return Value(a.clip("clip"));
+    return Value(std::make_shared<AssumeSampleRate>(a.clip("clip"), rate));
+  });
+  AddFunction(r, "AudioTrim", kAudioTrimParams, [](const Args& a, Environment& env) {
+    return AudioTrim(a, env, a.Float("start_time"), a.Float("end_time"));
+  });
+  AddFunction(r, "AudioTrim", kAudioTrimLengthParams, [](const Args& a, Environment& env) -> Value {
+    if (a.given("end") == a.given("length")) a.fail("give end or length, one of them");
+    const double start = a.Float("start_time");
+    if (a.given("length") && !(a.Float("length") > 0)) a.fail("length must be positive");
+    return AudioTrim(a, env, start, a.given("end") ? a.Float("end") : start + a.Float("length"));
   });
   r.Add("KillAudio", "c",
         [](const CallArgs& a, Environment&) { return Value(std::make_shared<KillAudio>(a.clip(0))); });

@@ -8,12 +8,14 @@ namespace tolvana::fs {
 void RegisterEditFilters(FunctionRegistry& registry);       // Trim, Select*, Loop, splices
 void RegisterRateFilters(FunctionRegistry& registry);       // AssumeFPS, ChangeFPS ...
 void RegisterAudioClipFilters(FunctionRegistry& registry);  // AudioDub, KillAudio ...
+void RegisterRangeFilters(FunctionRegistry& registry);      // ApplyRange, Animate
 
 FamilyTable EditFamily() {
   static const std::vector<FamilyEntry> entries = {
       RegisterEditFilters,
       RegisterRateFilters,
       RegisterAudioClipFilters,
+      RegisterRangeFilters,
   };
   return entries;
 }

@@ -1,11 +1,13 @@
 // Frame selection and joining: Trim, SelectRangeEvery, SelectEven/Odd/Every,
-// Loop, Reverse, UnalignedSplice and AlignedSplice.
+// Loop, Reverse, UnalignedSplice, AlignedSplice, Interleave, FreezeFrame,
+// DeleteFrame and DuplicateFrame.
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
 
 #include "frameserver/core/limits.h"
+#include "frameserver/core/param_table.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
@@ -193,6 +195,51 @@ Value SpliceAll(const CallArgs& a, bool aligned) {
   return Value(result);
 }
 
+// Frame n of the result is frame n / count of clip n % count; the first
+// clip gives the format and the sound, the rate is count times its rate.
+class Interleave : public Clip {
+ public:
+  explicit Interleave(std::vector<ClipPtr> clips) : clips_(std::move(clips)) {
+    vi_ = clips_[0]->GetVideoInfo();
+    int longest = 0;
+    for (const ClipPtr& c : clips_) longest = std::max(longest, c->GetVideoInfo().num_frames);
+    vi_.num_frames = longest * static_cast<int>(clips_.size());
+  }
+  bool WantsCache() const override { return false; }
+  void SetRate(unsigned numerator, unsigned denominator) { vi_.set_fps(numerator, denominator); }
+
+ protected:
+  FramePtr MakeFrame(int n) override { return Source(n)->GetFrame(n / Count()); }
+  bool Parity(int n) override { return Source(n)->GetParity(n / Count()); }
+  void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
+    clips_[0]->GetAudio(buffer, start, count);
+  }
+
+ private:
+  int Count() const { return static_cast<int>(clips_.size()); }
+  const ClipPtr& Source(int n) const { return clips_[n % Count()]; }
+  std::vector<ClipPtr> clips_;
+};
+
+constexpr Param kInterleaveParams[] = {ClipsParam("clips")};
+constexpr Param kFreezeParams[] = {ClipParam("clip"), IntParam("first_frame", 0, 0).Required(),
+                                   IntParam("last_frame", 0, 0).Required(), IntParam("source_frame", 0, 0).Required()};
+constexpr Param kFrameListParams[] = {ClipParam("clip"), {"frames", 'i', Param::Kind::OneOrMore}};
+
+// The frame numbers of DeleteFrame and DuplicateFrame, each inside the
+// clip, in rising order (a number given twice counts twice).
+std::vector<int> FrameList(const Args& a) {
+  const int frames = a.clip("clip")->GetVideoInfo().num_frames;
+  std::vector<int> list;
+  for (const Value& v : a.values("frames")) {
+    if (v.as_int() < 0 || v.as_int() >= frames)
+      a.fail("frame " + std::to_string(v.as_int()) + " is not in the clip (0 to " + std::to_string(frames - 1) + ")");
+    list.push_back(v.as_int());
+  }
+  std::sort(list.begin(), list.end());
+  return list;
+}
+
 }  // namespace
 
 void RegisterEditFilters(FunctionRegistry& r) {
@@ -287,6 +334,61 @@ void RegisterEditFilters(FunctionRegistry& r) {
   });
   r.Add("UnalignedSplice", "cc+", [](const CallArgs& a, Environment&) { return SpliceAll(a, false); });
   r.Add("AlignedSplice", "cc+", [](const CallArgs& a, Environment&) { return SpliceAll(a, true); });
+  AddFunction(r, "Interleave", kInterleaveParams, [](const Args& a, Environment&) -> Value {
+    std::vector<ClipPtr> clips = a.clips("clips");
+    const VideoInfo& first = clips[0]->GetVideoInfo();
+    for (const ClipPtr& c : clips) {
+      const VideoInfo& v = c->GetVideoInfo();
+      if (!v.has_video() || v.width != first.width || v.height != first.height) a.fail("the clips differ in size");
+      if (v.pixel_type != first.pixel_type) a.fail("the clips differ in colour format");
+    }
+    std::int64_t longest = 0;
+    for (const ClipPtr& c : clips) longest = std::max<std::int64_t>(longest, c->GetVideoInfo().num_frames);
+    RequireFrameCount(a.call(), longest * static_cast<std::int64_t>(clips.size()));
+    VideoInfo rate = first;
+    SetRateOrFail(a.call(), rate, std::uint64_t{first.fps_numerator} * clips.size(), first.fps_denominator);
+    if (clips.size() == 1) return Value(clips[0]);
+    auto result = std::make_shared<Interleave>(std::move(clips));
+    result->SetRate(rate.fps_numerator, rate.fps_denominator);
+    return Value(std::static_pointer_cast<Clip>(result));
+  });
+  // Frames first_frame to last_frame show source_frame; the sound is kept.
+  AddFunction(r, "FreezeFrame", kFreezeParams, [](const Args& a, Environment&) -> Value {
+    const ClipPtr& c = a.clip("clip");
+    const int first = a.Int("first_frame"), last = a.Int("last_frame"), source = a.Int("source_frame");
+    return Value(std::make_shared<FrameMap>(c, c->GetVideoInfo().num_frames, [first, last, source](int n) {
+      return n >= first && n <= last ? source : n;
+    }));
+  });
+  // The frames named are dropped, or shown twice; the sound is kept as it
+  // is, so that it runs out of step by the frames changed.
+  AddFunction(r, "DeleteFrame", kFrameListParams, [](const Args& a, Environment&) -> Value {
+    const ClipPtr& c = a.clip("clip");
+    std::vector<int> kept;
+    const std::vector<int> gone = FrameList(a);
+    for (int n = 0, g = 0; n < c->GetVideoInfo().num_frames; ++n) {
+      if (g < static_cast<int>(gone.size()) && gone[g] == n) {
+        while (g < static_cast<int>(gone.size()) && gone[g] == n) ++g;
+        continue;
+      }
+      kept.push_back(n);
+    }
+    if (kept.empty()) a.fail("no frame would be left");
+    const int frames = static_cast<int>(kept.size());
+    return Value(std::make_shared<FrameMap>(c, frames, [kept = std::move(kept)](int n) { return kept[n]; }));
+  });
+  AddFunction(r, "DuplicateFrame", kFrameListParams, [](const Args& a, Environment&) -> Value {
+    const ClipPtr& c = a.clip("clip");
+    const std::vector<int> twice = FrameList(a);
+    RequireFrameCount(a.call(), std::int64_t{c->GetVideoInfo().num_frames} + static_cast<std::int64_t>(twice.size()));
+    std::vector<int> shown;
+    for (int n = 0, g = 0; n < c->GetVideoInfo().num_frames; ++n) {
+      shown.push_back(n);
+      while (g < static_cast<int>(twice.size()) && twice[g] == n) shown.push_back(n), ++g;
+    }
+    const int frames = static_cast<int>(shown.size());
+    return Value(std::make_shared<FrameMap>(c, frames, [shown = std::move(shown)](int n) { return shown[n]; }));
+  });
 }
 
 }  // namespace tolvana::fs

@@ -1,10 +1,11 @@
-// Frame rates: AssumeFPS, AssumeScaledFPS and ChangeFPS.
+// Frame rates: AssumeFPS, AssumeScaledFPS, ChangeFPS and ConvertFPS.
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
 
 #include "frameserver/core/limits.h"
+#include "frameserver/filters/common/frame_blend.h"
 #include "frameserver/filters/common/pixels.h"
 #include "frameserver/filters/core_functions.h"
 
@@ -114,6 +115,28 @@ class ChangeFPS : public Filter {
   unsigned old_num_ = 1, old_den_ = 1;
 };
 
+// ConvertFPS: ChangeFPS's frame count, each frame the blend of the two
+// child frames around its time, weighted by nearness.
+class ConvertFPS : public ChangeFPS {
+ public:
+  ConvertFPS(ClipPtr child, Rate rate) : ChangeFPS(child, rate), old_(child->GetVideoInfo()) {}
+  bool WantsCache() const override { return true; }
+
+ protected:
+  FramePtr MakeFrame(int n) override {
+    const long double t = static_cast<long double>(n) * vi_.fps_denominator * old_.fps_numerator /
+                          (static_cast<long double>(vi_.fps_numerator) * old_.fps_denominator);
+    const int i = static_cast<int>(std::floor(t + 1e-9L));
+    const int w = static_cast<int>(std::lround(static_cast<double>(t - i) * 32768));
+    if (w <= 0 || i + 1 >= old_.num_frames) return child_->GetFrame(i);
+    if (w >= 32768) return child_->GetFrame(i + 1);
+    return BlendFrames(*child_->GetFrame(i), *child_->GetFrame(i + 1), w);
+  }
+
+ private:
+  VideoInfo old_;
+};
+
 template <typename F>
 void AddRateForms(FunctionRegistry& r, const char* name, F make, bool with_sync) {
   // (clip, int[, int]), (clip, float), (clip, preset), (clip, clip)
@@ -140,6 +163,13 @@ void RegisterRateFilters(FunctionRegistry& r) {
       r, "ChangeFPS",
       [](const CallArgs&, ClipPtr c, Rate rate, bool) -> ClipPtr {
         return std::make_shared<ChangeFPS>(std::move(c), rate);
+      },
+      false);
+  AddRateForms(
+      r, "ConvertFPS",
+      [](const CallArgs& a, ClipPtr c, Rate rate, bool) -> ClipPtr {
+        if (!c->GetVideoInfo().has_video()) a.fail("the clip has no video");
+        return std::make_shared<ConvertFPS>(std::move(c), rate);
       },
       false);
   r.Add("AssumeScaledFPS", "c[multiplier]i[divisor]i[sync_audio]b", [](const CallArgs& a, Environment&) -> Value {

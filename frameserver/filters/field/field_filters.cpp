@@ -1,6 +1,9 @@
-// Fields: SeparateFields, Weave, DoubleWeave and the field-order assumptions.
+// Fields: SeparateFields, Weave, DoubleWeave, SwapFields, Bob and the
+// field-order assumptions.
 #include <algorithm>
 
+#include "frameserver/core/environment.h"
+#include "frameserver/core/param_table.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
@@ -92,6 +95,54 @@ class DoubleWeave : public Filter {
   bool Parity(int n) override { return child_->GetParity(n); }
 };
 
+// SwapFields: the lines of the two fields of every frame exchanged.
+class SwapFields : public Filter {
+ public:
+  using Filter::Filter;
+
+ protected:
+  FramePtr MakeFrame(int n) override {
+    FramePtr src = child_->GetFrame(n);
+    FramePtr dst = Frame::Create(vi_);
+    for (int p = 0; p < src->plane_count(); ++p) {
+      const int rows = src->plane_height(p);
+      for (int r = 0; r < rows; ++r) {
+        const int from = (r ^ 1) < rows ? r ^ 1 : r;
+        std::copy_n(src->read_ptr(p) + from * src->pitch(p), src->row_size(p), dst->write_ptr(p) + r * dst->pitch(p));
+      }
+    }
+    return dst;
+  }
+};
+
+// Bob: every field made a frame of its own by bicubic interpolation, each
+// to its own lines: a top field's lines stay where they are, a bottom
+// field's lie a quarter of a field line lower before the resize. Frame n
+// is field n, of the clip `top` when that field is a top field, else of
+// `bottom`.
+class Bob : public Clip {
+ public:
+  Bob(ClipPtr fields, ClipPtr top, ClipPtr bottom)
+      : fields_(std::move(fields)), top_(std::move(top)), bottom_(std::move(bottom)) {
+    vi_ = top_->GetVideoInfo();
+    vi_.field_based = false;
+  }
+  bool WantsCache() const override { return false; }
+
+ protected:
+  FramePtr MakeFrame(int n) override { return (fields_->GetParity(n) ? top_ : bottom_)->GetFrame(n); }
+  void FillAudio(void* buffer, std::int64_t start, std::int64_t count) override {
+    fields_->GetAudio(buffer, start, count);
+  }
+  bool Parity(int n) override { return fields_->GetParity(n); }
+
+ private:
+  ClipPtr fields_, top_, bottom_;
+};
+
+constexpr Param kBobParams[] = {ClipParam("clip"), FloatParam("b", 1.0 / 3), FloatParam("c", 1.0 / 3),
+                                IntParam("height", 0, 0)};
+
 class FieldAssumption : public Filter {
  public:
   enum class Kind { Tff, Bff, FieldBased, FrameBased, Complement };
@@ -136,6 +187,12 @@ class FieldAssumption : public Filter {
   Kind kind_;
 };
 
+// Fields of whole chroma rows: the height a multiple of 2 (4 with vertical subsampling).
+void RequireFieldHeight(const CallArgs& a, const VideoInfo& vi) {
+  if (vi.height & ((2 << vi.chroma_shift_y()) - 1))
+    a.fail("the height must be a multiple of " + std::to_string(2 << vi.chroma_shift_y()));
+}
+
 void AddAssumption(FunctionRegistry& r, const char* name, FieldAssumption::Kind kind) {
   r.Add(name, "c",
         [kind](const CallArgs& a, Environment&) { return Value(std::make_shared<FieldAssumption>(a.clip(0), kind)); });
@@ -146,9 +203,8 @@ void AddAssumption(FunctionRegistry& r, const char* name, FieldAssumption::Kind 
 void RegisterFieldFilters(FunctionRegistry& r) {
   r.Add("SeparateFields", "c", [](const CallArgs& a, Environment&) -> Value {
     const VideoInfo& vi = a.clip(0)->GetVideoInfo();
-    if (vi.field_based) return a[0];  // already fields
-    if (vi.height & ((2 << vi.chroma_shift_y()) - 1))
-      a.fail("the height must be a multiple of " + std::to_string(2 << vi.chroma_shift_y()));
+    if (vi.field_based) a.fail("the clip is field-based already");
+    RequireFieldHeight(a, vi);
     return Value(std::make_shared<SeparateFields>(a.clip(0)));
   });
   r.Add("Weave", "c", [](const CallArgs& a, Environment&) -> Value {
@@ -157,8 +213,40 @@ void RegisterFieldFilters(FunctionRegistry& r) {
     return Value(std::make_shared<Weave>(a.clip(0)));
   });
   r.Add("DoubleWeave", "c", [](const CallArgs& a, Environment&) -> Value {
-    if (!a.clip(0)->GetVideoInfo().field_based) a.fail("the clip must be field-based");
-    return Value(std::make_shared<DoubleWeave>(a.clip(0)));
+    // A frame-based clip is woven from its fields.
+    ClipPtr fields = a.clip(0);
+    const VideoInfo& vi = fields->GetVideoInfo();
+    if (!vi.field_based) {
+      RequireFieldHeight(a, vi);
+      fields = std::make_shared<SeparateFields>(fields);
+    }
+    return Value(std::make_shared<DoubleWeave>(fields));
+  });
+  r.Add("SwapFields", "c", [](const CallArgs& a, Environment&) -> Value {
+    const VideoInfo& vi = a.clip(0)->GetVideoInfo();
+    if (!vi.has_video()) a.fail("the clip has no video");
+    RequireFieldHeight(a, vi);
+    return Value(std::make_shared<SwapFields>(a.clip(0)));
+  });
+  AddFunction(r, "Bob", kBobParams, [](const Args& a, Environment& env) -> Value {
+    ClipPtr c = a.clip("clip");
+    const VideoInfo& vi = c->GetVideoInfo();
+    if (!vi.has_video()) a.fail("the clip has no video");
+    ClipPtr fields = c;
+    if (!vi.field_based) {
+      RequireFieldHeight(a.call(), vi);
+      fields = std::make_shared<SeparateFields>(c);
+    }
+    const VideoInfo& fv = fields->GetVideoInfo();
+    const int height = a.Int("height") > 0 ? a.Int("height") : fv.height * 2;
+    auto resized = [&](double shift) {
+      return env
+          .Invoke("BicubicResize", {Value(fields), Value(fv.width), Value(height), Value(a.Float("b")),
+                                    Value(a.Float("c")), Value(0.0), Value(shift), Value(double(fv.width)),
+                                    Value(double(fv.height))})
+          .as_clip();
+    };
+    return Value(std::make_shared<Bob>(fields, resized(0.0), resized(-0.25)));
   });
   AddAssumption(r, "AssumeTFF", FieldAssumption::Kind::Tff);
   AddAssumption(r, "AssumeBFF", FieldAssumption::Kind::Bff);

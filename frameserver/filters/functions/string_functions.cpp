@@ -1,9 +1,12 @@
 // String functions of scripts.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "frameserver/core/limits.h"
+#include "frameserver/core/param_table.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/filters/functions/value_text.h"
 
@@ -17,6 +20,9 @@ std::string Mapped(std::string s, int (*f)(int)) {
 }
 
 int Length(const std::string& s) { return static_cast<int>(std::min<std::size_t>(s.size(), 0x7fffffff)); }
+
+constexpr Param kHexParams[] = {IntParam("value", 0).Required()};
+constexpr Param kTimeParams[] = {StringParam("format", "").Required()};
 
 }  // namespace
 
@@ -34,6 +40,23 @@ void RegisterStringFunctions(FunctionRegistry& r) {
     std::string s = a[0].as_string();
     if (!s.empty() && s[0] == '$') s.erase(0, 1);
     return Value(static_cast<int>(static_cast<unsigned>(std::strtoul(s.c_str(), nullptr, 16))));
+  });
+  // Hex(255) is "FF": the int as unsigned, upper-case digits, no leading zeros.
+  AddFunction(r, "Hex", kHexParams, [](const Args& a, Environment&) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(a.Int("value")));
+    return Value(std::string(text));
+  });
+  // The local time in strftime's notation.
+  AddFunction(r, "Time", kTimeParams, [](const Args& a, Environment&) -> Value {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[1024];
+    const std::string format = a.String("format");
+    const std::size_t n = std::strftime(text, sizeof text, format.c_str(), &local);
+    if (n == 0 && !format.empty()) a.fail("the time does not fit the format, or the format is too long");
+    return Value(std::string(text, n));
   });
   r.Add("LeftStr", "si", [](const CallArgs& a, Environment&) -> Value {
     if (a[1].as_int() < 0) a.fail("the length must not be negative");

@@ -1,4 +1,4 @@
-// Picture size: resizers, crop and borders.
+// Picture size and layout: resizers, crop and borders, turns, mirrors and stacks.
 #include <vector>
 
 #include "frameserver/filters/core_functions.h"
@@ -8,12 +8,14 @@ namespace tolvana::fs {
 void RegisterCropFilters(FunctionRegistry& registry);  // Crop, AddBorders
 void RegisterResizers(FunctionRegistry& registry);     // BicubicResize, LanczosResize ...
 void RegisterLimitedSharpen(FunctionRegistry& registry);  // LimitedSharpenFaster
+void RegisterPictureLayout(FunctionRegistry& registry);   // Flip*, Turn*, Stack*, Letterbox
 
 FamilyTable ResizeFamily() {
   static const std::vector<FamilyEntry> entries = {
       RegisterCropFilters,
       RegisterResizers,
       RegisterLimitedSharpen,
+      RegisterPictureLayout,
   };
   return entries;
 }

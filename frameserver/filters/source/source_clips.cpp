@@ -196,7 +196,7 @@ void RegisterSourceClips(FunctionRegistry& r) {
     vi.num_frames = 107892;  // an hour
     vi.audio_rate = 48000;
     vi.audio_channels = 2;
-    vi.sample_type = SampleType::Float;
+    vi.sample_type = SampleType::Int16;  // a 440 Hz tone, 48 kHz 16-bit stereo
     vi.num_audio_samples = vi.audio_samples_from_frames(vi.num_frames);
     ClipPtr bars = std::make_shared<StillClip>(vi, DrawBars(vi.width, vi.height), 440.0);
     const std::string type = a.get_string(2, "RGB32");

@@ -7,11 +7,13 @@ namespace tolvana::fs {
 
 void RegisterSourceClips(FunctionRegistry& registry);   // BlankClip, ColorBars
 void RegisterIndexSources(FunctionRegistry& registry);  // mpeg2source, AVCSource (through FFVideoSource)
+void RegisterImageSource(FunctionRegistry& registry);   // ImageSource
 
 FamilyTable SourceFamily() {
   static const std::vector<FamilyEntry> entries = {
       RegisterSourceClips,
       RegisterIndexSources,
+      RegisterImageSource,
   };
   return entries;
 }

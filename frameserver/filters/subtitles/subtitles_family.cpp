@@ -5,13 +5,15 @@
 
 namespace tolvana::fs {
 
-void RegisterTextSubtitles(FunctionRegistry& registry);  // TextSub
+void RegisterTextSubtitles(FunctionRegistry& registry);  // TextSub, Subtitle
 void RegisterVobSub(FunctionRegistry& registry);         // VobSub
+void RegisterFrameNumbers(FunctionRegistry& registry);   // ShowFrameNumber, Info, MessageClip
 
 FamilyTable SubtitlesFamily() {
   static const std::vector<FamilyEntry> entries = {
       RegisterTextSubtitles,
       RegisterVobSub,
+      RegisterFrameNumbers,
   };
   return entries;
 }

@@ -8,7 +8,7 @@
 // (1, the default, leaves the text as UTF-8 or what the file declares).
 // Universal (.usf) and Structured (.ssf) subtitles cannot be read: the call
 // says so. Each frame depends on its own source frame: the filter may run on
-// several frames at once.
+// several frames at once. Subtitle draws one line of its own text the same way.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -19,9 +19,11 @@
 #include <vector>
 #include <iterator>
 #include <cmath>
+#include <atomic>
 
 #include <unistd.h>
 
+#include "frameserver/core/param_table.h"
 #include "frameserver/filters/common/lavfi_clip.h"
 #include "frameserver/filters/core_functions.h"
 
@@ -130,10 +132,10 @@ std::vector<Cue> SamiCues(std::istream& in, double) {
 // A file the clip made for itself, removed with it.
 class ConvertedFile {
  public:
-  explicit ConvertedFile(const std::string& text) {
-    static int counter = 0;
+  explicit ConvertedFile(const std::string& text, const std::string& extension = "srt") {
+    static std::atomic<int> counter = 0;
     path_ = std::filesystem::temp_directory_path() /
-            ("tolvana-textsub-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".srt");
+            ("tolvana-textsub-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "." + extension);
     std::ofstream(path_, std::ios::binary) << text;
   }
   ~ConvertedFile() {
@@ -192,10 +194,108 @@ Value MakeTextSub(const CallArgs& a) {
   return Value(std::make_shared<TextSubClip>(a.clip(0), graph, a.function_name(), converted));
 }
 
+// Subtitle: one line of text over a range of frames, drawn by libass from a
+// SubStation event made for it. x and y place the text by `align` (the
+// keys of a numeric keypad: 7 8 9 top, 4 5 6 baseline, 1 2 3 bottom); -1
+// centres it. Colours are $AARRGGBB with AA the transparency.
+constexpr Param kSubtitleParams[] = {
+    ClipParam("clip"),
+    StringParam("text", "").Required(),
+    FloatParam("x", 8),
+    FloatParam("y", 18),
+    IntParam("first_frame", 0),
+    IntParam("last_frame", 0),
+    StringParam("font", "Arial"),
+    FloatParam("size", 18, 0.125, 4096),
+    IntParam("text_color", 0xFFFF00),
+    IntParam("halo_color", 0),
+    IntParam("align", 4, 1, 9),
+    IntParam("spc", 0),
+    IntParam("lsp", 0),
+    FloatParam("font_width", 0, 0),
+    FloatParam("font_angle", 0),
+    BoolParam("interlaced", false),
+};
+
+// $AARRGGBB as SubStation's &HAABBGGRR.
+std::string AssColour(std::uint32_t argb) {
+  char text[16];
+  std::snprintf(text, sizeof text, "&H%02X%02X%02X%02X", argb >> 24, argb & 0xFF, (argb >> 8) & 0xFF, (argb >> 16) & 0xFF);
+  return text;
+}
+
+// Frame n's time in hundredths of a second, rounded down.
+std::string AssTime(std::int64_t frame, const VideoInfo& vi) {
+  const std::int64_t cs = frame * 100 * vi.fps_denominator / vi.fps_numerator;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%02lld", static_cast<long long>(cs / 360000),
+                static_cast<long long>(cs / 6000 % 60), static_cast<long long>(cs / 100 % 60),
+                static_cast<long long>(cs % 100));
+  return text;
+}
+
+Value MakeSubtitle(const Args& a) {
+  const VideoInfo& vi = a.clip("clip")->GetVideoInfo();
+  if (!vi.has_video()) a.fail("the clip has no video");
+  for (char c : a.String("font"))
+    if (c == ',' || c == '\n' || c == '\r') a.fail("the font name must not hold a comma or a line break");
+  const int align = a.Int("align");
+  const double size = a.Float("size");
+  // The defaults of x and y follow the alignment.
+  const int column = (align - 1) % 3, row = (align - 1) / 3;  // column 0 left; row 0 bottom, 1 baseline, 2 top
+  double x = a.given("x") ? a.Float("x") : column == 0 ? 8 : column == 1 ? -1 : vi.width - 8;
+  double y = a.given("y") ? a.Float("y") : row == 1 ? size : row == 2 ? 0 : vi.height - 1;
+  if (x == -1) x = vi.width / 2.0;
+  if (y == -1) y = vi.height / 2.0;
+  const int first = std::max(a.Int("first_frame"), 0);
+  const int last = a.given("last_frame") ? std::min(a.Int("last_frame"), vi.num_frames - 1) : vi.num_frames - 1;
+  // Text: one event line; "\n" breaks lines where lsp is given, as the
+  // filter's own text does; braces would start SubStation's codes.
+  std::string text;
+  const std::string raw = a.String("text");
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '\n' || c == '\r')
+      text += ' ';
+    else if (c == '\\' && i + 1 < raw.size() && raw[i + 1] == 'n' && a.given("lsp"))
+      text += "\\N", ++i;
+    else if (c == '{')
+      text += '(';
+    else if (c == '}')
+      text += ')';
+    else
+      text += c;
+  }
+  const std::uint32_t halo = static_cast<std::uint32_t>(a.Int("halo_color"));
+  const bool no_halo = (halo >> 24) == 0xFF;
+  // SubStation alignment: 1 2 3 bottom, 7 8 9 top; the baseline rows go to
+  // the bottom ones.
+  const int ass_align = row == 1 ? align - 3 : align;
+  std::ostringstream ass;
+  ass << "[Script Info]\nScriptType: v4.00+\nPlayResX: " << vi.width << "\nPlayResY: " << vi.height
+      << "\nWrapStyle: 2\nScaledBorderAndShadow: yes\n\n[V4+ Styles]\n"
+      << "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+         "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
+         "MarginR, MarginV, Encoding\n"
+      << "Style: Default," << a.String("font") << "," << LavfiNumber(size) << ","
+      << AssColour(static_cast<std::uint32_t>(a.Int("text_color"))) << ",&H00000000," << AssColour(halo)
+      << ",&HFF000000,0,0,0,0," << (a.Float("font_width") > 0 ? LavfiNumber(a.Float("font_width") * 10) : "100")
+      << ",100," << a.Int("spc") << "," << LavfiNumber(a.Float("font_angle") / 10) << ",1,"
+      << (no_halo ? "0" : "2") << ",0," << ass_align << ",0,0,0,1\n\n[Events]\n"
+      << "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+  if (first <= last)
+    ass << "Dialogue: 0," << AssTime(first, vi) << "," << AssTime(std::int64_t{last} + 1, vi) << ",Default,,0,0,0,,"
+        << "{\\pos(" << LavfiNumber(x) << "," << LavfiNumber(y) << ")}" << text << "\n";
+  auto file = std::make_shared<ConvertedFile>(ass.str(), "ass");
+  return Value(std::make_shared<TextSubClip>(a.clip("clip"), "subtitles=filename=" + LavfiEscape(file->path()),
+                                             a.function_name(), file));
+}
+
 }  // namespace
 
 void RegisterTextSubtitles(FunctionRegistry& r) {
   r.Add("TextSub", "cs[charset]i[fps]f[vfr]s", [](const CallArgs& a, Environment&) { return MakeTextSub(a); });
+  AddFunction(r, "Subtitle", kSubtitleParams, [](const Args& a, Environment&) { return MakeSubtitle(a); });
 }
 
 }  // namespace tolvana::fs

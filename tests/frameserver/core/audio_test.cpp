@@ -12,10 +12,17 @@ namespace {
 
 ClipPtr Eval(Environment& env, const std::string& script) { return env.EvaluateText(script).as_clip(); }
 
+// The samples as floats; 16-bit ones (ColorBars' tone) scaled to -1 to 1.
 std::vector<float> FloatSamples(const ClipPtr& c, std::int64_t start, std::int64_t count) {
   const VideoInfo& vi = c->GetVideoInfo();
-  EXPECT_EQ(vi.sample_type, SampleType::Float);
   std::vector<float> out(static_cast<std::size_t>(count * vi.audio_channels), -99.0f);
+  if (vi.sample_type == SampleType::Int16) {
+    std::vector<std::int16_t> ints(out.size(), -9999);
+    c->GetAudio(ints.data(), start, count);
+    for (std::size_t i = 0; i < ints.size(); ++i) out[i] = ints[i] == -9999 ? -99.0f : ints[i] / 32768.0f;
+    return out;
+  }
+  EXPECT_EQ(vi.sample_type, SampleType::Float);
   c->GetAudio(out.data(), start, count);
   return out;
 }

@@ -129,6 +129,14 @@ const FrameMapCase kMaps[] = {
     {"Trim(0,4).ChangeFPS(50)", {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}},
     {"Trim(0,9).ChangeFPS(10)", {0, 2, 5, 7}},
     {"Trim(0,3).AssumeFPS(50)", {0, 1, 2, 3}},
+    {"Trim(0,5).FreezeFrame(1, 3, 5)", {0, 5, 5, 5, 4, 5}},
+    {"Trim(0,5).FreezeFrame(4, 9, 0)", {0, 1, 2, 3, 0, 0}},
+    {"Trim(0,5).DeleteFrame(0)", {1, 2, 3, 4, 5}},
+    {"Trim(0,5).DeleteFrame(4, 1, 4)", {0, 2, 3, 5}},
+    {"Trim(0,3).DuplicateFrame(3)", {0, 1, 2, 3, 3}},
+    {"Trim(0,3).DuplicateFrame(0, 2, 0)", {0, 0, 0, 1, 2, 2, 3}},
+    {"Interleave(Trim(0,2), Trim(10,12))", {0, 10, 1, 11, 2, 12}},
+    {"Interleave(Trim(0,1), Trim(10,10), Trim(20,21))", {0, 10, 20, 1, 10, 21}},
 };
 
 class FrameMapTest : public ::testing::TestWithParam<FrameMapCase> {};

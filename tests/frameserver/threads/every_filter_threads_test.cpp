@@ -61,6 +61,8 @@ const std::string& Media() {
     EXPECT_EQ(indexed.exit_code, 0) << indexed.err;
     std::ofstream(m + "/clip.dga") << "DGAVCIndexFileNV1\r\n" << m << "/clip.mp4\r\n\r\nFieldOperation=0\r\n";
     std::ofstream(m + "/clip.srt") << "1\n00:00:00,500 --> 00:00:01,500\nHELLO\n\n2\n00:00:01,600 --> 00:00:02,000\nWORLD\n";
+    testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25", "-frames:v", "5", m + "/pic%02d.png"});
+    std::ofstream(m + "/values.txt") << "Type float\r\nDefault 1.5\r\nR 3 9 2.5\r\nI 10 30 0.0 20.0\r\n";
     std::ofstream(m + "/source.avs") << "FFVideoSource(\"" << m << "/clip.mp4\").Blur(0.5)\r\n";
     // The subtitles of the test DVD, ripped by our VSRip: "ONE" from 1 s.
     testing::TestDvd dvd;
@@ -248,6 +250,53 @@ const Row kRows[] = {
     {"SSRC", "SSRC(src, 32000)"},
     {"TimeStretch", "TimeStretch(src, tempo=110)"},
     {"Soundout", "Soundout(src, output=\"wav\", filename=\"{run}/sound.wav\")"},
+    // The internal filters users' own scripts call.
+    {"FFAudioSource", "AudioDub(src, FFAudioSource(\"{media}/clip.mp4\"))"},
+    {"AssumeSampleRate", "AssumeSampleRate(src, 44100)"},
+    {"AudioDubEx", "AudioDubEx(src.KillAudio(), src.Reverse())"},
+    {"MonoToStereo", "MonoToStereo(src.GetRightChannel(), src.GetLeftChannel())"},
+    {"FreezeFrame DeleteFrame DuplicateFrame",
+     "src.FreezeFrame(3, 9, 20).DeleteFrame(2, 4, 30).DuplicateFrame(0, 10, 10)"},
+    {"Dissolve", "Dissolve(src.Trim(0, 29), src.Reverse(), 12)"},
+    {"FadeIn FadeOut FadeIO", "src.FadeIn(10).FadeOut(8, $FF0000) + src.FadeIO(5)"},
+    {"FadeIn0 FadeOut0 FadeIO0", "src.FadeIn0(10).FadeOut0(8) + src.FadeIO0(5)"},
+    {"FadeIn2 FadeOut2 FadeIO2", "src.FadeIn2(10).FadeOut2(8) + src.FadeIO2(5)"},
+    {"Letterbox", "Letterbox(src, 8, 6, 4, 4, $00FF00)"},
+    {"Levels", "Levels(src, 10, 1.3, 230, 16, 235)"},
+    {"RGBAdjust", "RGBAdjust(src.ConvertToRGB32(), 1.1, 0.9, 1.0, rb=5, gg=1.2)"},
+    {"Merge MergeLuma MergeChroma",
+     "Merge(src, src.Reverse(), 0.3).MergeLuma(src.Blur(1.0), 0.5).MergeChroma(src.Reverse())"},
+    {"Overlay", "Overlay(src, src.Reverse().Crop(0, 0, 48, 32), x=20, y=-6, mask=src.Crop(8, 8, 48, 32), opacity=0.7)"},
+    {"Overlay", "Overlay(src.ConvertToRGB32(), src.Reverse().ConvertToRGB32().Crop(0, 0, 40, 30), x=7, y=9)"},
+    {"YToUV", "YToUV(src.UToY(), src.VToY(), src)"},
+    {"TemporalSoften", "TemporalSoften(src, 2, 12, 16, scenechange=20)"},
+    {"SpatialSoften", "SpatialSoften(src.ConvertToYUY2(), 1, 10, 12)"},
+    {"ConvertFPS", "ConvertFPS(src, 60)"},
+    {"ApplyRange", "ApplyRange(src, 10, 30, \"Blur\", 1.0)"},
+    {"Animate", "Animate(src, 5, 40, \"Levels\", 0, 1.0, 255, 0, 255, 40, 1.5, 220, 16, 235)"},
+    {"AudioTrim", "AudioTrim(src, 0.3, 1.7)"},
+    {"AudioTrim", "AudioTrim(src.KillVideo(), 0.25, length=1.1)"},
+    {"MessageClip", "MessageClip(\"Hello\", 96, 64)"},
+    {"ColorYUV", "ColorYUV(src, gain_y=20, off_u=-4, cont_v=30, gamma_y=40, levels=\"PC->TV\", opt=\"coring\")"},
+    {"ConditionalFilter", "ConditionalFilter(src, src, src.Reverse(), \"YDifferenceFromPrevious()\", \">\", \"4\")"},
+    {"ConditionalFilter", "ConditionalFilter(src, src.Blur(1.0), src, \"AverageLuma() < 120\")"},
+    {"ImageSource", "ImageSource(\"{media}/pic%02d.png\", start=1, end=5, fps=25, pixel_type=\"RGB32\")"},
+    {"ImageSource", "Overlay(src, ImageSource(\"{media}/pic03.png\", end=59, fps=25).ConvertToYV12(), x=4, y=4, opacity=0.5)"},
+    {"Mask Layer",
+     "r = src.ConvertToRGB32()\n"
+     "Layer(r, r.Reverse().Mask(r.Blur(1.0)), \"Add\", 200, 8, -4).Layer(r.Invert(), \"Lighten\", threshold=10)"},
+    {"ConditionalReader",
+     "WriteFile(src, \"{run}/read.txt\", \"v\").ConditionalReader(\"{media}/values.txt\", \"v\")"},
+    {"ConditionalSelect", "ConditionalSelect(src, \"current_frame % 3\", src, src.Reverse(), src.Invert())"},
+    {"Subtitle", "Subtitle(src, \"Frame\", x=-1, y=-1, first_frame=5, last_frame=30, align=5, size=14)"},
+    {"YPlaneMax YPlaneMin YPlaneMedian YPlaneMinMaxDifference UPlaneMax UPlaneMin UPlaneMedian "
+     "UPlaneMinMaxDifference VPlaneMax VPlaneMin VPlaneMedian VPlaneMinMaxDifference LumaDifference",
+     "sep = \" \"\n"
+     "WriteFile(src, \"{run}/planes.txt\", \"YPlaneMax\", \"sep\", \"YPlaneMin(threshold=5)\", \"sep\", "
+     "\"YPlaneMedian\", \"sep\", \"YPlaneMinMaxDifference\", \"sep\", \"UPlaneMax\", \"sep\", \"UPlaneMin\", "
+     "\"sep\", \"UPlaneMedian\", \"sep\", \"UPlaneMinMaxDifference\", \"sep\", \"VPlaneMax\", \"sep\", "
+     "\"VPlaneMin\", \"sep\", \"VPlaneMedian\", \"sep\", \"VPlaneMinMaxDifference(threshold=2)\", \"sep\", "
+     "\"LumaDifference(src, src.Reverse())\")"},
 };
 
 // What a clip gave: a checksum per frame and per frame's sound, and the

@@ -1,0 +1,97 @@
+#pragma once
+// Functions whose arguments are read by the names of their parameters: one
+// table a function lists each parameter with its type, its default and the
+// range it allows, and the signature is made from the table. Adding a
+// parameter to a table cannot shift the others, and a value out of its
+// range fails the call with the parameter's name.
+#include <functional>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frameserver/core/function_registry.h"
+
+namespace tolvana::fs {
+
+struct Param {
+  enum class Kind { Required, Optional, ZeroOrMore, OneOrMore };
+  const char* name;
+  char type;  // as in a signature: 'c', 'b', 'i', 'f', 's', '.'
+  Kind kind = Kind::Optional;
+  double fallback = 0;  // the default of a bool (0, 1), int or float
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  const char* text = "";  // the default of a string
+
+  // The same parameter, given by position and never left out.
+  constexpr Param Required() const {
+    Param p = *this;
+    p.kind = Kind::Required;
+    return p;
+  }
+};
+
+constexpr Param ClipParam(const char* name) { return {name, 'c', Param::Kind::Required}; }
+constexpr Param OptionalClipParam(const char* name) { return {name, 'c'}; }
+constexpr Param ClipsParam(const char* name) { return {name, 'c', Param::Kind::OneOrMore}; }
+constexpr Param BoolParam(const char* name, bool fallback) { return {name, 'b', Param::Kind::Optional, fallback ? 1.0 : 0.0}; }
+constexpr Param IntParam(const char* name, int fallback, double min = -std::numeric_limits<double>::infinity(),
+                         double max = std::numeric_limits<double>::infinity()) {
+  return {name, 'i', Param::Kind::Optional, double(fallback), min, max};
+}
+constexpr Param FloatParam(const char* name, double fallback, double min = -std::numeric_limits<double>::infinity(),
+                           double max = std::numeric_limits<double>::infinity()) {
+  return {name, 'f', Param::Kind::Optional, fallback, min, max};
+}
+constexpr Param StringParam(const char* name, const char* fallback) {
+  return {name, 's', Param::Kind::Optional, 0, 0, 0, fallback};
+}
+constexpr Param AnyParam(const char* name) { return {name, '.'}; }
+constexpr Param AnyValuesParam(const char* name) { return {name, '.', Param::Kind::ZeroOrMore}; }
+
+using ParamTable = std::span<const Param>;
+
+// The signature text of a table: required parameters by position, optional
+// ones as "[name]t", repeated ones with "*" or "+".
+std::string SignatureOf(ParamTable params);
+
+// The arguments of one call, read by parameter name. A value left out gives
+// the table's default; a number outside its range fails the call naming the
+// parameter.
+class Args {
+ public:
+  Args(const CallArgs& call, ParamTable params) : call_(call), params_(params) {}
+
+  bool given(std::string_view name) const { return call_.defined(Index(name)); }
+  const Value& value(std::string_view name) const { return call_[Index(name)]; }
+  const ClipPtr& clip(std::string_view name) const { return call_.clip(Index(name)); }
+  // The clips of a repeated clip parameter, and the values of any repeated
+  // parameter (none when left out).
+  std::vector<ClipPtr> clips(std::string_view name) const;
+  std::vector<Value> values(std::string_view name) const;
+  bool Bool(std::string_view name) const;
+  int Int(std::string_view name) const;
+  double Float(std::string_view name) const;
+  std::string String(std::string_view name) const;
+
+  const CallArgs& call() const { return call_; }
+  const std::string& function_name() const { return call_.function_name(); }
+  [[noreturn]] void fail(const std::string& message) const { call_.fail(message); }
+
+ private:
+  std::size_t Index(std::string_view name) const;
+  double Checked(std::size_t i, double v) const;
+
+  const CallArgs& call_;
+  ParamTable params_;
+};
+
+using NamedFn = std::function<Value(const Args& args, Environment& env)>;
+
+// Registers `name` with the signature of `params`; `params` must outlive
+// the registry (a static table).
+void AddFunction(FunctionRegistry& registry, std::string_view name, ParamTable params, NamedFn fn);
+
+}  // namespace tolvana::fs

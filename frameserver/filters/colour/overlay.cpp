@@ -1,0 +1,147 @@
+// Overlay: one clip laid over another at a place, blended by an opacity
+// and, where a mask clip is given, by the mask's luma (255 opaque). The
+// overlay and the mask are brought to the base clip's format first; a YUY2
+// base is blended as YV16. Planar chroma takes the mean of the mask over
+// the luma samples it covers. Each frame depends on its own source frames
+// alone: several frames may be made at once.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "frameserver/core/param_table.h"
+#include "frameserver/filters/core_functions.h"
+
+namespace tolvana::fs {
+
+namespace {
+
+class OverlayClip : public Filter {
+ public:
+  OverlayClip(ClipPtr base, ClipPtr overlay, ClipPtr mask, int x, int y, double opacity)
+      : Filter(std::move(base)), overlay_(std::move(overlay)), mask_(std::move(mask)), x_(x), y_(y), opacity_(opacity) {}
+
+ protected:
+  FramePtr MakeFrame(int n) override {
+    FramePtr base = child_->GetFrame(n), over = overlay_->GetFrame(n);
+    FramePtr mask = mask_ ? mask_->GetFrame(n) : nullptr;
+    FramePtr d = Frame::Copy(*base);
+    const VideoInfo& ov = overlay_->GetVideoInfo();
+    if (vi_.is_rgb()) {
+      // RGB: the channels B, G, R of each pixel; the rows are stored bottom-up.
+      const int bpp = vi_.is_rgb32() ? 4 : 3;
+      for (int oy = 0; oy < ov.height; ++oy) {
+        const int by = y_ + oy;
+        if (by < 0 || by >= vi_.height) continue;
+        std::uint8_t* drow = d->write_ptr() + (vi_.height - 1 - by) * d->pitch();
+        const std::uint8_t* orow = over->read_ptr() + (ov.height - 1 - oy) * over->pitch();
+        for (int ox = 0; ox < ov.width; ++ox) {
+          const int bx = x_ + ox;
+          if (bx < 0 || bx >= vi_.width) continue;
+          const int w = Weight(mask ? mask->read_ptr()[oy * mask->pitch() + ox] : 255);
+          for (int c = 0; c < 3; ++c) drow[bx * bpp + c] = Blend(drow[bx * bpp + c], orow[ox * bpp + c], w);
+        }
+      }
+      return d;
+    }
+    for (int p = 0; p < d->plane_count(); ++p) {
+      const int sx = p ? vi_.chroma_shift_x() : 0, sy = p ? vi_.chroma_shift_y() : 0;
+      const int px = x_ >> sx, py = y_ >> sy;
+      const int pw = over->row_size(p), ph = over->plane_height(p);
+      const int dw = d->row_size(p), dh = d->plane_height(p);
+      for (int oy = 0; oy < ph; ++oy) {
+        const int by = py + oy;
+        if (by < 0 || by >= dh) continue;
+        std::uint8_t* drow = d->write_ptr(p) + by * d->pitch(p);
+        const std::uint8_t* orow = over->read_ptr(p) + oy * over->pitch(p);
+        for (int ox = 0; ox < pw; ++ox) {
+          const int bx = px + ox;
+          if (bx < 0 || bx >= dw) continue;
+          drow[bx] = Blend(drow[bx], orow[ox], Weight(mask ? MaskMean(*mask, ox, oy, sx, sy) : 255));
+        }
+      }
+    }
+    return d;
+  }
+
+ private:
+  // The weight of the overlay in 1/256ths.
+  int Weight(int mask) const { return static_cast<int>(std::lround(opacity_ * mask * 256 / 255)); }
+  static std::uint8_t Blend(int base, int over, int w) {
+    return static_cast<std::uint8_t>((base * (256 - w) + over * w + 128) >> 8);
+  }
+  // The mask's luma over the samples that chroma sample (x, y) covers.
+  static int MaskMean(const Frame& mask, int x, int y, int sx, int sy) {
+    int sum = 0;
+    const int w = mask.row_size(PlaneY), h = mask.plane_height(PlaneY);
+    for (int j = 0; j < (1 << sy); ++j)
+      for (int i = 0; i < (1 << sx); ++i)
+        sum += mask.read_ptr(PlaneY)[std::min((y << sy) + j, h - 1) * mask.pitch(PlaneY) + std::min((x << sx) + i, w - 1)];
+    const int count = 1 << (sx + sy);
+    return (sum + count / 2) / count;
+  }
+
+  ClipPtr overlay_, mask_;
+  int x_, y_;
+  double opacity_;
+};
+
+constexpr Param kOverlayParams[] = {
+    ClipParam("base"),
+    ClipParam("overlay"),
+    IntParam("x", 0),
+    IntParam("y", 0),
+    OptionalClipParam("mask"),
+    FloatParam("opacity", 1.0, 0, 1),
+    StringParam("mode", "Blend"),
+    BoolParam("greymask", true),
+    StringParam("output", ""),
+    BoolParam("ignore_conditional", false),
+    BoolParam("pc_range", false),
+};
+
+ClipPtr ConvertedTo(Environment& env, const ClipPtr& c, PixelType type) {
+  if (c->GetVideoInfo().pixel_type == type) return c;
+  return env.Invoke(std::string("ConvertTo") + PixelTypeName(type), {Value(c)}).as_clip();
+}
+
+}  // namespace
+
+void RegisterOverlay(FunctionRegistry& r) {
+  AddFunction(r, "Overlay", kOverlayParams, [](const Args& a, Environment& env) -> Value {
+    ClipPtr base = a.clip("base");
+    const VideoInfo& bv = base->GetVideoInfo();
+    if (!bv.has_video() || !a.clip("overlay")->GetVideoInfo().has_video()) a.fail("the clips must have video");
+    std::string mode = a.String("mode");
+    for (char& ch : mode) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (mode != "blend") a.fail("mode \"" + a.String("mode") + "\" is not available; Blend is");
+    const PixelType original = bv.pixel_type;
+    const PixelType work = bv.is_yuy2() ? PixelType::YV16 : original;
+    base = ConvertedTo(env, base, work);
+    ClipPtr overlay = ConvertedTo(env, a.clip("overlay"), work);
+    ClipPtr mask;
+    if (a.given("mask")) {
+      mask = a.clip("mask");
+      const VideoInfo& mv = mask->GetVideoInfo();
+      if (mv.width != overlay->GetVideoInfo().width || mv.height != overlay->GetVideoInfo().height)
+        a.fail("the mask must have the overlay's size");
+      // The mask's luma, as a plane of 8-bit values top row first; an RGB
+      // mask's grey in full range (white opaque).
+      if (mv.is_rgb())
+        mask = env.Invoke("ConvertToY8", {Value(mask)}, {{"matrix", Value("PC.601")}}).as_clip();
+      else if (!mv.is_planar())
+        mask = ConvertedTo(env, mask, PixelType::Y8);
+    }
+    ClipPtr result =
+        std::make_shared<OverlayClip>(base, overlay, mask, a.Int("x"), a.Int("y"), a.Float("opacity"));
+    const std::string output = a.String("output");
+    if (!output.empty()) {
+      const PixelType out = PixelTypeFromName(output);
+      if (out == PixelType::None) a.fail("unknown output format \"" + output + "\"");
+      return Value(ConvertedTo(env, result, out));
+    }
+    return Value(ConvertedTo(env, result, original));
+  });
+}
+
+}  // namespace tolvana::fs

@@ -1,0 +1,19 @@
+#include "frameserver/filters/common/frame_blend.h"
+
+namespace tolvana::fs {
+
+void BlendRow(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, int bytes, int step, int weight) {
+  for (int x = 0; x < bytes; x += step)
+    d[x] = static_cast<std::uint8_t>((a[x] * (32768 - weight) + b[x] * weight + 16384) >> 15);
+}
+
+FramePtr BlendFrames(const Frame& a, const Frame& b, int weight) {
+  FramePtr d = Frame::Create(a.width(), a.height(), a.pixel_type());
+  for (int p = 0; p < d->plane_count(); ++p)
+    for (int y = 0; y < d->plane_height(p); ++y)
+      BlendRow(a.read_ptr(p) + y * a.pitch(p), b.read_ptr(p) + y * b.pitch(p), d->write_ptr(p) + y * d->pitch(p),
+               d->row_size(p), 1, weight);
+  return d;
+}
+
+}  // namespace tolvana::fs

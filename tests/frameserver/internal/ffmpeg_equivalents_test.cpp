@@ -1,0 +1,192 @@
+// The internal filters that FFmpeg has a filter for give FFmpeg's pixels:
+// each row plays a script on a generated grainy clip and runs FFmpeg's
+// graph on the same clip, and the frames must be equal, or within a PSNR
+// floor where the two round differently.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "frameserver/capi/engine.h"
+#include "frameserver/core/test_support.h"
+#include "frameserver/io/io_test_support.h"
+
+namespace tolvana::fs::test {
+namespace {
+
+constexpr int kFrames = 12;
+
+// The sources, made once, lossless, 64x48: yuv (YV12), yv16, yv24 and rgb (RGB32).
+const std::string& Media() {
+  static testing::TempFolder folder;
+  static const bool made = [] {
+    for (const auto& [name, format] :
+         std::vector<std::pair<std::string, std::string>>{
+             {"yuv.mkv", "yuv420p"}, {"yv16.mkv", "yuv422p"}, {"yv24.mkv", "yuv444p"}, {"rgb.mkv", "bgra"}})
+      testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25,noise=alls=20:allf=t", "-frames:v",
+                       std::to_string(kFrames), "-pix_fmt", format, "-c:v", "ffv1", folder / name});
+    return true;
+  }();
+  (void)made;
+  return folder.path();
+}
+
+struct Row {
+  const char* script;  // on `src`, the source clip
+  const char* source;  // "yuv", "yv16", "yv24" or "rgb"
+  const char* graph;   // FFmpeg's graph from [0:v] to its output
+  double min_psnr;     // 0: the frames are equal
+};
+
+const Row kRows[] = {
+    // Turns and mirrors.
+    {"src.FlipVertical()", "yuv", "vflip", 0},
+    {"src.FlipHorizontal()", "yuv", "hflip", 0},
+    {"src.Turn180()", "yuv", "hflip,vflip", 0},
+    {"src.TurnLeft()", "yuv", "transpose=2", 0},
+    {"src.TurnRight()", "yuv", "transpose=1", 0},
+    {"src.FlipVertical()", "rgb", "vflip", 0},
+    {"src.FlipHorizontal()", "rgb", "hflip", 0},
+    {"src.TurnLeft()", "rgb", "transpose=2", 0},
+    {"src.TurnRight()", "rgb", "transpose=1", 0},
+    {"src.ConvertToYUY2().FlipHorizontal().ConvertToYV16()", "yv16", "hflip", 0},
+    // Stacks.
+    {"StackHorizontal(src, src.FlipVertical())", "yuv", "split[a][b];[b]vflip[c];[a][c]hstack", 0},
+    {"StackVertical(src, src.FlipHorizontal(), src)", "yuv", "split=3[a][b][d];[b]hflip[c];[a][c][d]vstack=3", 0},
+    {"StackVertical(src, src.FlipHorizontal())", "rgb", "split[a][b];[b]hflip[c];[a][c]vstack", 0},
+    {"StackHorizontal(src, src.TurnLeft().TurnRight())", "rgb", "split[a][b];[a][b]hstack", 0},
+    // Chroma planes.
+    {"src.SwapUV()", "yuv", "shuffleplanes=0:2:1", 0},
+    {"src.ConvertToYUY2().SwapUV().ConvertToYV16()", "yv16", "shuffleplanes=0:2:1", 0},
+    {"src.SwapUV()", "yv16", "shuffleplanes=0:2:1", 0},
+    {"src.TurnLeft()", "yv24", "transpose=2", 0},
+    {"StackHorizontal(src, src)", "yv16", "split[a][b];[a][b]hstack", 0},
+    // Values.
+    // geq (nearest samples, not interpolated), not lutyuv, which keeps YUV
+    // values in studio range.
+    {"src.Invert()", "yuv", "geq=lum='255-lum(X,Y)':cb='255-cb(X,Y)':cr='255-cr(X,Y)':interpolation=n", 0},
+    {"src.Invert(\"Y\")", "yuv", "geq=lum='255-lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':interpolation=n", 0},
+    {"src.Invert(\"UV\")", "yuv", "geq=lum='lum(X,Y)':cb='255-cb(X,Y)':cr='255-cr(X,Y)':interpolation=n", 0},
+    {"src.Invert(\"Y\")", "yv16", "geq=lum='255-lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':interpolation=n", 0},
+    {"src.Invert()", "rgb", "geq=r='255-r(X,Y)':g='255-g(X,Y)':b='255-b(X,Y)':a='255-alpha(X,Y)':interpolation=n", 0},
+    {"src.Invert(\"G\")", "rgb", "geq=r='r(X,Y)':g='255-g(X,Y)':b='b(X,Y)':a='alpha(X,Y)':interpolation=n", 0},
+    {"src.Levels(16, 1.0, 235, 0, 255, coring=false)", "yuv",
+     "geq=lum='clip(floor((lum(X,Y)-16)*255/219+0.5),0,255)':cb='clip(floor((cb(X,Y)-128)*255/219+128.5),0,255)':"
+     "cr='clip(floor((cr(X,Y)-128)*255/219+128.5),0,255)':interpolation=n",
+     0},
+    {"src.Levels(0, 1.6, 255, 0, 255, coring=false)", "yuv",
+     "geq=lum='floor(255*pow(lum(X,Y)/255,1/1.6)+0.5)':cb='cb(X,Y)':cr='cr(X,Y)':interpolation=n", 0},
+    {"src.Levels(0, 0.7, 255, 20, 200)", "rgb",
+     "geq=r='floor(pow(r(X,Y)/255,1/0.7)*180+20.5)':g='floor(pow(g(X,Y)/255,1/0.7)*180+20.5)':"
+     "b='floor(pow(b(X,Y)/255,1/0.7)*180+20.5)':a='alpha(X,Y)':interpolation=n",
+     0},
+    {"src.ColorYUV(levels=\"TV->PC\")", "yuv",
+     "geq=lum='clip(floor((lum(X,Y)-16)*255/219+0.5),0,255)':cb='clip(floor((cb(X,Y)-128)*255/224+128.5),0,255)':"
+     "cr='clip(floor((cr(X,Y)-128)*255/224+128.5),0,255)':interpolation=n",
+     0},
+    {"src.ColorYUV(off_y=-20, gain_u=64)", "yuv",
+     "geq=lum='clip(lum(X,Y)-20,0,255)':cb='clip(floor(cb(X,Y)*1.25+0.5),0,255)':cr='cr(X,Y)':interpolation=n", 0},
+    {"src.RGBAdjust(r=0.5, gb=20, bg=1.4)", "rgb",
+     "geq=r='floor(r(X,Y)*0.5+0.5)':g='min(g(X,Y)+20,255)':b='floor(255*pow(b(X,Y)/255,1/1.4)+0.5)':a='alpha(X,Y)':interpolation=n",
+     0},
+    // Compositing.
+    {"Overlay(src, src.Crop(0, 0, 32, 24).FlipVertical(), x=8, y=6)", "yuv",
+     "split[a][b];[b]crop=32:24:0:0,vflip[c];[a][c]overlay=8:6", 0},
+    {"Overlay(src, src.Crop(0, 0, 32, 24).FlipVertical(), x=-8, y=30)", "yuv",
+     "split[a][b];[b]crop=32:24:0:0,vflip[c];[a][c]overlay=-8:30", 0},
+    {"Overlay(src, src.Crop(0, 0, 32, 24).FlipVertical(), x=8, y=6)", "rgb",
+     "split[a][b];[b]crop=32:24:0:0,vflip[c];[a][c]overlay=8:6:format=rgb", 0},
+    {"Merge(src, src.FlipVertical())", "yuv", "split[a][b];[b]vflip[c];[a][c]blend=all_expr='(A+B+1)/2'", 0},
+    {"MergeLuma(src, src.FlipVertical(), 0.25)", "yuv",
+     "split[a][b];[b]vflip[c];[a][c]blend=c0_expr='floor((A*24576+B*8192+16384)/32768)':c1_expr=A:c2_expr=A", 0},
+    {"MergeChroma(src, src.FlipHorizontal())", "yuv", "split[a][b];[b]hflip[c];[a][c]blend=c0_expr=A:c1_expr=B:c2_expr=B",
+     0},
+    {"src.Letterbox(8, 6)", "yuv",
+     "drawbox=x=0:y=0:w=iw:h=8:color=black:t=fill,drawbox=x=0:y=ih-6:w=iw:h=6:color=black:t=fill", 0},
+    // Fades: one frame of black first, then the picture coming up over the
+    // frames that FFmpeg's fade takes.
+    {"src.FadeIn(5)", "yuv", "tpad=start=1:color=black,fade=in:0:6", 45},
+    {"src.FadeIn0(5)", "yuv", "tpad=start=1:color=black,fade=in:0:6,trim=start_frame=1,setpts=PTS-STARTPTS", 45},
+};
+
+// The frames of a clip as FFmpeg's raw video of the same format lays them
+// out: the planes one after the other, rows from the top.
+std::vector<std::uint8_t> RawFrame(const Frame& f) {
+  std::vector<std::uint8_t> out;
+  const bool rgb = f.pixel_type() == PixelType::RGB32 || f.pixel_type() == PixelType::RGB24;
+  for (int p = 0; p < f.plane_count(); ++p)
+    for (int y = 0; y < f.plane_height(p); ++y) {
+      const int row = rgb ? f.plane_height(p) - 1 - y : y;
+      const std::uint8_t* s = f.read_ptr(p) + row * f.pitch(p);
+      out.insert(out.end(), s, s + f.row_size(p));
+    }
+  return out;
+}
+
+const char* RawFormat(PixelType t) {
+  switch (t) {
+    case PixelType::YV12:
+      return "yuv420p";
+    case PixelType::YV16:
+      return "yuv422p";
+    case PixelType::YV24:
+      return "yuv444p";
+    case PixelType::RGB32:
+      return "bgra";
+    default:
+      return "gray";
+  }
+}
+
+double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  double error = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) error += double(a[i] - b[i]) * double(a[i] - b[i]);
+  return error == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / error);
+}
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.script << " (" << row.source << ")"; }
+
+class FfmpegEquivalentTest : public ::testing::TestWithParam<Row> {};
+
+TEST_P(FfmpegEquivalentTest, GivesFfmpegsPixels) {
+  const Row& row = GetParam();
+  const std::string source = Media() + "/" + row.source + ".mkv";
+  std::unique_ptr<Environment> env = CreateScriptEnvironment();
+  ClipPtr clip;
+  try {
+    clip = env->EvaluateText("src = FFVideoSource(\"" + source + "\")\n" + row.script + "\n", "row.avs").as_clip();
+  } catch (const ScriptError& e) {
+    FAIL() << e.what();
+  }
+  const VideoInfo& vi = clip->GetVideoInfo();
+  testing::TempFolder out;
+  // RGB rows keep their alpha byte in both.
+  testing::Ffmpeg({"-i", source, "-filter_complex", std::string("[0:v]") + row.graph + ",format=" +
+                   RawFormat(vi.pixel_type) + "[out]", "-map", "[out]", "-f", "rawvideo", out / "ffmpeg.raw"});
+  const std::string theirs = testing::ReadFile(out / "ffmpeg.raw");
+  const std::size_t frame_bytes = RawFrame(*clip->GetFrame(0)).size();
+  ASSERT_GT(frame_bytes, 0u);
+  ASSERT_EQ(theirs.size() % frame_bytes, 0u) << "FFmpeg's frames are of another size";
+  EXPECT_EQ(static_cast<std::size_t>(vi.num_frames), theirs.size() / frame_bytes) << "frame count";
+  const int frames = std::min<int>(vi.num_frames, static_cast<int>(theirs.size() / frame_bytes));
+  for (int n = 0; n < frames; ++n) {
+    const std::vector<std::uint8_t> ours = RawFrame(*clip->GetFrame(n));
+    const std::vector<std::uint8_t> ffmpeg(theirs.begin() + n * frame_bytes, theirs.begin() + (n + 1) * frame_bytes);
+    if (row.min_psnr == 0) {
+      std::size_t first = 0;
+      while (first < ours.size() && ours[first] == ffmpeg[first]) ++first;
+      ASSERT_EQ(first, ours.size()) << "frame " << n << " differs first at byte " << first << ": " << int(ours[first])
+                                    << " against FFmpeg's " << int(ffmpeg[first]);
+    } else {
+      EXPECT_GE(Psnr(ours, ffmpeg), row.min_psnr) << "frame " << n;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FfmpegEquivalentTest, ::testing::ValuesIn(kRows), [](const auto& i) {
+  return RowName(i.index, std::string(i.param.script) + "_" + i.param.source);
+});
+
+}  // namespace
+}  // namespace tolvana::fs::test

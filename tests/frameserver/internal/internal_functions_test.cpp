@@ -1,0 +1,560 @@
+// The internal filters and functions of users' own scripts by their
+// documented rules: frame counts, the sound, the pictures where a value is
+// known, the errors, and a source script played through the renderer with
+// its sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frameserver/capi/engine.h"
+#include "frameserver/core/test_support.h"
+#include "frameserver/io/io_test_support.h"
+
+namespace tolvana::fs::test {
+namespace {
+
+Value RunText(Environment& env, const std::string& script) { return env.EvaluateText(script, "test.avs"); }
+
+ClipPtr RunClip(Environment& env, const std::string& script) {
+  try {
+    return RunText(env, script).as_clip();
+  } catch (const ScriptError& e) {
+    ADD_FAILURE() << e.what();
+    throw;
+  }
+}
+
+// Values of script expressions.
+struct ValueCase {
+  const char* script;
+  const char* expected;  // the value as String() writes it
+};
+
+const ValueCase kValues[] = {
+    {"Hex(255)", "FF"},
+    {"Hex(0)", "0"},
+    {"NOP()", "0"},
+    {"Defined(UnDefined())", "false"},
+    {"StrLen(Time(\"%Y\"))", "4"},
+    {"ScriptName()", ""},
+    // Statements split by chr(13) alone, as runtime scripts join them.
+    {"Eval(\"a = 3\" + chr(13) + \"b = a * 2\" + chr(13) + \"b\")", "6"},
+    {"Eval(\"a = 3\" + chr(13) + chr(10) + \"a + 1\")", "4"},
+    // Clip properties of the new filters.
+    {"BlankClip(length=10, width=64, height=48, pixel_type=\"YV12\").TurnLeft().Width()", "48"},
+    {"c = BlankClip(length=10, width=64, height=48, pixel_type=\"YV12\")\nStackHorizontal(c, c, c).Width()", "192"},
+    {"c = BlankClip(length=10, width=64, height=48)\nStackVertical(c, c.Loop(2)).Framecount()", "20"},
+    {"c = BlankClip(length=10, fps=25)\nInterleave(c, c).FrameRate()", "50.000000"},
+    {"BlankClip(length=10).FadeOut(4).Framecount()", "11"},
+    {"BlankClip(length=10).FadeOut0(4).Framecount()", "10"},
+    {"BlankClip(length=10).FadeIO2(4).Framecount()", "14"},
+    {"c = BlankClip(length=10)\nDissolve(c, c, c, 3).Framecount()", "24"},
+    {"BlankClip(length=10, pixel_type=\"YV12\", width=64, height=48).UToY().Width()", "32"},
+    {"c = BlankClip(length=10, pixel_type=\"YV12\", width=64, height=48)\nYToUV(c, c).Width()", "128"},
+    {"c = BlankClip(length=10, pixel_type=\"YV24\", width=64, height=48)\nYToUV(c, c).IsYV24()", "true"},
+    {"BlankClip(length=10, width=64, height=48, pixel_type=\"YV12\").Bob().Framecount()", "20"},
+    {"BlankClip(length=10, width=64, height=48, pixel_type=\"YV12\").Bob(height=96).Height()", "96"},
+    {"BlankClip(length=10, width=64, height=48).DoubleWeave().Framecount()", "20"},
+    {"BlankClip(length=10, width=64, height=48).SeparateFields().DoubleWeave().Height()", "48"},
+    {"BlankClip(audio_rate=48000).ResampleAudio(48000000, 1001).AudioRate()", "47952"},
+    {"BlankClip(audio_rate=44100).AssumeSampleRate(48000).AudioRate()", "48000"},
+    {"AudioDubEx(BlankClip(), BlankClip().KillAudio()).HasAudio()", "false"},
+    {"BlankClip(stereo=true).GetLeftChannel().AudioChannels()", "1"},
+    {"c = BlankClip(stereo=false)\nMonoToStereo(c, c).AudioChannels()", "2"},
+    {"ColorBars().AudioBits()", "16"},
+    {"BlankClip(length=10, fps=25).ConvertFPS(60).Framecount()", "24"},
+    {"BlankClip(length=10, fps=25).ConvertFPS(60).FrameRate()", "60.000000"},
+    {"BlankClip(length=100, fps=25).AudioTrim(1.0, 2.0).Framecount()", "25"},
+    {"BlankClip(length=100, fps=25).AudioTrim(1.0, -0.5).Framecount()", "13"},
+    {"BlankClip(length=100, fps=25, audio_rate=48000).KillVideo().AudioTrim(1.0, length=0.5).AudioLength()", "24000"},
+    {"BlankClip(length=100, fps=25, audio_rate=48000).KillVideo().AudioTrim(3.0, 0).AudioLength()", "48000"},
+    {"MessageClip(\"Hi\").Framecount()", "240"},
+    {"MessageClip(\"Hi\", 320, 200).Width()", "320"},
+    {"BlankClip(length=20).ApplyRange(2, 5, \"Invert\").Framecount()", "20"},
+    {"BlankClip(pixel_type=\"YV12\").Histogram().Width()", "896"},
+};
+
+class ValueTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ValueTest, GivesTheDocumentedValue) {
+  auto env = CreateScriptEnvironment();
+  try {
+    EXPECT_EQ(RunText(*env, std::string("String(") + "Eval(\"\"\"" + GetParam().script + "\"\"\"))").as_string(),
+              GetParam().expected)
+        << GetParam().script;
+  } catch (const ScriptError& e) {
+    ADD_FAILURE() << GetParam().script << ": " << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ValueTest, ::testing::ValuesIn(kValues),
+                         [](const auto& i) { return RowName(i.index, i.param.script); });
+
+// Calls that fail, and what their message names.
+struct ErrorCase {
+  const char* script;
+  const char* message;  // a part of the error text
+};
+
+const ErrorCase kErrors[] = {
+    {"BlankClip()\nFrobnicate(3)", "Frobnicate"},
+    {"BlankClip()\nFrobnicate(3)", "line 2"},
+    {"BlankClip(width=64, height=48).SeparateFields().SeparateFields()", "field-based already"},
+    {"BlankClip().Levels(0, 0.0, 255, 0, 255)", "gamma must lie between"},
+    {"BlankClip().Subtitle(\"a\", align=10)", "align must lie between 1 and 9"},
+    {"BlankClip().Subtitle(\"a\", font=\"A,B\")", "comma"},
+    {"BlankClip().Merge(BlankClip(), weight=1.5)", "weight must lie between 0 and 1"},
+    {"BlankClip().Merge(BlankClip(width=32))", "differ in size"},
+    {"StackHorizontal(BlankClip(height=48), BlankClip(height=50))", "differ in height"},
+    {"StackVertical(BlankClip(), BlankClip(pixel_type=\"YV12\"))", "colour format"},
+    {"BlankClip(pixel_type=\"YV12\").RGBAdjust(r=2)", "must be RGB"},
+    {"BlankClip(pixel_type=\"YV16\").TurnLeft()", "cannot be turned"},
+    {"BlankClip(length=5).DeleteFrame(5)", "not in the clip"},
+    {"BlankClip(width=64, height=48).Letterbox(30, 30)", "larger than the picture"},
+    {"BlankClip(width=64, height=48).Overlay(BlankClip(), mode=\"Chroma\")", "Blend"},
+    {"BlankClip().ResampleAudio(48000, 0)", "denominator must be positive"},
+    {"BlankClip().AssumeSampleRate(0)", "samplerate must lie between"},
+    {"FFAudioSource(\"no such file.mkv\")", "FFAudioSource"},
+    {"BlankClip(stereo=false).GetRightChannel()", "stereo"},
+    {"BlankClip().ApplyRange(0, 5, \"BilinearResize\", 32, 32)", "keep the clip's size"},
+    {"BlankClip().Animate(0, 5, \"Levels\", 0, 1.0, 255, 0, 255)", "as many"},
+    {"BlankClip().Animate(0, 5, \"Blur\", 0.5, \"x\")", "differ in type"},
+    {"BlankClip(pixel_type=\"RGB32\").TemporalSoften(2, 4, 4)", "must be YUV"},
+    {"BlankClip().AudioTrim(2.0, 1.0)", "holds nothing"},
+    {"BlankClip(pixel_type=\"YV12\").ColorYUV(levels=\"TV->HDR\")", "levels must be"},
+    {"BlankClip(pixel_type=\"YV12\").ColorYUV(autowhite=true)", "autowhite=true is not available"},
+    {"c = BlankClip(pixel_type=\"YV12\")\nConditionalFilter(c, c, c, \"1\", \"=~\", \"1\")", "unknown operator"},
+    {"BlankClip(pixel_type=\"YV12\").Layer(BlankClip())", "RGB32"},
+    {"BlankClip().Layer(BlankClip(), \"Screen\")", "op must be"},
+    {"BlankClip().ConditionalReader(\"no such file.txt\", \"v\")", "cannot open"},
+    {"ImageSource(\"no such picture.png\")", "cannot be opened"},
+    {"BlankClip(pixel_type=\"YV12\").Histogram(\"levels\")", "classic is"},
+    {"ImageSource(\"a%d%d.png\")", "one number pattern"},
+    {"ImageSource(\"a.png\", pixel_type=\"YV12\")", "pixel_type must be"},
+};
+
+class ErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ErrorTest, FailsNamingTheCause) {
+  auto env = CreateScriptEnvironment();
+  try {
+    RunText(*env, GetParam().script);
+    ADD_FAILURE() << GetParam().script << " did not fail";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorTest, ::testing::ValuesIn(kErrors),
+                         [](const auto& i) { return RowName(i.index, std::string(i.param.script) + i.param.message); });
+
+// A frame's byte at picture position (x, y) of a plane; of RGB, `plane`
+// is the channel (B, G, R, A).
+int At(Environment& env, const std::string& script, int n, int plane, int x, int y) {
+  FramePtr f = RunClip(env, script)->GetFrame(n);
+  const bool rgb = f->pixel_type() == PixelType::RGB32 || f->pixel_type() == PixelType::RGB24;
+  return rgb ? PixelAt(*f, 0, x, y, plane) : PixelAt(*f, plane, x, y);
+}
+
+// Pixels whose value the rules fix.
+struct PixelCase {
+  const char* script;
+  int frame, plane, x, y;
+  int expected;
+};
+
+const PixelCase kPixels[] = {
+    // Levels on studio-range luma: 16 to 235 in, 16 to 235 out (coring).
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$7E8080).Levels(0, 1.0, 255, 0, 255)", 0, 0, 0, 0, 126},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).Levels(0, 1.0, 255, 0, 255, coring=false)", 0, 0, 0, 0, 16},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$7E9070).Levels(0, 1.0, 255, 0, 255)", 0, 1, 0, 0, 0x90},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$EBF010).Levels(0, 1.0, 255, 0, 127, coring=false)", 0, 2, 0, 0, 72},
+    // Invert of one plane leaves the others.
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$503070).Invert(\"Y\")", 0, 0, 0, 0, 0xAF},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$503070).Invert(\"Y\")", 0, 1, 0, 0, 0x30},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$503070).Invert(\"V\")", 0, 2, 0, 0, 0x8F},
+    // YUY2 keeps its chroma order.
+    {"BlankClip(pixel_type=\"YUY2\", color_yuv=$503070).Invert(\"U\").ConvertToYV16()", 0, 1, 0, 0, 0xCF},
+    {"BlankClip(pixel_type=\"YUY2\", color_yuv=$503070).Invert(\"U\").ConvertToYV16()", 0, 2, 0, 0, 0x70},
+    {"BlankClip(pixel_type=\"YUY2\", color_yuv=$503070).SwapUV().ConvertToYV16()", 0, 1, 0, 0, 0x70},
+    // Merge's weight: 0.5 rounds the mean, 0.25 a quarter of the way.
+    {"Merge(BlankClip(pixel_type=\"YV12\", color_yuv=$108080), BlankClip(pixel_type=\"YV12\", color_yuv=$118080))", 0, 0,
+     0, 0, 17},
+    {"Merge(BlankClip(pixel_type=\"YV12\", color_yuv=$108080), BlankClip(pixel_type=\"YV12\", color_yuv=$508080), 0.25)",
+     0, 0, 0, 0, 32},
+    // UToY: the chroma as luma, without colour.
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$503070).UToY()", 0, 0, 0, 0, 0x30},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$503070).VToY()", 0, 1, 0, 0, 128},
+    // YToUV without a luma clip: grey luma.
+    {"c = BlankClip(pixel_type=\"YV12\", color_yuv=$503070)\nYToUV(c, c.Invert())", 0, 0, 0, 0, 0x7E},
+    {"c = BlankClip(pixel_type=\"YV12\", color_yuv=$503070)\nYToUV(c, c.Invert())", 0, 2, 0, 0, 0xAF},
+    // Letterbox: black bands, the middle kept.
+    {"BlankClip(width=64, height=48, pixel_type=\"YV12\", color_yuv=$EB8080).Letterbox(8, 4)", 0, 0, 10, 7, 16},
+    {"BlankClip(width=64, height=48, pixel_type=\"YV12\", color_yuv=$EB8080).Letterbox(8, 4)", 0, 0, 10, 8, 235},
+    {"BlankClip(width=64, height=48, pixel_type=\"YV12\", color_yuv=$EB8080).Letterbox(8, 4)", 0, 0, 10, 44, 16},
+    {"BlankClip(width=64, height=48, pixel_type=\"YV12\", color_yuv=$EB8080).Letterbox(0, 0, 6, 2)", 0, 0, 5, 20, 16},
+    {"BlankClip(width=64, height=48, pixel_type=\"RGB32\", color=$FFFFFF).Letterbox(8, 0, color=$0000FF)", 0, 0, 3, 2,
+     255},
+    // Overlay: opacity and mask weigh the overlay.
+    {"Overlay(BlankClip(pixel_type=\"YV24\", color_yuv=$108080), BlankClip(pixel_type=\"YV24\", color_yuv=$EB8080, "
+     "width=8, height=8), x=4, y=4, opacity=0.5)",
+     0, 0, 5, 5, 126},
+    {"Overlay(BlankClip(pixel_type=\"YV24\", color_yuv=$108080), BlankClip(pixel_type=\"YV24\", color_yuv=$EB8080, "
+     "width=8, height=8), x=4, y=4, opacity=0.5)",
+     0, 0, 3, 3, 16},
+    {"Overlay(BlankClip(pixel_type=\"YV12\", color_yuv=$108080), BlankClip(pixel_type=\"YV12\", color_yuv=$EB8080, "
+     "width=8, height=8), mask=BlankClip(pixel_type=\"YV12\", color_yuv=$008080, width=8, height=8))",
+     0, 0, 1, 1, 16},
+    // FadeOut: the last frame is the colour; FadeIn's first.
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeOut(4)", 10, 0, 0, 0, 16},
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeOut(4)", 5, 0, 0, 0, 235},
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeOut(4)", 6, 0, 0, 0, 191},
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeIn(4)", 0, 0, 0, 0, 16},
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeIn(4)", 1, 0, 0, 0, 60},
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$EB8080).FadeIn(4)", 5, 0, 0, 0, 235},
+    // ConvertFPS blends the two frames around each frame's time: 25 to
+    // 50 a second puts frame 1 halfway between frames 0 and 1.
+    {"(BlankClip(length=1, fps=25, pixel_type=\"YV12\", color_yuv=$108080) + BlankClip(length=1, fps=25, "
+     "pixel_type=\"YV12\", color_yuv=$508080)).ConvertFPS(50)",
+     1, 0, 0, 0, 48},
+    {"(BlankClip(length=1, fps=25, pixel_type=\"YV12\", color_yuv=$108080) + BlankClip(length=1, fps=25, "
+     "pixel_type=\"YV12\", color_yuv=$508080)).ConvertFPS(50)",
+     2, 0, 0, 0, 0x50},
+    // ApplyRange: the filter on its frames only.
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$408080).ApplyRange(2, 4, \"Invert\", \"Y\")", 1, 0, 0, 0,
+     0x40},
+    {"BlankClip(length=10, pixel_type=\"YV12\", color_yuv=$408080).ApplyRange(2, 4, \"Invert\", \"Y\")", 4, 0, 0, 0,
+     0xBF},
+    // Animate: the arguments move from start to end over the range.
+    {"BlankClip(length=20, pixel_type=\"YV12\", color_yuv=$EB8080).Animate(0, 10, \"Levels\", 0, 1.0, 255, 0, 255, "
+     "0, 1.0, 255, 0, 127)",
+     0, 0, 0, 0, 235},
+    {"BlankClip(length=20, pixel_type=\"YV12\", color_yuv=$EB8080).Animate(0, 10, \"Levels\", 0, 1.0, 255, 0, 255, "
+     "0, 1.0, 255, 0, 127)",
+     5, 0, 0, 0, 180},
+    {"BlankClip(length=20, pixel_type=\"YV12\", color_yuv=$EB8080).Animate(0, 10, \"Levels\", 0, 1.0, 255, 0, 255, "
+     "0, 1.0, 255, 0, 127)",
+     15, 0, 0, 0, 125},
+    // TemporalSoften averages the neighbours within the threshold only: a
+    // frame of 16 between frames of 20 and 100 becomes (16 + 20) / 2.
+    {"(BlankClip(length=1, pixel_type=\"YV12\", color_yuv=$148080) + BlankClip(length=1, pixel_type=\"YV12\", "
+     "color_yuv=$108080) + BlankClip(length=1, pixel_type=\"YV12\", color_yuv=$648080)).TemporalSoften(1, 8, 8)",
+     1, 0, 0, 0, 18},
+    {"(BlankClip(length=1, pixel_type=\"YV12\", color_yuv=$148080) + BlankClip(length=1, pixel_type=\"YV12\", "
+     "color_yuv=$108080) + BlankClip(length=1, pixel_type=\"YV12\", color_yuv=$648080)).TemporalSoften(1, 8, 8, "
+     "scenechange=2)",
+     1, 0, 0, 0, 16},
+    // SpatialSoften: an edge beyond the threshold stays sharp.
+    {"StackHorizontal(BlankClip(width=32, height=16, pixel_type=\"YV12\", color_yuv=$108080), BlankClip(width=32, "
+     "height=16, pixel_type=\"YV12\", color_yuv=$EB8080)).SpatialSoften(2, 10, 10)",
+     0, 0, 31, 5, 16},
+    {"StackHorizontal(BlankClip(width=32, height=16, pixel_type=\"YV12\", color_yuv=$108080), BlankClip(width=32, "
+     "height=16, pixel_type=\"YV12\", color_yuv=$EB8080)).SpatialSoften(2, 255, 10)",
+     0, 0, 31, 5, 104},
+    // ColorYUV's adjustments and range changes.
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$508080).ColorYUV(off_y=16)", 0, 0, 0, 0, 0x60},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$408080).ColorYUV(gain_y=256)", 0, 0, 0, 0, 0x80},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$109080).ColorYUV(cont_u=256)", 0, 1, 0, 0, 160},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).ColorYUV(levels=\"TV->PC\")", 0, 0, 0, 0, 0},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$EBF080).ColorYUV(levels=\"TV->PC\")", 0, 1, 0, 0, 255},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$00F080).ColorYUV(levels=\"PC->TV.Y\")", 0, 1, 0, 0, 0xF0},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$FF8080).ColorYUV(levels=\"PC->TV\")", 0, 0, 0, 0, 235},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$208080).ColorYUV(off_y=-32, opt=\"coring\")", 0, 0, 0, 0, 16},
+    // ConditionalFilter and ConditionalSelect choose each frame's source
+    // by the test clip's frame.
+    {"a = BlankClip(length=4, pixel_type=\"YV12\", color_yuv=$208080)\nb = BlankClip(length=4, pixel_type=\"YV12\", "
+     "color_yuv=$E08080)\nConditionalFilter(a + b, b.Loop(2), a.Loop(2), \"AverageLuma()\", \">\", \"100\")",
+     1, 0, 0, 0, 0x20},
+    {"a = BlankClip(length=4, pixel_type=\"YV12\", color_yuv=$208080)\nb = BlankClip(length=4, pixel_type=\"YV12\", "
+     "color_yuv=$E08080)\nConditionalFilter(a + b, b.Loop(2), a.Loop(2), \"AverageLuma()\", \">\", \"100\")",
+     5, 0, 0, 0, 0xE0},
+    {"a = BlankClip(length=4, pixel_type=\"YV12\", color_yuv=$208080)\nb = BlankClip(length=4, pixel_type=\"YV12\", "
+     "color_yuv=$E08080)\nConditionalFilter(a + b, b.Loop(2), a.Loop(2), \"AverageLuma() < 100\")",
+     5, 0, 0, 0, 0x20},
+    {"a = BlankClip(length=4, pixel_type=\"YV12\", color_yuv=$208080)\nb = BlankClip(length=4, pixel_type=\"YV12\", "
+     "color_yuv=$E08080)\nConditionalSelect(a, \"current_frame % 3\", a, b, a.Invert())",
+     2, 0, 0, 0, 0xDF},
+    // Mask: the mask's grey becomes the alpha; Layer weighs the overlay by it.
+    {"BlankClip(color=$FF0000).Mask(BlankClip(color=$808080))", 0, 3, 5, 5, 128},
+    {"BlankClip(color=$FF0000).Mask(BlankClip(color=$808080))", 0, 2, 5, 5, 255},
+    {"Layer(BlankClip(color=$FFFFFF), BlankClip().Mask(BlankClip(color=$FFFFFF)))", 0, 0, 5, 5, 0},
+    {"Layer(BlankClip(color=$FFFFFF), BlankClip().Mask(BlankClip(color=$FFFFFF)), level=128)", 0, 0, 5, 5, 128},
+    {"Layer(BlankClip(color=$FFFFFF), BlankClip().Mask(BlankClip(color=$FFFFFF)), x=10, y=20)", 0, 0, 5, 5, 255},
+    {"Layer(BlankClip(color=$FFFFFF), BlankClip(), \"Fast\")", 0, 1, 5, 5, 128},
+    {"Layer(BlankClip(color=$FFFFFF), BlankClip(), \"Add\")", 0, 1, 5, 5, 255},
+    {"Layer(BlankClip(color=$202020), BlankClip(color=$808080).Mask(BlankClip(color=$FFFFFF)), \"Darken\")", 0, 1, 5,
+     5, 0x20},
+    {"Layer(BlankClip(color=$202020), BlankClip(color=$808080).Mask(BlankClip(color=$FFFFFF)), \"Lighten\")", 0, 1, 5,
+     5, 0x80},
+    // Histogram: the panel's column of the row's one luma value is bright,
+    // the others dark; values outside 16 to 235 are tinted.
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).Histogram()", 0, 0, 656, 3, 235},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).Histogram()", 0, 0, 657, 3, 16},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).Histogram()", 0, 0, 100, 3, 16},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).Histogram()", 0, 1, 322, 3, 96},
+    {"BlankClip(pixel_type=\"YV12\", color_yuv=$108080).Histogram()", 0, 1, 400, 3, 128},
+    // Bob of a flat picture stays flat.
+    {"BlankClip(length=4, width=64, height=48, pixel_type=\"YV12\", color_yuv=$608080).Bob()", 3, 0, 30, 47, 0x60},
+};
+
+class PixelTest : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(PixelTest, HasTheValueOfTheRule) {
+  const PixelCase& c = GetParam();
+  auto env = CreateScriptEnvironment();
+  try {
+    EXPECT_EQ(At(*env, c.script, c.frame, c.plane, c.x, c.y), c.expected) << c.script;
+  } catch (const ScriptError& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PixelTest, ::testing::ValuesIn(kPixels), [](const auto& i) {
+  return RowName(i.index, i.param.script);
+});
+
+// Round trips that must give the source back byte for byte.
+const char* const kRoundTrips[] = {
+    "c.SwapFields().SwapFields()",
+    "YToUV(c.UToY(), c.VToY(), c)",
+    "c.TurnLeft().TurnRight()",
+    "c.TurnLeft().TurnLeft().Turn180()",
+    "c.FlipHorizontal().FlipVertical().Turn180()",
+    "c.SeparateFields().Weave()",
+    "c.DoubleWeave().SelectEven()",
+    "c.SwapUV().SwapUV()",
+    "c.Merge(c.Invert(), 0.0)",
+    "c.MergeChroma(c.Invert(), 0.0).MergeLuma(c.Invert(), 0.0)",
+    "c.Levels(0, 1.0, 255, 0, 255, coring=false)",
+    "c.Dissolve(c.Trim(30, 0), 0).Trim(0, 29)",
+    "Interleave(c, c.Invert()).SelectEven()",
+    "StackHorizontal(c, c.Invert()).Crop(0, 0, 64, 0)",
+    "Overlay(c.Invert(), c)",
+    "Overlay(c, c.Invert(), opacity=0.0)",
+};
+
+class RoundTripTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RoundTripTest, GivesTheSourceBack) {
+  testing::TempFolder media;
+  testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25,noise=alls=20:allf=t", "-frames:v", "40",
+                   "-pix_fmt", "yuv420p", "-c:v", "ffv1", media / "c.mkv"});
+  auto env = CreateScriptEnvironment();
+  ClipPtr source = RunClip(*env, "FFVideoSource(\"" + media / "c.mkv" + "\").AssumeTFF()");
+  ClipPtr result = RunClip(*env, "c = FFVideoSource(\"" + media / "c.mkv" + "\").AssumeTFF()\n" + GetParam());
+  ASSERT_EQ(result->GetVideoInfo().width, 64);
+  ASSERT_EQ(result->GetVideoInfo().height, 48);
+  ASSERT_GE(result->GetVideoInfo().num_frames, 30);
+  for (int n : {0, 1, 17, 29}) EXPECT_EQ(Checksum(*result->GetFrame(n)), Checksum(*source->GetFrame(n))) << "frame " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTest, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& i) { return RowName(i.index, i.param); });
+
+TEST(Subtitle, DrawsItsTextOnItsFramesOnly) {
+  auto env = CreateScriptEnvironment();
+  ClipPtr blank = RunClip(*env, "BlankClip(length=8, width=160, height=64, pixel_type=\"YV12\")");
+  ClipPtr text = RunClip(*env,
+                         "BlankClip(length=8, width=160, height=64, pixel_type=\"YV12\")\n"
+                         "Subtitle(\"Tolvana\", first_frame=2, last_frame=4, size=24, text_color=$FFFFFF)");
+  for (int n = 0; n < 8; ++n) {
+    const bool shown = n >= 2 && n <= 4;
+    EXPECT_EQ(Checksum(*text->GetFrame(n)) != Checksum(*blank->GetFrame(n)), shown) << "frame " << n;
+  }
+  // Left-aligned on the baseline at x 8, y 24 by default: the text lies
+  // between the top and that line, and white.
+  FramePtr f = text->GetFrame(3);
+  int brightest_above = 0, brightest_below = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 160; ++x) (y < 28 ? brightest_above : brightest_below) =
+        std::max(y < 28 ? brightest_above : brightest_below, PixelAt(*f, 0, x, y));
+  EXPECT_GT(brightest_above, 200);
+  EXPECT_LT(brightest_below, 40);
+}
+
+TEST(ShowFrameNumber, DrawsEachFramesOwnNumber) {
+  auto env = CreateScriptEnvironment();
+  ClipPtr shown = RunClip(*env,
+                          "BlankClip(length=30, width=160, height=64, pixel_type=\"YV12\").ShowFrameNumber()");
+  ClipPtr again = RunClip(*env,
+                          "BlankClip(length=30, width=160, height=64, pixel_type=\"YV12\").ShowFrameNumber()");
+  ClipPtr offset = RunClip(*env,
+                           "BlankClip(length=30, width=160, height=64, pixel_type=\"YV12\").Trim(10, 0)"
+                           ".ShowFrameNumber(offset=10)");
+  // Asked for out of order, each frame still shows its own number.
+  const std::uint64_t late = Checksum(*shown->GetFrame(17));
+  EXPECT_EQ(Checksum(*again->GetFrame(3)), Checksum(*shown->GetFrame(3)));
+  EXPECT_EQ(Checksum(*again->GetFrame(17)), late);
+  EXPECT_NE(Checksum(*shown->GetFrame(3)), late);
+  EXPECT_EQ(Checksum(*offset->GetFrame(7)), late);
+}
+
+TEST(ConditionalReader, SetsTheVariableOfEachFrameFromItsFile) {
+  testing::TempFolder dir;
+  std::ofstream(dir / "values.txt") << "# values\r\nType int\r\nDefault 5\r\n3 10\r\nR 5 6 20\r\nI 7 9 0 20\r\n";
+  {
+    auto env = CreateScriptEnvironment();
+    ClipPtr c = RunClip(*env, "c = BlankClip(length=10)\n"
+                              "WriteFile(c, \"" + dir / "log.txt" + "\", \"v\").ConditionalReader(\"" + dir / "values.txt" +
+                              "\", \"v\")\n");
+    for (int n = 0; n < 10; ++n) c->GetFrame(n);
+  }
+  EXPECT_EQ(testing::ReadFile(dir / "log.txt"), "5\n5\n5\n10\n5\n20\n20\n0\n10\n20\n");
+}
+
+TEST(Info, DrawsTheClipsPropertiesOnEveryFrame) {
+  auto env = CreateScriptEnvironment();
+  ClipPtr plain = RunClip(*env, "BlankClip(length=5, width=320, height=240, pixel_type=\"YV12\")");
+  ClipPtr info = RunClip(*env, "BlankClip(length=5, width=320, height=240, pixel_type=\"YV12\").Info()");
+  ASSERT_EQ(info->GetVideoInfo().num_frames, 5);
+  for (int n : {0, 4}) EXPECT_NE(Checksum(*info->GetFrame(n)), Checksum(*plain->GetFrame(n))) << n;
+  EXPECT_NE(Checksum(*info->GetFrame(0)), Checksum(*info->GetFrame(4)));  // the frame number differs
+}
+
+// ImageSource gives FFmpeg's decode of each picture, numbered from start.
+TEST(ImageSource, ReadsANumberedSequenceAndASinglePicture) {
+  testing::TempFolder dir;
+  testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=48x32:rate=25", "-frames:v", "3", "-start_number", "7",
+                   dir / "pic%03d.png"});
+  testing::Ffmpeg({"-start_number", "7", "-i", dir / "pic%03d.png", "-pix_fmt", "bgra", "-f", "rawvideo", dir / "all.raw"});
+  const std::string raw = testing::ReadFile(dir / "all.raw");
+  const std::size_t frame_bytes = 48 * 32 * 4;
+  ASSERT_EQ(raw.size(), 3 * frame_bytes);
+  auto env = CreateScriptEnvironment();
+  ClipPtr seq = RunClip(*env, "ImageSource(\"" + dir / "pic%03d.png" + "\", start=7, end=9, pixel_type=\"RGB32\")");
+  ASSERT_EQ(seq->GetVideoInfo().num_frames, 3);
+  ASSERT_EQ(seq->GetVideoInfo().width, 48);
+  for (int n = 0; n < 3; ++n) {
+    FramePtr f = seq->GetFrame(n);
+    for (int y = 0; y < 32; ++y)
+      ASSERT_EQ(std::memcmp(f->read_ptr() + (31 - y) * f->pitch(), raw.data() + n * frame_bytes + y * 48 * 4, 48 * 4), 0)
+          << "frame " << n << " row " << y;
+  }
+  ClipPtr still = RunClip(*env, "ImageSource(\"" + dir / "pic008.png" + "\", end=4, fps=25, pixel_type=\"RGB32\")");
+  ASSERT_EQ(still->GetVideoInfo().num_frames, 5);
+  EXPECT_EQ(Checksum(*still->GetFrame(4)), Checksum(*seq->GetFrame(1)));
+  EXPECT_EQ(still->GetVideoInfo().fps_numerator, 25u);
+  // A missing picture of the sequence fails its frame, naming the file.
+  ClipPtr longer = RunClip(*env, "ImageSource(\"" + dir / "pic%03d.png" + "\", start=7, end=12)");
+  try {
+    longer->GetFrame(4);
+    ADD_FAILURE() << "a missing picture gave a frame";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("pic011.png"), std::string::npos) << e.what();
+  }
+}
+
+TEST(WriteFile, StartAndEndLinesStandAroundTheFramesWithTheirFrameNumbers) {
+  testing::TempFolder dir;
+  {
+    auto env = CreateScriptEnvironment();
+    ClipPtr c = RunClip(*env, "c = BlankClip(length=3)\n"
+                              "c = WriteFile(c, \"" + dir / "log.txt" + "\", \"current_frame\")\n"
+                              "c = WriteFileStart(c, \"" + dir / "log.txt" + "\", \"\"\" \"start \" \"\"\", \"current_frame\", append=true)\n"
+                              "WriteFileEnd(c, \"" + dir / "log.txt" + "\", \"\"\" \"end \" \"\"\", \"current_frame\")\n");
+    for (int n = 0; n < 3; ++n) c->GetFrame(n);
+  }
+  EXPECT_EQ(testing::ReadFile(dir / "log.txt"), "start -1\n0\n1\n2\nend -2\n");
+}
+
+TEST(WriteFile, AnExpressionThatDoesNotParseIsWrittenAsItsError) {
+  testing::TempFolder dir;
+  {
+    auto env = CreateScriptEnvironment();
+    ClipPtr c = RunClip(*env, "WriteFile(BlankClip(length=2), \"" + dir / "log.txt" +
+                                  "\", \"current_frame\", \"\"\" \" \" \"\"\", \"1 +* 2\")\n");
+    c->GetFrame(0);
+  }
+  const std::string log = testing::ReadFile(dir / "log.txt");
+  EXPECT_EQ(log.rfind("0 ", 0), 0u) << log;
+  EXPECT_NE(log.find("error"), std::string::npos) << log;
+}
+
+TEST(PlaneStatistics, LeaveOutTheThresholdsShareOfTheFarEnd) {
+  testing::TempFolder dir;
+  {
+    auto env = CreateScriptEnvironment();
+    // Half the picture at luma 16, half at 235.
+    ClipPtr c = RunClip(*env,
+                        "a = BlankClip(length=1, width=32, height=16, pixel_type=\"YV12\", color_yuv=$108080)\n"
+                        "b = BlankClip(length=1, width=32, height=16, pixel_type=\"YV12\", color_yuv=$EB8080)\n"
+                        "s = \" \"\n"
+                        "WriteFile(StackHorizontal(a, b), \"" + dir / "log.txt" +
+                            "\", \"YPlaneMin\", \"s\", \"YPlaneMax\", \"s\", \"YPlaneMinMaxDifference\", \"s\", "
+                            "\"YPlaneMax(threshold=60)\", \"s\", \"YPlaneMin(threshold=49)\", \"s\", \"UPlaneMedian\", "
+                            "\"s\", \"LumaDifference(a.StackHorizontal(a), b.StackHorizontal(b))\")\n");
+    c->GetFrame(0);
+  }
+  EXPECT_EQ(testing::ReadFile(dir / "log.txt"), "16 235 219 16 16 128 219.000000\n");
+}
+
+TEST(Audio, FadesAndDissolvesCrossFadeTheSound) {
+  auto env = CreateScriptEnvironment();
+  // ColorBars' tone fading out over the last 4 frames of 10.
+  ClipPtr c = RunClip(*env,
+                      "tone = ColorBars().ConvertAudioToFloat().GetLeftChannel()\n"
+                      "AudioDub(BlankClip(length=10, fps=25, width=64, height=48), tone).Trim(0, 9).FadeOut0(4)");
+  const VideoInfo& vi = c->GetVideoInfo();
+  ASSERT_TRUE(vi.has_audio());
+  EXPECT_EQ(vi.num_audio_samples, vi.audio_samples_from_frames(10));
+  std::vector<float> samples(static_cast<std::size_t>(vi.num_audio_samples));
+  c->GetAudio(samples.data(), 0, vi.num_audio_samples);
+  auto peak = [&](std::int64_t from, std::int64_t to) {
+    float most = 0;
+    for (std::int64_t i = from; i < to; ++i) most = std::max(most, std::fabs(samples[static_cast<std::size_t>(i)]));
+    return most;
+  };
+  const std::int64_t fade = vi.audio_samples_from_frames(6);
+  EXPECT_GT(peak(0, fade), 0.2f);
+  EXPECT_LT(peak(vi.num_audio_samples - 200, vi.num_audio_samples), 0.01f);
+  EXPECT_GT(peak(fade, fade + 1000), peak(vi.num_audio_samples - 1000, vi.num_audio_samples));
+}
+
+// A source script as users write it: the picture dressed with the new
+// filters and the sound of the file, played by the renderer to Y4M and WAV.
+TEST(SourceScript, PlaysWithItsSoundThroughTheRenderer) {
+  testing::TempFolder dir;
+  testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25,noise=alls=12:allf=t", "-f", "lavfi", "-i",
+                   "sine=frequency=440:sample_rate=48000", "-t", "15", "-pix_fmt", "yuv420p", "-c:v", "libx264",
+                   "-preset", "ultrafast", "-c:a", "aac", "-ac", "2", "-shortest", dir / "movie.mp4"});
+  const std::string script = dir / "movie.avs";
+  testing::WriteScript(script, {"f = \"" + dir / "movie.mp4" + "\"",
+                                "v = FFVideoSource(f)",
+                                "logo = v.Crop(0, 0, 96, 64).Levels(0, 1.2, 255, 16, 235).FlipHorizontal()",
+                                "v = Overlay(v, logo, x=8, y=8, opacity=0.8)",
+                                "v = StackHorizontal(v.Crop(0, 0, 160, 0), v.Crop(160, 0, 0, 0).Invert())",
+                                "v = v.Subtitle(\"Tolvana\", align=2).FadeIn(25)",
+                                "AudioDub(v, FFAudioSource(f))"});
+  for (const std::string ext : {"y4m", "wav"}) {
+    const testing::RunOutput r =
+        testing::RunProgram({testing::DistPath("bin/avsrender"), "-o", dir / ("out." + ext), script}, 300);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+  EXPECT_EQ(testing::Probe(dir / "out.y4m", "width"), "320");
+  const testing::RunOutput decode =
+      testing::RunProgram({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", dir / "out.y4m", "-i", dir / "out.wav", "-f", "null",
+                           "-"}, 300);
+  EXPECT_EQ(decode.exit_code, 0);
+  EXPECT_EQ(decode.err, "") << "the decode reported errors";
+  const double seconds = std::stod(testing::Probe(dir / "out.wav", "duration", "a:0"));
+  EXPECT_NEAR(seconds, 15.04, 0.1);  // FadeIn's one added frame
+  EXPECT_EQ(testing::Probe(dir / "out.wav", "channels", "a:0"), "2");
+  // The sound is the tone, not silence: its level from FFmpeg's volumedetect.
+  const testing::RunOutput level = testing::RunProgram(
+      {"/usr/bin/ffmpeg", "-nostdin", "-i", dir / "out.wav", "-ss", "5", "-af", "volumedetect", "-f", "null", "-"}, 120);
+  const std::size_t at = level.err.find("mean_volume: ");
+  ASSERT_NE(at, std::string::npos) << level.err;
+  EXPECT_GT(std::stod(level.err.substr(at + 13)), -30.0) << level.err.substr(at, 40);
+  // Frames: 15 s at 25 a second and FadeIn's frame.
+  const std::vector<std::string> frames = testing::FrameMd5s(dir / "out.y4m");
+  EXPECT_EQ(frames.size(), 376u);
+}
+
+}  // namespace
+}  // namespace tolvana::fs::test
