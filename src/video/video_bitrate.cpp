@@ -177,12 +177,18 @@ void ComputeVideoBitrate(BitrateVariant variant) {
   if (row.bitsPerSecond) videoBitrate = std::to_string(std::int64_t{ReadWholeNumber(videoBitrate)} * 1000);
 }
 
-bool FailWhenTheSizeLeavesNoBitrate() {
-  if (gui::GetState(GadgetSpecifyBitrate) == 1 || ReadDecimalNumber(videoBitrate) >= 1) return false;
+bool FailWhenTheSizeLeavesNoBitrate() { return FailWhenTheSizeLeavesNoBitrate(ReadDecimalNumber(videoBitrate)); }
+
+bool FailWhenTheSizeLeavesNoBitrate(double kilobits) {
+  if (gui::GetState(GadgetSpecifyBitrate) == 1 || kilobits >= 1) return false;
   LogAndFailRunningJob("video bitrate: the target size of " + WholeNumberText(targetSizeBytes) +
-                       " bytes leaves no bitrate for the video (" + videoBitrate +
+                       " bytes leaves no bitrate for the video (" + WholeNumberText(static_cast<float>(kilobits)) +
                        " kbit/s after the audio and the container's share)");
   return true;
+}
+
+bool FailWhenThePassLeavesNoBitrate(ModeCodeBuilder builder, const std::string& code) {
+  return RateAimOf(builder, code) == RateAim::TargetBitrate && FailWhenTheSizeLeavesNoBitrate();
 }
 
 void SetSizeWindow() {

@@ -112,12 +112,14 @@ TEST_F(FfmpegFormatTest, BatchFileOfEachFormat) {
       {"h264 Fast",
        "ffmpeg_h264.bat",
        aac,
-       {ffThreads + "-vcodec libx264 -b 3868000" + pic +
-        " -qmin 10 -qmax 51 -an -directpred 2 -refs 3 -bf 3 -subq 8 -threads 0 -r 25.000 -y \"W/movie.mp4\""}},
+       {ffThreads + "-vcodec libx264 -b 3868000" + pic + " -qmin 10 -qmax 51" + aac +
+        "-directpred 2 -refs 3 -bf 3 -subq 8 -threads 0 -r 25.000 -y \"W/movie.mp4\""}},
       {"wmv8",
        "ffmpeg_wmv8.bat",
        wma,
-       {ff + "-vcodec wmv2 -b 3868000" + pic + " -r 25.000" + wma + " \"W/movie.wmv\""}},
+       {ff + "-vcodec wmv2 -b 3868000" + pic + " -an -pass 1 -r 25.000 -passlogfile wmv_2pass \"W/movie.wmv\"",
+        ff + "-vcodec wmv2 -b 3868000" + pic + " -pass 2 -r 25.000" + wma +
+            " -passlogfile wmv_2pass -y \"W/movie.wmv\""}},
       {"wmv7",
        "ffmpeg_wmv7.bat",
        wma,
@@ -177,7 +179,7 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
     const char* audio;     // GadgetAudioBitrateValue1
     int track;             // item of GadgetAudioTrack1 (0 "NONE")
     const char* bitrate;   // videoBitrate afterwards
-    const char* contains;  // in the first batch line
+    const char* contains;  // in a batch line
   };
   const RateCase cases[] = {
       {"no audio track: no switches, the rate still less the audio", "flv", false, "128", 0, "3596",
@@ -187,8 +189,8 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
       {"specified, with audio: plus the audio", "wmv7", true, "128", 1, "928", "-b 800000 "},
       {"specified, less audio: not consulted", "snow", true, "128", 1, "3868", "-b 3740000 "},
       {"WMA below 16 kbit/s", "wmv8", false, "5", 1, "3996",
-       "-b 3991000 -s 288x224  -r 25.000 -acodec wmav2 -ac 2 "
-       "-ab 96000 -ar 48000  \""},
+       "-b 3991000 -s 288x224  -pass 2 -r 25.000 -acodec wmav2 -ac 2 "
+       "-ab 96000 -ar 48000  -passlogfile"},
       {"MP3 at a low rate", "msmpeg4", false, "5", 1, "3596", "-b 3591000 "},
       {"extraction of track item 2", "AUDIO mp3", false, "192", 2, "3596",
        "-map 0:2 -acodec libmp3lame -ac 2 "
@@ -209,7 +211,9 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
     ASSERT_EQ(batches.size(), 1u);
     const std::vector<std::string> lines = ReadTextLines(dir_ + batches[0].name);
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find(c.contains), std::string::npos) << lines[0];
+    bool found = false;
+    for (const std::string& line : lines) found = found || line.find(c.contains) != std::string::npos;
+    EXPECT_TRUE(found) << lines[0];
     if (c.track == 0) EXPECT_EQ(ffmpegAudioOptions, "");
   }
 }
@@ -263,6 +267,7 @@ TEST_F(FfmpegFormatTest, EncodesMovedIntoTheOutputFolder) {
       {"flv", "film.flv", "flv1", "288x224", "mp3"},
       {"xvid", "film.avi", "mpeg4", "288x224", "mp3"},
       {"h264 High Quality", "film.mp4", "h264", "288x224", "aac"},
+      {"h264 Fast", "film.mp4", "h264", "288x224", "aac"},
       {"wmv8", "film.wmv", "wmv2", "288x224", "wmav2"},
       {"mpeg2video", "film.mpeg", "mpeg2video", "288x224", "mp2"},
       {"huffyuv", "film.avi", "huffyuv", "288x224", "pcm_s16le"},

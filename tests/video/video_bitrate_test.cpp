@@ -108,6 +108,37 @@ TEST_F(VideoBitrateTest, ASizeThatLeavesTheVideoNoBitrateFailsTheJob) {
   ClearJobFailure();
 }
 
+TEST_F(VideoBitrateTest, APassFailsOnASizeWithoutBitrateOnlyWhenItAimsAtTheBitrate) {
+  const struct {
+    ModeCodeBuilder builder;
+    const char* code;
+    bool fails;
+  } cases[] = {
+      {ModeCodeBuilder::X264, "1000", true},   {ModeCodeBuilder::X264, "999", true},
+      {ModeCodeBuilder::X264, "104", false},   {ModeCodeBuilder::X264, "103", false},
+      {ModeCodeBuilder::Xvid, "103", true},    {ModeCodeBuilder::Xvid, "1000", true},
+      {ModeCodeBuilder::Xvid, "997", false},   {ModeCodeBuilder::Xvid, "995", false},
+      {ModeCodeBuilder::Divx, "999", true},    {ModeCodeBuilder::Divx, "998", false},
+      {ModeCodeBuilder::Divx264, "3", true},   {ModeCodeBuilder::Divx264, "999", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ClearJobFailure();
+    videoBitrate = "-112";
+    EXPECT_EQ(FailWhenThePassLeavesNoBitrate(c.builder, c.code), c.fails);
+    EXPECT_EQ(RunningJobFailed(), c.fails);
+  }
+  // The rate an ffmpeg format hands its video: the total less the sound.
+  ClearJobFailure();
+  targetSizeBytes = 102400.0f;
+  EXPECT_TRUE(FailWhenTheSizeLeavesNoBitrate(-61.5));
+  EXPECT_EQ(RunningJobFailureText(),
+            "Job FAILED: video bitrate: the target size of 102400 bytes leaves no bitrate for the video (-62 kbit/s "
+            "after the audio and the container's share)");
+  ClearJobFailure();
+  EXPECT_FALSE(FailWhenTheSizeLeavesNoBitrate(1.0));
+}
+
 struct VariantCase {
   const char* name;
   BitrateVariant variant;
