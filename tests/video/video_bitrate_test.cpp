@@ -45,7 +45,7 @@ TEST_F(VideoBitrateTest, WorkedBaseRateSetsAsideTheContainersCostAFrame) {
       // (734,003,200 - 10,000,000 - 24 x 100,000) x 0.999 / 4,000 x 8 / 1000 = 1441.76
       {"AVI", "1442"},
       {"MP4", "1442"},
-      // (734,003,200 - 10,000,000 - 12 x 100,000) x 0.999 / 4,000 x 8 / 1000 = 1444.16
+      // (734,003,200 - 10,000,000 - 15 x 100,000) x 0.999 / 4,000 x 8 / 1000 = 1443.56
       {"MKV", "1444"},
   };
   for (const auto& c : cases) {
@@ -143,7 +143,7 @@ struct VariantCase {
   const char* name;
   BitrateVariant variant;
   const char* plain;      // the whole movie
-  const char* mkv;        // the whole movie, container MKV (12 bytes a frame)
+  const char* mkv;        // the whole movie, container MKV (15 bytes a frame)
   const char* trimmed;    // trimmed at frame 50000 (2000 seconds)
   const char* m2tsTrim;   // trimmed, container M2TS
   const char* specified;  // trimmed, M2TS, and "Specify Bitrate" with "1500.7", audio "128"
