@@ -96,6 +96,14 @@ bool ReadMoviePackets(const std::string& path, MoviePackets& movie, std::string&
     stream.start = *std::min_element(times.begin(), times.end());
     stream.end = gathered[i].end;
     if (stream.type != "video") continue;
+    const AVStream* held = format->streams[i];
+    if (stream.withoutPts > 0) {
+      // An AVI: its frames are chunks at the rate of its stream header (packed
+      // B-frames leave gaps in the decoding times), its length their count.
+      stream.framesPerSecond = av_q2d(held->r_frame_rate);
+      if (held->duration > 0) stream.end = stream.start + held->duration * av_q2d(held->time_base);
+      continue;
+    }
     stream.framesPerSecond = RateOf(times);
     // A container without frame durations: the last picture lasts one frame.
     if (stream.framesPerSecond > 0)

@@ -29,7 +29,7 @@ struct StreamPackets {
   bool ptsAreDts = true;
   int reorderDelay = 0;
   // The rate of the pictures' presentation times: distinct times less one
-  // over their span (0 for fewer than two).
+  // over their span (0 for fewer than two); of an AVI, its stream header's.
   double framesPerSecond = 0;
 };
 

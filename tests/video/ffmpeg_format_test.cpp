@@ -8,6 +8,9 @@
 #include "avisynth/avisynth_globals.h"
 #include "frameserver/io/io_test_support.h"
 #include "job/encoding_job.h"
+#include "job/movie_check.h"
+#include "job/mux/mux_globals.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
@@ -262,6 +265,7 @@ TEST_F(FfmpegFormatTest, EncodesMovedIntoTheOutputFolder) {
     const char* video;
     const char* size;  // "WxH", "" for no video
     const char* audio;
+    const char* problem = "";  // what the movie check finds wrong
   };
   const EncodeCase cases[] = {
       {"flv", "film.flv", "flv1", "288x224", "mp3"},
@@ -271,7 +275,9 @@ TEST_F(FfmpegFormatTest, EncodesMovedIntoTheOutputFolder) {
       {"wmv8", "film.wmv", "wmv2", "288x224", "wmav2"},
       {"mpeg2video", "film.mpeg", "mpeg2video", "288x224", "mp2"},
       {"huffyuv", "film.avi", "huffyuv", "288x224", "pcm_s16le"},
-      {"dv", "film.dv", "dvvideo", "720x576", "pcm_s16le"},
+      // FFmpeg's DV muxer drops the last frames, for which the sound of this
+      // source is a little short of a DV frame's: the check tells it.
+      {"dv", "film.dv", "dvvideo", "720x576", "pcm_s16le", "its video plays 1.920 s, not the source's 2.000 s"},
       {"AUDIO flac 2ch", "film.flac", "", "", "flac"},
   };
   for (const EncodeCase& c : cases) {
@@ -290,7 +296,18 @@ TEST_F(FfmpegFormatTest, EncodesMovedIntoTheOutputFolder) {
                                                                 "format=duration", "-of", "default=nw=1:nk=1", file})
                                                .out);
     EXPECT_NEAR(seconds, 2.0, 0.15);
+    // The job's movie check reads the movie and finds it whole; an audio
+    // extraction is no movie to check.
+    EXPECT_EQ(muxedMoviePath, *c.size ? file : "");
+    frameCountText = "50";
+    ClearJobFailure();
+    CheckFinalMovie();
+    if (*c.problem)
+      EXPECT_NE(RunningJobFailureText().find(c.problem), std::string::npos) << RunningJobFailureText();
+    else
+      EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText() << "\n" << Log();
   }
+  ClearJobFailure();
 }
 
 TEST_F(FfmpegFormatTest, AnOutputOfThatNameIsNotReplaced) {
