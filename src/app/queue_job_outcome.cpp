@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/state/path_text.h"
+#include "job/size_verdict.h"
 #include "job/services/output_name.h"
 #include "platform/files/ascii_case.h"
 #include "platform/files/files.h"
@@ -29,19 +30,20 @@ std::int64_t SourceBytes(const std::string& source) {
   return bytes;
 }
 
-// The text after the last "Job FAILED: " of the log's lines from byte `offset` on.
-std::string LastFailureInLog(const std::string& logPath, std::int64_t offset) {
+// The last of the log's lines from byte `offset` on that holds `mark`: the
+// text after the mark, or from it on (`withMark`).
+std::string LastMarkedInLog(const std::string& logPath, std::int64_t offset, const char* mark, bool withMark) {
   std::FILE* log = logPath.empty() ? nullptr : OpenFileRead(logPath);
   if (!log) return "";
-  std::string reason, line;
+  std::string found, line;
   if (std::fseek(log, static_cast<long>(offset), SEEK_SET) == 0) {
     while (ReadTextLine(log, line)) {
-      const std::size_t at = line.find(FailedMark);
-      if (at != std::string::npos) reason = line.substr(at + std::strlen(FailedMark));
+      const std::size_t at = line.find(mark);
+      if (at != std::string::npos) found = line.substr(withMark ? at : at + std::strlen(mark));
     }
   }
   std::fclose(log);
-  return reason;
+  return found;
 }
 
 std::string SignalText(int signal) {
@@ -77,13 +79,17 @@ std::string JobFailureReason(const QueueJobEnd& end, const std::string& logPath,
   if (!end.startError.empty()) return "its program could not be started: " + end.startError;
   if (end.hungAfter > 0) return "no end within " + DurationText(end.hungAfter) + ": the queue ended it";
   if (end.exitCode == 0) return "";
-  const std::string logged = LastFailureInLog(logPath, logOffset);
+  const std::string logged = LastMarkedInLog(logPath, logOffset, FailedMark, false);
   if (!logged.empty()) return logged;
   if (end.exitCode > 128 && end.exitCode < 128 + 65)
     return "its program was ended by " + SignalText(end.exitCode - 128) + " before the job's end";
   if (!end.lastMessage.empty()) return end.lastMessage;
   if (end.exitCode < 0) return "its program's end could not be read";
   return "its program ended with exit code " + std::to_string(end.exitCode);
+}
+
+std::string JobSizeVerdict(const std::string& logPath, std::int64_t logOffset) {
+  return LastMarkedInLog(logPath, logOffset, SizeVerdictMark, true);
 }
 
 }  // namespace tolvana

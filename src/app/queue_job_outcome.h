@@ -35,4 +35,8 @@ std::int64_t JobLogSize(const std::string& logPath);
 // or its exit code.
 std::string JobFailureReason(const QueueJobEnd& end, const std::string& logPath, std::int64_t logOffset);
 
+// The size verdict of a job that made its movie ("Movie size: ..."), the
+// last its run wrote into its log; "" when its size was on target.
+std::string JobSizeVerdict(const std::string& logPath, std::int64_t logOffset);
+
 }  // namespace tolvana

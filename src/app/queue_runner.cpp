@@ -210,7 +210,8 @@ void RunQueuedJob(const std::vector<QueueLine>& lines, std::size_t index, const 
   const QueueJobEnd end = RunJobInstance(lines[index], limitSeconds(facts.sourceBytes));
   const std::string reason = JobFailureReason(end, facts.logPath, logOffset);
   if (reason.empty()) {
-    QueueLogLine(job + " made its movie");
+    const std::string verdict = JobSizeVerdict(facts.logPath, logOffset);
+    QueueLogLine(job + " made its movie" + (verdict.empty() ? "" : ". " + verdict));
     RemoveFinishedJob(job);
     return;
   }

@@ -48,6 +48,8 @@ bool ZoneOptimizerOff() { return !On(GadgetUseHgavs); }
 bool FrameRateMissing() { return fpsText.empty(); }
 bool Mp4WithAc3() { return TextIs(GadgetContainer, "MP4") && (IsAc3(audioOutput1) || IsAc3(audioOutput2)); }
 bool MuxChosen() { return !muxRefused && !On(GadgetKeepTempNoMux) && TextIs(GadgetFfmpegEncoding, "NONE"); }
+// The muxed movie, or the movie an ffmpeg format wrote.
+bool MovieMade() { return MuxChosen() || !TextIs(GadgetFfmpegEncoding, "NONE"); }
 
 // ---- rows of this driver ----
 void ClassifyStage() { jobStageCalls.classifySource(); }
@@ -122,7 +124,7 @@ constexpr JobStage jobStageTable[] = {
     {18, "video encode", nullptr, VideoEncodeStage},
     {19, "MP4/AC3 refusal", Mp4WithAc3, RefuseMp4WithAc3},
     {20, "mux", MuxChosen, MuxStage},
-    {20, "movie check", MuxChosen, CheckFinalMovie},
+    {20, "movie check", MovieMade, CheckFinalMovie},
 };
 
 }  // namespace

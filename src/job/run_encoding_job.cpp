@@ -13,6 +13,7 @@
 #include "job/job_stages.h"
 #include "job/services/date_values.h"
 #include "job/services/end_program.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "job/services/job_threads.h"
@@ -136,6 +137,7 @@ void FinishJob(bool failed) {
   jobEndTime = DateValueNow();
   LogLine(std::string(failed ? "Encoding failed:         " : "Encoding finished:       ") +
           ElapsedClockText(jobEndTime - passStartTime) + " elapsed time");
+  if (!failed && !RunningJobSizeVerdict().empty()) LogLine(RunningJobSizeVerdict());
   jobStageCalls.appendScriptsToLog();
   if (FileExists(appDir + "beep")) Beep(500, 800);
   if (On(GadgetPrepareOnly)) jobStageCalls.writeFullBatch();
@@ -190,7 +192,10 @@ void RunEncodingJob(int /*value*/) {
   if (!rescued.empty()) LogLine(rescued);
   if (started) FinishJob(!completed);
   if (!completed) gui::SetText(StatusBarMain, RunningJobFailureText());
-  if (!rescued.empty()) gui::SetText(StatusBarMain, "Encoding finished. " + rescued);
+  // What the finish has to say besides: the rescue, and a size off its target.
+  std::string told = rescued;
+  if (completed && !RunningJobSizeVerdict().empty()) told += (told.empty() ? "" : " ") + RunningJobSizeVerdict();
+  if (!told.empty()) gui::SetText(StatusBarMain, "Encoding finished. " + told);
   RunEndAction();
   ResetAfterJob();
   // The job thread ends here by returning; nothing else is stopped.

@@ -13,6 +13,7 @@
 #include "video/divx_options.h"
 #include "video/encoder_run.h"
 #include "video/profile_tags.h"
+#include "video/video_bitrate.h"
 #include "video/video_globals.h"
 #include "video/x264_runner.h"
 
@@ -55,6 +56,14 @@ void DivxPass(const std::string& code, const std::string& stem, const std::strin
 
 std::string QualityOr(const char* code) { return Checked(GadgetSpecifyQuality) ? "995" : code; }
 
+// The code of the first pass of a DivX plan ("EncodingMode"); "" for a plan that runs nothing.
+std::string FirstDivxCode(const std::string& mode) {
+  if (mode == "0") return QualityOr("999");
+  if (mode == "4") return QualityOr("1000");
+  if (mode == "1") return QualityOr("998");
+  return "";
+}
+
 void Divx264Pass(const std::string& code, const std::string& batchFile, const std::string& label) {
   encodingModeCode = code;
   BuildDivx264CommandLine();
@@ -69,6 +78,8 @@ void Divx264Pass(const std::string& code, const std::string& batchFile, const st
 void RunDivxPasses() {
   xvidContainerSwitch = "-avi ";
   encodedVideoFile = "movie.avi";
+  ReadDivxProfileTag("EncodingMode");
+  if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::Divx, FirstDivxCode(profileTagValue))) return;
   ReadDivxProfileTag("EncodingMode");
   if (profileTagValue == "0") DivxPass(QualityOr("999"), "movie", "divxsingle.bat", true, {"Single Pass DivX:       "});
   ReadDivxProfileTag("EncodingMode");
@@ -99,6 +110,9 @@ void RunDivx264Passes() {
   LogLine("Starting  DivX264");
   ReadDivx264ProfileTag("EncodingMode");
   const std::string mode = profileTagValue;
+  if ((mode == "0" || mode == "4") &&
+      FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::Divx264, mode == "0" ? "2" : "3"))
+    return;
   if (mode == "0") {
     Divx264Pass("2", "divx264onepass.bat", "Encoding One Pass DivX264: ");
     LogLine("Finished One Pass DivX264");

@@ -19,9 +19,24 @@ enum class X264RateValue {
   ConstantQuality,   // cqQuantizer of the constant-quality dialog
 };
 
+// What a code makes a builder's encode aim at.
+enum class RateAim {
+  None,             // the builder writes no rate control for the code
+  TargetBitrate,    // videoBitrate: the movie is made to fill the target size
+  ConstantQuality,  // a quantizer or a rate factor: the size is what it comes to
+};
+
+// The builders that read the codes; each gives a code its own meaning.
+enum class ModeCodeBuilder { X264, Xvid, Divx, Divx264 };
+
 struct EncodingModeCode {
   const char* code;
   const char* meaning;
+  // What the code aims at in each builder.
+  RateAim x264Aim;
+  RateAim xvidAim;
+  RateAim divxAim;
+  RateAim divx264Aim;
   // The x264 rate control: prefix + value + (the statistics switch, or the tail).
   const char* x264Prefix;
   X264RateValue x264Value;
@@ -34,5 +49,10 @@ struct EncodingModeCode {
 const EncodingModeCode* EncodingModeCodes(int& count);
 // The row of a code; nullptr for a code no builder knows.
 const EncodingModeCode* FindEncodingModeCode(const std::string& code);
+// What `code` makes `builder`'s encode aim at (None for an unknown code).
+RateAim RateAimOf(ModeCodeBuilder builder, const std::string& code);
+// The builder of the codec chosen in the window (GadgetEncoder text);
+// false for a codec whose runner sets no code (WMV, HCenc, VFW).
+bool ModeCodeBuilderOf(const std::string& codec, ModeCodeBuilder& builder);
 
 }  // namespace tolvana

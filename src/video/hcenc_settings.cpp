@@ -8,6 +8,7 @@
 #include "platform/process/process.h"
 #include "video/encoder_run.h"
 #include "video/hcenc_settings_window.h"
+#include "video/video_bitrate.h"
 #include "video/video_globals.h"
 
 namespace tolvana {
@@ -137,10 +138,13 @@ void SetHcencInitialChoices() {
   for (const HcencSetting& setting : HcencSettings()) *setting.value = setting.initial;
 }
 
+bool HcencEncodesAtTheBitrate() { return hcencEncodingMode != "CQ Mode"; }
+
 void RunHcencEncode() {
   // A job whose settings window never ran (a queued job) takes the window's
   // initial choices: empty settings would make an ini the encoder refuses.
   if (hcencEncodingMode.empty()) SetHcencInitialChoices();
+  if (HcencEncodesAtTheBitrate() && FailWhenTheSizeLeavesNoBitrate()) return;
   const std::string ini = workDir + "hcenc.ini";
   LogLine("HCenc INI File:          " + ini);
   std::string derived;

@@ -45,5 +45,7 @@ void SetHcencInitialChoices();
 // "encoder/hcenc.exe -ini hcenc.ini" in the work folder; logs the size of
 // movie.m2v.
 void RunHcencEncode();
+// Whether the chosen encoding mode spends the computed bitrate ("Bitrate"), not a constant quality.
+bool HcencEncodesAtTheBitrate();
 
 }  // namespace tolvana

@@ -63,13 +63,13 @@ constexpr VariantRow variantRows[] = {
 // What a container costs a frame of the picture, set aside from the target:
 // an AVI's chunk header and index entry take 24 bytes, as does an MP4's index
 // of the picture and of one audio track; Matroska's block headers, clusters
-// and cues take about half of that (8.5 bytes a picture and 4 for the laced
-// frames of one AAC track, measured on mkvmerge's movies).
+// and cues take 15 (measured on mkvmerge's movies of H.264 at 25 fps: 11
+// bytes a picture, and 3.5 for the laced frames of one AAC track).
 struct ContainerFrameCost {
   const char* container;  // GadgetContainer text
   double bytesPerFrame;
 };
-constexpr ContainerFrameCost containerFrameCosts[] = {{"MKV", 12}};
+constexpr ContainerFrameCost containerFrameCosts[] = {{"MKV", 15}};
 constexpr double perFrameAllowance = 24;  // every other container
 // The constants are taken in single precision.
 const double sizeShare = 0.999f;
@@ -177,12 +177,18 @@ void ComputeVideoBitrate(BitrateVariant variant) {
   if (row.bitsPerSecond) videoBitrate = std::to_string(std::int64_t{ReadWholeNumber(videoBitrate)} * 1000);
 }
 
-bool FailWhenTheSizeLeavesNoBitrate() {
-  if (gui::GetState(GadgetSpecifyBitrate) == 1 || ReadDecimalNumber(videoBitrate) >= 1) return false;
+bool FailWhenTheSizeLeavesNoBitrate() { return FailWhenTheSizeLeavesNoBitrate(ReadDecimalNumber(videoBitrate)); }
+
+bool FailWhenTheSizeLeavesNoBitrate(double kilobits) {
+  if (gui::GetState(GadgetSpecifyBitrate) == 1 || kilobits >= 1) return false;
   LogAndFailRunningJob("video bitrate: the target size of " + WholeNumberText(targetSizeBytes) +
-                       " bytes leaves no bitrate for the video (" + videoBitrate +
+                       " bytes leaves no bitrate for the video (" + WholeNumberText(static_cast<float>(kilobits)) +
                        " kbit/s after the audio and the container's share)");
   return true;
+}
+
+bool FailWhenThePassLeavesNoBitrate(ModeCodeBuilder builder, const std::string& code) {
+  return RateAimOf(builder, code) == RateAim::TargetBitrate && FailWhenTheSizeLeavesNoBitrate();
 }
 
 void SetSizeWindow() {

@@ -4,6 +4,8 @@
 // the rate factor or quantizer made from the quality spin.
 #include <string>
 
+#include "video/encoding_mode_codes.h"
+
 namespace tolvana {
 
 // The callers of ComputeVideoBitrate; each differs in a few steps (the table
@@ -32,6 +34,13 @@ void ComputeVideoBitrate(BitrateVariant variant);
 // fails the running job, and returns true; an encoder would be handed a rate
 // of nothing or below. A typed bitrate ("Specify Bitrate") is the user's own.
 bool FailWhenTheSizeLeavesNoBitrate();
+// The same for a video bitrate of `kilobits` per second that an encoder is
+// about to be handed (an ffmpeg format's rate less its sound).
+bool FailWhenTheSizeLeavesNoBitrate(double kilobits);
+// FailWhenTheSizeLeavesNoBitrate for a pass of `builder` with `code`, when
+// the code aims at the target bitrate (the table of encoding_mode_codes.h);
+// a pass at a constant quality needs no bitrate.
+bool FailWhenThePassLeavesNoBitrate(ModeCodeBuilder builder, const std::string& code);
 
 // Sets sizeWindowLow and sizeWindowHigh around targetSizeBytes from the
 // undersize and oversize percentages.

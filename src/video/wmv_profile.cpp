@@ -164,8 +164,10 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
+bool WmvProfileIsConstantQuality(const std::string& profile) { return Contains(profile, "_CQ_"); }
+
 std::string WmvProfileLine(std::string line, const WmvLineValues& v) {
-  const bool cq = Contains(v.profile, "_CQ_");
+  const bool cq = WmvProfileIsConstantQuality(v.profile);
   const bool peak = Contains(v.profile, "_Peak");
   const bool original = v.channels == "Original";
   Put(line, "vbrquality", "00", v.audio);

@@ -23,5 +23,7 @@ struct WmvLineValues {
   bool film = false;
 };
 std::string WmvProfileLine(std::string line, const WmvLineValues& values);
+// A profile whose name holds "_CQ_" encodes at a constant quality, not at the bitrate.
+bool WmvProfileIsConstantQuality(const std::string& profile);
 
 }  // namespace tolvana

@@ -12,6 +12,7 @@
 #include "platform/process/process.h"
 #include "video/encoder_run.h"
 #include "video/video_globals.h"
+#include "video/video_bitrate.h"
 #include "video/wmv_profile.h"
 #include "video/x264_runner.h"
 
@@ -40,6 +41,8 @@ std::string Arguments(const std::string& stem) {
 void RunWmvEncode() {
   xvidContainerSwitch = "-o ";
   encodedVideoFile = "movie.wmv";
+  // A profile of constant quality needs no bitrate.
+  if (!WmvProfileIsConstantQuality(gui::GetText(GadgetProfile)) && FailWhenTheSizeLeavesNoBitrate()) return;
   WriteWmvProfile();
   std::string arguments = Arguments("movie");
   if (gui::GetText(GadgetProfile).find("_Peak") != std::string::npos) arguments += " -m";

@@ -90,8 +90,8 @@ void RunThirdPass(std::string arguments) {
 
 void RunTwoPasses() {
   const bool quality = Checked(GadgetSpecifyQuality);
-  if (!quality && FailWhenTheSizeLeavesNoBitrate()) return;
   const std::string firstCode = quality ? "104" : Checked(GadgetHqFirstPass) ? "1002" : "1000";
+  if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::X264, firstCode)) return;
   // Only the rate-factor pass of "Specify Quality" writes the movie in its first pass.
   BuildPass(firstCode, firstCode != "104");
   WriteX264BatchLine("x264cmdq_pass1.bat", x264Options);
@@ -201,7 +201,7 @@ void RunX264Passes() {
   const std::string mode = profileTagValue;
   if (mode == "0") {
     const std::string code = SinglePassCode("999", false);
-    if (code == "999" && FailWhenTheSizeLeavesNoBitrate()) return;
+    if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::X264, code)) return;
     RunPass(code, "x264cmdq_ABR.bat",
             {"ABR encoding X264:       ", "X264 Final ABR Encoding Stats: "}, true);
   } else if (mode == "1") {

@@ -18,6 +18,7 @@
 #include "video/number_texts.h"
 #include "video/profile_tags.h"
 #include "video/size_window_check.h"
+#include "video/video_bitrate.h"
 #include "video/video_globals.h"
 #include "video/video_neighbours.h"
 #include "video/x264_runner.h"
@@ -55,6 +56,7 @@ void CheckQuantizerSize() {
   }
   LogLine("Switching to ABR mode");
   ShowStatus("Switching to ABR mode");
+  if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::Xvid, "103")) return;
   xvidIFrameCount = 0;
   BuildXvidPass("103", "movie.avs");
   WriteXvidBatchLine("xvidcmdq_ABR.bat", true);
@@ -70,7 +72,9 @@ std::string QuantizerCode() {
 
 void RunTwoPasses() {
   const bool quality = Checked(GadgetSpecifyQuality);
-  PreparePass(quality ? "995" : "1000", "xvidfirstpass.bat", "FIRST pass XviD:         ");
+  const std::string firstCode = quality ? "995" : "1000";
+  if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::Xvid, firstCode)) return;
+  PreparePass(firstCode, "xvidfirstpass.bat", "FIRST pass XviD:         ");
   BuildXvidPass("1001", "movie.avs");
   if (!quality) LogLine("SECOND pass XviD:        " + ProgramAndOptions());
   WriteXvidBatchLine("xvidsecondpass.bat", false);
@@ -141,7 +145,9 @@ void RunXvidPasses() {
   ReadXvidProfileTag("EncodingMode");
   const std::string mode = profileTagValue;
   if (mode == "0") {
-    PreparePass(Checked(GadgetSpecifyQuality) ? "995" : "999", "xvidsingle.bat", "Single Pass Encoding XviD: ");
+    const std::string code = Checked(GadgetSpecifyQuality) ? "995" : "999";
+    if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::Xvid, code)) return;
+    PreparePass(code, "xvidsingle.bat", "Single Pass Encoding XviD: ");
     PauseBeforeEncoding();
     if (!Checked(GadgetPrepareOnly)) RunXvidFromBatch("xvidsingle.bat");
   } else if (mode == "1") {

@@ -188,6 +188,24 @@ TEST_F(QueueRunnerTest, EveryJobRunsWhateverTheOnesBeforeItDidAndEachEndIsTold) 
   EXPECT_FALSE(gui::IsControlDisabled(GadgetStartQueue));
 }
 
+// A movie off its size made its movie all the same: the line after it in
+// queue.log gives the size its log told; an earlier run's size counts not.
+TEST_F(QueueRunnerTest, AMovieOffItsSizeMadeItsMovieAndQueueLogSaysTheSize) {
+  const std::string verdict = "Movie size: 5321523 bytes, 1.50 % over the target of 5242880 bytes";
+  const std::string script = "echo \"10:00:00 Encoding finished:       00:00:09 elapsed time\" >> \"$LOG\"\n"
+                             "echo \"10:00:00 " + verdict + "\" >> \"$LOG\"\nexit 0\n";
+  PutJob(1, {"off its size", script.c_str(), ""});
+  PutJob(2, makesItsMovie);
+  Put("out/movie2.log", "09:00:00 Movie size: 1 bytes, 99.99 % under the target of 5242880 bytes\r\n");
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunQueueJobs(TestLimit), QueueAllMade);
+  ::testing::internal::GetCapturedStdout();
+  const std::string log = Text("queue.log");
+  EXPECT_NE(log.find(QueueJobFileName(1) + " made its movie. " + verdict + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(QueueJobFileName(2) + " made its movie\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("99.99 %"), std::string::npos) << "only what this run logged counts\n" << log;
+}
+
 TEST_F(QueueRunnerTest, TheEndActionRunsOnceWhenTheWholeQueueIsDone) {
   // Saved with Shutdown, Reboot and Stay ON: the last that asks for one.
   JobCase shutdown = makesItsMovie, reboot = makesItsMovie, stay = makesItsMovie;

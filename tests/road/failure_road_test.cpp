@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "matroska/mkvmerge.exe",
                     truncatingMkvmerge,
-                    {"Job FAILED: movie check: the movie <out>/", "_movie.mkv ends after "}},
+                    {"Job FAILED: movie check: the movie <out>/", "_movie.mkv: its video plays "}},
         FailureCase{
             "no audio encoder", "movie.avi", false, {"Audio Codec 1=Lame"}, "BeSweet/lame.exe", "", {"Job FAILED: "}},
         FailureCase{"an audio encoder that exits with 3",
@@ -143,6 +143,23 @@ INSTANTIATE_TEST_SUITE_P(
                     exitsWithThree,
                     {"Job FAILED: indexing, demuxing and audio conversion: Audio file audio1_ff.wav: the encode "
                      "<out>/temp/mkvmaudio.bat ended with exit code "}},
+        // The AVI's PCM sound, 1.9 MB, copied: nothing of the 1 MB is left for the picture.
+        FailureCase{"a size that leaves XviD no bitrate",
+                    "movie.avi",
+                    false,
+                    {"Set encoding mode=XviD", "Audio Codec 1=Copy Original"},
+                    "",
+                    "",
+                    {"Job FAILED: video encode: video bitrate: the target size of 1048576 bytes leaves no bitrate for "
+                     "the video ("}},
+        FailureCase{"a size that leaves an ffmpeg format no bitrate",
+                    "movie.avi",
+                    false,
+                    {"FFmpeg Encoding=flv", "Audio Codec 1=Copy Original"},
+                    "",
+                    "",
+                    {"Job FAILED: video encode: video bitrate: the target size of 1048576 bytes leaves no bitrate for "
+                     "the video ("}},
         FailureCase{"an MPEG-2 program stream without its indexer, all audio tracks",
                     "movie.mpg",
                     false,

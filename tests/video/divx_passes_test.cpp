@@ -8,7 +8,11 @@
 #include "frameserver/io/io_test_support.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "job/services/job_failure.h"
 #include "video/divx_runner.h"
+#include "video/hcenc_settings.h"
+#include "video/wmv_runner.h"
+#include "video/xvid_runner.h"
 #include "video/video_globals.h"
 #include "video/video_job_window.h"
 #include "video/video_neighbours.h"
@@ -26,6 +30,7 @@ class DivxPassesTest : public testing::VideoJobTest {
     durationSeconds = 2;
     frameCountText = "25";
     fpsText = "25";
+    videoBitrate = "800";  // as the video stage leaves it before the runner
   }
   int PauseBoxes() const {
     int boxes = 0;
@@ -92,6 +97,54 @@ TEST_F(DivxPassesTest, Divx264TwoPassesAndTheSample) {
   EXPECT_TRUE(Logged("Finished AutoResize DivX264"));
   EXPECT_EQ(encodedSizeBytes, FileSize(workDir + "resmovie.264"));
   EXPECT_GT(encodedSizeBytes, 1000);
+}
+
+// A target that leaves the video no bitrate fails every bitrate plan before
+// its encoder runs; a plan of constant quality needs no bitrate and encodes.
+TEST_F(DivxPassesTest, ASizeWithoutBitrateFailsBeforeAnyEncode) {
+  const struct {
+    const char* codec;
+    const char* folder;  // of the profiles, "" for none
+    const char* workingCopy;
+    const char* profile;
+    void (*run)();
+    const char* result;  // the encoder's file in the work folder
+    bool fails;
+  } cases[] = {
+      {"DivX", "DivX-profiles", "divxprofile.xml", "1_Pass_Bitrate.xml", RunDivxPasses, "movie.avi", true},
+      {"DivX", "DivX-profiles", "divxprofile.xml", "2_Pass_Balanced.xml", RunDivxPasses, "movie.avi", true},
+      {"DivX", "DivX-profiles", "divxprofile.xml", "Constant_Quality.xml", RunDivxPasses, "movie.avi", false},
+      {"DivXH264", "DivXH264-profiles", "DivXH264profile.xml", "1_Pass_Balanced.xml", RunDivx264Passes, "movie.264",
+       true},
+      {"DivXH264", "DivXH264-profiles", "DivXH264profile.xml", "2_Pass_Balanced.xml", RunDivx264Passes, "movie.264",
+       true},
+      {"XviD", "XviD-profiles", "xvidprofile.xml", "1_Pass_Bitrate.xml", RunXvidPasses, "movie.avi", true},
+      {"XviD", "XviD-profiles", "xvidprofile.xml", "2_Pass_Balanced.xml", RunXvidPasses, "movie.avi", true},
+      {"WMV", "WMV-profiles", "wmvprofile.xml", "2_Pass_WMV9.xml", RunWmvEncode, "movie.wmv", true},
+      {"HCenc", "", "", "", RunHcencEncode, "movie.m2v", true},
+  };
+  gui::SetText(GadgetContainer, "AVI");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.codec) + " " + c.profile);
+    DeleteFile(workDir + c.result);
+    ClearJobFailure();
+    gui::SetText(GadgetEncoder, c.codec);
+    gui::SetText(GadgetProfile, c.profile);
+    if (*c.folder) UseCodecProfile(c.folder, c.workingCopy, c.profile);
+    SetHcencInitialChoices();
+    cqQuantizer = "4";  // the constant-quality dialog's quantizer
+    videoBitrate = "-112";
+    c.run();
+    EXPECT_EQ(RunningJobFailed(), c.fails) << Log();
+    if (c.fails) {
+      EXPECT_NE(RunningJobFailureText().find("leaves no bitrate for the video (-112 kbit/s"), std::string::npos)
+          << RunningJobFailureText();
+      EXPECT_FALSE(stdfs::exists(workDir + c.result)) << "no encoder ran";
+    } else {
+      EXPECT_GT(FileSize(workDir + c.result), 1000) << Log();
+    }
+  }
+  ClearJobFailure();
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ class FfmpegFallbackTest : public testing::FfmpegTest {
  protected:
   void SetUp() override {
     FfmpegTest::SetUp();
-    // Over two seconds: 3991 kbit/s with 24 bytes a frame set aside, 3994
-    // with Matroska's 12.
+    // Over two seconds: 3991 kbit/s with 24 bytes a frame set aside, 3993
+    // with Matroska's 15.
     targetSizeBytes = 1000000.0f;
     gui::SetText(GadgetContainer, "MKV");
   }
@@ -106,7 +106,7 @@ TEST_F(FfmpegFallbackTest, BatchFileOfEachCodecContainerAndMode) {
   // The 320x240 picture of 4:3 at 87 per cent: 288 wide, and as high as its shape gives.
   const std::string pic = " -s 288x216 ";
   const std::string xvidAvi2 = "-an -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3991000" + pic;
-  const std::string xvidMkv2 = "-an -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3994000" + pic;
+  const std::string xvidMkv2 = "-an -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3993000" + pic;
   struct BatchCase {
     const char* codec;
     const char* container;
@@ -134,9 +134,9 @@ TEST_F(FfmpegFallbackTest, BatchFileOfEachCodecContainerAndMode) {
        "MKV",
        "4",
        "ffmpeg_2pass.bat",
-       {start + "-an -r 25.000 -pass 1 -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3994000" + pic +
+       {start + "-an -r 25.000 -pass 1 -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3993000" + pic +
             " -y \"W/movie.avi\"",
-        start + "-an -r 25.000 -pass 2 -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3994000" + pic +
+        start + "-an -r 25.000 -pass 2 -threads 2 -i \"S\" -vcodec libxvid -bf 2 -b 3993000" + pic +
             " -y \"W/movie.avi\""}},
       {"XviD", "MP4", "0", "ffmpeg_single.bat", {start + xvidAvi2 + " -an -r 25.000 -y \"W/movie.mp4\""}},
       {"XviD",
@@ -209,7 +209,7 @@ TEST_F(FfmpegFallbackTest, BatchFileOfEachCodecContainerAndMode) {
     UseMode(c.codec, c.mode);
     gui::SetText(GadgetContainer, c.container);
     RunFfmpegFallbackEncode(failure_);
-    EXPECT_EQ(videoBitrate, std::string(c.container) == "MKV" ? "3994" : "3991");
+    EXPECT_EQ(videoBitrate, std::string(c.container) == "MKV" ? "3993" : "3991");
     EXPECT_EQ(ffmpegPictureOptions, pic);
     EXPECT_TRUE(Logged("BREAK ! FILE NOT SUPPORTED ! LAST TRY WITH FFMPEG!\r\n"));
     // No video script here: nothing of it is lost.
@@ -257,7 +257,7 @@ TEST_F(FfmpegFallbackTest, SourcesFfmpegCannotReadAreLeftAlone) {
     SCOPED_TRACE(type);
     sourceType = type;
     RunFfmpegFallbackEncode(failure_);
-    EXPECT_EQ(videoBitrate, "3994") << "the bitrate is recomputed first";
+    EXPECT_EQ(videoBitrate, "3993") << "the bitrate is recomputed first";
     EXPECT_TRUE(FileExists(dir_ + "ffmpeglenght.bat")) << "and the source probed";
     EXPECT_FALSE(FileExists(dir_ + "ffmpeg_single.bat"));
     EXPECT_EQ(Log(), "");

@@ -8,6 +8,9 @@
 #include "avisynth/avisynth_globals.h"
 #include "frameserver/io/io_test_support.h"
 #include "job/encoding_job.h"
+#include "job/movie_check.h"
+#include "job/mux/mux_globals.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
@@ -112,12 +115,14 @@ TEST_F(FfmpegFormatTest, BatchFileOfEachFormat) {
       {"h264 Fast",
        "ffmpeg_h264.bat",
        aac,
-       {ffThreads + "-vcodec libx264 -b 3868000" + pic +
-        " -qmin 10 -qmax 51 -an -directpred 2 -refs 3 -bf 3 -subq 8 -threads 0 -r 25.000 -y \"W/movie.mp4\""}},
+       {ffThreads + "-vcodec libx264 -b 3868000" + pic + " -qmin 10 -qmax 51" + aac +
+        "-directpred 2 -refs 3 -bf 3 -subq 8 -threads 0 -r 25.000 -y \"W/movie.mp4\""}},
       {"wmv8",
        "ffmpeg_wmv8.bat",
        wma,
-       {ff + "-vcodec wmv2 -b 3868000" + pic + " -r 25.000" + wma + " \"W/movie.wmv\""}},
+       {ff + "-vcodec wmv2 -b 3868000" + pic + " -an -pass 1 -r 25.000 -passlogfile wmv_2pass \"W/movie.wmv\"",
+        ff + "-vcodec wmv2 -b 3868000" + pic + " -pass 2 -r 25.000" + wma +
+            " -passlogfile wmv_2pass -y \"W/movie.wmv\""}},
       {"wmv7",
        "ffmpeg_wmv7.bat",
        wma,
@@ -177,7 +182,7 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
     const char* audio;     // GadgetAudioBitrateValue1
     int track;             // item of GadgetAudioTrack1 (0 "NONE")
     const char* bitrate;   // videoBitrate afterwards
-    const char* contains;  // in the first batch line
+    const char* contains;  // in a batch line
   };
   const RateCase cases[] = {
       {"no audio track: no switches, the rate still less the audio", "flv", false, "128", 0, "3596",
@@ -187,8 +192,8 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
       {"specified, with audio: plus the audio", "wmv7", true, "128", 1, "928", "-b 800000 "},
       {"specified, less audio: not consulted", "snow", true, "128", 1, "3868", "-b 3740000 "},
       {"WMA below 16 kbit/s", "wmv8", false, "5", 1, "3996",
-       "-b 3991000 -s 288x224  -r 25.000 -acodec wmav2 -ac 2 "
-       "-ab 96000 -ar 48000  \""},
+       "-b 3991000 -s 288x224  -pass 2 -r 25.000 -acodec wmav2 -ac 2 "
+       "-ab 96000 -ar 48000  -passlogfile"},
       {"MP3 at a low rate", "msmpeg4", false, "5", 1, "3596", "-b 3591000 "},
       {"extraction of track item 2", "AUDIO mp3", false, "192", 2, "3596",
        "-map 0:2 -acodec libmp3lame -ac 2 "
@@ -209,7 +214,9 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
     ASSERT_EQ(batches.size(), 1u);
     const std::vector<std::string> lines = ReadTextLines(dir_ + batches[0].name);
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find(c.contains), std::string::npos) << lines[0];
+    bool found = false;
+    for (const std::string& line : lines) found = found || line.find(c.contains) != std::string::npos;
+    EXPECT_TRUE(found) << lines[0];
     if (c.track == 0) EXPECT_EQ(ffmpegAudioOptions, "");
   }
 }
@@ -258,15 +265,19 @@ TEST_F(FfmpegFormatTest, EncodesMovedIntoTheOutputFolder) {
     const char* video;
     const char* size;  // "WxH", "" for no video
     const char* audio;
+    const char* problem = "";  // what the movie check finds wrong
   };
   const EncodeCase cases[] = {
       {"flv", "film.flv", "flv1", "288x224", "mp3"},
       {"xvid", "film.avi", "mpeg4", "288x224", "mp3"},
       {"h264 High Quality", "film.mp4", "h264", "288x224", "aac"},
+      {"h264 Fast", "film.mp4", "h264", "288x224", "aac"},
       {"wmv8", "film.wmv", "wmv2", "288x224", "wmav2"},
       {"mpeg2video", "film.mpeg", "mpeg2video", "288x224", "mp2"},
       {"huffyuv", "film.avi", "huffyuv", "288x224", "pcm_s16le"},
-      {"dv", "film.dv", "dvvideo", "720x576", "pcm_s16le"},
+      // FFmpeg's DV muxer drops the last frames, for which the sound of this
+      // source is a little short of a DV frame's: the check tells it.
+      {"dv", "film.dv", "dvvideo", "720x576", "pcm_s16le", "its video plays 1.920 s, not the source's 2.000 s"},
       {"AUDIO flac 2ch", "film.flac", "", "", "flac"},
   };
   for (const EncodeCase& c : cases) {
@@ -285,7 +296,18 @@ TEST_F(FfmpegFormatTest, EncodesMovedIntoTheOutputFolder) {
                                                                 "format=duration", "-of", "default=nw=1:nk=1", file})
                                                .out);
     EXPECT_NEAR(seconds, 2.0, 0.15);
+    // The job's movie check reads the movie and finds it whole; an audio
+    // extraction is no movie to check.
+    EXPECT_EQ(muxedMoviePath, *c.size ? file : "");
+    frameCountText = "50";
+    ClearJobFailure();
+    CheckFinalMovie();
+    if (*c.problem)
+      EXPECT_NE(RunningJobFailureText().find(c.problem), std::string::npos) << RunningJobFailureText();
+    else
+      EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText() << "\n" << Log();
   }
+  ClearJobFailure();
 }
 
 TEST_F(FfmpegFormatTest, AnOutputOfThatNameIsNotReplaced) {

@@ -45,7 +45,7 @@ TEST_F(VideoBitrateTest, WorkedBaseRateSetsAsideTheContainersCostAFrame) {
       // (734,003,200 - 10,000,000 - 24 x 100,000) x 0.999 / 4,000 x 8 / 1000 = 1441.76
       {"AVI", "1442"},
       {"MP4", "1442"},
-      // (734,003,200 - 10,000,000 - 12 x 100,000) x 0.999 / 4,000 x 8 / 1000 = 1444.16
+      // (734,003,200 - 10,000,000 - 15 x 100,000) x 0.999 / 4,000 x 8 / 1000 = 1443.56
       {"MKV", "1444"},
   };
   for (const auto& c : cases) {
@@ -108,11 +108,42 @@ TEST_F(VideoBitrateTest, ASizeThatLeavesTheVideoNoBitrateFailsTheJob) {
   ClearJobFailure();
 }
 
+TEST_F(VideoBitrateTest, APassFailsOnASizeWithoutBitrateOnlyWhenItAimsAtTheBitrate) {
+  const struct {
+    ModeCodeBuilder builder;
+    const char* code;
+    bool fails;
+  } cases[] = {
+      {ModeCodeBuilder::X264, "1000", true},   {ModeCodeBuilder::X264, "999", true},
+      {ModeCodeBuilder::X264, "104", false},   {ModeCodeBuilder::X264, "103", false},
+      {ModeCodeBuilder::Xvid, "103", true},    {ModeCodeBuilder::Xvid, "1000", true},
+      {ModeCodeBuilder::Xvid, "997", false},   {ModeCodeBuilder::Xvid, "995", false},
+      {ModeCodeBuilder::Divx, "999", true},    {ModeCodeBuilder::Divx, "998", false},
+      {ModeCodeBuilder::Divx264, "3", true},   {ModeCodeBuilder::Divx264, "999", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ClearJobFailure();
+    videoBitrate = "-112";
+    EXPECT_EQ(FailWhenThePassLeavesNoBitrate(c.builder, c.code), c.fails);
+    EXPECT_EQ(RunningJobFailed(), c.fails);
+  }
+  // The rate an ffmpeg format hands its video: the total less the sound.
+  ClearJobFailure();
+  targetSizeBytes = 102400.0f;
+  EXPECT_TRUE(FailWhenTheSizeLeavesNoBitrate(-61.5));
+  EXPECT_EQ(RunningJobFailureText(),
+            "Job FAILED: video bitrate: the target size of 102400 bytes leaves no bitrate for the video (-62 kbit/s "
+            "after the audio and the container's share)");
+  ClearJobFailure();
+  EXPECT_FALSE(FailWhenTheSizeLeavesNoBitrate(1.0));
+}
+
 struct VariantCase {
   const char* name;
   BitrateVariant variant;
   const char* plain;      // the whole movie
-  const char* mkv;        // the whole movie, container MKV (12 bytes a frame)
+  const char* mkv;        // the whole movie, container MKV (15 bytes a frame)
   const char* trimmed;    // trimmed at frame 50000 (2000 seconds)
   const char* m2tsTrim;   // trimmed, container M2TS
   const char* specified;  // trimmed, M2TS, and "Specify Bitrate" with "1500.7", audio "128"

@@ -401,8 +401,8 @@ TEST_F(VideoStageTest, X264EncodeThatLooksRight) {
   gui::SetText(GadgetOutputWidth, "640");
   EncodeVideoStage();
   EXPECT_EQ(Size("resmovie.mp4"), -1);
-  // (1,000,000 - 12 x 50) x 0.999 / 2 x 8 / 1000: Matroska's 12 bytes a frame.
-  EXPECT_EQ(videoBitrate, "3994");
+  // (1,000,000 - 15 x 50) x 0.999 / 2 x 8 / 1000: Matroska's 15 bytes a frame.
+  EXPECT_EQ(videoBitrate, "3993");
   EXPECT_EQ(sizeWindowLow, 950000.0f);
   EXPECT_EQ(sizeWindowHigh, 1010000.0f);
   EXPECT_EQ(bestWidthText, "640");
@@ -502,7 +502,7 @@ TEST_F(VideoStageTest, WmvComputesWithoutAudio) {
   EncodeVideoStage();
   EXPECT_EQ(audio1SizeBytes, 0.0f);
   EXPECT_EQ(audio2SizeBytes, 0.0f);
-  EXPECT_EQ(videoBitrate, "3994");
+  EXPECT_EQ(videoBitrate, "3993");
 }
 
 TEST_F(VideoStageTest, AutoCropOnlyTakesTheSourceWidth) {

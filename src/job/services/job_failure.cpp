@@ -21,6 +21,8 @@ std::string unavailableReason;
 std::string runningStage;
 // The rescues of the running job.
 std::string jobRescues;
+// The size verdict of the running job's movie.
+std::string jobSizeVerdict;
 
 void FailOnStartFailure(const std::string& programPath, const std::string& error) {
   FailRunningJob("cannot start " + programPath + ": " + error);
@@ -58,11 +60,16 @@ void ClearJobFailure() {
   jobFailure.clear();
   runningStage.clear();
   jobRescues.clear();
+  jobSizeVerdict.clear();
 }
 
 void NoteJobRescue(const std::string& what) { jobRescues += (jobRescues.empty() ? "" : "; ") + what; }
 
 std::string RunningJobRescues() { return jobRescues; }
+
+void NoteJobSizeVerdict(const std::string& verdict) { jobSizeVerdict = verdict; }
+
+std::string RunningJobSizeVerdict() { return jobSizeVerdict; }
 
 void SetRunningStage(const std::string& stage) { runningStage = stage; }
 

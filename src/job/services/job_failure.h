@@ -32,6 +32,14 @@ void NoteJobRescue(const std::string& what);
 // The rescues of the running job, "; " between them ("" = none).
 std::string RunningJobRescues();
 
+// The size verdict of a movie that is not broken but lies outside the
+// accepted size window: its size, the target and the difference. The job
+// finishes; its end says the verdict in the log, the status bar and the
+// queue's log, the line after "Encoding finished".
+void NoteJobSizeVerdict(const std::string& verdict);
+// The running job's size verdict ("" = none).
+std::string RunningJobSizeVerdict();
+
 // The stage the driver runs now ("" outside the stages); a failure names it:
 // "Job FAILED: <stage>: <what>".
 void SetRunningStage(const std::string& stage);

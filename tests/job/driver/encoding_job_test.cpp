@@ -575,6 +575,31 @@ TEST_F(EncodingJobTest, ARescueIsToldAtTheEndOfTheJob) {
   EXPECT_EQ(gui::GetText(StatusBarMain).find("Rescued"), std::string::npos);
 }
 
+TEST_F(EncodingJobTest, ASizeOffTheTargetIsToldAfterEncodingFinished) {
+  const std::string verdict = "Movie size: 5321523 bytes, 1.50 % over the target of 5242880 bytes";
+  stageActions["MuxFinalOutput"] = [&] { NoteJobSizeVerdict(verdict); };
+  RunJob();
+  const std::size_t finished = LogText().find("Encoding finished:       ");
+  ASSERT_NE(finished, std::string::npos) << LogText();
+  const std::size_t lineEnd = LogText().find("\r\n", finished);
+  EXPECT_EQ(LogText().substr(lineEnd + 2, 9 + verdict.size()).substr(9), verdict) << "the next line\n" << LogText();
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Encoding finished. " + verdict);
+
+  // With a rescue, both are told; a failed job tells no size.
+  stageActions["EncodeVideoStage"] = [] { NoteJobRescue("the subtitles"); };
+  RunJob();
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Encoding finished. Rescued: the subtitles " + verdict);
+  stageActions["EncodeVideoStage"] = [] { FailRunningJob("the encoder broke"); };
+  stageActions["ClassifySource"] = [&] { NoteJobSizeVerdict(verdict); };
+  RunJob();
+  EXPECT_EQ(gui::GetText(StatusBarMain).find("Movie size"), std::string::npos) << gui::GetText(StatusBarMain);
+
+  // The next job has no verdict of its own.
+  stageActions.clear();
+  RunJob();
+  EXPECT_EQ(gui::GetText(StatusBarMain).find("Movie size"), std::string::npos);
+}
+
 TEST_F(EncodingJobTest, OneJobAtATime) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
