@@ -8,7 +8,7 @@ namespace {
 TEST_P(AviRoadTest, MakesTheAviWithItsSoundOnThePicture) { RunCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Jobs, AviRoadTest,
+    LongJobs, AviRoadTest,
     ::testing::Values(AviRoadCase{"DivX in two passes and AC3 through VirtualDubMod",
                                   1,
                                   {"Set encoding mode=DivX", "Encoding Profiles=2_Pass_Balanced.xml",

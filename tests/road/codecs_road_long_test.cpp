@@ -16,7 +16,7 @@ CodecRoadCase Case(const char* what, std::vector<std::string> choices, const cha
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Codecs, CodecRoadTest,
+    LongCodecs, CodecRoadTest,
     ::testing::Values(
         // One pass meets its bitrate only roughly on 10 s (libxvidcore's
         // one-pass control settles over hundreds of frames), and the job's size
