@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -58,11 +59,21 @@ struct RunOutput {
 // program that waits without working (a hang on a pipe or a lock) meets it.
 constexpr int WallBackstopFactor = 20;
 
+// The processors this process may run on (all of the machine, or those
+// taskset left it).
+inline int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
 // Runs argv[0] (a path) with standard input from /dev/null. Every process
 // of the run (the program and each program it starts, which inherit the
-// limit) may use `seconds` of CPU time, all its threads together: SIGXCPU
-// ends one that uses more. Load beside the test does not use up that
-// bound, as it would a wall-clock one. A run still going after
+// limit) may use `seconds` of CPU time on each usable processor, all its
+// threads together, which is what it could use in `seconds` on an idle
+// machine: SIGXCPU ends one that uses more. Load beside the test does not
+// use up that bound, as it would a wall-clock one. A run still going after
 // WallBackstopFactor times `seconds` of wall-clock time is killed. Both are
 // reported as timed out.
 inline RunOutput RunProgram(const std::vector<std::string>& argv, int seconds = 120,
@@ -73,6 +84,7 @@ inline RunOutput RunProgram(const std::vector<std::string>& argv, int seconds = 
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const rlim_t cpu_seconds = rlim_t(seconds) * rlim_t(UsableProcessors());
   pid_t pid = fork();
   if (pid == 0) {
     int null_in = open("/dev/null", O_RDONLY);
@@ -80,7 +92,7 @@ inline RunOutput RunProgram(const std::vector<std::string>& argv, int seconds = 
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     setpgid(0, 0);
-    const rlimit cpu{rlim_t(seconds), rlim_t(seconds) + 2};
+    const rlimit cpu{cpu_seconds, cpu_seconds + 2};
     setrlimit(RLIMIT_CPU, &cpu);
     signal(SIGXCPU, SIG_DFL);
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
