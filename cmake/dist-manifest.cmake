@@ -5,6 +5,7 @@
 # after the build lays the folder out; MODE=check compares the folder with
 # it and fails, naming each entry that was added, removed or changed, so that
 # a test that wrote into the program folder does not go unseen.
+cmake_minimum_required(VERSION 3.16)
 if(NOT DIST OR NOT MANIFEST OR NOT MODE MATCHES "^(write|check)$")
   message(FATAL_ERROR "usage: cmake -DDIST=<folder> -DMANIFEST=<file> -DMODE=write|check -P dist-manifest.cmake")
 endif()
