@@ -51,8 +51,25 @@ bool HasGroup(const SettingsDocument& document, const std::string& group) {
   return false;
 }
 
+// A value the writers never write: a key line followed by a line that is no
+// setting, as when a value (a folder's name) held a line break ("" none).
+// The reader would take the value cut at the break, a path other than the
+// one meant.
+std::string BrokenValueProblem(const SettingsDocument& document) {
+  for (std::size_t i = 1; i < document.lines.size(); ++i) {
+    const SettingsLine& line = document.lines[i];
+    const SettingsLine& before = document.lines[i - 1];
+    if (line.kind != SettingsLine::Kind::Other || TrimBlanksAndTabs(line.text).empty()) continue;
+    if (before.kind != SettingsLine::Kind::Key || !EqualsIgnoringCase(before.group, "Tolvana")) continue;
+    return "has the value of \"" + before.key + "\" broken by a line break (" + before.value +
+           " is followed by the line " + line.text + ")";
+  }
+  return "";
+}
+
 // What is wrong with the values that name the job's files ("" nothing).
 std::string ValueProblem(const SettingsDocument& document) {
+  if (const std::string broken = BrokenValueProblem(document); !broken.empty()) return broken;
   for (const char* key : {"Input File", "Output Folder"})
     if (FindSettingsKey(document, "Tolvana", key) == nullptr) return std::string("lacks the key \"") + key + "\"";
   const std::string source = FindSettingsKey(document, "Tolvana", "Input File")->value;

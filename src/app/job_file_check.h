@@ -19,7 +19,8 @@ constexpr std::size_t MovieNameEndingBytes = 16;
 // single-byte text whose last line is ended, with a [Tolvana] group that
 // holds "Input File" and "Output Folder"; its source must be safe path text
 // and its output folder a full path (OutputFolderTextProblem); no name in it
-// may be longer than a file name can be.
+// may be longer than a file name can be; no value of its group may be
+// followed by a line that is no setting (a value broken by a line break).
 std::string JobFileProblem(const std::string& name);
 
 }  // namespace tolvana

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,17 @@ const char* const truncatingMkvmerge =
     "for a in \"$@\"; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
     "[ -f \"$out\" ] && truncate -s $(( $(stat -c %s \"$out\") / 2 )) \"$out\"\nexit $code\n";
 
+// How the source is spoilt once its job is written.
+enum class Spoil {
+  None,
+  Noise,             // replaced by bytes no program reads
+  HeaderThenNoise,   // its Matroska header kept, and noise in place of its clusters
+};
+
 struct FailureCase {
   const char* what;
   const char* source;  // the source's file name (its container follows the extension)
-  bool breakSource;    // the source replaced by bytes no program reads, once its job is written
+  Spoil spoil;
   std::vector<std::string> choices;
   const char* tool;        // a path under exe/ left out, "" none
   const char* toolScript;  // what stands at that path instead, "" nothing
@@ -72,9 +80,18 @@ TEST_P(FailureRoadTest, FailsTheJobAndLosesNothing) {
   choices.insert(choices.end(), c.choices.begin(), c.choices.end());
   const testing::RunOutput written = WriteJob(source, "1", choices);
   ASSERT_EQ(written.exit_code, 0) << written.err;
-  if (c.breakSource) {
+  if (c.spoil == Spoil::Noise) {
     std::ofstream broken(source, std::ios::binary | std::ios::trunc);
     for (int i = 0; i < 20000; ++i) broken << static_cast<char>((i * 7919) % 251);
+  }
+  if (c.spoil == Spoil::HeaderThenNoise) {
+    std::string bytes = ReadFile(source);
+    const std::size_t firstCluster = bytes.find("\x1f\x43\xb6\x75");
+    ASSERT_NE(firstCluster, std::string::npos) << "no cluster in " << source;
+    bytes.resize(firstCluster);
+    std::mt19937 noise(42);
+    for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(noise());
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << bytes;
   }
   const std::string name = stdfs::path(c.source).stem().string();
   { std::ofstream(Out() + "/" + name + ".mkv", std::ios::binary) << "an earlier movie"; }
@@ -113,14 +130,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"a broken source",
                     "movie.avi",
-                    true,
+                    Spoil::Noise,
                     {},
                     "",
                     "",
                     {"Job FAILED: source classification: the source analysis failed: No video or audio stream found in "}},
+        FailureCase{"a Matroska header followed by random bytes",
+                    "movie.mkv",
+                    Spoil::HeaderThenNoise,
+                    {},
+                    "",
+                    "",
+                    {"Job FAILED: indexing, demuxing and audio conversion: ffmpeg left no audio1_ff.ac3"}},
+        FailureCase{"a Matroska header followed by random bytes, without audio: the FFmpeg re-encode fails too",
+                    "movie.mkv",
+                    Spoil::HeaderThenNoise,
+                    {"Audio Track 1=NONE"},
+                    "",
+                    "",
+                    {"Switched to FFmpeg for Video Encoding! Reason: ",
+                     "Job FAILED: video encode: the video encode failed and the FFmpeg re-encode left no usable "
+                     "movie.264"}},
         FailureCase{"no muxer",
                     "movie.avi",
-                    false,
+                    Spoil::None,
                     {},
                     "matroska/mkvmerge.exe",
                     "",
@@ -128,16 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "Job FAILED: mux: cannot start <app>/exe/matroska/mkvmerge.exe"}},
         FailureCase{"a muxer that leaves half its movie",
                     "movie.avi",
-                    false,
+                    Spoil::None,
                     {},
                     "matroska/mkvmerge.exe",
                     truncatingMkvmerge,
                     {"Job FAILED: movie check: the movie <out>/", "_movie.mkv: its video plays "}},
         FailureCase{
-            "no audio encoder", "movie.avi", false, {"Audio Codec 1=Lame"}, "BeSweet/lame.exe", "", {"Job FAILED: "}},
+            "no audio encoder", "movie.avi", Spoil::None, {"Audio Codec 1=Lame"}, "BeSweet/lame.exe", "", {"Job FAILED: "}},
         FailureCase{"an audio encoder that exits with 3",
                     "movie.avi",
-                    false,
+                    Spoil::None,
                     {"Audio Codec 1=Lame"},
                     "BeSweet/lame.exe",
                     exitsWithThree,
@@ -162,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "the video ("}},
         FailureCase{"an MPEG-2 program stream without its indexer, all audio tracks",
                     "movie.mpg",
-                    false,
+                    Spoil::None,
                     {},
                     "dgindex/dgindex.exe",
                     "",

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,9 @@ bool RunningProgram::Start(const std::string& folder, const std::string& name, c
   pid_ = fork();
   if (pid_ == 0) {
     setpgid(0, 0);
+    const rlimit cpu{CpuSecondsOfEachProcess, CpuSecondsOfEachProcess + 2};
+    setrlimit(RLIMIT_CPU, &cpu);
+    signal(SIGXCPU, SIG_DFL);
     if (chdir(folder.c_str()) != 0) _exit(126);
     const int input = open("/dev/null", O_RDONLY);
     dup2(input, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // The program as a user starts it, from its program folder, while the test
 // goes on beside it.
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -8,6 +9,11 @@
 #include <vector>
 
 namespace tolvana::window_road {
+
+// The CPU time the program, and each program it starts, may use (RLIMIT_CPU,
+// all its threads together): a program that works on without end is ended
+// by SIGXCPU however loaded the machine is.
+constexpr rlim_t CpuSecondsOfEachProcess = 900;
 
 class RunningProgram {
  public:

@@ -43,6 +43,11 @@ namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::Lines;
 
+// A job or a queue is bounded by the CPU time of each of its processes
+// (CpuSecondsOfEachProcess); waiting for its end by the clock is only the
+// backstop for one that hangs without working.
+constexpr auto JobBackstop = std::chrono::seconds(CpuSecondsOfEachProcess * testing::WallBackstopFactor);
+
 constexpr const char* MainTitle = "Tolvana ";
 constexpr int MainWidth = 804, MainHeight = 489;
 constexpr const char* TipTitle = "Tips!";
@@ -251,7 +256,7 @@ class WindowRoad : public ::testing::Test {
     watch.looks = {StatusBarOf(*x, main_)};
     ASSERT_TRUE(ClickAt(StartEncodingButton));
     ASSERT_TRUE(PointerAway());
-    const auto deadline = std::chrono::steady_clock::now() + 600s;
+    const auto deadline = std::chrono::steady_clock::now() + JobBackstop;
     for (;;) {
       Pixels look = StatusBarOf(*x, main_);
       if (look != watch.looks.back()) watch.looks.push_back(std::move(look));
@@ -396,7 +401,7 @@ TEST_F(WindowRoad, AQueueOfThreeJobsAddedInTheWindowMakesTheirMoviesWhileTheWind
   ASSERT_TRUE(ClickAt(FirstTab) && PressKeys("Right Right Right") && PointerAway());
   std::vector<int> rows;
   const std::string queueLog = app_ + "/queue.log";
-  const auto deadline = std::chrono::steady_clock::now() + 900s;
+  const auto deadline = std::chrono::steady_clock::now() + JobBackstop;
   while (!Contains(testing::ReadFile(queueLog), "Queue finished")) {
     Pixels look = StatusBarOf(*x, main_);
     if (look != looks.back()) looks.push_back(std::move(look));

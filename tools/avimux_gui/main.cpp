@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
       track.path = run.files[i];
       const std::size_t n = job.tracks.size();
       if (n < run.audioNames.size()) track.name = run.audioNames[n];
+      if (const std::string problem = delaycut::NamedDelayProblem(track.path); !problem.empty()) return Fail(problem);
       track.delayMs = static_cast<int>(delaycut::DelayInName(track.path).value_or(0));
       job.tracks.push_back(track);
     }

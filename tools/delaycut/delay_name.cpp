@@ -15,11 +15,18 @@ std::optional<long> DelayInName(const std::string& path) {
     if (i < name.size() && (name[i] == '-' || name[i] == '+')) ++i;
     const std::size_t digits = i;
     long value = 0;
-    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])) && value < 100000000)
-      value = value * 10 + (name[i++] - '0');
+    for (; i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])); ++i)
+      if (i - digits < 18) value = value * 10 + (name[i] - '0');
     if (i > digits && name.compare(i, 2, "ms") == 0) return negative ? -value : value;
   }
   return std::nullopt;
+}
+
+std::string NamedDelayProblem(const std::string& path) {
+  const long delay = DelayInName(path).value_or(0);
+  if (delay >= -MaxNamedDelayMs && delay <= MaxNamedDelayMs) return "";
+  return "the delay of " + std::to_string(delay) + " ms in the name of " + path + " is longer than an hour (" +
+         std::to_string(MaxNamedDelayMs) + " ms), which no demuxer writes";
 }
 
 }  // namespace tolvana::delaycut

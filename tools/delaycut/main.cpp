@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   const std::string extension = LowerExtension(input);
   const char* demuxer = FrameDemuxer(extension);
   if (!demuxer && !IsPcm(extension)) return Fail("cannot move a track of the kind \"" + extension + "\": " + input);
+  if (const std::string problem = NamedDelayProblem(input); !problem.empty()) return Fail(problem);
   const long delay = DelayInName(input).value_or(0);
 
   // Written beside the output and renamed once whole, so that a failure leaves nothing.

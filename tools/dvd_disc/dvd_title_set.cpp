@@ -92,6 +92,38 @@ void ReadStreams(const ifo_handle_t* ifo, const pgc_t& pgc, bool wide, ProgramCh
   }
 }
 
+// What makes a program chain unplayable ("" nothing): a program that
+// starts at a cell its cell table lacks.
+std::string ChainProblem(const pgc_t& pgc) {
+  if (pgc.nr_of_programs > 0 && !pgc.program_map) return "has programs but no program map";
+  if (pgc.nr_of_cells > 0 && !pgc.cell_playback) return "has cells but no cell table";
+  for (int p = 0; p < pgc.nr_of_programs; ++p) {
+    const int entryCell = pgc.program_map[p];  // 1-based
+    if (entryCell < 1 || entryCell > pgc.nr_of_cells)
+      return "starts its program " + std::to_string(p + 1) + " at cell " + std::to_string(entryCell) + " of its " +
+             std::to_string(pgc.nr_of_cells) + " cell" + (pgc.nr_of_cells == 1 ? "" : "s");
+  }
+  return "";
+}
+
+// The title set's files in a folder that libdvdread reads (it or its
+// VIDEO_TS) that are no regular file: a pipe or a device would block or
+// never end a read. A device read as the disc itself is not looked into.
+std::string UnreadableFileOf(const std::string& disc, int titleSetNumber) {
+  char prefix[8];
+  std::snprintf(prefix, sizeof prefix, "VTS_%02d_", titleSetNumber);
+  std::error_code failure;
+  for (const stdfs::path& folder : {stdfs::path(disc), stdfs::path(disc) / "VIDEO_TS", stdfs::path(disc) / "video_ts"}) {
+    if (!stdfs::is_directory(folder, failure)) continue;
+    for (const stdfs::directory_entry& entry : stdfs::directory_iterator(folder, failure)) {
+      const std::string name = entry.path().filename().string();
+      if (strncasecmp(name.c_str(), prefix, 7) != 0 && strncasecmp(name.c_str(), "VIDEO_TS.", 9) != 0) continue;
+      if (!stdfs::is_regular_file(entry.path(), failure)) return entry.path().string();
+    }
+  }
+  return "";
+}
+
 ProgramChain ReadChain(const ifo_handle_t* ifo, const pgc_t& pgc, bool pal, bool wide) {
   ProgramChain chain;
   chain.frames = FramesOf(pgc.playback_time, pal);
@@ -186,6 +218,10 @@ bool OpenedTitleSet::Open(const std::string& ifoPath, std::string& error) {
 bool OpenedTitleSet::Open(const std::string& disc, int titleSetNumber, std::string& error) {
   static const dvd_logger_cb logger = {Logger};
   disc_ = disc;
+  if (const std::string unreadable = UnreadableFileOf(disc, titleSetNumber); !unreadable.empty()) {
+    error = unreadable + " is not a regular file (a pipe, a device or a folder), so it cannot be read as a DVD's file";
+    return false;
+  }
   reader_ = DVDOpen2(nullptr, &logger, disc.c_str());
   if (!reader_) {
     error = "cannot open the DVD at " + disc;
@@ -203,8 +239,16 @@ bool OpenedTitleSet::Open(const std::string& disc, int titleSetNumber, std::stri
   facts_.pal = mat->vts_video_attr.video_format == 1;
   facts_.wide = mat->vts_video_attr.display_aspect_ratio == 3;
   const pgcit_t* pgcit = ifo_->vts_pgcit;
-  for (int i = 0; i < pgcit->nr_of_pgci_srp; ++i)
-    if (pgcit->pgci_srp[i].pgc) facts_.chains.push_back(ReadChain(ifo_, *pgcit->pgci_srp[i].pgc, facts_.pal, facts_.wide));
+  for (int i = 0; i < pgcit->nr_of_pgci_srp; ++i) {
+    const pgc_t* pgc = pgcit->pgci_srp[i].pgc;
+    if (!pgc) continue;
+    if (const std::string problem = ChainProblem(*pgc); !problem.empty()) {
+      error = std::string(name) + " of " + disc + " is damaged: its program chain " + std::to_string(i + 1) + " " +
+              problem;
+      return false;
+    }
+    facts_.chains.push_back(ReadChain(ifo_, *pgc, facts_.pal, facts_.wide));
+  }
   if (facts_.chains.empty()) {
     error = std::string(name) + " of " + disc + " holds no program chain";
     return false;

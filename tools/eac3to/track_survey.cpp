@@ -108,6 +108,13 @@ bool SurveyTracks(const std::string& path, std::vector<Track>& tracks, std::stri
     return false;
   }
   std::unique_ptr<AVFormatContext, InputCloser> input(opened);
+  // Bytes of no format are taken by libavformat for the format they least
+  // disagree with, at a low score: an elementary track is recognised by
+  // its run of frames, a container by its header.
+  if (input->probe_score < AVPROBE_SCORE_EXTENSION) {
+    error = "cannot tell what " + path + " holds: it reads as no audio or video format";
+    return false;
+  }
   if (avformat_find_stream_info(input.get(), nullptr) < 0) {
     error = "cannot read the tracks of " + path;
     return false;

@@ -1,11 +1,13 @@
 #pragma once
 // What the frameserver and x264 integration tests share: a temporary folder
-// per test, running programs with a time limit, tiny media made by Debian's
+// per test, running programs within a CPU-time limit, tiny media made by Debian's
 // ffmpeg, and reading results back with ffmpeg and ffprobe.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,12 +51,31 @@ class TempFolder {
 
 struct RunOutput {
   int exit_code = -1;  // 128 + n when signal n ended it
-  bool timed_out = false;
+  bool timed_out = false;  // it used up its CPU time, or outlived the wall-clock backstop
   std::string out, err;
 };
 
-// Runs argv[0] (a path) with standard input from /dev/null; a program still
-// running after `seconds` is killed and reported as timed out.
+// The wall-clock backstop of a run bounded by `seconds` of CPU time: only a
+// program that waits without working (a hang on a pipe or a lock) meets it.
+constexpr int WallBackstopFactor = 20;
+
+// The processors this process may run on (all of the machine, or those
+// taskset left it).
+inline int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// Runs argv[0] (a path) with standard input from /dev/null. Every process
+// of the run (the program and each program it starts, which inherit the
+// limit) may use `seconds` of CPU time on each usable processor, all its
+// threads together, which is what it could use in `seconds` on an idle
+// machine: SIGXCPU ends one that uses more. Load beside the test does not
+// use up that bound, as it would a wall-clock one. A run still going after
+// WallBackstopFactor times `seconds` of wall-clock time is killed. Both are
+// reported as timed out.
 inline RunOutput RunProgram(const std::vector<std::string>& argv, int seconds = 120,
                             const std::vector<std::string>& environment = {}) {
   RunOutput result;
@@ -63,6 +84,7 @@ inline RunOutput RunProgram(const std::vector<std::string>& argv, int seconds = 
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const rlim_t cpu_seconds = rlim_t(seconds) * rlim_t(UsableProcessors());
   pid_t pid = fork();
   if (pid == 0) {
     int null_in = open("/dev/null", O_RDONLY);
@@ -70,13 +92,16 @@ inline RunOutput RunProgram(const std::vector<std::string>& argv, int seconds = 
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     setpgid(0, 0);
+    const rlimit cpu{cpu_seconds, cpu_seconds + 2};
+    setrlimit(RLIMIT_CPU, &cpu);
+    signal(SIGXCPU, SIG_DFL);
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
     execv(args[0], args.data());
     _exit(127);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds) * WallBackstopFactor;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_count = 2;
@@ -107,6 +132,7 @@ inline RunOutput RunProgram(const std::vector<std::string>& argv, int seconds = 
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) result.timed_out = true;
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -35,8 +36,14 @@ void Report(int fd, SandboxOutcome::Kind kind, const std::string& text) {
 #endif
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
+  // SIGXCPU at the soft limit; SIGKILL at the hard one, should the child
+  // catch or block the first.
+  const rlim_t cpu = static_cast<rlim_t>(limits.seconds);
+  const rlimit cpu_time{cpu, cpu + 2};
+  setrlimit(RLIMIT_CPU, &cpu_time);
+  signal(SIGXCPU, SIG_DFL);
   signal(SIGALRM, SIG_DFL);
-  alarm(static_cast<unsigned>(limits.seconds));
+  alarm(static_cast<unsigned>(limits.backstopSeconds()));
   try {
     body();
     Report(fd, SandboxOutcome::Kind::Finished, "");
@@ -50,6 +57,17 @@ void Report(int fd, SandboxOutcome::Kind kind, const std::string& text) {
     Report(fd, SandboxOutcome::Kind::OtherException, "an exception of unknown type");
   }
   _exit(0);  // no destructors, atexit handlers or test-framework teardown of the parent's state
+}
+
+double CpuSeconds(const rusage& usage) {
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::string SecondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
 }
 
 }  // namespace
@@ -79,11 +97,20 @@ SandboxOutcome RunSandboxed(const std::function<void()>& body, const SandboxLimi
   }
   close(fds[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
-  if (WIFSIGNALED(status)) {
-    outcome.kind = WTERMSIG(status) == SIGALRM ? SandboxOutcome::Kind::TimedOut : SandboxOutcome::Kind::Crashed;
-    outcome.text = strsignal(WTERMSIG(status));
+  const double cpu = CpuSeconds(usage);
+  const int signal_number = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  if (signal_number == SIGXCPU || (signal_number == SIGKILL && cpu >= limits.seconds)) {
+    outcome.kind = SandboxOutcome::Kind::TimedOut;
+    outcome.text = SecondsText(cpu);
+  } else if (signal_number == SIGALRM) {
+    outcome.kind = SandboxOutcome::Kind::Stalled;
+    outcome.text = SecondsText(cpu);
+  } else if (signal_number != 0) {
+    outcome.kind = SandboxOutcome::Kind::Crashed;
+    outcome.text = strsignal(signal_number);
   } else if (report.empty()) {
     outcome.kind = SandboxOutcome::Kind::Crashed;
     outcome.text = "exit code " + std::to_string(WEXITSTATUS(status)) + " without a report";
@@ -107,7 +134,10 @@ std::string Describe(const SandboxOutcome& o, const SandboxLimits& limits) {
     case SandboxOutcome::Kind::Crashed:
       return "crashed (" + o.text + ")";
     case SandboxOutcome::Kind::TimedOut:
-      return "timed out after " + std::to_string(limits.seconds) + " s";
+      return "used more than its " + std::to_string(limits.seconds) + " s of CPU time (" + o.text + ")";
+    case SandboxOutcome::Kind::Stalled:
+      return "still ran after " + std::to_string(limits.backstopSeconds()) + " s, having used " + o.text +
+             " of CPU time";
   }
   return "";
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Running one script in a child process of its own, within limits of time
-// and memory, so that a crash or a hang shows as an outcome (with the
-// script that caused it) instead of ending the test program.
+// Running one script in a child process of its own, within limits of CPU
+// time and memory, so that a crash or a hang shows as an outcome (with the
+// script that caused it) instead of ending the test program. The bound is
+// the child's CPU time, which other work on the machine does not use up;
+// a child that waits without working is ended by a wall-clock backstop
+// far beyond it.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -9,8 +12,11 @@
 namespace tolvana::fs::test {
 
 struct SandboxLimits {
-  int seconds = 10;                        // the child is ended by SIGALRM after this long
+  int seconds = 10;                        // CPU seconds of the child (RLIMIT_CPU), all its threads together
   std::size_t address_space = 3ull << 30;  // RLIMIT_AS of the child
+  // The child still running after this many wall-clock seconds is ended
+  // (SIGALRM): a child that sleeps or waits uses no CPU time.
+  int backstopSeconds() const { return 20 * seconds; }
 };
 
 struct SandboxOutcome {
@@ -20,7 +26,8 @@ struct SandboxOutcome {
     OutOfMemory,     // it threw std::bad_alloc (the address space limit was reached)
     OtherException,  // it threw something else: `text` says what
     Crashed,         // a signal ended the child: `text` names it
-    TimedOut,        // the alarm ended the child
+    TimedOut,        // it used up its CPU time: `text` says how much it used
+    Stalled,         // the wall-clock backstop ended it while it used little CPU time
   };
   Kind kind = Kind::Crashed;
   std::string text;
@@ -34,7 +41,7 @@ struct SandboxOutcome {
 // reports by returning or throwing.
 SandboxOutcome RunSandboxed(const std::function<void()>& body, const SandboxLimits& limits = {});
 
-// "script error: ...", "crashed (Segmentation fault)", "timed out after 10 s" ...
+// "script error: ...", "crashed (Segmentation fault)", "used more than its 10 s of CPU time" ...
 std::string Describe(const SandboxOutcome& outcome, const SandboxLimits& limits = {});
 
 }  // namespace tolvana::fs::test

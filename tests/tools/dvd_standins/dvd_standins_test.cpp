@@ -4,8 +4,10 @@
 // VOB, the VOB of each program chain with its frames, the VobSub pair of
 // the chosen subtitle streams with the times they were authored at, and the discs they
 // refuse (an IFO cut short, a missing VOB, an empty folder, an encrypted
-// disc), with a message and nothing written into the DVD's folder.
+// disc, a program map naming a cell the chain lacks, a VOB that is a pipe),
+// with a message and nothing written into the DVD's folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -272,6 +274,41 @@ void Scramble(const std::string& videoTs) {
   }
 }
 
+std::uint32_t BigEndian(const std::string& bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < size; ++i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + std::size_t(i)));
+  return value;
+}
+
+// Makes the first program of the first one-cell program chain start at
+// cell 200, in the IFO and in its backup: the program chain table's sector
+// stands at 0xcc of the IFO, each chain's offset in the table's search
+// pointers, a chain's cell count at its byte 3 and its program map's offset
+// at 0xe6.
+void PointProgramPastItsCells(const std::string& videoTs) {
+  for (const char* name : {"/VTS_01_0.IFO", "/VTS_01_0.BUP"}) {
+    std::string ifo = ReadAll(videoTs + name);
+    ASSERT_GT(ifo.size(), 0xd0u) << name;
+    const std::size_t table = std::size_t(BigEndian(ifo, 0xcc, 4)) * 2048;
+    std::size_t map = 0;
+    for (std::uint32_t i = 0; i < BigEndian(ifo, table, 2) && map == 0; ++i) {
+      const std::size_t chain = table + BigEndian(ifo, table + 8 + 8 * i + 4, 4);
+      if (static_cast<unsigned char>(ifo.at(chain + 3)) == 1) map = chain + BigEndian(ifo, chain + 0xe6, 2);
+    }
+    ASSERT_NE(map, 0u) << "no program chain of one cell in " << name;
+    ifo.at(map) = static_cast<char>(200);
+    std::ofstream(videoTs + name, std::ios::binary) << ifo;
+  }
+}
+
+// The first VOB of the title set a named pipe with no writer: opening it to
+// read waits for ever.
+void MakeVobAPipe(const std::string& videoTs) {
+  const std::string vob = videoTs + "/VTS_01_1.VOB";
+  stdfs::remove(vob);
+  ASSERT_EQ(mkfifo(vob.c_str(), 0644), 0) << vob;
+}
+
 const Spoilt kSpoilt[] = {
     {"an IFO cut short, and its backup too",
      [](const std::string& v) {
@@ -288,6 +325,9 @@ const Spoilt kSpoilt[] = {
     {"a missing VOB", [](const std::string& v) { stdfs::remove(v + "/VTS_01_1.VOB"); }, "a VOB is missing or cut short",
      true},
     {"an encrypted disc", Scramble, "no DVD decryption library (libdvdcss) is installed", true},
+    {"a program map naming cell 200 of a one-cell table", PointProgramPastItsCells,
+     "is damaged: its program chain 2 starts its program 1 at cell 200 of its 1 cell", false},
+    {"a VOB that is a pipe", MakeVobAPipe, "VTS_01_1.VOB is not a regular file", false},
 };
 
 TEST_F(DvdStandIns, SpoiltDiscsFailWithTheirReasonAndLeaveNothing) {

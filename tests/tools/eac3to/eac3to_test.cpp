@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Tracks, Eac3toDecodeTest, ::testing::ValuesIn(decodes),
 
 struct RefusalCase {
   const char* what;
-  std::vector<std::string> arguments;  // {noise} and {tone}: files of the test
+  std::vector<std::string> arguments;  // {noise}, {tone} and {random}: files of the test
   const char* error;
 };
 
@@ -142,6 +142,11 @@ const RefusalCase refusals[] = {
     {"an output that is not FLAC", {"{tone}", "audio1.wav"}, "only FLAC is written"},
     {"a missing input", {"{tone}.gone", "audio1.flac"}, "cannot read"},
     {"an unknown switch", {"{tone}", "audio1.flac", "-keepDialnorm"}, "unknown switch"},
+    {"random bytes named .ac3, surveyed", {"{random}.ac3"}, "cannot tell what"},
+    {"random bytes named .dts, surveyed", {"{random}.dts"}, "cannot tell what"},
+    {"random bytes named .thd, surveyed", {"{random}.thd"}, "cannot tell what"},
+    {"random bytes named .ac3, decoded", {"{random}.ac3", "audio1.flac"}, "cannot tell what"},
+    {"random bytes named .dts, demuxed", {"{random}.dts", "-demux"}, "cannot tell what"},
 };
 
 class Eac3toRefusalTest : public ::testing::TestWithParam<RefusalCase> {
@@ -153,10 +158,16 @@ TEST_P(Eac3toRefusalTest, WritesNothing) {
   const RefusalCase& c = GetParam();
   MakeNoise(folder_ / "noise.pcm");
   MakeTone(folder_ / "tone.ac3", 2, {"-c:a", "ac3"});
+  for (const char* extension : {".ac3", ".dts", ".thd"}) {
+    std::mt19937 random(7);
+    std::string bytes;
+    for (int i = 0; i < 65536; ++i) bytes += static_cast<char>(random());
+    std::ofstream(folder_ / "random" + extension, std::ios::binary) << bytes;
+  }
   std::vector<std::string> argv = {"/usr/bin/env", "-C", folder_.path(), Eac3to()};
   for (std::string a : c.arguments) {
     a = Substituted(Substituted(a, "{noise}", folder_ / "noise.pcm"), "{tone}", folder_ / "tone.ac3");
-    argv.push_back(a);
+    argv.push_back(Substituted(a, "{random}", folder_ / "random"));
   }
   const RunOutput run = RunProgram(argv);
   EXPECT_EQ(run.exit_code, 1);

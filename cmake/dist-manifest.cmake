@@ -1,0 +1,57 @@
+# cmake -DDIST=<program folder> -DMANIFEST=<file> -DMODE=write|check -P dist-manifest.cmake
+# The manifest of the laid-out program folder: one line an entry, in the
+# order of its path, with its kind and what it holds (a file's size and
+# SHA-256, a link's target; a folder only by its name). MODE=write writes it
+# after the build lays the folder out; MODE=check compares the folder with
+# it and fails, naming each entry that was added, removed or changed, so that
+# a test that wrote into the program folder does not go unseen.
+cmake_minimum_required(VERSION 3.16)
+if(NOT DIST OR NOT MANIFEST OR NOT MODE MATCHES "^(write|check)$")
+  message(FATAL_ERROR "usage: cmake -DDIST=<folder> -DMANIFEST=<file> -DMODE=write|check -P dist-manifest.cmake")
+endif()
+
+file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${DIST} ${DIST}/*)
+list(SORT entries)
+set(lines "")
+foreach(entry IN LISTS entries)
+  set(path ${DIST}/${entry})
+  if(IS_SYMLINK ${path})
+    file(READ_SYMLINK ${path} target)
+    set(line "link ${entry} -> ${target}")
+  elseif(IS_DIRECTORY ${path})
+    set(line "folder ${entry}")
+  else()
+    file(SIZE ${path} size)
+    file(SHA256 ${path} hash)
+    set(line "file ${entry} ${size} ${hash}")
+  endif()
+  string(APPEND lines "${line}\n")
+endforeach()
+
+if(MODE STREQUAL "write")
+  file(WRITE ${MANIFEST} "${lines}")
+  return()
+endif()
+
+if(NOT EXISTS ${MANIFEST})
+  message(FATAL_ERROR "no manifest of the program folder: ${MANIFEST} (the build writes it)")
+endif()
+file(READ ${MANIFEST} built)
+if(built STREQUAL lines)
+  message(STATUS "the program folder is as the build laid it out: ${DIST}")
+  return()
+endif()
+string(REPLACE "\n" ";" built_lines "${built}")
+string(REPLACE "\n" ";" now_lines "${lines}")
+set(report "")
+foreach(line IN LISTS built_lines)
+  if(line AND NOT line IN_LIST now_lines)
+    string(APPEND report "  gone or changed: ${line}\n")
+  endif()
+endforeach()
+foreach(line IN LISTS now_lines)
+  if(line AND NOT line IN_LIST built_lines)
+    string(APPEND report "  new or changed:  ${line}\n")
+  endif()
+endforeach()
+message(FATAL_ERROR "the program folder was changed since the build laid it out (${DIST}):\n${report}")
