@@ -4,14 +4,14 @@
 # Run by hand after a build:
 #   cmake --build <build> --target bench_size_targets
 # or directly:
-#   bench/size_targets_bench.sh <build>/dist [<job writer> [seconds [pairs [targets [size]]]]]
+#   bench/size_targets_bench.sh <build>/dist [<job writer> [seconds [pairs [targets [size [choices]]]]]]
 #
 # A natural-looking 720p clip (bench_common.sh, 150 s unless told) is encoded
 # by whole default jobs of the program, each with a typed size: the four
 # targets 2, 5, 10 and 20 MB for each codec in each container ("pairs",
 # CODEC:CONTAINER words; X264 in MKV, MP4 and M2TS, XviD and DivX with their
 # two-pass profile in MKV, MP4 and AVI unless told; a bare container means
-# X264). The first track's audio quality is 0.1 (its slider at 2), so that
+# X264; "choices", more window choices for every job, e.g. "Width=640"). The first track's audio quality is 0.1 (its slider at 2), so that
 # 2 MB leaves the picture some bits. For each job it prints the movie's size against its
 # target, and where the difference comes from:
 #   - the duration rule: the bitrate is spread over the whole seconds of the
@@ -37,6 +37,7 @@ seconds=${3:-150}
 pairs=${4:-X264:MKV X264:MP4 X264:M2TS XviD:MKV XviD:MP4 XviD:AVI DivX:MKV DivX:MP4 DivX:AVI}
 targets=${5:-2 5 10 20}
 size=${6:-1280x720}
+read -r -a more_choices <<< "${7:-}"
 
 echo "Making the source ($seconds s of natural-looking motion, $size) ..."
 make_natural_motion "$work/source.mp4" "$seconds" "$size"
@@ -90,7 +91,7 @@ declare -A extension=([MKV]=mkv [MP4]=mp4 [M2TS]=m2ts [AVI]=avi)
 table=()
 for pair in $pairs; do
   [[ $pair == *:* ]] && codec=${pair%%:*} container=${pair#*:} || codec=X264 container=$pair
-  choices=("Container=$container" "Audio Bit 1=2")
+  choices=("Container=$container" "Audio Bit 1=2" "${more_choices[@]}")
   [[ $codec != X264 ]] && choices+=("Set encoding mode=$codec" "Encoding Profiles=2_Pass_Balanced.xml")
   for mb in $targets; do
     out="$work/out-$codec-$container-$mb"
