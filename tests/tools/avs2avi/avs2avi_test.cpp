@@ -1,5 +1,6 @@
 // The avs2avi stand-in run as the DivX passes run it: a script, an AVI and
-// the codec state written as the program writes it; the AVI read back.
+// the codec state written as the program writes it; the AVI read back, its
+// bitrate beside libxvid's on the same frames.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // The xvid_encraw stand-in run as the program runs it: a script of a
 // generated picture (-type 2), each rate control, the outputs, matrices,
-// zones and B-frames, read back by ffprobe and ffmpeg; a failed encode leaves
-// nothing.
+// zones and B-frames, read back by ffprobe and ffmpeg; the two passes' bitrate
+// on an ordinary clip beside libxvid's; a failed encode leaves nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -117,7 +117,8 @@ TEST_F(XvidEncrawTest, TwoPassesMeetTheirBitrate) {
       reference[c.kbps] =
           ReferenceTwoPassShare(ordinary(), ordinarySeconds, c.kbps, "libxvid", libxvidAsStandIn(), dir_);
     const std::string rate = std::to_string(c.kbps);
-    ASSERT_EQ(Encode({"-pass1", "-bitrate", rate, "-turbo", c.packing, "-o", At("first.m4v")}, "ordinary.avs").exitCode, 0);
+    ASSERT_EQ(Encode({"-pass1", "-bitrate", rate, "-turbo", c.packing, "-o", At("first.m4v")}, "ordinary.avs").exitCode,
+              0);
     EXPECT_TRUE(stdfs::exists(At("xvid2pass.stats"))) << "the statistics lie in the working folder";
     const FolderRun second =
         Encode({"-pass2", "-bitrate", rate, c.packing, c.option, At(c.name)}, "ordinary.avs");
