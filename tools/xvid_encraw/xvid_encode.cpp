@@ -220,8 +220,9 @@ bool Encode(const Settings& s, const OutputTag& tag, std::string& error) {
     pass2.max_overflow_degradation = s.overflowDegrade;
     pass2.kfreduction = s.keyframeReduction;
     pass2.kfthreshold = s.keyframeThreshold;
-    // What the container adds to each frame: the encode aims at the stream the muxer writes.
-    pass2.container_frame_overhead = s.outputKind == OutputKind::Avi ? 24 : s.outputKind == OutputKind::Mkv ? 8 : 0;
+    // The bitrate is the stream's own: what the container adds to each frame
+    // was set aside before the rate was given, so none is reserved here.
+    pass2.container_frame_overhead = 0;
     pass2.vbv_size = s.vbvSize;
     pass2.vbv_initial = s.vbvSize * 3 / 4;
     pass2.vbv_maxrate = s.vbvMax;

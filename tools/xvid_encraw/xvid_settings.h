@@ -46,7 +46,9 @@ struct Settings {
   int bquantRatio = 150;
   int bquantOffset = 100;
   int keyframeBoost = 10, keyframeThreshold = 1, keyframeReduction = 20;
-  int overflowStrength = 5, overflowImprove = 5, overflowDegrade = 5;
+  // The payback of the second pass's overflow: 0 leaves libxvidcore's own
+  // (10, 10 and 10 per cent), with which its two passes reach their bitrate.
+  int overflowStrength = 0, overflowImprove = 0, overflowDegrade = 0;
   int curveHigh = 0, curveLow = 0;
   int reactionDelay = 16, averagingPeriod = 100;
   int frameDropRatio = 0;

@@ -2,10 +2,12 @@
 // raw H.264 that two passes leave.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "divx264_options.h"
 #include "tools/encoders/encoder_test_support.h"
+#include "tools/encoders/two_pass_reference.h"
 
 namespace tolvana {
 namespace {
@@ -63,24 +65,32 @@ TEST(Divx264Test, ArgumentsForX264) {
   }
 }
 
+// Two passes of a script of an ordinary clip: raw H.264 of every frame at the
+// bitrate asked, within what x264 itself reaches through ffmpeg on the same
+// frames with the same settings.
 TEST(Divx264Test, TwoPassesOfAScript) {
+  constexpr int seconds = 15;
   testing::TempFolder folder;
   const std::string dir = folder.path() + "/";
-  testing::MakeVideo(dir + "source.mp4", "320x240", 100);
+  testing::MakeOrdinaryVideo(dir + "source.mp4", "320x240", seconds);
   testing::WriteScript(dir + "movie.avs", {"FFVideoSource(\"" + dir + "source.mp4\")"});
   const std::string program = testing::DistPath("exe/encoder/DivX264.exe");
   for (const char* pass : {"1", "2"}) {
     const testing::FolderRun run = testing::RunInFolder(
-        {program, "-threads", "2", "-br", "400", "-aqo", "1", "-I", "2", "-ref", "2", "-bf", "2", "-npass", pass, "-i",
+        {program, "-threads", "2", "-br", "300", "-aqo", "1", "-I", "2", "-ref", "2", "-bf", "2", "-npass", pass, "-i",
          dir + "movie.avs", "-o", dir + "movie.264"},
         dir);
     ASSERT_EQ(run.exitCode, 0) << run.err;
   }
   EXPECT_TRUE(stdfs::exists(dir + "divx264.stats"));
   EXPECT_EQ(testing::Probe(dir + "movie.264", "codec_name"), "h264");
-  EXPECT_EQ(testing::Probe(dir + "movie.264", "nb_read_frames"), "100");
-  const double kbps = static_cast<double>(stdfs::file_size(dir + "movie.264")) * 8 / 1000 / 4.0;
-  EXPECT_NEAR(kbps, 400, 400 * 0.05);
+  EXPECT_EQ(testing::Probe(dir + "movie.264", "nb_read_frames"), std::to_string(seconds * 25));
+  const double reference = testing::ReferenceTwoPassShare(
+      dir + "source.mp4", seconds, 300, "libx264",
+      {"-threads", "2", "-aq-mode", "1", "-g", "50", "-refs", "2", "-bf", "2", "-b-pyramid", "none"}, folder.path());
+  const double share = testing::ShareOfBitrate(testing::VideoStreamBytes(dir + "movie.264"), seconds, 300);
+  EXPECT_LE(std::fabs(share - 1), std::fabs(reference - 1) + testing::driverSlack)
+      << "the stream has " << share << " of the bitrate, x264 " << reference;
   const testing::FolderRun broken = testing::RunInFolder(
       {program, "-br", "400", "-i", dir + "missing.avs", "-o", dir + "broken.264"}, dir);
   EXPECT_NE(broken.exitCode, 0);

@@ -1,7 +1,7 @@
 // The xvid_encraw stand-in run as the program runs it: a script of a
 // generated picture (-type 2), each rate control, the outputs, matrices,
-// zones and B-frames, read back by ffprobe and ffmpeg; a failed encode leaves
-// nothing.
+// zones and B-frames, read back by ffprobe and ffmpeg; the two passes' bitrate
+// on an ordinary clip beside libxvid's; a failed encode leaves nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tools/encoders/encoder_test_support.h"
+#include "tools/encoders/two_pass_reference.h"
 
 namespace tolvana::testing {
 namespace {
@@ -18,13 +19,24 @@ namespace {
 namespace stdfs = std::filesystem;
 
 constexpr int frames = 100;
+constexpr int ordinarySeconds = 15;
+
+// ffmpeg's libxvid set as the stand-in encodes by default: two B-frames at
+// 1.5 times their references' quantizer plus 1, a key frame at most every
+// 300 frames, trellis, rate-distortion mode decision, the finest motion search.
+std::vector<std::string> libxvidAsStandIn() {
+  return {"-bf", "2", "-b_qfactor", "1.5", "-b_qoffset", "1", "-g", "300", "-trellis", "1", "-mbd", "rd",
+          "-me_quality", "6", "-threads", "1"};
+}
 
 class XvidEncrawTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     shared_ = new TempFolder();
     MakeVideo(shared_->path() + "/source.mp4", "320x240", frames);
+    MakeOrdinaryVideo(ordinary(), "320x240", ordinarySeconds);
   }
+  static std::string ordinary() { return shared_->path() + "/ordinary.mp4"; }
   static void TearDownTestSuite() {
     delete shared_;
     shared_ = nullptr;
@@ -32,11 +44,13 @@ class XvidEncrawTest : public ::testing::Test {
   void SetUp() override {
     dir_ = folder_.path();
     WriteScript(dir_ + "/movie.avs", {"FFVideoSource(\"" + shared_->path() + "/source.mp4\")"});
+    WriteScript(dir_ + "/ordinary.avs", {"FFVideoSource(\"" + ordinary() + "\")"});
   }
-  // Runs the stand-in in the folder with the line's words and the script's input.
-  FolderRun Encode(std::vector<std::string> words) {
+  // Runs the stand-in in the folder with the line's words and the script's
+  // input (movie.avs, the generated picture, unless told).
+  FolderRun Encode(std::vector<std::string> words, const std::string& script = "movie.avs") {
     words.insert(words.begin(), DistPath("exe/encoder/xvid_encraw.exe"));
-    words.insert(words.end() - 2, {"-i", dir_ + "/movie.avs", "-type", "2"});
+    words.insert(words.end() - 2, {"-i", dir_ + "/" + script, "-type", "2"});
     return RunInFolder(words, dir_);
   }
   std::string At(const std::string& name) const { return dir_ + "/" + name; }
@@ -81,18 +95,37 @@ TEST_F(XvidEncrawTest, OutputsOfEachSwitch) {
       EXPECT_NEAR(std::atof(duration.out.c_str()), frames / 25.0, 0.05);
     }
   }
-  EXPECT_EQ(FileNamesIn(dir_).size(), 4u) << "a part file was left beside the script and the three outputs";
+  EXPECT_EQ(FileNamesIn(dir_).size(), 5u) << "a part file was left beside the two scripts and the three outputs";
 }
 
+// The two passes reach their bitrate as libxvidcore itself does through
+// ffmpeg on the same frames with the same frame types and tools, in each
+// output; the stream's bitrate is the one asked (the container's bytes come
+// on top of it).
 TEST_F(XvidEncrawTest, TwoPassesMeetTheirBitrate) {
-  for (const char* packed : {"-nopacked", "-packed"}) {
-    SCOPED_TRACE(packed);
-    ASSERT_EQ(Encode({"-pass1", "-bitrate", "500", "-turbo", packed, "-mkv", At("movie.mkv")}).exitCode, 0);
+  const struct {
+    const char* option;
+    const char* name;
+    const char* packing;
+    int kbps;
+  } cases[] = {{"-o", "movie.m4v", "-nopacked", 250}, {"-mkv", "movie.mkv", "-packed", 250},
+               {"-avi", "movie.avi", "-nopacked", 500}};
+  std::map<int, double> reference;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " at " + std::to_string(c.kbps) + " kbit/s");
+    if (!reference.count(c.kbps))
+      reference[c.kbps] =
+          ReferenceTwoPassShare(ordinary(), ordinarySeconds, c.kbps, "libxvid", libxvidAsStandIn(), dir_);
+    const std::string rate = std::to_string(c.kbps);
+    ASSERT_EQ(Encode({"-pass1", "-bitrate", rate, "-turbo", c.packing, "-o", At("first.m4v")}, "ordinary.avs").exitCode,
+              0);
     EXPECT_TRUE(stdfs::exists(At("xvid2pass.stats"))) << "the statistics lie in the working folder";
-    const FolderRun second = Encode({"-pass2", "-bitrate", "500", packed, "-o", At("movie.m4v")});
+    const FolderRun second =
+        Encode({"-pass2", "-bitrate", rate, c.packing, c.option, At(c.name)}, "ordinary.avs");
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    const double kbps = static_cast<double>(stdfs::file_size(At("movie.m4v"))) * 8 / 1000 / (frames / 25.0);
-    EXPECT_NEAR(kbps, 500, 500 * 0.03);
+    const double share = ShareOfBitrate(VideoStreamBytes(At(c.name)), ordinarySeconds, c.kbps);
+    EXPECT_LE(std::fabs(share - 1), std::fabs(reference[c.kbps] - 1) + driverSlack)
+        << "the stream has " << share << " of the bitrate, libxvid " << reference[c.kbps];
   }
   // A second pass without a first pass's statistics is refused.
   stdfs::remove(At("xvid2pass.stats"));
