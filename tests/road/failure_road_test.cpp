@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The AVI's PCM sound, 1.9 MB, copied: nothing of the 1 MB is left for the picture.
         FailureCase{"a size that leaves XviD no bitrate",
                     "movie.avi",
-                    false,
+                    Spoil::None,
                     {"Set encoding mode=XviD", "Audio Codec 1=Copy Original"},
                     "",
                     "",
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "the video ("}},
         FailureCase{"a size that leaves an ffmpeg format no bitrate",
                     "movie.avi",
-                    false,
+                    Spoil::None,
                     {"FFmpeg Encoding=flv", "Audio Codec 1=Copy Original"},
                     "",
                     "",
