@@ -28,14 +28,25 @@ std::vector<std::string> FfmpegStart() { return {kFfmpeg, "-nostdin", "-hide_ban
 
 std::string FfmpegFile(const std::string& path) { return "file:" + std::filesystem::absolute(path).string(); }
 
-std::vector<std::string> RawH264Input(const std::string& fps) {
+namespace {
+
+// A frame rate as ffmpeg's input rate, the NTSC rates as their exact ratios.
+std::string InputRate(const std::string& fps) {
   static const std::pair<const char*, const char*> ntsc[] = {{"23.976", "24000/1001"}, {"23.97", "24000/1001"},
                                                              {"29.97", "30000/1001"},  {"29.970", "30000/1001"},
                                                              {"59.94", "60000/1001"},  {"59.940", "60000/1001"}};
   std::string rate = fps.empty() ? "25" : fps;
   for (const auto& [text, ratio] : ntsc)
     if (rate == text) rate = ratio;
-  return {"-r", rate, "-f", "h264"};
+  return rate;
+}
+
+}  // namespace
+
+std::vector<std::string> RawH264Input(const std::string& fps) { return {"-r", InputRate(fps), "-f", "h264"}; }
+
+std::vector<std::string> RawMpeg2Input(const std::string& fps) {
+  return {"-fflags", "+genpts", "-r", InputRate(fps), "-f", "mpegvideo"};
 }
 
 bool RunTool(const std::vector<std::string>& argv, std::string& error) {

@@ -16,6 +16,9 @@ std::string FfmpegFile(const std::string& path);
 // the rate read as ffmpeg's input rate, the NTSC rates as their exact ratios,
 // since the rate of the stream's own timing information would win otherwise.
 std::vector<std::string> RawH264Input(const std::string& fps);
+// Likewise for a raw MPEG-2 video stream, whose pictures come in coded order:
+// their presentation times are made from the order and the rate.
+std::vector<std::string> RawMpeg2Input(const std::string& fps);
 
 // Runs argv (argv[0] a path) with this process's standard handles: true when
 // it ended with exit code 0, otherwise false with a message in `error`.

@@ -114,7 +114,14 @@ void MuxFinalOutput() {
   const MuxPieces pieces = GatherMuxPieces();
   const std::string encoder = gui::GetText(GadgetEncoder);
   const std::string name = gui::GetText(GadgetOutputName);
-  if (encoder == "X264" || encoder == "DivXH264") {
+  // HCenc's MPEG-2 stream goes where a muxer takes it: into MKV and M2TS.
+  const std::string container = gui::GetText(GadgetContainer);
+  if (encoder == "HCenc" && container != "MKV" && container != "M2TS") {
+    LogAndFailRunningJob("no muxer of the " + container + " container takes HCenc's MPEG-2 stream " + workDir +
+                         videoStreamFile + " (MKV and M2TS do)");
+    return;
+  }
+  if (encoder == "X264" || encoder == "DivXH264" || encoder == "HCenc") {
     if (gui::GetText(GadgetContainer) == "M2TS") MuxWithTsMuxer();
     if (gui::GetText(GadgetContainer) == "MKV") {
       const std::string keepAspect =
