@@ -14,6 +14,7 @@
 #include "job/mux/mux_avi_scripts.h"
 #include "job/mux/mux_final_output.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "job/job_test_window.h"
 #include "mux_test_window.h"
 #include "platform/files/files.h"
@@ -133,8 +134,11 @@ class AviMuxTest : public MuxTest {
     Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4", "-c:v", "libxvid", "-q:v", "4", "-g",
             "25", work + "movie.avi"});
     Ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=4:sample_rate=48000", "-ac", "2", "-c:a", "libmp3lame", "-q:a", "4",
-            work + "audio.mp3"});
+            work + "audio1.mp3"});
     Ffmpeg({"-f", "lavfi", "-i", "sine=f=660:d=4:sample_rate=48000", "-ac", "2", "-c:a", "ac3", work + "audio2.ac3"});
+    // The names the audio stages leave, as they leave them.
+    audioOutput1 = "audio1.mp3";
+    audioOutput2 = "audio2.ac3";
   }
 
   std::vector<std::string> OutputNames() const {
@@ -243,7 +247,7 @@ class AviSyncTest : public AviMuxTest {
  protected:
   void SetUp() override {
     AviMuxTest::SetUp();
-    DeleteFile(work + "audio.mp3");
+    DeleteFile(work + "audio1.mp3");
     DeleteFile(work + "audio2.ac3");
     MakeSyncSource(work + "movie.avi", pattern, {}, {"-c:v", "libxvid", "-q:v", "4"});
   }
@@ -263,8 +267,8 @@ class AviSyncTest : public AviMuxTest {
 };
 
 TEST_F(AviSyncTest, AviMuxGuiKeepsMp3AndAc3OnThePicture) {
-  Tone("audio.mp3", {}, "libmp3lame");
-  Tone("audio.ac3", {.frequency = 660}, "ac3");
+  Tone("audio1.mp3", {}, "libmp3lame");
+  Tone("audio2.ac3", {.frequency = 660}, "ac3");
   MuxFinalOutput();
   ASSERT_TRUE(FileExists(output + "movie.avi")) << ReadFileBytes(output + "movie.log");
   EXPECT_EQ((std::vector<std::string>{"mpeg4", "mp3", "ac3"}), StreamValues(output + "movie.avi", "codec_name"));
@@ -304,7 +308,7 @@ TEST_F(AviMuxTest, FfmpegJoinsEveryAudioFileAndKeepsATakenName) {
   gui::SetText(GadgetMuxTool, "FFmpeg");
   const std::string movie = MuxBesideATakenName("[0-9]{10}_movie\\.avi");
   EXPECT_EQ(std::vector<std::string>{"\"" + beSweetDir + "ffmpeg.exe\" -i \"" + work +
-                                     "movie.avi\" -vcodec copy  -i \"" + work + "audio.mp3\" -acodec copy  -i \"" +
+                                     "movie.avi\" -vcodec copy  -i \"" + work + "audio1.mp3\" -acodec copy  -i \"" +
                                      work + "audio2.ac3\" -acodec copy  \"" + output + movie + "\""},
             ReadTextLines(work + "ffmpegmux.bat"));
   EXPECT_EQ(output + movie, muxedMoviePath);
@@ -312,12 +316,13 @@ TEST_F(AviMuxTest, FfmpegJoinsEveryAudioFileAndKeepsATakenName) {
 
 TEST_F(AviMuxTest, DivxMuxJoinsTheTracksIntoADivxFile) {
   gui::SetText(GadgetMuxTool, "DivXMuxer");
-  WriteFileBytes(work + "audio2.mp3", "");  // an empty track is not given
+  // A file of another job's name is no track of this one.
+  std::filesystem::copy_file(work + "audio1.mp3", work + "audio.mp3");
   MuxFinalOutput();
   ASSERT_EQ(std::vector<std::string>{"movie.divx"}, OutputNames());
   ExpectXvidMp3Ac3(output + "movie.divx");
   EXPECT_EQ(std::vector<std::string>{"\"" + matroskaDir + "DivXMux.exe\" -o \"" + work + "movie_full.divx\" -v \"" +
-                                     work + "movie.avi\" -a \"" + work + "audio.mp3\" -a \"" + work + "audio2.ac3\" "},
+                                     work + "movie.avi\" -a \"" + work + "audio1.mp3\" -a \"" + work + "audio2.ac3\" "},
             ReadTextLines(work + "muxing.bat"));
   const auto log = LogMessages();
   EXPECT_EQ("Using DivXMux for Muxing!", log.front());
