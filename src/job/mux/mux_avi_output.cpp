@@ -56,7 +56,8 @@ void EditAviMuxConfig() {
 void MuxWithAviMuxGui() {
   EditAviMuxConfig();
   const std::string name = gui::GetText(GadgetOutputName);
-  if (gui::GetText(GadgetAudioTrack1) == "NONE") {
+  // An AVI encode without sound is the movie already; another video stream is muxed alone.
+  if (gui::GetText(GadgetAudioTrack1) == "NONE" && EqualsIgnoringCase(ExtensionOfPath(videoStreamFile), "avi")) {
     if (PrepareOnly())
       MoveToOutputFolder(workDir + "movie.avi", name + ".avi");
     else if (MuxedMovieThere(workDir + "movie.avi"))

@@ -95,8 +95,18 @@ std::vector<std::string> StreamValues(const std::string& file, const std::string
   std::string text;
   Run("/usr/bin/ffprobe", {"-v", "error", "-show_entries", entry.find('=') == std::string::npos ? "stream=" + entry : entry, "-of", "csv=p=0", file}, &text);
   std::vector<std::string> values;
-  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-    values.push_back(text.substr(at, end - at));
+  bool sideData = false;
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    // A stream with side data ends its line with a comma, and that section adds an empty line.
+    std::string value = text.substr(at, end - at);
+    if (sideData && value.empty()) {
+      sideData = false;
+      continue;
+    }
+    sideData = !value.empty() && value.back() == ',';
+    while (!value.empty() && value.back() == ',') value.pop_back();
+    values.push_back(value);
+  }
   return values;
 }
 
@@ -327,6 +337,31 @@ TEST_F(AviMuxTest, DivxMuxJoinsTheTracksIntoADivxFile) {
   const auto log = LogMessages();
   EXPECT_EQ("Using DivXMux for Muxing!", log.front());
   EXPECT_EQ("Final Muxed size:        " + std::to_string(FileSize(output + "movie.divx")) + " bytes", log.back());
+}
+
+// HCenc's MPEG-2 stream, in coded order with B-frames and without times:
+// AVI-Mux GUI and DivXMux join it with the tracks, every picture at its time.
+TEST_F(AviMuxTest, AviMuxGuiAndDivxMuxTakeHcencsStream) {
+  Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25,noise=alls=10:allf=t", "-t", "4", "-c:v", "mpeg2video",
+          "-bf", "2", "-g", "12", "-b:v", "1500k", "-f", "mpeg2video", work + "movie.m2v"});
+  gui::SetText(GadgetEncoder, "HCenc");
+  for (const char* tool : {"AviMux_Gui", "DivXMuxer"}) {
+    SCOPED_TRACE(tool);
+    gui::SetText(GadgetMuxTool, tool);
+    MuxFinalOutput();
+    const std::string movie = output + (std::string(tool) == "DivXMuxer" ? "movie.divx" : "movie.avi");
+    ASSERT_TRUE(FileExists(movie)) << ReadFileBytes(output + "movie.log");
+    EXPECT_EQ((std::vector<std::string>{"mpeg2video", "mp3", "ac3"}), StreamValues(movie, "codec_name"));
+    EXPECT_NEAR(4.0, Duration(movie), 0.0401);
+    std::string frames;
+    testing::Run("/usr/bin/ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                             "stream=nb_read_frames", "-of", "csv=p=0", movie},
+        &frames);
+    EXPECT_EQ(100, std::atoi(frames.c_str()));
+    std::string errors;
+    EXPECT_TRUE(testing::Run("/bin/sh", {"-c", "/usr/bin/ffmpeg -nostdin -v error -i \"$0\" -f null - 2>&1", movie}, &errors));
+    EXPECT_EQ("", errors) << "a full decode without an error line";
+  }
 }
 
 // A VobSub of one subpicture shown from 1 s to 3 s: a 16x2 box of colour 1

@@ -209,21 +209,21 @@ TEST_F(PreparedMuxTest, M2tsWithAFrameRateChangeUsesTheNewRate) {
 }
 
 // HCenc's MPEG-2 stream: mkvmerge takes it into MKV, tsMuxeR as an MPEG-2
-// track into M2TS; no muxer of the other containers takes it, and the mux
-// says so instead of leaving no movie unsaid.
+// track into M2TS; neither MP4's muxer nor VirtualDubMod takes it, and the
+// mux fails saying so instead of leaving no movie unsaid.
 TEST_F(PreparedMuxTest, HcencStreamInEachContainer) {
   WriteFileBytes(work + "movie.m2v", "video");
   audioOutput1 = "audio1.ac3";
   struct Case {
     const char* container;
     const char* written;  // a line of muxing.bat or m2ts.meta ("" none)
-    const char* file;
+    const char* file;  // the file written, or the reason of the refusal
   };
   const Case cases[] = {
       {"MKV", "--aspect-ratio -1:1.777778 \"{work}movie.m2v\" --language -1:und", "muxing.bat"},
       {"M2TS", "V_MPEG-2, \"{work}movie.m2v\", fps=25\r\nA_AC3, \"{work}audio1.ac3\"", "m2ts.meta"},
-      {"MP4", "", ""},
-      {"AVI", "", ""},
+      {"MP4", "", "no muxer of the MP4 container takes HCenc's MPEG-2 stream {work}movie.m2v (MKV, M2TS and AVI do)"},
+      {"AVI", "", "the AVI muxer VirtualDubMod does not take HCenc's MPEG-2 stream {work}movie.m2v (AviMux_Gui and DivXMuxer do)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.container);
@@ -232,19 +232,23 @@ TEST_F(PreparedMuxTest, HcencStreamInEachContainer) {
     DeleteFile(work + "m2ts.meta");
     gui::SetText(GadgetContainer, c.container);
     gui::SetText(GadgetEncoder, "HCenc");
+    gui::SetText(GadgetMuxTool, "VirtualDubMod");
     ASSERT_EQ("HCenc", gui::GetText(GadgetEncoder));
     MuxFinalOutput();
+    const auto withWork = [&](std::string text) {
+      for (std::size_t at; (at = text.find("{work}")) != std::string::npos;) text.replace(at, 6, work);
+      return text;
+    };
     if (*c.written) {
       EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText();
-      std::string written = c.written;
-      for (std::size_t at; (at = written.find("{work}")) != std::string::npos;) written.replace(at, 6, work);
-      EXPECT_NE(std::string::npos, ReadFileBytes(work + c.file).find(written)) << ReadFileBytes(work + c.file);
+      EXPECT_NE(std::string::npos, ReadFileBytes(work + c.file).find(withWork(c.written))) << ReadFileBytes(work + c.file);
     } else {
       EXPECT_TRUE(RunningJobFailed());
-      EXPECT_EQ("no muxer of the " + std::string(c.container) + " container takes HCenc's MPEG-2 stream " + work +
-                    "movie.m2v (MKV and M2TS do)",
-                RunningJobFailureText().substr(RunningJobFailureText().find("no muxer")));
+      const std::string reason = withWork(c.file);
+      const std::string failure = RunningJobFailureText();
+      EXPECT_EQ(reason, failure.substr(failure.size() - std::min(failure.size(), reason.size())));
       EXPECT_FALSE(FileExists(work + "muxing.bat"));
+      EXPECT_FALSE(FileExists(work + "VirtualDubMod.vcf"));
     }
     ExpectNothingMuxed();
   }
