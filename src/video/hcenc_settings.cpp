@@ -169,7 +169,6 @@ void RunHcencEncode() {
 
 void RunHcencSample() {
   DeleteFile(workDir + "resmovie.m2v");
-  encodedVideoFile = "resmovie.m2v";
   encodedSizeBytes = EncodeWithHcenc("resmovie.avs", "resmovie.m2v");
   LogLine("Finished AutoResize HCenc");
 }

@@ -187,7 +187,6 @@ TEST_F(HcencTest, AutoResizeSampleOfTheSampleScript) {
   const std::string sample = workDir + "resmovie.m2v";
   ASSERT_TRUE(stdfs::exists(sample)) << Log();
   EXPECT_EQ(encodedSizeBytes, static_cast<std::int64_t>(stdfs::file_size(sample)));
-  EXPECT_EQ(encodedVideoFile, "resmovie.m2v");
   EXPECT_EQ(testing::Probe(sample, "codec_name"), "mpeg2video");
   EXPECT_FALSE(stdfs::exists(workDir + "movie.m2v")) << "the movie's stream is not the sample's";
 

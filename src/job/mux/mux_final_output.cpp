@@ -113,7 +113,8 @@ void MuxWithTsMuxer() {
 std::string Mpeg2StreamRefusal(const std::string& container) {
   if (container == "MKV" || container == "M2TS") return "";
   const std::string stream = "HCenc's MPEG-2 stream " + workDir + videoStreamFile;
-  if (container != "AVI") return "no muxer of the " + container + " container takes " + stream + " (MKV, M2TS and AVI do)";
+  if (container != "AVI")
+    return "no muxer of the " + container + " container takes " + stream + " (MKV, M2TS and AVI do)";
   const std::string tool = gui::GetText(GadgetMuxTool);
   if (tool == "AviMux_Gui" || tool == "DivXMuxer") return "";
   return "the AVI muxer " + tool + " does not take " + stream + " (AviMux_Gui and DivXMuxer do)";
