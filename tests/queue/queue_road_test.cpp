@@ -3,11 +3,11 @@
 // is cancelled by a kill of its process (the ten-job queue is the long
 // test's); queue.bat run by the batch runner from a shell; and an
 // audio-only job whose name is taken.
-#include "queue/queue_road_fixture.h"
-
 #include <filesystem>
 #include <fstream>
 #include <regex>
+
+#include "queue/queue_road_fixture.h"
 
 namespace tolvana::testing {
 namespace {

@@ -31,8 +31,8 @@ struct SideRoadCase {
   Source kind;
   const char* source;  // its file name; its extension chooses the container or the audio codec
   std::vector<std::string> choices;
-  const char* movie;    // the result in the output folder
-  const char* streams;  // ffprobe's codec names of its streams, in order
+  const char* movie;                // the result in the output folder
+  const char* streams;              // ffprobe's codec names of its streams, in order
   std::vector<std::string> logged;  // lines the job log must hold
 };
 
@@ -42,7 +42,8 @@ void MakeSideSource(const std::string& path, Source kind) {
   std::vector<std::string> args;
   if (kind != Source::ToneAlone)
     args.insert(args.end(), {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25,noise=alls=10:allf=t+u"});
-  if (kind != Source::PictureAlone) args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"});
+  if (kind != Source::PictureAlone)
+    args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"});
   args.insert(args.end(), {"-t", std::to_string(sourceSeconds), "-ac", "2"});
   if (kind != Source::ToneAlone) args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20"});
   if (kind != Source::PictureAlone) args.insert(args.end(), {"-c:a", "ac3", "-b:a", "192k"});
@@ -72,7 +73,8 @@ TEST_P(SideRoadTest, EndsWithTheMovieOfTheChosenStreams) {
   const std::string movie = Out() + "/" + c.movie;
   ASSERT_TRUE(stdfs::exists(movie)) << log;
   EXPECT_EQ(testing::StreamCodecs(movie), c.streams);
-  const testing::RunOutput decoded = testing::RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", movie, "-f", "null", "-"});
+  const testing::RunOutput decoded =
+      testing::RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", movie, "-f", "null", "-"});
   EXPECT_EQ(decoded.exit_code, 0);
   EXPECT_EQ(decoded.err, "") << "a full decode without an error line";
   EXPECT_NEAR(testing::DurationSeconds(movie), sourceSeconds, 0.3);
@@ -80,42 +82,43 @@ TEST_P(SideRoadTest, EndsWithTheMovieOfTheChosenStreams) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, SideRoadTest,
-    ::testing::Values(
-        SideRoadCase{"HCenc in MKV, its width chosen by AutoResize on HCenc's sample",
-                     Source::PictureAndTone,
-                     "movie.mkv",
-                     {"Shortcut=Ctrl+F10", "Set encoding mode=HCenc"},
-                     "movie.mkv",
-                     "mpeg2video aac",
-                     {"Selected Encoder:        HCenc", "Finished AutoResize HCenc", "Movie Width suggested:   "}},
-        SideRoadCase{"HCenc in M2TS, width 480",
-                     Source::PictureAndTone,
-                     "movie.mkv",
-                     {"Container=M2TS", "Shortcut=Ctrl+F10", "Set encoding mode=HCenc", "Width=480"},
-                     "movie.m2ts",
-                     "mpeg2video aac",
-                     {"Selected Encoder:        HCenc"}},
-        SideRoadCase{"WMV of a source without sound, through its filters",
-                     Source::PictureAlone,
-                     "silent.mkv",
-                     {"Container=WMV", "Set encoding mode=WMV", "Width=480"},
-                     "silent.wmv",
-                     "wmv2",
-                     {"HasAudio(audio) ? AudioDub(audio,last) : last"}},
-        SideRoadCase{"an AC3 file copied as it is",
-                     Source::ToneAlone,
-                     "sound.ac3",
-                     {"Audio Codec 1=Copy Original"},
-                     "sound.ac3",
-                     "ac3",
-                     {"Final audio file:        "}},
-        SideRoadCase{"an AC3 file whose name carries its delay, as mono MP3",
-                     Source::ToneAlone,
-                     "vbr delay 120ms.ac3",
-                     {"Audio Codec 1=Lame", "Audio Channel 1=Mono"},
-                     "vbr delay 120ms.mp3",
-                     "mp3",
-                     {"Applying DelayAudio of 120 to audio file: ", " DelayAudio(0.1200)\r\n", " ConvertToMono()\r\n"}}));
+    ::testing::Values(SideRoadCase{"HCenc in MKV, its width chosen by AutoResize on HCenc's sample",
+                                   Source::PictureAndTone,
+                                   "movie.mkv",
+                                   {"Shortcut=Ctrl+F10", "Set encoding mode=HCenc"},
+                                   "movie.mkv",
+                                   "mpeg2video aac",
+                                   {"Selected Encoder:        HCenc", "Finished AutoResize HCenc",
+                                    "Movie Width suggested:   "}},
+                      SideRoadCase{"HCenc in M2TS, width 480",
+                                   Source::PictureAndTone,
+                                   "movie.mkv",
+                                   {"Container=M2TS", "Shortcut=Ctrl+F10", "Set encoding mode=HCenc", "Width=480"},
+                                   "movie.m2ts",
+                                   "mpeg2video aac",
+                                   {"Selected Encoder:        HCenc"}},
+                      SideRoadCase{"WMV of a source without sound, through its filters",
+                                   Source::PictureAlone,
+                                   "silent.mkv",
+                                   {"Container=WMV", "Set encoding mode=WMV", "Width=480"},
+                                   "silent.wmv",
+                                   "wmv2",
+                                   {"HasAudio(audio) ? AudioDub(audio,last) : last"}},
+                      SideRoadCase{"an AC3 file copied as it is",
+                                   Source::ToneAlone,
+                                   "sound.ac3",
+                                   {"Audio Codec 1=Copy Original"},
+                                   "sound.ac3",
+                                   "ac3",
+                                   {"Final audio file:        "}},
+                      SideRoadCase{"an AC3 file whose name carries its delay, as mono MP3",
+                                   Source::ToneAlone,
+                                   "vbr delay 120ms.ac3",
+                                   {"Audio Codec 1=Lame", "Audio Channel 1=Mono"},
+                                   "vbr delay 120ms.mp3",
+                                   "mp3",
+                                   {"Applying DelayAudio of 120 to audio file: ", " DelayAudio(0.1200)\r\n",
+                                    " ConvertToMono()\r\n"}}));
 
 }  // namespace
 }  // namespace tolvana

@@ -11,11 +11,11 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "avisynth/avisynth_globals.h"
+#include "job/job_test_window.h"
 #include "job/mux/mux_avi_scripts.h"
 #include "job/mux/mux_final_output.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/job_globals.h"
-#include "job/job_test_window.h"
 #include "mux_test_window.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -354,12 +354,14 @@ TEST_F(AviMuxTest, AviMuxGuiAndDivxMuxTakeHcencsStream) {
     EXPECT_EQ((std::vector<std::string>{"mpeg2video", "mp3", "ac3"}), StreamValues(movie, "codec_name"));
     EXPECT_NEAR(4.0, Duration(movie), 0.0401);
     std::string frames;
-    testing::Run("/usr/bin/ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
-                             "stream=nb_read_frames", "-of", "csv=p=0", movie},
-        &frames);
+    testing::Run("/usr/bin/ffprobe",
+                 {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries", "stream=nb_read_frames",
+                  "-of", "csv=p=0", movie},
+                 &frames);
     EXPECT_EQ(100, std::atoi(frames.c_str()));
     std::string errors;
-    EXPECT_TRUE(testing::Run("/bin/sh", {"-c", "/usr/bin/ffmpeg -nostdin -v error -i \"$0\" -f null - 2>&1", movie}, &errors));
+    EXPECT_TRUE(
+        testing::Run("/bin/sh", {"-c", "/usr/bin/ffmpeg -nostdin -v error -i \"$0\" -f null - 2>&1", movie}, &errors));
     EXPECT_EQ("", errors) << "a full decode without an error line";
   }
 }

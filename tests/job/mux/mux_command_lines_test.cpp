@@ -217,13 +217,14 @@ TEST_F(PreparedMuxTest, HcencStreamInEachContainer) {
   struct Case {
     const char* container;
     const char* written;  // a line of muxing.bat or m2ts.meta ("" none)
-    const char* file;  // the file written, or the reason of the refusal
+    const char* file;     // the file written, or the reason of the refusal
   };
   const Case cases[] = {
       {"MKV", "--aspect-ratio -1:1.777778 \"{work}movie.m2v\" --language -1:und", "muxing.bat"},
       {"M2TS", "V_MPEG-2, \"{work}movie.m2v\", fps=25\r\nA_AC3, \"{work}audio1.ac3\"", "m2ts.meta"},
       {"MP4", "", "no muxer of the MP4 container takes HCenc's MPEG-2 stream {work}movie.m2v (MKV, M2TS and AVI do)"},
-      {"AVI", "", "the AVI muxer VirtualDubMod does not take HCenc's MPEG-2 stream {work}movie.m2v (AviMux_Gui and DivXMuxer do)"},
+      {"AVI", "",
+       "the AVI muxer VirtualDubMod does not take HCenc's MPEG-2 stream {work}movie.m2v (AviMux_Gui and DivXMuxer do)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.container);
@@ -241,7 +242,8 @@ TEST_F(PreparedMuxTest, HcencStreamInEachContainer) {
     };
     if (*c.written) {
       EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText();
-      EXPECT_NE(std::string::npos, ReadFileBytes(work + c.file).find(withWork(c.written))) << ReadFileBytes(work + c.file);
+      EXPECT_NE(std::string::npos, ReadFileBytes(work + c.file).find(withWork(c.written)))
+          << ReadFileBytes(work + c.file);
     } else {
       EXPECT_TRUE(RunningJobFailed());
       const std::string reason = withWork(c.file);
