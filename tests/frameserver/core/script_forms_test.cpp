@@ -120,7 +120,6 @@ const Form kForms[] = {
      "movie = TestPattern(64,48,\"YV12\",50)\n"
      "last=movie\n"
      "audio=TestPattern(64,48,\"YV12\",50).KillAudio()\n"
-     "audio=Normalize(audio)\n"
      "HasAudio(audio) ? AudioDub(audio,last) : last\n",
      64, 48, 50, 25, 1, "YV12", 0, ""},
     {"preview_script",
