@@ -64,7 +64,7 @@ TEST_F(QueueRoadTest, AQueuedAudioOnlyJobWithItsNameTakenMakesItsDatedTrack) {
   EXPECT_NE(log.find("Encoding finished:"), std::string::npos) << log;
   EXPECT_EQ(StreamCodecs(dated), "mp3");
   EXPECT_NEAR(DurationSeconds(dated), 15, 0.3);
-  const RunOutput decoded = RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", dated, "-f", "null", "-"});
+  const RunOutput decoded = RunProgram({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", dated, "-f", "null", "-"});
   EXPECT_EQ(decoded.err, "") << "a full decode without an error line";
   EXPECT_NE(ReadFile(App() + "/queue.log").find("queue1.ini made its movie"), std::string::npos)
       << ReadFile(App() + "/queue.log");

@@ -74,7 +74,7 @@ TEST_P(SideRoadTest, EndsWithTheMovieOfTheChosenStreams) {
   ASSERT_TRUE(stdfs::exists(movie)) << log;
   EXPECT_EQ(testing::StreamCodecs(movie), c.streams);
   const testing::RunOutput decoded =
-      testing::RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", movie, "-f", "null", "-"});
+      testing::RunProgram({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", movie, "-f", "null", "-"});
   EXPECT_EQ(decoded.exit_code, 0);
   EXPECT_EQ(decoded.err, "") << "a full decode without an error line";
   EXPECT_NEAR(testing::DurationSeconds(movie), sourceSeconds, 0.3);
