@@ -82,6 +82,19 @@ void ReportVfwUnavailable(int passes, const char* title) {
 
 bool NeroEncoderPresent() { return FileSize(beSweetDir + "neroAacEnc.exe") >= 0; }
 
+std::string HiddenCodecProgram(const std::string& codec) {
+  if (codec == "VFW 1Pass" || codec == "VFW 2Pass") return toolsDir + "encoder/avs2avi.exe";
+  if (codec == "HCenc") return toolsDir + "encoder/hcenc.exe";
+  return "";
+}
+
+void EnableHiddenCodecOfSettings(const std::string& codec) {
+  const std::string program = HiddenCodecProgram(codec);
+  if (program.empty() || !FileExists(program)) return;
+  std::string& option = codec == "HCenc" ? hcencEnabled : vfwEnabled;
+  option = "s";
+}
+
 namespace {
 
 // Which codec is selected after the lists are rebuilt.

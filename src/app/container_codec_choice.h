@@ -26,4 +26,13 @@ std::string DefaultQualityValue(const std::string& codec);
 // True when neroAacEnc.exe is present in the BeSweet folder.
 bool NeroEncoderPresent();
 
+// The program of the tools folder that a hidden codec ("VFW 1Pass", "VFW
+// 2Pass", "HCenc") needs; "" for every other codec.
+std::string HiddenCodecProgram(const std::string& codec);
+// A settings file that names a hidden codec turns its hidden option on when
+// the codec's program is there, as its shortcut did before the file was
+// saved, so that the codec list offers what the file names. Quietly: a
+// queued job has nobody to tell.
+void EnableHiddenCodecOfSettings(const std::string& codec);
+
 }  // namespace tolvana

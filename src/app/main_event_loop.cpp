@@ -350,7 +350,7 @@ void TakeDroppedSource(const std::string& droppedFiles) {
 
 void EnableHiddenVfw() {
   if (vfwEnabled == "s") return;
-  SwitchHiddenOption(vfwEnabled, FileExists(toolsDir + "encoder/avs2avi.exe"),
+  SwitchHiddenOption(vfwEnabled, FileExists(HiddenCodecProgram("VFW 1Pass")),
                      "Warning avs2avi.exe is missing in " + toolsDir + "encoder folder. Removed VFW Support",
                      "Added VFW Support");
 }
@@ -362,7 +362,7 @@ void EnableHiddenHcenc() {
   for (const char* release : {"HCenc_021.exe", "HCenc_022.exe"}) {
     if (FileExists(encoderFolder + release)) RenameFile(encoderFolder + release, encoderFolder + "HCenc.exe");
   }
-  SwitchHiddenOption(hcencEnabled, FileExists(encoderFolder + "hcenc.exe"),
+  SwitchHiddenOption(hcencEnabled, FileExists(HiddenCodecProgram("HCenc")),
                      "Warning Hcenc.exe is missing in " + toolsDir + "encoder folder. Removed HCenc Support",
                      "Added HCEnc Support");
 }

@@ -267,6 +267,7 @@ void RunLoader(Loader loader, const SettingsValues& s, const std::string& name) 
   if (loader == Loader::Defaults) ApplyDefaultsSource(s, name);
   if (loader == Loader::Job) ApplyJobSource(s);
 
+  EnableHiddenCodecOfSettings(KeyText(s, "Set encoding mode"));
   ApplyKeysOfStep(s, LoadStep::Container);
   UpdateForContainer();
   ApplyKeysOfStep(s, LoadStep::Encoder);

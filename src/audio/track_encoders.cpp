@@ -162,7 +162,12 @@ void WriteEncoderSection(const AudioTrackNames& names) {
   }
   if (codec == "Copy Original") {
     if (!section.setsResult) return;  // an audio-only copy was made before the script
-    RenameFile(workDir + *names.input, workDir + section.result);
+    // An audio-only source is read where the user keeps it: the work folder
+    // gets a copy of it under the result's name, and the source stays.
+    if (sourceType == 5)
+      CopyFile(sourcePath, workDir + section.result);
+    else
+      RenameFile(workDir + *names.input, workDir + section.result);
     renamedAudioFile = section.result;
     *names.output = section.result;
     LogLine(section.logLine);

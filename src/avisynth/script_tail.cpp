@@ -156,10 +156,11 @@ void WriteColourTweakAndLastLines() {
 }
 
 void WriteClosingLines(const std::string& scriptFileName) {
-  // The WMV encoder reads picture and sound from the one script.
+  // The WMV encoder reads picture and sound from the one script; a source
+  // without sound leaves the picture alone, which AudioDub would refuse.
   if (gui::GetText(GadgetAudioCodec1) == "WMV" && scriptFileName != "resmovie.avs") {
     WriteAudioScriptLines();
-    WriteVideoScriptLine("AudioDub(audio,last)");
+    WriteVideoScriptLine("HasAudio(audio) ? AudioDub(audio,last) : last");
   }
   if (scriptFileName == "movie.avs" && gui::GetText(GadgetFilter) == "NONE" && gui::GetText(GadgetResizer) == "NONE" &&
       !Checked(GadgetUseQmtrim))

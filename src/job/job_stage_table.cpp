@@ -9,6 +9,7 @@
 #include "job/job_stage_calls.h"
 #include "job/job_stages.h"
 #include "job/movie_check.h"
+#include "job/mux/mux_output_move.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_services.h"
 #include "job/work_folder.h"
@@ -72,24 +73,26 @@ void MuxStage() { jobStageCalls.muxFinalOutput(); }
 
 void DefaultFrameRate() { fpsText = "25.0000"; }
 
-// A bare audio source: its converted first track is the whole result.
-// A track that failed, or a result that cannot be moved, fails the job
-// instead: the driver then ends it as failed, with its reason.
+// A bare audio source: its converted first track is the whole result, moved
+// into the output folder (under the dated name when its own is taken); the
+// job then finishes as every job does. A track that failed, no track, or a
+// result that cannot be moved fails the job instead, with its reason.
 void AudioOnlyExit() {
   jobStageCalls.convertFirstAudioTrack();
   if (RunningJobFailed()) return;
   // Without a converted track there is nothing to move (and workDir alone
   // would name the whole work folder).
   if (audioOutput1.empty()) {
-    audioOnlyExitTaken = true;
-    LogLine("No converted audio track to move to " + outputDir);
+    LogAndFailRunningJob("No converted audio track to move to " + outputDir);
     return;
   }
-  const std::string result = outputDir + gui::GetText(GadgetOutputName) + "." + ExtensionOfPath(audioOutput1);
-  if (!RenameFile(workDir + audioOutput1, result)) {
-    LogAndFailRunningJob("Unable to move " + workDir + audioOutput1 + " to " + result);
+  const std::string name = gui::GetText(GadgetOutputName) + "." + ExtensionOfPath(audioOutput1);
+  std::string moved;
+  if (!MoveToOutputFolder(workDir + audioOutput1, name, &moved)) {
+    LogAndFailRunningJob("Unable to move " + workDir + audioOutput1 + " to " + outputDir + name);
     return;
   }
+  LogLine("Final audio file:        " + moved);
   audioOnlyExitTaken = true;
 }
 

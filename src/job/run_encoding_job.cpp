@@ -179,13 +179,6 @@ void RunEncodingJob(int /*value*/) {
   bool completed = started && PrepareJob() && RunStages();
   WatchJobProgramStarts(false);
   SetRunningStage("");
-  if (audioOnlyExitTaken) {
-    // Nothing of the finish runs for a bare audio source, but a queued
-    // instance must still end, and say whether its job failed.
-    ReleaseJob();
-    if (commandLineAfter == "kill") EndProgram(ExitCodeOfJob());
-    return;
-  }
   if (!completed) LogLine(RunningJobFailureText());
   // A movie made by a rescue is told as such, with what the rescue could not keep.
   const std::string rescued = completed && !RunningJobRescues().empty() ? "Rescued: " + RunningJobRescues() : "";

@@ -18,6 +18,7 @@
 #include "video/autoresize.h"
 #include "video/crf_search.h"
 #include "video/divx_runner.h"
+#include "video/hcenc_settings.h"
 #include "video/number_texts.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_tags.h"
@@ -97,12 +98,12 @@ struct SampleEncoder {
   const char* sample;  // the sample in workDir; nullptr: encodedVideoFile as the run left it
 };
 
-// HCenc has no sample encode.
+// HCenc's sample is its encode with the job's own HCenc settings.
 constexpr SampleEncoder sampleEncoders[] = {
     {"X264", RunX264Samples, "resmovie.mp4"},     {"XviD", RunXvidSamples, nullptr},
     {"DivX", RunDivxSamples, "resmovie.avi"},     {"DivXH264", RunDivx264Samples, "resmovie.264"},
     {"WMV", RunWmvSamples, "resmovie.wmv"},       {"VFW 1Pass", RunVfwSamples, "resmovie.avi"},
-    {"VFW 2Pass", RunVfwSamples, "resmovie.avi"},
+    {"VFW 2Pass", RunVfwSamples, "resmovie.avi"}, {"HCenc", RunHcencSample, "resmovie.m2v"},
 };
 
 // The measured sample: the codec's own, then resmovie.mp4 when it holds more

@@ -85,7 +85,8 @@ const std::vector<HcencSetting>& HcencSettings() {
 
 std::vector<std::string> HcencIniLines(const std::string& bitrate, const std::string& workFolder,
                                        const std::string& outputFolder, const std::string& source,
-                                       std::string& derivedMaxBitrate) {
+                                       std::string& derivedMaxBitrate, const std::string& scriptName,
+                                       const std::string& streamName) {
   derivedMaxBitrate.clear();
   std::vector<std::string> lines = {"*ASPECT " + hcencAspect};
   if (hcencAutoGop != "FALSE") lines.push_back("*AUTOGOP " + hcencAutoGop);
@@ -108,9 +109,9 @@ std::vector<std::string> HcencIniLines(const std::string& bitrate, const std::st
     for (const auto& [keyword, value] : cq)
       if (!value->empty()) lines.push_back(keyword + *value);
   }
-  lines.push_back("*INFILE " + workFolder + "movie.avs");
+  lines.push_back("*INFILE " + workFolder + scriptName);
   lines.push_back("*LOGFILE " + outputFolder + FileNameOf(source) + ".log");
-  lines.push_back("*OUTFILE " + workFolder + "movie.m2v");
+  lines.push_back("*OUTFILE " + workFolder + streamName);
   lines.push_back("*PROFILE " + hcencProfile);
   const FlagLine flags[] = {
       {&hcencBff, "*BFF", FlagLine::WhenTrue},          {&hcencClosedGops, "*CLOSEDGOPS", FlagLine::WhenTrue},
@@ -140,23 +141,41 @@ void SetHcencInitialChoices() {
 
 bool HcencEncodesAtTheBitrate() { return hcencEncodingMode != "CQ Mode"; }
 
-void RunHcencEncode() {
+namespace {
+
+// hcenc.ini for the script and the stream, written, logged and run; returns
+// the size of the stream (-1 when missing).
+std::int64_t EncodeWithHcenc(const std::string& scriptName, const std::string& streamName) {
   // A job whose settings window never ran (a queued job) takes the window's
   // initial choices: empty settings would make an ini the encoder refuses.
   if (hcencEncodingMode.empty()) SetHcencInitialChoices();
-  if (HcencEncodesAtTheBitrate() && FailWhenTheSizeLeavesNoBitrate()) return;
   const std::string ini = workDir + "hcenc.ini";
   LogLine("HCenc INI File:          " + ini);
   std::string derived;
-  const std::vector<std::string> lines = HcencIniLines(videoBitrate, workDir, outputDir, sourcePath, derived);
+  const std::vector<std::string> lines =
+      HcencIniLines(videoBitrate, workDir, outputDir, sourcePath, derived, scriptName, streamName);
   if (!WriteTextLines(ini, lines)) LogLine("Cannot write " + ini);
   for (const std::string& line : ReadTextLines(ini)) LogLine(line);
   if (!derived.empty()) LogLine("MAXBITRATE " + derived);
   const std::string program = toolsDir + "encoder/hcenc.exe";
   LogLine("Running HCenc:            " + program + " -ini hcenc.ini");
   RunEncoderLoggingOutput(program, " -ini hcenc.ini");
-  LogLine("Only Movie.m2v Size:      " + std::to_string(static_cast<long long>(FileSize(workDir + "movie.m2v"))) +
-          " Bytes");
+  return FileSize(workDir + streamName);
+}
+
+}  // namespace
+
+void RunHcencEncode() {
+  if (hcencEncodingMode.empty()) SetHcencInitialChoices();
+  if (HcencEncodesAtTheBitrate() && FailWhenTheSizeLeavesNoBitrate()) return;
+  const std::int64_t size = EncodeWithHcenc("movie.avs", "movie.m2v");
+  LogLine("Only Movie.m2v Size:      " + std::to_string(static_cast<long long>(size)) + " Bytes");
+}
+
+void RunHcencSample() {
+  DeleteFile(workDir + "resmovie.m2v");
+  encodedSizeBytes = EncodeWithHcenc("resmovie.avs", "resmovie.m2v");
+  LogLine("Finished AutoResize HCenc");
 }
 
 }  // namespace tolvana

@@ -32,10 +32,13 @@ const std::vector<HcencSetting>& HcencSettings();
 
 // The lines of hcenc.ini for the settings, `bitrate` (videoBitrate) and the
 // folders; `derivedMaxBitrate` gets the maximum bitrate made from the
-// bitrate ("" when typed or not in bitrate mode).
+// bitrate ("" when typed or not in bitrate mode). The script encoded and the
+// stream written are in the work folder: the movie's, or the AutoResize
+// sample's (resmovie.avs into resmovie.m2v).
 std::vector<std::string> HcencIniLines(const std::string& bitrate, const std::string& workFolder,
                                        const std::string& outputFolder, const std::string& source,
-                                       std::string& derivedMaxBitrate);
+                                       std::string& derivedMaxBitrate, const std::string& scriptName = "movie.avs",
+                                       const std::string& streamName = "movie.m2v");
 
 // The globals at the controls' initial choices, as "OK" on an untouched
 // window leaves them.
@@ -47,5 +50,8 @@ void SetHcencInitialChoices();
 void RunHcencEncode();
 // Whether the chosen encoding mode spends the computed bitrate ("Bitrate"), not a constant quality.
 bool HcencEncodesAtTheBitrate();
+// The AutoResize sample: the same encode of resmovie.avs into resmovie.m2v,
+// whose size is left in encodedSizeBytes.
+void RunHcencSample();
 
 }  // namespace tolvana

@@ -93,9 +93,10 @@ void RunHcencSettingsEvents() {
 
 void RunHcencSettingsDialog() {
   OpenHcencSettingsDialog();
-  // Without a window nobody can answer: the dialog takes its initial choices,
-  // as a message box takes its default button.
-  if (gui::IsHeadless()) gui::SimulateClick(GadgetHcencOk);
+  // Without a window, or for a job of the command line (a queued one), nobody
+  // answers: the dialog takes its initial choices, as a message box takes its
+  // default button.
+  if (gui::IsHeadless() || !commandLineFile.empty()) gui::SimulateClick(GadgetHcencOk);
   RunHcencSettingsEvents();
 }
 

@@ -12,7 +12,7 @@ namespace tolvana {
 void RunVfwOnePass();
 void RunVfwTwoPass();
 
-// The AutoResize samples of the codecs other than x264 (HCenc has none).
+// The AutoResize samples of the codecs other than x264 (HCenc's: hcenc_settings.h).
 void RunVfwSamples();
 
 }  // namespace tolvana

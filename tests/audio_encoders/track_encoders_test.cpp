@@ -167,6 +167,26 @@ TEST_F(EncodedTrackTest, CopyOriginalRenamesTheInput) {
   EXPECT_NE(LogText().find("Renamed file movie delay -80ms.ac3 to movie delay -80ms_.ac3"), std::string::npos);
 }
 
+// An audio-only source is read where the user keeps it: the work folder
+// gets a copy under the result's name, and the source stays as it was.
+TEST_F(EncodedTrackTest, CopyOriginalOfAnAudioOnlySourceCopiesIt) {
+  const std::string folder = workDir + "sources/";
+  std::filesystem::create_directory(folder);
+  sourcePath = folder + "film delay -80ms.ac3";
+  std::filesystem::rename(workDir + "movie delay -80ms.ac3", sourcePath);
+  const std::uintmax_t bytes = std::filesystem::file_size(sourcePath);
+  sourceType = 5;
+  sourceExtension = "ac3";
+  gui::SetText(GadgetAudioTrack1, "film delay -80ms.ac3");
+  Choose("Copy Original", "1");
+  ConvertAudioTrack(1);
+  EXPECT_EQ(audioOutput1, "film delay -80ms_.ac3");
+  ASSERT_TRUE(WorkFileExists("film delay -80ms_.ac3")) << LogText();
+  EXPECT_EQ(std::filesystem::file_size(workDir + audioOutput1), bytes);
+  EXPECT_EQ(ProbeAudio(workDir + audioOutput1).channels, 6) << "the source itself";
+  EXPECT_EQ(std::filesystem::file_size(sourcePath), bytes) << "the source stays";
+}
+
 TEST_F(EncodedTrackTest, SoundOutFileOutputBypassesTheEncoder) {
   soundOutWave64 = "s";
   soundOutMp2 = "s";

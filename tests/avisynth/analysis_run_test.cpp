@@ -274,7 +274,7 @@ TEST_F(AnalysisRunTest, DeinterlacedScriptWithItsTailAndSoundPlaysThrough) {
   WriteAviSynthScript("movie.avs");
   const std::string script = ReadWholeFile(workDir + "movie.avs");
   ASSERT_NE(script.find("movie = LeakKernelDeint(movie,order=1,sharp=true)\r\n"), std::string::npos) << script;
-  ASSERT_NE(script.find("AudioDub(audio,last)\r\n"), std::string::npos) << script;
+  ASSERT_NE(script.find("HasAudio(audio) ? AudioDub(audio,last) : last\r\n"), std::string::npos) << script;
 
   const testing::RunResult video = tolvana::testing::Run(
       {DistPath("bin/avsrender"), "-f", "y4m", "-o", workDir + "movie.y4m", workDir + "movie.avs"});

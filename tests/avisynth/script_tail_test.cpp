@@ -190,7 +190,7 @@ TEST_F(ScriptTailTest, WmvSoundIsDubbedInExceptForTheSample) {
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(Tail("movie.avs"),
             (Lines{"audio=NicAC3Source(\"" + workDir + "audio1 DELAY -120ms.ac3\")", "audio=DelayAudio(audio,-0.1200)",
-                   "audio=Normalize(audio)", "", "AudioDub(audio,last)", "return last"}));
+                   "audio=Normalize(audio)", "", "HasAudio(audio) ? AudioDub(audio,last) : last", "return last"}));
   EXPECT_EQ(audioDelayMs1, -120);
   EXPECT_NE(
       ReadWholeFile(outputDir + "film.log").find("Applying DelayAudio of -120 to audio file: audio1 DELAY -120ms.ac3"),
@@ -259,7 +259,7 @@ TEST_F(ScriptTailTest, AudioLinesFromTheWorkFolderOrTheSource) {
     Lines expected = c.source;
     if (c.ffmpegSource == 0) expected.push_back("audio=Normalize(audio)");
     expected.push_back("");
-    expected.push_back("AudioDub(audio,last)");
+    expected.push_back("HasAudio(audio) ? AudioDub(audio,last) : last");
     const Lines tail = Tail("movie.avs");
     ASSERT_FALSE(tail.empty());
     EXPECT_EQ(Lines(tail.begin() + 1, tail.end()), expected) << (c.files.empty() ? "" : c.files.front());
@@ -304,7 +304,7 @@ TEST_F(ScriptTailTest, TrackOneOptionsOfTheSound) {
     WriteAviSynthScript("movie.avs");
     Lines expected = {"audio=DirectShowSource(\"/media/films/film.mkv\")"};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
-    expected.push_back("AudioDub(audio,last)");
+    expected.push_back("HasAudio(audio) ? AudioDub(audio,last) : last");
     const Lines tail = Tail("movie.avs");
     ASSERT_FALSE(tail.empty());
     EXPECT_EQ(Lines(tail.begin() + 1, tail.end()), expected) << c.tempo;

@@ -73,7 +73,11 @@ std::string JoinedEntries(const std::string& path, const std::string& entry, con
   std::map<int, std::string> byIndex;
   for (const std::string& line : Lines(RunProgram(argv).out)) {
     const std::size_t comma = line.find(',');
-    if (comma != std::string::npos) byIndex[std::atoi(line.c_str())] = line.substr(comma + 1);
+    if (comma == std::string::npos) continue;
+    // A stream with side data ends its line with a comma of that empty section.
+    std::string value = line.substr(comma + 1);
+    while (!value.empty() && value.back() == ',') value.pop_back();
+    byIndex[std::atoi(line.c_str())] = value;
   }
   std::string joined;
   for (const auto& [index, value] : byIndex) joined += (joined.empty() ? "" : " ") + value;
@@ -85,6 +89,8 @@ std::string JoinedEntries(const std::string& path, const std::string& entry, con
 std::string StreamTypes(const std::string& path) { return JoinedEntries(path, "codec_type", ""); }
 
 std::string AudioCodecs(const std::string& path) { return AudioEntry(path, "codec_name"); }
+
+std::string StreamCodecs(const std::string& path) { return JoinedEntries(path, "codec_name", ""); }
 
 std::string AudioEntry(const std::string& path, const std::string& entry) { return JoinedEntries(path, entry, "a"); }
 

@@ -33,6 +33,8 @@ std::string UnavailableStage(const std::string& log);
 std::string StreamTypes(const std::string& path);
 // The codec names of every audio stream of a file, in order, separated by blanks.
 std::string AudioCodecs(const std::string& path);
+// The codec names of every stream of a file, in order, separated by blanks.
+std::string StreamCodecs(const std::string& path);
 // One entry of the video (or audio) streams of a file ("width",
 // "codec_name", ...), separated by blanks.
 std::string VideoEntry(const std::string& path, const std::string& entry);

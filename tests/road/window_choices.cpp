@@ -69,9 +69,29 @@ bool Holds(int control, const std::string& expected) {
   }
 }
 
+// The events the user's action raised, handled by the main window's loop.
+void HandlePendingEvents() {
+  while (gui::PendingEventCount(WindowMain) > 0)
+    if (!HandleMainWindowEvent(gui::WaitEvent(WindowMain, 0))) break;
+}
+
+std::string PressShortcut(const std::string& keys) {
+  int function = 0, menu = 0;
+  if (keys == "Ctrl+F9") function = 9, menu = ShortcutHiddenVfw;
+  if (keys == "Ctrl+F10") function = 10, menu = ShortcutHiddenHcenc;
+  if (function == 0) return "the main window has no shortcut " + keys;
+  // The main window's loop registers its shortcuts as it waits; this program runs no loop.
+  gui::AddKeyboardShortcut(WindowMain, gui::ShortcutControl | gui::ShortcutF(function), menu);
+  if (!gui::SimulateShortcut(WindowMain, gui::ShortcutControl | gui::ShortcutF(function)))
+    return "the main window took no shortcut " + keys;
+  HandlePendingEvents();
+  return "";
+}
+
 }  // namespace
 
 std::string MakeWindowChoice(const std::string& key, const std::string& value) {
+  if (key == "Shortcut") return PressShortcut(value);
   const SettingsKey* found = FindSettingsKey(key);
   if (!found || found->control == 0) return "no control holds the setting \"" + key + "\"";
   const int control = found->control;
@@ -79,8 +99,7 @@ std::string MakeWindowChoice(const std::string& key, const std::string& value) {
   if (!Act(control, value, expected))
     return "\"" + key + "\" does not take \"" + value + "\" (no such item, or the control is disabled or hidden)" +
            ItemsText(control);
-  while (gui::PendingEventCount(WindowMain) > 0)
-    if (!HandleMainWindowEvent(gui::WaitEvent(WindowMain, 0))) break;
+  HandlePendingEvents();
   if (!Holds(control, expected))
     return "\"" + key + "\" holds \"" + gui::GetText(control) + "\" after the window's reactions, not \"" + expected +
            "\"";

@@ -13,7 +13,9 @@ namespace tolvana::testing {
 // when "1" or "0" asks for the other state, track bars are moved to the
 // position. Returns "" when the control holds the value afterwards, else
 // why not (no such key, no such item, a disabled or hidden control, or a
-// reaction that set another value).
+// reaction that set another value). The key "Shortcut" presses a shortcut
+// of the main window instead: "Ctrl+F9" or "Ctrl+F10", which turn on the
+// hidden VFW and HCenc options.
 std::string MakeWindowChoice(const std::string& key, const std::string& value);
 
 }  // namespace tolvana::testing

@@ -12,7 +12,8 @@
 //
 // A key is the name of a settings key whose control makes the choice, e.g.
 // "Container=MP4", "Audio Codec 1=Lame", "Width=480"; the choices are made
-// in the order given, after the size. "Audio File 1=<path>" and "Audio File
+// in the order given, after the size; "Shortcut=Ctrl+F10" presses that
+// shortcut of the window (the hidden HCenc option). "Audio File 1=<path>" and "Audio File
 // 2=<path>" answer the requesters of audio files that the analysis of an
 // index project, an elementary video or a script opens.
 //

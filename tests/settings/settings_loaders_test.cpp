@@ -165,6 +165,37 @@ TEST_F(SettingsLoadersTest, JobFfmpegTrackWithASlashIsNoAudioFile) {
   EXPECT_EQ(externalAudio1, "");
 }
 
+// A job file saved with a hidden codec keeps it when the codec's program is
+// in the tools folder (the queued job's instance never had the shortcut
+// pressed); without the program the codec list cannot offer it.
+TEST_F(SettingsLoadersTest, JobKeepsTheHiddenCodecItNamesWhenItsProgramIsThere) {
+  struct Case {
+    const char* codec;
+    const char* program;  // under exe/encoder
+    const std::string* option;
+  };
+  const Case cases[] = {{"HCenc", "hcenc.exe", &hcencEnabled},
+                        {"VFW 2Pass", "avs2avi.exe", &vfwEnabled},
+                        {"VFW 1Pass", "avs2avi.exe", &vfwEnabled}};
+  for (const Case& c : cases) {
+    for (const bool present : {true, false}) {
+      SCOPED_TRACE(std::string(c.codec) + (present ? " present" : " missing"));
+      StartInstance();
+      std::filesystem::create_directories(Path("exe/encoder"));
+      std::filesystem::remove(Path(std::string("exe/encoder/") + c.program));
+      if (present) WriteWholeFile(Path(std::string("exe/encoder/") + c.program), "stand-in encoder");
+      WriteSettings("queue6.ini", {"Container = MKV", std::string("Set encoding mode = ") + c.codec});
+      LoadJobSettings("queue6.ini");
+      EXPECT_EQ(gui::GetText(GadgetEncoder), present ? c.codec : "X264");
+      EXPECT_EQ(*c.option, present ? "s" : "");
+      // A queued job has nobody to tell that the option went on (VFW tells
+      // that its codecs are not on this system, as its choice always does).
+      for (const std::string& message : gui::ShownMessages())
+        EXPECT_EQ(message.find("Support"), std::string::npos) << message;
+    }
+  }
+}
+
 TEST_F(SettingsLoadersTest, JobWithoutTracksHasNoneEverywhere) {
   WriteSettings("queue2.ini", {});
   LoadJobSettings("queue2.ini");

@@ -171,5 +171,29 @@ TEST_F(HcencTest, QueuedJobWithoutTheWindowTakesTheInitialChoices) {
   EXPECT_TRUE(Logged("Only Movie.m2v Size:      -1 Bytes")) << "no script: no stream";
 }
 
+// The AutoResize sample is HCenc's encode of resmovie.avs into resmovie.m2v,
+// measured for the width estimate; a sample that could not be made measures -1.
+TEST_F(HcencTest, AutoResizeSampleOfTheSampleScript) {
+  const std::string source = Folder() + "sample.mkv";
+  testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=480x272:rate=25,noise=alls=12:allf=t", "-frames:v", "50",
+                   "-pix_fmt", "yuv420p", "-c:v", "ffv1", source});
+  testing::WriteScript(workDir + "resmovie.avs", {"FFVideoSource(\"" + source + "\")"});
+  sourcePath = source;
+  videoBitrate = "1500";
+  RunHcencSample();
+  EXPECT_TRUE(Logged("*INFILE " + workDir + "resmovie.avs")) << Log();
+  EXPECT_TRUE(Logged("*OUTFILE " + workDir + "resmovie.m2v")) << Log();
+  EXPECT_TRUE(Logged("Finished AutoResize HCenc")) << Log();
+  const std::string sample = workDir + "resmovie.m2v";
+  ASSERT_TRUE(stdfs::exists(sample)) << Log();
+  EXPECT_EQ(encodedSizeBytes, static_cast<std::int64_t>(stdfs::file_size(sample)));
+  EXPECT_EQ(testing::Probe(sample, "codec_name"), "mpeg2video");
+  EXPECT_FALSE(stdfs::exists(workDir + "movie.m2v")) << "the movie's stream is not the sample's";
+
+  stdfs::remove(workDir + "resmovie.avs");
+  RunHcencSample();
+  EXPECT_EQ(encodedSizeBytes, -1) << "no script: no sample, not the one before";
+}
+
 }  // namespace
 }  // namespace tolvana

@@ -91,6 +91,16 @@ int64_t Stamp(const AVPacket* p) { return p->dts != AV_NOPTS_VALUE ? p->dts : p-
 
 int OpenStream(const std::string& path, AVMediaType type, Input& in, std::string& error) {
   int opened = avformat_open_input(&in.file, path.c_str(), nullptr, nullptr);
+  // A raw MPEG video stream (HCenc's) holds its pictures in coded order
+  // without times: opened again, its presentation times are made from the
+  // order and the rate.
+  if (opened >= 0 && std::strcmp(in.file->iformat->name, "mpegvideo") == 0) {
+    avformat_close_input(&in.file);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "fflags", "+genpts", 0);
+    opened = avformat_open_input(&in.file, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+  }
   if (opened >= 0) opened = avformat_find_stream_info(in.file, nullptr);
   if (opened < 0) {
     error = "cannot open " + path + ": " + AvError(opened);
@@ -124,6 +134,11 @@ class Part {
       // XSUB is a stream of pictures to AVI, told by its fourcc.
       if (out->codecpar->codec_id == AV_CODEC_ID_XSUB) out->codecpar->codec_tag = MKTAG('D', 'X', 'S', 'B');
       out->time_base = in.Stream()->time_base;
+      // A raw MPEG video stream counts its times in ticks of its own clock:
+      // AVI counts a video's frames, one a tick of the frame rate.
+      const AVRational rate = in.Stream()->r_frame_rate;
+      if (std::strcmp(in.file->iformat->name, "mpegvideo") == 0 && rate.num > 0 && rate.den > 0)
+        out->time_base = av_inv_q(rate);
       out->avg_frame_rate = in.Stream()->avg_frame_rate;
       out->r_frame_rate = in.Stream()->r_frame_rate;
       if (i > 0 && !job.tracks[i - 1].name.empty()) av_dict_set(&out->metadata, "title", job.tracks[i - 1].name.c_str(), 0);

@@ -1,7 +1,7 @@
 // exe/matroska/tsMuxeR.exe: the M2TS muxer the program drives, on Debian's
-// ffmpeg: tsMuxeR.exe <job file> <output.m2ts>. The job file's video and
-// audio tracks go into BDAV M2TS packets (192 bytes) with their languages
-// and time shifts; --split-size splits the output into parts.
+// ffmpeg: tsMuxeR.exe <job file> <output.m2ts>. The job file's video (H.264
+// or MPEG-2) and audio tracks go into BDAV M2TS packets (192 bytes) with
+// their languages and time shifts; --split-size splits the output into parts.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     }
   }
   for (const tsmuxer::Track& track : meta.tracks) {
-    const bool video = track.codec == "V_MPEG4/ISO/AVC";
+    const bool video = track.codec.rfind("V_", 0) == 0;
     std::string file = track.file;
     if (video) {
       // A raw stream has no time stamps: its frames get theirs from their order at the rate.

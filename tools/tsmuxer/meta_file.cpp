@@ -6,7 +6,7 @@ namespace tolvana::tsmuxer {
 
 namespace {
 
-const char* const knownCodecs[] = {"V_MPEG4/ISO/AVC", "A_AC3", "A_AAC", "A_DTS", "A_MP3"};
+const char* const knownCodecs[] = {"V_MPEG4/ISO/AVC", "V_MPEG-2", "A_AC3", "A_AAC", "A_DTS", "A_MP3"};
 
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(" \t");

@@ -7,7 +7,7 @@
 namespace tolvana::tsmuxer {
 
 struct Track {
-  std::string codec;  // V_MPEG4/ISO/AVC, A_AC3, A_AAC, A_DTS, A_MP3, ...
+  std::string codec;  // V_MPEG4/ISO/AVC, V_MPEG-2, A_AC3, A_AAC, A_DTS, A_MP3, ...
   std::string file;
   std::string fps;          // fps=
   std::string language;     // lang=

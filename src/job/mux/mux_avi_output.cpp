@@ -8,11 +8,14 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "app/state/path_text.h"
 #include "job/mux/mux_avi_scripts.h"
 #include "job/mux/mux_final_output.h"
 #include "job/mux/mux_steps.h"
 #include "job/services/date_values.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_services.h"
+#include "platform/files/ascii_case.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/profile_tags.h"
@@ -25,6 +28,18 @@ namespace {
 bool HoldsATrack(const std::string& path) { return FileSize(path) > 1; }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The job's converted tracks (in the work folder, track 1 first) of the
+// kinds a muxer takes, where each holds a track.
+std::vector<std::string> ConvertedTracks(const std::vector<std::string>& kinds) {
+  std::vector<std::string> files;
+  for (const std::string* output : {&audioOutput1, &audioOutput2}) {
+    if (output->empty() || !HoldsATrack(workDir + *output)) continue;
+    for (const std::string& kind : kinds)
+      if (EqualsIgnoringCase(ExtensionOfPath(*output), kind)) files.push_back(*output);
+  }
+  return files;
+}
 
 // AVI-Mux GUI keeps the split setting in its own settings file: each run
 // rewrites it through a copy. The original goes only once the copy is whole.
@@ -41,7 +56,8 @@ void EditAviMuxConfig() {
 void MuxWithAviMuxGui() {
   EditAviMuxConfig();
   const std::string name = gui::GetText(GadgetOutputName);
-  if (gui::GetText(GadgetAudioTrack1) == "NONE") {
+  // An AVI encode without sound is the movie already; another video stream is muxed alone.
+  if (gui::GetText(GadgetAudioTrack1) == "NONE" && EqualsIgnoringCase(ExtensionOfPath(videoStreamFile), "avi")) {
     if (PrepareOnly())
       MoveToOutputFolder(workDir + "movie.avi", name + ".avi");
     else if (MuxedMovieThere(workDir + "movie.avi"))
@@ -51,8 +67,7 @@ void MuxWithAviMuxGui() {
   const std::string program = matroskaDir + "AviMux_Gui/AVIMux_GUI.exe";
   WriteMuxingBatch(Quoted(program) + " " + Quoted(workDir + "muxavi"), true);
   std::vector<std::string> loads = {workDir + videoStreamFile};
-  for (const std::string& file : kAviMuxAudioFiles)
-    if (HoldsATrack(workDir + file)) loads.push_back(workDir + file);
+  for (const std::string& file : ConvertedTracks(kAviMuxAudioKinds)) loads.push_back(workDir + file);
   ReadXvidProfileTag("muxing");
   const int fileSizeMb = std::atoi(fileSizeMbText.c_str());
   const std::string fullFile = workDir + name + "_full.avi";
@@ -75,8 +90,7 @@ void MuxWithDivxMux() {
   const std::string divx = workDir + name + "_full.divx";
   std::string line = Quoted(matroskaDir + "DivXMux.exe") + " -o " + Quoted(divx) + " -v " +
                      Quoted(workDir + videoStreamFile) + " ";
-  for (const std::string& file : kDivxMuxAudioFiles)
-    if (HoldsATrack(workDir + file)) line += "-a " + Quoted(workDir + file) + " ";
+  for (const std::string& file : ConvertedTracks(kDivxMuxAudioKinds)) line += "-a " + Quoted(workDir + file) + " ";
   if (gui::GetText(GadgetSubtitleTrack1) != "NONE") line += "-s " + Quoted(workDir + name + ".idx") + " ";
   if (!externalSubtitlePath.empty()) line += "-s " + externalSubtitleList + " ";
   WriteMuxingBatch(line, true);

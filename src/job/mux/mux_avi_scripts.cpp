@@ -22,8 +22,7 @@ std::string AviMuxOpenDmlLine(const std::string& muxingTag, int fileSizeMb) {
   return "";
 }
 
-const std::vector<std::string> kAviMuxAudioFiles = {"audio.mp3", "audio2.mp3", "audio.mpa",
-                                                    "audio2.mpa", "audio.ac3",  "audio2.ac3"};
+const std::vector<std::string> kAviMuxAudioKinds = {"mp3", "mpa", "ac3"};
 
 std::vector<std::string> AviMuxScriptLines(const std::vector<std::string>& loads, const std::string& openDmlLine,
                                            int fileSizeMb, int slices, int partMb, const std::string& start) {
@@ -44,7 +43,7 @@ std::vector<std::string> AviMuxScriptLines(const std::vector<std::string>& loads
   return lines;
 }
 
-const std::vector<std::string> kDivxMuxAudioFiles = {"audio.mp3", "audio2.mp3", "audio.ac3", "audio2.ac3"};
+const std::vector<std::string> kDivxMuxAudioKinds = {"mp3", "ac3"};
 
 int DelayInFileName(const std::string& name) {
   std::string lower = name;

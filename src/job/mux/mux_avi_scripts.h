@@ -16,8 +16,8 @@ std::string AviMuxConfigLine(const std::string& line, int slices, int partMb);
 // takes OpenDML from 2048 MB on; "" for a value the tag does not know.
 std::string AviMuxOpenDmlLine(const std::string& muxingTag, int fileSizeMb);
 
-// The audio files muxavi loads, in this order, where each holds a track.
-extern const std::vector<std::string> kAviMuxAudioFiles;
+// The kinds (extensions) of converted tracks that muxavi loads.
+extern const std::vector<std::string> kAviMuxAudioKinds;
 
 // The muxavi script: `loads` are the full paths of the video and the audio
 // files to load, `openDmlLine` "" writes none, `start` is the full path the
@@ -25,8 +25,8 @@ extern const std::vector<std::string> kAviMuxAudioFiles;
 std::vector<std::string> AviMuxScriptLines(const std::vector<std::string>& loads, const std::string& openDmlLine,
                                            int fileSizeMb, int slices, int partMb, const std::string& start);
 
-// The audio files DivXMux is given, in this order, where each holds a track.
-extern const std::vector<std::string> kDivxMuxAudioFiles;
+// The kinds (extensions) of converted tracks that DivXMux is given.
+extern const std::vector<std::string> kDivxMuxAudioKinds;
 
 // The delay in ms that a file's name carries ("audio T80 DELAY -120ms.ac3"
 // carries -120): the number after "delay" up to the "ms" before the

@@ -2,6 +2,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "app/state/path_text.h"
 #include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "job/intake/intake_globals.h"
@@ -87,7 +88,9 @@ std::string M2tsAudioLine(const std::string& work, const std::string& file, cons
 std::vector<std::string> M2tsHeaderLines(const std::string& work, const std::string& fpsParameter) {
   std::string muxopt = "MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr ";
   muxopt += sliceCount > 1 ? "--split-size=" + std::to_string(mediaSizeMb) + "MB" : std::string("--vbv-len=500");
-  return {muxopt, "V_MPEG4/ISO/AVC,\"" + work + videoStreamFile + "\"" + fpsParameter + ", insertSEI, contSPS"};
+  const std::string video = "\"" + work + videoStreamFile + "\"" + fpsParameter;
+  if (ExtensionOfPath(videoStreamFile) == "m2v") return {muxopt, "V_MPEG-2, " + video};
+  return {muxopt, "V_MPEG4/ISO/AVC," + video + ", insertSEI, contSPS"};
 }
 
 }  // namespace tolvana

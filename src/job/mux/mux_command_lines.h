@@ -30,7 +30,8 @@ std::string Mp4BoxParameters(const std::string& videoPath, const std::string& ne
 // The audio line of m2ts.meta for a track's output file (in workDir), or ""
 // for a type tsMuxeR is not given. "mp4" names the extracted AAC stream.
 std::string M2tsAudioLine(const std::string& work, const std::string& file, const std::string& language, int track);
-// The MUXOPT line and the video line of m2ts.meta.
+// The MUXOPT line and the video line of m2ts.meta: videoStreamFile, an
+// MPEG-2 stream (.m2v) or else H.264.
 std::vector<std::string> M2tsHeaderLines(const std::string& work, const std::string& fpsParameter);
 
 }  // namespace tolvana

@@ -107,6 +107,19 @@ void MuxWithTsMuxer() {
   if (sliceCount <= 1) MuxedMovieThere(target);
 }
 
+// HCenc's MPEG-2 stream goes where a muxer takes it: into MKV, M2TS, and
+// AVI through AVI-Mux GUI or DivXMux, which read a video stream file. The
+// reason it cannot go into the container, "" when it can.
+std::string Mpeg2StreamRefusal(const std::string& container) {
+  if (container == "MKV" || container == "M2TS") return "";
+  const std::string stream = "HCenc's MPEG-2 stream " + workDir + videoStreamFile;
+  if (container != "AVI")
+    return "no muxer of the " + container + " container takes " + stream + " (MKV, M2TS and AVI do)";
+  const std::string tool = gui::GetText(GadgetMuxTool);
+  if (tool == "AviMux_Gui" || tool == "DivXMuxer") return "";
+  return "the AVI muxer " + tool + " does not take " + stream + " (AviMux_Gui and DivXMuxer do)";
+}
+
 }  // namespace
 
 void MuxFinalOutput() {
@@ -114,7 +127,12 @@ void MuxFinalOutput() {
   const MuxPieces pieces = GatherMuxPieces();
   const std::string encoder = gui::GetText(GadgetEncoder);
   const std::string name = gui::GetText(GadgetOutputName);
-  if (encoder == "X264" || encoder == "DivXH264") {
+  const std::string refusal = encoder == "HCenc" ? Mpeg2StreamRefusal(gui::GetText(GadgetContainer)) : "";
+  if (!refusal.empty()) {
+    LogAndFailRunningJob(refusal);
+    return;
+  }
+  if (encoder == "X264" || encoder == "DivXH264" || encoder == "HCenc") {
     if (gui::GetText(GadgetContainer) == "M2TS") MuxWithTsMuxer();
     if (gui::GetText(GadgetContainer) == "MKV") {
       const std::string keepAspect =

@@ -300,8 +300,8 @@ void SetExternalSubtitleMuxForm(const std::string& container) {
 // Step 14.
 void SetVideoStreamFile() {
   static const std::pair<const char*, const char*> files[] = {
-      {"WMV", "movie.wmv"},       {"XviD", "movie.avi"}, {"DivX", "movie.avi"},    {"VFW 1Pass", "movie.avi"},
-      {"VFW 2Pass", "movie.avi"}, {"X264", "movie.264"}, {"DivXH264", "movie.264"}};
+      {"WMV", "movie.wmv"},       {"XviD", "movie.avi"}, {"DivX", "movie.avi"},     {"VFW 1Pass", "movie.avi"},
+      {"VFW 2Pass", "movie.avi"}, {"X264", "movie.264"}, {"DivXH264", "movie.264"}, {"HCenc", "movie.m2v"}};
   const std::string encoder = gui::GetText(GadgetEncoder);
   for (const auto& [codec, file] : files)
     if (encoder == codec) videoStreamFile = file;

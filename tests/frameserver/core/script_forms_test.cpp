@@ -114,7 +114,13 @@ const Form kForms[] = {
      "last=movie\n"
      "audio=BlankClip(length=50, fps=25, audio_rate=48000, channels=2).KillVideo()\n"
      "audio=DelayAudio(audio,-0.1200)\n"
-     "AudioDub(audio,last)\n",
+     "HasAudio(audio) ? AudioDub(audio,last) : last\n",
+     64, 48, 50, 25, 1, "YV12", 0, ""},
+    {"wmv_audio_dub_of_a_source_without_sound",
+     "movie = TestPattern(64,48,\"YV12\",50)\n"
+     "last=movie\n"
+     "audio=TestPattern(64,48,\"YV12\",50).KillAudio()\n"
+     "HasAudio(audio) ? AudioDub(audio,last) : last\n",
      64, 48, 50, 25, 1, "YV12", 0, ""},
     {"preview_script",
      "movie = import(\"%INNER%\").KillAudio()\n"

@@ -326,29 +326,38 @@ class AudioOnlyJobTest : public EncodingJobTest {
   }
 };
 
-TEST_F(AudioOnlyJobTest, EndsRightAfterItsTrackIsInTheOutputFolder) {
+// The track in the output folder is the job's result: no video stage runs,
+// and the job finishes as every job does.
+TEST_F(AudioOnlyJobTest, FinishesOnceItsTrackIsInTheOutputFolder) {
   RunJob();
   EXPECT_EQ(ReadFileBytes(outputDir + "movie.ac3"), "converted");
-  EXPECT_EQ(stageCalls.back(), "ConvertFirstAudioTrack");
   EXPECT_FALSE(Called("MeasureAudioSizes"));
-  EXPECT_FALSE(Called("AppendScriptsToLog"));
-  EXPECT_FALSE(Logged("Encoding finished"));
-  EXPECT_TRUE(gui::IsControlDisabled(GadgetStartEncoding)) << "no reset of the buttons";
-  EXPECT_EQ(workDir, outputDir + "temp/") << "no reset of the globals";
+  EXPECT_FALSE(Called("MuxFinalOutput"));
+  EXPECT_TRUE(Logged("Final audio file:        " + outputDir + "movie.ac3\r\n"));
+  EXPECT_TRUE(Logged("Encoding finished:       "));
+  EXPECT_FALSE(Logged("Job FAILED"));
+  EXPECT_TRUE(Called("AppendScriptsToLog"));
+  EXPECT_FALSE(gui::IsControlDisabled(GadgetStartEncoding)) << "the buttons are reset";
+  EXPECT_EQ(workDir, outputDir) << "the globals are reset";
 }
 
-TEST_F(AudioOnlyJobTest, WithoutAConvertedTrackTheWorkFolderStaysWhereItIs) {
-  stageActions["ConvertFirstAudioTrack"] = [] { audioOutput1 = ""; };
+// A name taken in the output folder is kept; the track takes the dated name.
+TEST_F(AudioOnlyJobTest, ATakenNameGetsTheDatedOne) {
+  WriteFileBytes(outputDir + "movie.ac3", "an earlier track");
   RunJob();
-  EXPECT_TRUE(IsDirectory(outputDir + "temp"));
-  EXPECT_FALSE(FileExists(outputDir + "movie."));
-  EXPECT_TRUE(Logged("No converted audio track to move to " + outputDir + "\r\n"));
-  EXPECT_FALSE(Called("MeasureAudioSizes"));
+  EXPECT_EQ(ReadFileBytes(outputDir + "movie.ac3"), "an earlier track");
+  std::string dated;
+  for (const DirectoryEntry& entry : ListDirectory(outputDir, "*.ac3"))
+    if (entry.name != "movie.ac3") dated = entry.name;
+  EXPECT_TRUE(std::regex_match(dated, std::regex("[0-9]{10}_movie\\.ac3"))) << dated;
+  EXPECT_EQ(ReadFileBytes(outputDir + dated), "converted");
+  EXPECT_TRUE(Logged("Final audio file:        " + outputDir + dated + "\r\n"));
+  EXPECT_TRUE(Logged("Encoding finished:       "));
 }
 
-// A track that failed, or a result whose name is taken in the output folder,
-// ends the bare audio job as failed, with its reason; the earlier file stays.
-TEST_F(AudioOnlyJobTest, AFailedTrackOrATakenNameFailsTheJob) {
+// A track that failed, or none to move, ends the bare audio job as failed,
+// with its reason; the work folder stays.
+TEST_F(AudioOnlyJobTest, AFailedOrMissingTrackFailsTheJob) {
   stageActions["ConvertFirstAudioTrack"] = [] {
     audioOutput1 = "";
     FailRunningJob("Audio track 1 failed: its result is empty");
@@ -356,16 +365,15 @@ TEST_F(AudioOnlyJobTest, AFailedTrackOrATakenNameFailsTheJob) {
   RunJob();
   EXPECT_TRUE(Logged("Job FAILED: audio-only exit: Audio track 1 failed: its result is empty\r\n"));
   EXPECT_EQ(gui::GetText(StatusBarMain), "Job FAILED: audio-only exit: Audio track 1 failed: its result is empty");
+  EXPECT_TRUE(Logged("Encoding failed:         "));
+  EXPECT_FALSE(Logged("Encoding finished"));
   EXPECT_FALSE(Called("MeasureAudioSizes"));
 
-  stageActions["ConvertFirstAudioTrack"] = [] {
-    WriteFileBytes(workDir + "audio1.ac3", "converted");
-    audioOutput1 = "audio1.ac3";
-  };
-  WriteFileBytes(outputDir + "movie.ac3", "an earlier track");
+  stageActions["ConvertFirstAudioTrack"] = [] { audioOutput1 = ""; };
   RunJob();
-  EXPECT_EQ(ReadFileBytes(outputDir + "movie.ac3"), "an earlier track");
-  EXPECT_TRUE(Logged("Job FAILED: audio-only exit: Unable to move " + outputDir + "temp/"));
+  EXPECT_TRUE(IsDirectory(outputDir + "temp"));
+  EXPECT_FALSE(FileExists(outputDir + "movie."));
+  EXPECT_TRUE(Logged("Job FAILED: audio-only exit: No converted audio track to move to " + outputDir + "\r\n"));
   EXPECT_FALSE(Called("MeasureAudioSizes"));
 }
 
@@ -383,10 +391,11 @@ TEST_F(AudioOnlyJobTest, AnFfmpegFormatOrFfmpegSourceGoesOnWithTheVideoStages) {
   }
 }
 
-TEST_F(AudioOnlyJobTest, KillEndsTheProgramAfterTheTrack) {
+TEST_F(AudioOnlyJobTest, KillEndsTheProgramAfterTheFinish) {
   commandLineAfter = "kill";
   EXPECT_EXIT(RunEncodingJob(1), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFileBytes(outputDir + "movie.ac3"), "converted");
+  EXPECT_TRUE(Logged("Encoding finished:       "));
 }
 
 TEST_F(EncodingJobTest, KillEndsTheProgramAfterTheReset) {

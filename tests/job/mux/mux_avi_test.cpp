@@ -11,10 +11,11 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "avisynth/avisynth_globals.h"
+#include "job/job_test_window.h"
 #include "job/mux/mux_avi_scripts.h"
 #include "job/mux/mux_final_output.h"
 #include "job/mux/mux_globals.h"
-#include "job/job_test_window.h"
+#include "job/services/job_globals.h"
 #include "mux_test_window.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -94,8 +95,18 @@ std::vector<std::string> StreamValues(const std::string& file, const std::string
   std::string text;
   Run("/usr/bin/ffprobe", {"-v", "error", "-show_entries", entry.find('=') == std::string::npos ? "stream=" + entry : entry, "-of", "csv=p=0", file}, &text);
   std::vector<std::string> values;
-  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-    values.push_back(text.substr(at, end - at));
+  bool sideData = false;
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    // A stream with side data ends its line with a comma, and that section adds an empty line.
+    std::string value = text.substr(at, end - at);
+    if (sideData && value.empty()) {
+      sideData = false;
+      continue;
+    }
+    sideData = !value.empty() && value.back() == ',';
+    while (!value.empty() && value.back() == ',') value.pop_back();
+    values.push_back(value);
+  }
   return values;
 }
 
@@ -133,8 +144,11 @@ class AviMuxTest : public MuxTest {
     Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4", "-c:v", "libxvid", "-q:v", "4", "-g",
             "25", work + "movie.avi"});
     Ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=4:sample_rate=48000", "-ac", "2", "-c:a", "libmp3lame", "-q:a", "4",
-            work + "audio.mp3"});
+            work + "audio1.mp3"});
     Ffmpeg({"-f", "lavfi", "-i", "sine=f=660:d=4:sample_rate=48000", "-ac", "2", "-c:a", "ac3", work + "audio2.ac3"});
+    // The names the audio stages leave, as they leave them.
+    audioOutput1 = "audio1.mp3";
+    audioOutput2 = "audio2.ac3";
   }
 
   std::vector<std::string> OutputNames() const {
@@ -243,7 +257,7 @@ class AviSyncTest : public AviMuxTest {
  protected:
   void SetUp() override {
     AviMuxTest::SetUp();
-    DeleteFile(work + "audio.mp3");
+    DeleteFile(work + "audio1.mp3");
     DeleteFile(work + "audio2.ac3");
     MakeSyncSource(work + "movie.avi", pattern, {}, {"-c:v", "libxvid", "-q:v", "4"});
   }
@@ -263,8 +277,8 @@ class AviSyncTest : public AviMuxTest {
 };
 
 TEST_F(AviSyncTest, AviMuxGuiKeepsMp3AndAc3OnThePicture) {
-  Tone("audio.mp3", {}, "libmp3lame");
-  Tone("audio.ac3", {.frequency = 660}, "ac3");
+  Tone("audio1.mp3", {}, "libmp3lame");
+  Tone("audio2.ac3", {.frequency = 660}, "ac3");
   MuxFinalOutput();
   ASSERT_TRUE(FileExists(output + "movie.avi")) << ReadFileBytes(output + "movie.log");
   EXPECT_EQ((std::vector<std::string>{"mpeg4", "mp3", "ac3"}), StreamValues(output + "movie.avi", "codec_name"));
@@ -304,7 +318,7 @@ TEST_F(AviMuxTest, FfmpegJoinsEveryAudioFileAndKeepsATakenName) {
   gui::SetText(GadgetMuxTool, "FFmpeg");
   const std::string movie = MuxBesideATakenName("[0-9]{10}_movie\\.avi");
   EXPECT_EQ(std::vector<std::string>{"\"" + beSweetDir + "ffmpeg.exe\" -i \"" + work +
-                                     "movie.avi\" -vcodec copy  -i \"" + work + "audio.mp3\" -acodec copy  -i \"" +
+                                     "movie.avi\" -vcodec copy  -i \"" + work + "audio1.mp3\" -acodec copy  -i \"" +
                                      work + "audio2.ac3\" -acodec copy  \"" + output + movie + "\""},
             ReadTextLines(work + "ffmpegmux.bat"));
   EXPECT_EQ(output + movie, muxedMoviePath);
@@ -312,16 +326,44 @@ TEST_F(AviMuxTest, FfmpegJoinsEveryAudioFileAndKeepsATakenName) {
 
 TEST_F(AviMuxTest, DivxMuxJoinsTheTracksIntoADivxFile) {
   gui::SetText(GadgetMuxTool, "DivXMuxer");
-  WriteFileBytes(work + "audio2.mp3", "");  // an empty track is not given
+  // A file of another job's name is no track of this one.
+  std::filesystem::copy_file(work + "audio1.mp3", work + "audio.mp3");
   MuxFinalOutput();
   ASSERT_EQ(std::vector<std::string>{"movie.divx"}, OutputNames());
   ExpectXvidMp3Ac3(output + "movie.divx");
   EXPECT_EQ(std::vector<std::string>{"\"" + matroskaDir + "DivXMux.exe\" -o \"" + work + "movie_full.divx\" -v \"" +
-                                     work + "movie.avi\" -a \"" + work + "audio.mp3\" -a \"" + work + "audio2.ac3\" "},
+                                     work + "movie.avi\" -a \"" + work + "audio1.mp3\" -a \"" + work + "audio2.ac3\" "},
             ReadTextLines(work + "muxing.bat"));
   const auto log = LogMessages();
   EXPECT_EQ("Using DivXMux for Muxing!", log.front());
   EXPECT_EQ("Final Muxed size:        " + std::to_string(FileSize(output + "movie.divx")) + " bytes", log.back());
+}
+
+// HCenc's MPEG-2 stream, in coded order with B-frames and without times:
+// AVI-Mux GUI and DivXMux join it with the tracks, every picture at its time.
+TEST_F(AviMuxTest, AviMuxGuiAndDivxMuxTakeHcencsStream) {
+  Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25,noise=alls=10:allf=t", "-t", "4", "-c:v", "mpeg2video",
+          "-bf", "2", "-g", "12", "-b:v", "1500k", "-f", "mpeg2video", work + "movie.m2v"});
+  gui::SetText(GadgetEncoder, "HCenc");
+  for (const char* tool : {"AviMux_Gui", "DivXMuxer"}) {
+    SCOPED_TRACE(tool);
+    gui::SetText(GadgetMuxTool, tool);
+    MuxFinalOutput();
+    const std::string movie = output + (std::string(tool) == "DivXMuxer" ? "movie.divx" : "movie.avi");
+    ASSERT_TRUE(FileExists(movie)) << ReadFileBytes(output + "movie.log");
+    EXPECT_EQ((std::vector<std::string>{"mpeg2video", "mp3", "ac3"}), StreamValues(movie, "codec_name"));
+    EXPECT_NEAR(4.0, Duration(movie), 0.0401);
+    std::string frames;
+    testing::Run("/usr/bin/ffprobe",
+                 {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries", "stream=nb_read_frames",
+                  "-of", "csv=p=0", movie},
+                 &frames);
+    EXPECT_EQ(100, std::atoi(frames.c_str()));
+    std::string errors;
+    EXPECT_TRUE(
+        testing::Run("/bin/sh", {"-c", "/usr/bin/ffmpeg -nostdin -v error -i \"$0\" -f null - 2>&1", movie}, &errors));
+    EXPECT_EQ("", errors) << "a full decode without an error line";
+  }
 }
 
 // A VobSub of one subpicture shown from 1 s to 3 s: a 16x2 box of colour 1

@@ -15,6 +15,7 @@
 #include "job/job_test_window.h"
 #include "job/mux/mux_final_output.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "mux_test_window.h"
 #include "platform/files/files.h"
@@ -224,6 +225,54 @@ TEST_F(PreparedMuxTest, M2tsWithAFrameRateChangeUsesTheNewRate) {
   gui::SetText(GadgetChangeFpsValue, "24000,1001");
   MuxFinalOutput();
   EXPECT_NE(std::string::npos, ReadFileBytes(work + "m2ts.meta").find("\", fps=23.976, insertSEI"));
+}
+
+// HCenc's MPEG-2 stream: mkvmerge takes it into MKV, tsMuxeR as an MPEG-2
+// track into M2TS; neither MP4's muxer nor VirtualDubMod takes it, and the
+// mux fails saying so instead of leaving no movie unsaid.
+TEST_F(PreparedMuxTest, HcencStreamInEachContainer) {
+  WriteFileBytes(work + "movie.m2v", "video");
+  audioOutput1 = "audio1.ac3";
+  struct Case {
+    const char* container;
+    const char* written;  // a line of muxing.bat or m2ts.meta ("" none)
+    const char* file;     // the file written, or the reason of the refusal
+  };
+  const Case cases[] = {
+      {"MKV", "--aspect-ratio -1:1.777778 \"{work}movie.m2v\" --language -1:und", "muxing.bat"},
+      {"M2TS", "V_MPEG-2, \"{work}movie.m2v\", fps=25\r\nA_AC3, \"{work}audio1.ac3\"", "m2ts.meta"},
+      {"MP4", "", "no muxer of the MP4 container takes HCenc's MPEG-2 stream {work}movie.m2v (MKV, M2TS and AVI do)"},
+      {"AVI", "",
+       "the AVI muxer VirtualDubMod does not take HCenc's MPEG-2 stream {work}movie.m2v (AviMux_Gui and DivXMuxer do)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.container);
+    ClearJobFailure();
+    DeleteFile(work + "muxing.bat");
+    DeleteFile(work + "m2ts.meta");
+    gui::SetText(GadgetContainer, c.container);
+    gui::SetText(GadgetEncoder, "HCenc");
+    gui::SetText(GadgetMuxTool, "VirtualDubMod");
+    ASSERT_EQ("HCenc", gui::GetText(GadgetEncoder));
+    MuxFinalOutput();
+    const auto withWork = [&](std::string text) {
+      for (std::size_t at; (at = text.find("{work}")) != std::string::npos;) text.replace(at, 6, work);
+      return text;
+    };
+    if (*c.written) {
+      EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText();
+      EXPECT_NE(std::string::npos, ReadFileBytes(work + c.file).find(withWork(c.written)))
+          << ReadFileBytes(work + c.file);
+    } else {
+      EXPECT_TRUE(RunningJobFailed());
+      const std::string reason = withWork(c.file);
+      const std::string failure = RunningJobFailureText();
+      EXPECT_EQ(reason, failure.substr(failure.size() - std::min(failure.size(), reason.size())));
+      EXPECT_FALSE(FileExists(work + "muxing.bat"));
+      EXPECT_FALSE(FileExists(work + "VirtualDubMod.vcf"));
+    }
+    ExpectNothingMuxed();
+  }
 }
 
 TEST(M2tsAudioLine, ByTheExtension) {

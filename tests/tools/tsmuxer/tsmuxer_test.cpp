@@ -137,6 +137,31 @@ TEST_F(TsMuxerRunTest, VideoTimedByItsFrameOrderAtTheRate) {
   }
 }
 
+// A raw MPEG-2 stream comes in coded order with B-frames and no times: each
+// picture gets its time from the order and the rate.
+TEST_F(TsMuxerRunTest, Mpeg2StreamIsTimedAtItsRate) {
+  std::string error;
+  ASSERT_TRUE(
+      MakeMedia({"movie.m2v", "25", "16:9", 0, {"-c:v", "mpeg2video", "-bf", "2", "-g", "12", "-f", "mpeg2video"}, 50},
+                folder, error))
+      << error;
+  std::ofstream(folder + "m2ts.meta")
+      << "MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr --vbv-len=500\r\nV_MPEG-2, \"" << folder
+      << "movie.m2v\", fps=25\r\nA_AC3, \"" << folder << "a.ac3\", timeshift=0, lang=eng\r\n";
+  const RunResult result = TsMuxer(folder + "o.m2ts");
+  ASSERT_EQ(0, result.code) << result.err;
+  auto streams = StreamsOf(folder + "o.m2ts");
+  ASSERT_EQ(4u, streams.size());
+  EXPECT_EQ(0u, streams[2].find("mpeg2video,video")) << streams[2];
+  EXPECT_EQ(0u, streams[3].find("ac3,audio")) << streams[3];
+  const RunResult frames =
+      testing::Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                    "stream=nb_read_frames", "-of", "csv=p=0", folder + "o.m2ts"});
+  EXPECT_EQ("50", frames.out.substr(0, frames.out.find_first_of(",\n"))) << frames.out;
+  const RunResult decoded = testing::Run({"ffmpeg", "-v", "error", "-i", folder + "o.m2ts", "-f", "null", "-"});
+  EXPECT_EQ("", decoded.err) << "a full decode without an error line";
+}
+
 TEST_F(TsMuxerRunTest, SplitSizeGivesNumberedParts) {
   const auto size = std::filesystem::file_size(folder + "movie.264");
   WriteMeta(
