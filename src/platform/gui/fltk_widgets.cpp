@@ -116,24 +116,21 @@ class CentredInput : public Fl_Input {
   }
 };
 
-// The status bar: its text in the first field; further fields with text
-// share the right part of the bar, each sunk on its own.
+// The status bar: its text drawn as a bar of one field, and further fields
+// with text sharing the right part of it, each sunk on its own, over what of
+// the text reaches there. The rest of the bar looks the same either way.
 class StatusBarBox : public Fl_Box {
  public:
   using Fl_Box::Fl_Box;
   std::vector<std::string> fields;  // fields 1 and up
 
   void draw() override {
+    Fl_Box::draw();
     std::size_t count = fields.size();
     while (count > 0 && fields[count - 1].empty()) --count;
-    if (count == 0) {
-      Fl_Box::draw();
-      return;
-    }
-    const int rightPart = w() * 11 / 20;
+    if (count == 0) return;
+    const int rightPart = w() * StatusFieldsPercent / 100;
     const int mainWidth = w() - rightPart;
-    fl_draw_box(box(), x(), y(), mainWidth, h(), color());
-    draw_label(x() + 2, y(), mainWidth - 4, h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     fl_font(labelfont(), labelsize());
     for (std::size_t i = 0; i < count; ++i) {
       const int left = x() + mainWidth + static_cast<int>(i) * rightPart / static_cast<int>(count);

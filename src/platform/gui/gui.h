@@ -183,9 +183,11 @@ void SetState(int control, int state);
 int GetState(int control);  // -1 when there is no such control
 
 // A status bar's further fields, 1 and up, right of its text (field 0, which
-// SetText and GetText keep). A field with text takes the right part of the
-// bar; with every further field empty the text has the whole bar. Field 0 and
-// controls of other kinds are left alone ("" from GetStatusField).
+// SetText and GetText keep). The fields with text share the right part of the
+// bar, StatusFieldsPercent of its width, and cover what of the text reaches
+// there; with every further field empty the text has the whole bar. Field 0
+// and controls of other kinds are left alone ("" from GetStatusField).
+constexpr int StatusFieldsPercent = 55;
 void SetStatusField(int control, int field, const std::string& text);
 std::string GetStatusField(int control, int field);
 
