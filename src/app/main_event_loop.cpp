@@ -16,6 +16,7 @@
 #include "app/settings_writers.h"
 #include "app/small_actions.h"
 #include "app/source_output_selection.h"
+#include "app/tool_progress_line.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
@@ -91,6 +92,7 @@ void ReactStartEncoding() {
     return;
   }
   jobThread = thread;
+  ShowToolProgressWhile(EncodingJobRunning);
 }
 
 void ReactAddToQueue() {

@@ -4,8 +4,10 @@
 #include "app/main_event_loop.h"
 #include "app/preview_window.h"
 #include "app/queue_runner.h"
+#include "app/tool_progress_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +25,7 @@
 #include "job/work_folder.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
+#include "platform/process/process.h"
 #include "platform/system/system.h"
 
 namespace tolvana {
@@ -125,6 +128,38 @@ TEST_F(MainEventLoopTest, DropStartSecondStartAndClose) {
   EXPECT_EQ(sourcePath, folder + "holiday.mkv");
   EXPECT_EQ(outputDir, folder);
   EXPECT_EQ(workDir, folder) << "reset after the job";
+}
+
+// While a stage's outside program runs, the status bar's second field shows
+// the line its console shows last; the status bar's text stays the stage's,
+// and the field is empty again once the job has ended.
+TEST_F(MainEventLoopTest, TheToolsProgressLineShowsBesideTheStageText) {
+  const std::string encoder = root + "encoder";
+  WriteFileBytes(encoder,
+                 "#!/bin/sh\n"
+                 "printf 'x264 [info]: profile High, level 3.0\\n'\n"
+                 "printf '[10.0%%] 10/100 frames, 25.00 fps, eta 0:00:04  \\r' >&2\n"
+                 "printf '[20.0%%] 20/100 frames, 25.10 fps, eta 0:00:03  \\r' >&2\n"
+                 "while [ ! -e \"$1\" ]; do sleep 0.02; done\n");
+  ASSERT_EQ(chmod(encoder.c_str(), 0755), 0);
+  std::promise<void> entered;
+  stageActions["ClassifySource"] = [&] {
+    gui::SetText(StatusBarMain, "Encoding video");
+    const int run = StartProgramWithArguments(encoder, {root + "gate"}, root, programMinimise);
+    entered.set_value();
+    WaitProgram(run);
+    CloseProgram(run);
+  };
+  StartLoop();
+  ASSERT_TRUE(gui::SimulateClick(GadgetStartEncoding));
+  entered.get_future().wait();
+  EXPECT_TRUE(Eventually([] {
+    return gui::GetStatusField(StatusBarMain, ToolProgressField) == "[20.0%] 20/100 frames, 25.10 fps, eta 0:00:03";
+  })) << gui::GetStatusField(StatusBarMain, ToolProgressField);
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Encoding video");
+  WriteFileBytes(root + "gate", "");
+  ASSERT_TRUE(Eventually([] { return !EncodingJobRunning(); }));
+  EXPECT_TRUE(Eventually([] { return gui::GetStatusField(StatusBarMain, ToolProgressField).empty(); }));
 }
 
 std::atomic<bool> queueMayEnd{false};

@@ -22,7 +22,13 @@ constexpr int ControlFontSize = 8;
 }  // namespace
 
 Pixels StatusBarOf(XDisplay& x, const TopWindow& window) {
-  return x.Capture(window.x, window.y + window.h - StatusBarHeight, window.w, StatusBarHeight);
+  const int textPart = window.w - window.w * gui::StatusFieldsPercent / 100;
+  return x.Capture(window.x, window.y + window.h - StatusBarHeight, textPart, StatusBarHeight);
+}
+
+Pixels ProgressPartOf(XDisplay& x, const TopWindow& window) {
+  const int textPart = window.w - window.w * gui::StatusFieldsPercent / 100;
+  return x.Capture(window.x + textPart, window.y + window.h - StatusBarHeight, window.w - textPart, StatusBarHeight);
 }
 
 StatusBarReference::StatusBarReference(XDisplay& x, int width) : x_(x), width_(width) {

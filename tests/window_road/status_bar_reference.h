@@ -27,7 +27,7 @@ class StatusBarReference {
 
   bool ok() const { return ok_; }
   const TopWindow& window() const { return window_; }
-  // The strip of a status bar of `width` showing `text`.
+  // The strip (as StatusBarOf takes it) of a status bar of `width` showing `text`.
   const Pixels& Strip(const std::string& text);
 
  private:
@@ -38,7 +38,10 @@ class StatusBarReference {
   std::map<std::string, Pixels> strips_;
 };
 
-// The strip of the status bar of a window on the screen.
+// The strip of the status bar of a window on the screen: the part its text
+// has to itself, which the further fields (the tools' progress) never cover.
 Pixels StatusBarOf(XDisplay& x, const TopWindow& window);
+// The rest of that status bar, where the tools' progress shows.
+Pixels ProgressPartOf(XDisplay& x, const TopWindow& window);
 
 }  // namespace tolvana::window_road

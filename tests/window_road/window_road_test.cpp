@@ -248,18 +248,22 @@ class WindowRoad : public ::testing::Test {
   // job runs; a message box would hold the job, and is told at once.
   struct JobWatch {
     std::vector<Pixels> looks;  // each as the status bar changed to it, the first before the start
+    std::vector<Pixels> progressLooks;  // the same of the part where the tools' progress shows
     std::string log;            // the job's log once it closed
     std::string logTabWhileRunning;
   };
   void StartAndWatchTheJob(JobWatch& watch) {
     const std::string logPath = folder_ + "/out/movie.log";
     watch.looks = {StatusBarOf(*x, main_)};
+    watch.progressLooks = {ProgressPartOf(*x, main_)};
     ASSERT_TRUE(ClickAt(StartEncodingButton));
     ASSERT_TRUE(PointerAway());
     const auto deadline = std::chrono::steady_clock::now() + JobBackstop;
     for (;;) {
       Pixels look = StatusBarOf(*x, main_);
       if (look != watch.looks.back()) watch.looks.push_back(std::move(look));
+      Pixels progress = ProgressPartOf(*x, main_);
+      if (progress != watch.progressLooks.back()) watch.progressLooks.push_back(std::move(progress));
       watch.log = testing::ReadFile(logPath);
       if (Contains(watch.log, "FINISHED JOBS")) return;
       if (watch.logTabWhileRunning.empty() && Contains(watch.log, "START JOBS"))
@@ -354,6 +358,16 @@ TEST_F(WindowRoad, AJobStartedInTheWindowMakesTheMovieWhileTheWindowFollowsIt) {
   EXPECT_FALSE(steps.empty()) << "the status bar showed none of the job's steps in " << watch.looks.size()
                               << " different looks";
   EXPECT_TRUE(HoldsInOrder(JobStepTexts, steps)) << "the status bar showed the job's steps out of order";
+  // Beside them the encoder's progress moved, and went with the job's end.
+  EXPECT_GE(watch.progressLooks.size(), 3u) << "the status bar showed no progress of the tools";
+  Reference().Strip(LastJobText);  // the reference bar shows a text of the job, and no progress
+  const Pixels emptyProgress = ProgressPartOf(*x, Reference().window());
+  bool cleared = false;
+  for (int look = 0; look < 100 && !cleared; ++look) {
+    cleared = ProgressPartOf(*x, main_) == emptyProgress;
+    if (!cleared) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(cleared) << "the tools' progress still shows after the job";
 
   // The log tab holds the job's log as it grew, and all of it at the end.
   const std::vector<std::string> logLines = Lines(log);

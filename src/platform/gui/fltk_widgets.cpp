@@ -116,6 +116,32 @@ class CentredInput : public Fl_Input {
   }
 };
 
+// The status bar: its text drawn as a bar of one field, and further fields
+// with text sharing the right part of it, each sunk on its own, over what of
+// the text reaches there. The rest of the bar looks the same either way.
+class StatusBarBox : public Fl_Box {
+ public:
+  using Fl_Box::Fl_Box;
+  std::vector<std::string> fields;  // fields 1 and up
+
+  void draw() override {
+    Fl_Box::draw();
+    std::size_t count = fields.size();
+    while (count > 0 && fields[count - 1].empty()) --count;
+    if (count == 0) return;
+    const int rightPart = w() * StatusFieldsPercent / 100;
+    const int mainWidth = w() - rightPart;
+    fl_font(labelfont(), labelsize());
+    for (std::size_t i = 0; i < count; ++i) {
+      const int left = x() + mainWidth + static_cast<int>(i) * rightPart / static_cast<int>(count);
+      const int right = x() + mainWidth + static_cast<int>(i + 1) * rightPart / static_cast<int>(count);
+      fl_draw_box(box(), left, y(), right - left, h(), color());
+      fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+      fl_draw(fields[i].c_str(), left + 4, y(), right - left - 8, h(), FL_ALIGN_LEFT | FL_ALIGN_CLIP, nullptr, 0);
+    }
+  }
+};
+
 class FrameBox : public Fl_Box {
  public:
   using Fl_Box::Fl_Box;
@@ -487,7 +513,7 @@ Fl_Widget* NewWidget(const ControlData& c, ControlEntry& e) {
       return b;
     }
     case Kind::StatusBar: {
-      auto* b = new Mirror<Fl_Box>(x, y, w, h);
+      auto* b = new Mirror<StatusBarBox>(x, y, w, h);
       b->box(FL_THIN_DOWN_BOX);
       b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
       return b;
@@ -705,8 +731,12 @@ void ApplyContent(ControlEntry& e, Fl_Widget* w, const Snapshot& s) {
     case Kind::Text:
     case Kind::Frame:
     case Kind::Hyperlink:
+      w->copy_label(LabelText(c.text).c_str());
+      break;
     case Kind::StatusBar:
       w->copy_label(LabelText(c.text).c_str());
+      if (auto* bar = dynamic_cast<StatusBarBox*>(w)) bar->fields = c.fields;
+      w->redraw();
       break;
     case Kind::CheckBox:
     case Kind::Option:

@@ -106,7 +106,7 @@ enum class Kind {
   Text,           // static text, text = caption
   Frame,          // frame around a group of controls, text = caption ("" = none)
   Hyperlink,      // clickable text, text = caption
-  StatusBar,      // one-field status bar along the bottom of the window, text = field 0
+  StatusBar,      // status bar along the bottom of the window, text = field 0 (further fields: SetStatusField)
 };
 
 constexpr int AnyNumber = -1;  // create with a fresh number (returned)
@@ -181,6 +181,15 @@ void SetText(int control, const std::string& text);
 std::string GetText(int control);
 void SetState(int control, int state);
 int GetState(int control);  // -1 when there is no such control
+
+// A status bar's further fields, 1 and up, right of its text (field 0, which
+// SetText and GetText keep). The fields with text share the right part of the
+// bar, StatusFieldsPercent of its width, and cover what of the text reaches
+// there; with every further field empty the text has the whole bar. Field 0
+// and controls of other kinds are left alone ("" from GetStatusField).
+constexpr int StatusFieldsPercent = 55;
+void SetStatusField(int control, int field, const std::string& text);
+std::string GetStatusField(int control, int field);
 
 // Items (Combo, EditableCombo, List, Panel tabs, Editor lines).
 // Adds at `position` (-1 or past the end: at the end); returns the index or -1.

@@ -24,6 +24,7 @@ struct ControlData {
   std::string text;                // caption, field text, editable-combo text, spin text, editor text
   int state = 0;                   // see gui.h: selection, check, position, current tab
   std::vector<std::string> items;  // combo/list items, panel tabs (editor lines live in `text`)
+  std::vector<std::string> fields;  // status bar: the texts of fields 1 and up
   bool hidden = false;
   bool disabled = false;
   int front = DefaultColour;

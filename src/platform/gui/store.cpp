@@ -393,6 +393,28 @@ std::string GetText(int control) {
   return Read(control, std::string(), [](const ControlData& c) { return TextOf(c); });
 }
 
+void SetStatusField(int control, int field, const std::string& text) {
+  if (field < 1) return;
+  Update(control, [&](ControlData& c) {
+    if (c.kind != Kind::StatusBar) return false;
+    const std::size_t index = static_cast<std::size_t>(field - 1);
+    if (c.fields.size() <= index) {
+      if (text.empty()) return false;
+      c.fields.resize(index + 1);
+    }
+    if (c.fields[index] == text) return false;
+    c.fields[index] = text;
+    return true;
+  });
+}
+
+std::string GetStatusField(int control, int field) {
+  return Read(control, std::string(), [&](const ControlData& c) {
+    const std::size_t index = static_cast<std::size_t>(field - 1);
+    return c.kind == Kind::StatusBar && field >= 1 && index < c.fields.size() ? c.fields[index] : std::string();
+  });
+}
+
 void SetState(int control, int state) {
   Store& s = TheStore();
   std::lock_guard lock(s.mutex);

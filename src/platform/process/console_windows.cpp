@@ -92,6 +92,25 @@ bool MinimiseWindow(int window) {
   return true;
 }
 
+std::string WindowConsoleLine(int window) {
+  std::lock_guard<std::mutex> guard(windowLock);
+  ForgetEndedWindows();
+  ConsoleWindow* w = FindWindow(window);
+  if (!w) return "";
+  std::lock_guard<std::mutex> programGuard(w->program->lock);
+  return w->program->consoleLine;
+}
+
+std::string NewestConsoleLine() {
+  std::lock_guard<std::mutex> guard(windowLock);
+  ForgetEndedWindows();
+  for (auto it = consoleWindows.rbegin(); it != consoleWindows.rend(); ++it) {
+    std::lock_guard<std::mutex> programGuard(it->program->lock);
+    if (!it->program->consoleLine.empty()) return it->program->consoleLine;
+  }
+  return "";
+}
+
 bool WindowMinimised(int window) {
   std::lock_guard<std::mutex> guard(windowLock);
   ForgetEndedWindows();

@@ -22,6 +22,13 @@
 // the command shell, $windir + "/system32/cmd.exe". A window exists
 // while its program runs. Windows are listed newest first (the top of the
 // window order). Minimising records the fact and does nothing else.
+// A console window shows what its program writes: its standard output and
+// error, unless redirected or read with programReadOutput, go into files of
+// ours that a thread passes on to our own standard output and error while it
+// runs (a program never fails for want of a reader, even once we have ended),
+// and its window keeps the last line it showed. A program's end, as
+// ProgramRunning, WaitProgram and ProgramExitCode report it, comes once what
+// it wrote before has been passed on.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -129,5 +136,12 @@ std::string WindowTitle(int window);
 int FindWindowByTitle(const std::string& title);  // exact title; 0 when none
 bool MinimiseWindow(int window);
 bool WindowMinimised(int window);
+// The line the console window shows last: the last line with text its
+// program wrote (to its console, or to us with programReadOutput), without the
+// blanks around it. Lines end at LF or CR, so a progress line that is written
+// over after its CR counts once it has ended. "" before the first.
+std::string WindowConsoleLine(int window);
+// The line of the newest console window that shows one; "" when none does.
+std::string NewestConsoleLine();
 
 }  // namespace tolvana

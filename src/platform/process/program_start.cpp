@@ -14,6 +14,7 @@
 
 #include "platform/files/ascii_case.h"
 #include "platform/process/batch_line.h"
+#include "platform/process/console_output.h"
 #include "platform/process/process.h"
 #include "platform/process/program_state.h"
 #include "platform/process/spawn_process.h"
@@ -60,13 +61,19 @@ void ReadOutputLines(std::shared_ptr<ProgramState> state, int fd) {
     }
     if (!complete.empty()) {
       std::lock_guard<std::mutex> guard(state->lock);
-      for (std::string& line : complete) state->lines.push_back(std::move(line));
+      for (std::string& line : complete) {
+        NoteConsoleLine(line, state->consoleLine);
+        state->lines.push_back(std::move(line));
+      }
       state->changed.notify_all();
     }
   }
   close(fd);
   std::lock_guard<std::mutex> guard(state->lock);
-  if (!partial.empty()) state->lines.push_back(partial);
+  if (!partial.empty()) {
+    NoteConsoleLine(partial, state->consoleLine);
+    state->lines.push_back(partial);
+  }
   state->outputEnded = true;
   state->changed.notify_all();
 }
@@ -92,6 +99,14 @@ void ReportStartFailure(const std::string& programPath, const std::string& error
   if (startFailureObserver) startFailureObserver(programPath, error);
 }
 
+// The end of a program as its callers see it: ended, and everything it wrote
+// to its console passed on. With `block` waits for it.
+bool ProgramEnded(ProgramState& state, bool block) {
+  if (!ReapProgram(state, block)) return false;
+  WaitOutputPassedOn(state);
+  return true;
+}
+
 int StartArgv(const std::string& programPath, const std::vector<std::string>& arguments,
               const std::vector<Redirection>& redirections, const std::string& workingFolder, int flags) {
   std::vector<std::string> argv;
@@ -111,12 +126,17 @@ int StartArgv(const std::string& programPath, const std::vector<std::string>& ar
   if (flags & programReadOutput) handles[1] = handles[2] = outputPipe[1];
   std::vector<int> opened;
   bool ok = ApplyRedirections(redirections, handles, opened, error);
+  // A program with a console window writes what would have reached our own
+  // handles into its console files, which we pass on.
+  ConsoleFiles console;
+  if (ok && !(flags & (programReadOutput | programHide))) console = TakeConsoleHandles(handles);
   const bool ownGroup = (flags & programOwnGroup) != 0;
   int pid = ok ? SpawnProcess(argv, workingFolder, handles, (flags & programIdle) != 0, error, ownGroup) : -1;
   for (int fd : opened) close(fd);
   close(nullInput);
   if (outputPipe[1] >= 0) close(outputPipe[1]);
   if (pid < 0) {
+    CloseConsoleFiles(console);
     if (outputPipe[0] >= 0) close(outputPipe[0]);
     ReportStartFailure(programPath, error);
     return 0;
@@ -127,6 +147,7 @@ int StartArgv(const std::string& programPath, const std::vector<std::string>& ar
   state->ownGroup = ownGroup;
   state->readsOutput = (flags & programReadOutput) != 0;
   if (state->readsOutput) std::thread(ReadOutputLines, state, outputPipe[0]).detach();
+  PassConsoleOutputOn(state, console);
   if (!(flags & programHide)) AddConsoleWindow(state, ConsoleTitle(argv, programPath), (flags & programMinimise) != 0);
   int number;
   {
@@ -134,7 +155,7 @@ int StartArgv(const std::string& programPath, const std::vector<std::string>& ar
     number = ++lastProgramNumber;
     programTable[number] = state;
   }
-  if (flags & programWait) ReapProgram(*state, true);
+  if (flags & programWait) ProgramEnded(*state, true);
   return number;
 }
 
@@ -222,16 +243,16 @@ int StartProgram(const std::string& programPath, const std::string& parameters, 
 
 bool ProgramRunning(int program) {
   auto state = FindProgramState(program);
-  return state && !ReapProgram(*state, false);
+  return state && !ProgramEnded(*state, false);
 }
 
 void WaitProgram(int program) {
-  if (auto state = FindProgramState(program)) ReapProgram(*state, true);
+  if (auto state = FindProgramState(program)) ProgramEnded(*state, true);
 }
 
 int ProgramExitCode(int program) {
   auto state = FindProgramState(program);
-  if (!state || !ReapProgram(*state, false)) return -1;
+  if (!state || !ProgramEnded(*state, false)) return -1;
   std::lock_guard<std::mutex> guard(state->lock);
   return state->exitCode;
 }

@@ -295,6 +295,40 @@ TEST_F(Numbers, StatusBarSpansTheBottomOfItsWindow) {
   EXPECT_EQ(WindowWidth(MainWindow), 1000);
 }
 
+// Further fields of a status bar keep their own texts; the bar's text stays field 0.
+TEST_F(Numbers, StatusBarFieldsAreKeptApartFromItsText) {
+  const int bar = CreateStatusBar(393, MainWindow);
+  const int box = CreateCheckBox(145, MainWindow, 10, 40, 100, 20, "HQ Deint");
+  SetText(bar, "Encoding video");
+  struct Step {
+    int control, field;
+    const char* text;
+    const char* field1;  // field 1 afterwards
+    const char* field2;
+  };
+  const Step steps[] = {
+      {bar, 1, "[12.5%] 25/200 frames, 24.00 fps, eta 0:00:07", "[12.5%] 25/200 frames, 24.00 fps, eta 0:00:07", ""},
+      {bar, 2, "pass 2", "[12.5%] 25/200 frames, 24.00 fps, eta 0:00:07", "pass 2"},
+      {bar, 1, "", "", "pass 2"},
+      {bar, 0, "no field 0 here", "", "pass 2"},  // the text is SetText's
+      {box, 1, "not a status bar", "", "pass 2"},
+      {bar, 2, "", "", ""},
+  };
+  for (const Step& step : steps) {
+    SetStatusField(step.control, step.field, step.text);
+    EXPECT_EQ(GetStatusField(bar, 1), step.field1) << step.text;
+    EXPECT_EQ(GetStatusField(bar, 2), step.field2) << step.text;
+    EXPECT_EQ(GetText(bar), "Encoding video") << step.text;
+  }
+  EXPECT_EQ(GetStatusField(bar, 0), "");
+  EXPECT_EQ(GetStatusField(box, 1), "");
+  EXPECT_EQ(GetText(box), "HQ Deint");
+  SetText(bar, "");
+  SetStatusField(bar, 1, "frame=  10");
+  EXPECT_EQ(GetText(bar), "");
+  EXPECT_EQ(GetStatusField(bar, 1), "frame=  10");
+}
+
 TEST_F(Numbers, LooksAreKeptInTheStore) {
   const int field = CreateString(59, MainWindow, 0, 0, 40, 20, "");
   SetControlColour(field, ColourPart::Back, Rgb(255, 0, 0));

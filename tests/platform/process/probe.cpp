@@ -12,6 +12,10 @@
 //   probe wait FILE             waits for FILE with a second thread running
 //   probe slow-write FILE TEXT  waits a moment, then writes TEXT to FILE
 //   probe exists FILE           prints "yes" or "no"
+//   probe show out|err TEXT FILE  writes TEXT as it is to standard output or
+//                               error, then waits for FILE
+//   probe keep-writing N FILE   writes N progress lines a little apart, then
+//                               writes to FILE how many writes succeeded
 // Started under the name xdg-open it writes its arguments, one a line, to the
 // file named by PROBE_RECORD.
 // Waits for a file give up after a minute so that a broken test cannot hang.
@@ -86,6 +90,22 @@ int main(int argc, char** argv) {
     std::FILE* out = std::fopen(argv[2], "wb");
     if (!out) return 1;
     std::fputs(argv[3], out);
+    std::fclose(out);
+  } else if (mode == "show" && argc == 5) {
+    std::FILE* to = std::string(argv[2]) == "err" ? stderr : stdout;
+    std::fputs(argv[3], to);
+    std::fflush(to);
+    WaitForFile(argv[4]);
+  } else if (mode == "keep-writing" && argc == 4) {
+    const int count = std::atoi(argv[2]);
+    int written = 0;
+    for (int i = 1; i <= count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (std::fprintf(stdout, " %d%%\r", i) > 0 && std::fflush(stdout) == 0) ++written;
+    }
+    std::FILE* out = std::fopen(argv[3], "wb");
+    if (!out) return 1;
+    std::fprintf(out, "%d", written);
     std::fclose(out);
   } else if (mode == "exists" && argc == 3) {
     std::printf("%s\n", Exists(argv[2]) ? "yes" : "no");
