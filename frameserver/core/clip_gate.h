@@ -3,6 +3,7 @@
 // makes its frames one at a time, the frames a Sequential clip made last,
 // and the frames an InOrder clip's last frame asked of other clips, which
 // frames made ahead of their reader make beforehand (read_ahead.h).
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <map>
@@ -29,14 +30,36 @@ struct ClipGate {
   // a Serial or Sequential one gives its parity or audio. Recursive: a clip
   // may ask for its own parity while it makes a frame.
   std::recursive_mutex lock;
-  // Sequential, while frames are read ahead: the frame made last, and the
-  // frames made last (those made in advance among them), by number, with
+  // Sequential, while frames are read ahead: the frame each run of requests
+  // made last (a script may read its source at two places at once, a clip
+  // at n and its separated fields at n / 2), the most recent run first, and
+  // the frames made last (those made in advance among them), by number, with
   // their numbers in the order they were made. The oldest go first: after a
   // jump back (a clip looped, spliced or read at two places) the fresh
   // frames have lower numbers than the stale ones.
-  int last_made = -1;
+  static constexpr std::size_t kMaxRuns = 4;
+  std::vector<int> runs;
   std::map<int, FramePtr> recent;
   std::deque<int> recent_order;
+
+  // The run that frame n goes on: the one nearest behind it within `reach`
+  // frames, or none (nullptr).
+  int* RunBefore(int n, int reach) {
+    int* best = nullptr;
+    for (int& last : runs)
+      if (last <= n && n - last <= reach && (!best || last > *best)) best = &last;
+    return best;
+  }
+  // Frame n was made: it goes on its run, or starts one in place of the
+  // run that went on least recently.
+  void Made(int n, int reach) {
+    int* run = RunBefore(n, reach);
+    const std::size_t at = run ? static_cast<std::size_t>(run - runs.data()) : runs.size();
+    if (at == runs.size()) runs.push_back(n);
+    std::rotate(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(at), runs.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    runs.front() = n;
+    if (runs.size() > kMaxRuns) runs.pop_back();
+  }
 
   void Remember(int n, FramePtr frame, std::size_t keep) {
     if (recent.insert_or_assign(n, std::move(frame)).second) recent_order.push_back(n);
@@ -46,6 +69,7 @@ struct ClipGate {
     }
   }
   void Forget() {
+    runs.clear();
     recent.clear();
     recent_order.clear();
   }

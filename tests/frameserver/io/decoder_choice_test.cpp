@@ -1,6 +1,7 @@
 // Which decoder of a source serves a frame: the one whose run reaches the
 // frame by decoding forward, another one for a seek while fewer than the
-// most are open, else the least recently used.
+// most are open, else the least recently used (in linear mode the one
+// nearest the start).
 #include "frameserver/sources/decoder_choice.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,10 @@ const ChoiceCase kChoices[] = {
     {"linear decoders never seek forward", {{10, 1}}, 200, 150, true, 0},
     {"all open and past the frame: the least recently used", {{30, 3}, {20, 1}, {40, 2}}, 5, 0, false, 1},
     {"all open, seek far ahead: the least recently used", {{30, 1}, {20, 3}, {40, 2}}, 500, 480, false, 0},
+    // A clip looped back to its start while its fields are read at n / 2:
+    // the run of the fields stays where it is.
+    {"all open and past the frame in linear mode: the nearest the start", {{749, 3}, {379, 1}, {3, 2}}, 1, 0, true, 2},
+    {"linear, the nearest the start though used last", {{749, 1}, {2, 3}, {379, 2}}, 0, 0, true, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DecoderChoiceTest, ::testing::ValuesIn(kChoices));
