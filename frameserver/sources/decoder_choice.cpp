@@ -19,4 +19,10 @@ std::size_t ChooseDecoder(const std::vector<DecoderState>& decoders, int n, int 
   return chosen;
 }
 
+int FramesToReach(int position, int n, int keyframe, bool linear) {
+  if (linear) return position >= 0 && position <= n ? n - position : n + 1;
+  if (position >= 0 && position <= n && keyframe <= position + kForwardDecodeMargin) return n - position;
+  return n - keyframe + kSeekDelayFrames;
+}
+
 }  // namespace tolvana::fs

@@ -34,4 +34,15 @@ constexpr int kForwardDecodeMargin = 10;
 std::size_t ChooseDecoder(const std::vector<DecoderState>& decoders, int n, int keyframe, bool linear,
                           std::size_t max_decoders);
 
+// After a seek a decoder gives its first frame only once it has taken in
+// this many more (the frames its threads and its reordering hold back),
+// which decoding on does not pay.
+constexpr int kSeekDelayFrames = 24;
+
+// How many frames a decoder standing at `position` (-1: none yet) decodes
+// to reach frame n, `keyframe` being the last key frame at or before n: on
+// from where it stands, from the first frame when it stands past n and
+// `linear`, else by a seek when the key frame lies beyond the margin.
+int FramesToReach(int position, int n, int keyframe, bool linear);
+
 }  // namespace tolvana::fs

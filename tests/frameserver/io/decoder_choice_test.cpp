@@ -48,5 +48,33 @@ const ChoiceCase kChoices[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, DecoderChoiceTest, ::testing::ValuesIn(kChoices));
 
+// The frames a decoder decodes to reach a frame: what chooses between
+// decoding on and a seek for samples far apart.
+struct ReachCase {
+  const char* what;
+  int position, frame, keyframe;
+  bool linear;
+  int frames;
+};
+
+class FramesToReachTest : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(FramesToReachTest, Counts) {
+  const ReachCase& c = GetParam();
+  EXPECT_EQ(FramesToReach(c.position, c.frame, c.keyframe, c.linear), c.frames) << c.what;
+}
+
+const ReachCase kReaches[] = {
+    {"linear, on from where it stands", 100, 150, 120, true, 50},
+    {"linear, none yet: from the first frame", -1, 150, 120, true, 151},
+    {"linear, past the frame: from the first frame", 200, 150, 120, true, 151},
+    {"seeking, the key frame within the margin: on", 100, 150, 100 + kForwardDecodeMargin, false, 50},
+    {"seeking, the key frame beyond the margin: a seek", 100, 150, 120, false, 30 + kSeekDelayFrames},
+    {"seeking, none yet: a seek", -1, 5000, 4990, false, 10 + kSeekDelayFrames},
+    {"seeking, past the frame: a seek", 5000, 150, 120, false, 30 + kSeekDelayFrames},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FramesToReachTest, ::testing::ValuesIn(kReaches));
+
 }  // namespace
 }  // namespace tolvana::fs
