@@ -56,7 +56,8 @@ struct ClipGate {
     int* run = RunBefore(n, reach);
     const std::size_t at = run ? static_cast<std::size_t>(run - runs.data()) : runs.size();
     if (at == runs.size()) runs.push_back(n);
-    std::rotate(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(at), runs.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    std::rotate(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(at),
+                runs.begin() + static_cast<std::ptrdiff_t>(at) + 1);
     runs.front() = n;
     if (runs.size() > kMaxRuns) runs.pop_back();
   }

@@ -63,6 +63,7 @@ class FfmsSource : public Clip {
   };
   double TimeOf(int n) const;
   int SourceFrameOf(int n) const;
+  int KeyframeAtOrBefore(int frame) const;
   Decoder& DecoderFor(int frame);
   Decoder* Sampler(int n);
   const FFMS_Frame* Decode(Decoder& d, int n, FfmsError& error);
@@ -242,11 +243,15 @@ int FfmsSource::FrameAtTime(double seconds) const {
   return int(it - times_.begin()) - 1;
 }
 
+int FfmsSource::KeyframeAtOrBefore(int frame) const {
+  const auto after = std::upper_bound(keyframes_.begin(), keyframes_.end(), frame);
+  return after == keyframes_.begin() ? 0 : *std::prev(after);
+}
+
 FfmsSource::Decoder& FfmsSource::DecoderFor(int frame) {
   std::vector<DecoderState> states;
   for (const Decoder& d : decoders_) states.push_back(d.state);
-  const auto after = std::upper_bound(keyframes_.begin(), keyframes_.end(), frame);
-  const int keyframe = after == keyframes_.begin() ? 0 : *std::prev(after);
+  const int keyframe = KeyframeAtOrBefore(frame);
   const bool linear = seek_mode_ <= FFMS_SEEK_LINEAR;
   std::size_t chosen = ChooseDecoder(states, frame, keyframe, linear, kMaxDecoders);
   if (chosen == decoders_.size()) {
@@ -270,8 +275,7 @@ FfmsSource::Decoder& FfmsSource::DecoderFor(int frame) {
 // decoders serve it.
 FfmsSource::Decoder* FfmsSource::Sampler(int n) {
   if (seek_mode_ > FFMS_SEEK_LINEAR || keyframes_.size() <= 1) return nullptr;
-  const auto after = std::upper_bound(keyframes_.begin(), keyframes_.end(), n);
-  const int keyframe = after == keyframes_.begin() ? 0 : *std::prev(after);
+  const int keyframe = KeyframeAtOrBefore(n);
   int on = FramesToReach(-1, n, keyframe, true);
   for (const Decoder& d : decoders_) on = std::min(on, FramesToReach(d.state.position, n, keyframe, true));
   const int seeking = FramesToReach(sampler_ ? sampler_->state.position : -1, n, keyframe, false);

@@ -104,7 +104,8 @@ TEST_F(SourceTest, SampledFramesOfALinearSourceAreTheDecodedFrames) {
     {
       const SampledReads sampled;
       for (int n : {0, 7, 100, 101, 150, 237, 299, 40})
-        EXPECT_TRUE(Packed(*clip->GetFrame(n)) == raw.substr(std::size_t(n) * frame_size, frame_size)) << "sample " << n;
+        EXPECT_TRUE(Packed(*clip->GetFrame(n)) == raw.substr(std::size_t(n) * frame_size, frame_size))
+            << "sample " << n;
     }
     for (int n : {0, 1, 2, 120, 121})
       EXPECT_TRUE(Packed(*clip->GetFrame(n)) == raw.substr(std::size_t(n) * frame_size, frame_size)) << "frame " << n;
