@@ -173,15 +173,15 @@ FramePtr Clip::MakeInSequence(int n) {
   // Each run of requests is made in its own order: a frame past the last
   // of another run (the runs of a script that reads at two places come near
   // each other) would make the frames of that run again.
-  // As many frames are kept for each run.
-  const std::size_t kept = static_cast<std::size_t>(keep) * std::max<std::size_t>(1, gate_->runs.size());
+  // As many frames are kept for each run still going on.
+  const std::size_t kept = static_cast<std::size_t>(keep) * std::max<std::size_t>(1, gate_->LiveRuns(keep));
   const std::map<int, FramePtr>& recent = gate_->recent;
   if (ahead::FramesAhead() == 0) {
     gate_->Forget();
   } else if (auto it = recent.find(n); it != recent.end()) {
     return it->second;
-  } else if (const int* run = gate_->RunBefore(n, keep); run && n > *run + 1) {
-    for (int m = *run + 1, end = n; m < end; ++m) {
+  } else if (const ClipGate::Run* run = gate_->RunBefore(n, keep); run && n > run->last + 1) {
+    for (int m = run->last + 1, end = n; m < end; ++m) {
       try {
         gate_->Remember(m, MakeCounted(m), kept);
       } catch (const ScriptError&) {

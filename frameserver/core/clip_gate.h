@@ -5,6 +5,7 @@
 // frames made ahead of their reader make beforehand (read_ahead.h).
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -37,29 +38,39 @@ struct ClipGate {
   // their numbers in the order they were made. The oldest go first: after a
   // jump back (a clip looped, spliced or read at two places) the fresh
   // frames have lower numbers than the stale ones.
+  struct Run {
+    int last;            // the frame it made last
+    std::uint64_t made;  // when, by the count of frames made
+  };
   static constexpr std::size_t kMaxRuns = 4;
-  std::vector<int> runs;
+  std::vector<Run> runs;
+  std::uint64_t made_count = 0;
   std::map<int, FramePtr> recent;
   std::deque<int> recent_order;
 
   // The run that frame n goes on: the one nearest behind it within `reach`
   // frames, or none (nullptr).
-  int* RunBefore(int n, int reach) {
-    int* best = nullptr;
-    for (int& last : runs)
-      if (last <= n && n - last <= reach && (!best || last > *best)) best = &last;
+  Run* RunBefore(int n, int reach) {
+    Run* best = nullptr;
+    for (Run& r : runs)
+      if (r.last <= n && n - r.last <= reach && (!best || r.last > best->last)) best = &r;
     return best;
   }
   // Frame n was made: it goes on its run, or starts one in place of the
   // run that went on least recently.
   void Made(int n, int reach) {
-    int* run = RunBefore(n, reach);
-    const std::size_t at = run ? static_cast<std::size_t>(run - runs.data()) : runs.size();
-    if (at == runs.size()) runs.push_back(n);
-    std::rotate(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(at),
-                runs.begin() + static_cast<std::ptrdiff_t>(at) + 1);
-    runs.front() = n;
+    ++made_count;
+    Run* run = RunBefore(n, reach);
+    const auto at = run ? runs.begin() + (run - runs.data()) : runs.insert(runs.end(), Run{n, 0});
+    std::rotate(runs.begin(), at, at + 1);
+    runs.front() = Run{n, made_count};
     if (runs.size() > kMaxRuns) runs.pop_back();
+  }
+  // The runs that went on within the last `window` frames made.
+  std::size_t LiveRuns(int window) const {
+    return static_cast<std::size_t>(std::count_if(runs.begin(), runs.end(), [&](const Run& r) {
+      return made_count - r.made <= static_cast<std::uint64_t>(window);
+    }));
   }
 
   void Remember(int n, FramePtr frame, std::size_t keep) {
