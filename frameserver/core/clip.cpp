@@ -170,24 +170,30 @@ FramePtr Clip::MakeInSequence(int n) {
   // the last ones kept here, where the cache's turnover cannot reach them,
   // so that a frame a little behind the last one never makes a seek back.
   const int keep = 2 * ahead::FramesAhead() + 2;
+  // Each run of requests is made in its own order: a frame past the last
+  // of another run (the runs of a script that reads at two places come near
+  // each other) would make the frames of that run again.
+  // As many frames are kept for each run still going on.
+  const std::size_t kept = static_cast<std::size_t>(keep) * std::max<std::size_t>(1, gate_->LiveRuns(keep));
   const std::map<int, FramePtr>& recent = gate_->recent;
-  int& last = gate_->last_made;
   if (ahead::FramesAhead() == 0) {
     gate_->Forget();
   } else if (auto it = recent.find(n); it != recent.end()) {
     return it->second;
-  } else if (n > last + 1 && n - last <= keep) {
-    for (int m = last + 1; m < n; ++m) {
+  } else if (const ClipGate::Run* run = gate_->RunBefore(n, keep); run && n > run->last + 1) {
+    for (int m = run->last + 1, end = n; m < end; ++m) {
       try {
-        gate_->Remember(m, MakeCounted(m), static_cast<std::size_t>(keep));
+        gate_->Remember(m, MakeCounted(m), kept);
       } catch (const ScriptError&) {
         break;  // the frame's own request meets the error
       }
     }
   }
   FramePtr frame = MakeCounted(n);
-  last = n;
-  if (ahead::FramesAhead() > 0) gate_->Remember(n, frame, static_cast<std::size_t>(keep));
+  if (ahead::FramesAhead() > 0) {
+    gate_->Made(n, keep);
+    gate_->Remember(n, frame, kept);
+  }
   return frame;
 }
 

@@ -26,8 +26,23 @@ constexpr int kForwardDecodeMargin = 10;
 // it stands is the cheapest way to n; otherwise, as a seek costs the same on
 // any decoder, another one is opened while fewer than `max_decoders` are
 // open, else the least recently used one seeks, so the runs that the others
-// follow are left alone.
+// follow are left alone. Linear decoders all go back to the first frame, and
+// the one standing nearest it goes: its place costs the least to reach
+// again, where the least recently used one may be a run far into the stream
+// that a script reads less often (its separated fields, at half the rate)
+// and that would be decoded again from the start.
 std::size_t ChooseDecoder(const std::vector<DecoderState>& decoders, int n, int keyframe, bool linear,
                           std::size_t max_decoders);
+
+// After a seek a decoder gives its first frame only once it has taken in
+// this many more (the frames its threads and its reordering hold back),
+// which decoding on does not pay.
+constexpr int kSeekDelayFrames = 24;
+
+// How many frames a decoder standing at `position` (-1: none yet) decodes
+// to reach frame n, `keyframe` being the last key frame at or before n: on
+// from where it stands, from the first frame when it stands past n and
+// `linear`, else by a seek when the key frame lies beyond the margin.
+int FramesToReach(int position, int n, int keyframe, bool linear);
 
 }  // namespace tolvana::fs

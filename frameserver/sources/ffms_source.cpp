@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "frameserver/core/ahead_ticket.h"
 #include "frameserver/core/frame.h"
 #include "frameserver/core/frame_cache.h"
 #include "frameserver/core/limits.h"
+#include "frameserver/core/sampled_reads.h"
 #include "frameserver/core/script_error.h"
 #include "frameserver/sources/decoder_choice.h"
 #include "frameserver/sources/ffms_error.h"
@@ -33,6 +35,7 @@ class FfmsSource : public Clip {
   explicit FfmsSource(const SourceSettings& settings) : function_(settings.function) {}
   ~FfmsSource() override {
     for (Decoder& d : decoders_) FFMS_DestroyVideoSource(d.source);
+    if (sampler_) FFMS_DestroyVideoSource(sampler_->source);
     if (audio_) FFMS_DestroyAudioSource(audio_);
   }
 
@@ -49,7 +52,7 @@ class FfmsSource : public Clip {
   [[noreturn]] void Fail(const std::string& message) const { throw ScriptError(function_ + ": " + message); }
   void OpenVideo(const SourceSettings& s, int track);
   void OpenAudio(const SourceSettings& s, FFMS_Index* index, int track, bool has_video);
-  FFMS_VideoSource* NewDecoder(FfmsError& error) const;
+  FFMS_VideoSource* NewDecoder(FfmsError& error, int seek_mode) const;
   void ReadFrameTimes();
   void SetSourceRate(const FFMS_VideoProperties* props);
   int FrameAtTime(double seconds) const;
@@ -60,7 +63,9 @@ class FfmsSource : public Clip {
   };
   double TimeOf(int n) const;
   int SourceFrameOf(int n) const;
+  int KeyframeAtOrBefore(int frame) const;
   Decoder& DecoderFor(int frame);
+  Decoder* Sampler(int n);
   const FFMS_Frame* Decode(Decoder& d, int n, FfmsError& error);
   void KeepFramesOnTheWay(Decoder& d, int n);
   FramePtr CopyFrame(const FFMS_Frame& frame) const;
@@ -74,6 +79,9 @@ class FfmsSource : public Clip {
   int width_ = 0, height_ = 0, resizer_ = FFMS_RESIZER_BICUBIC;
 
   std::vector<Decoder> decoders_;  // the first made at opening
+  // For sampled reads of a linear source: a decoder that seeks.
+  std::optional<Decoder> sampler_;
+  bool sampler_failed_ = false;
   std::uint64_t uses_ = 0;
   std::vector<int> keyframes_;       // frame numbers, ascending
   std::vector<std::int64_t> times_;  // each frame's time in the track's time base
@@ -127,9 +135,9 @@ void FfmsSource::Open(const SourceSettings& s) {
   if (audio_track >= 0) OpenAudio(s, index_.get(), audio_track, file_has_video);
 }
 
-FFMS_VideoSource* FfmsSource::NewDecoder(FfmsError& error) const {
+FFMS_VideoSource* FfmsSource::NewDecoder(FfmsError& error, int seek_mode) const {
   FFMS_VideoSource* video =
-      FFMS_CreateVideoSource(path_.c_str(), track_, index_.get(), threads_, seek_mode_, error.get());
+      FFMS_CreateVideoSource(path_.c_str(), track_, index_.get(), threads_, seek_mode, error.get());
   if (video && !targets_.empty() &&
       FFMS_SetOutputFormatV2(video, targets_.data(), width_, height_, resizer_, error.get()) != 0) {
     FFMS_DestroyVideoSource(video);
@@ -144,7 +152,7 @@ void FfmsSource::OpenVideo(const SourceSettings& s, int track) {
   threads_ = s.threads;
   seek_mode_ = s.seek_mode;
   FfmsError error;
-  FFMS_VideoSource* video = NewDecoder(error);
+  FFMS_VideoSource* video = NewDecoder(error, seek_mode_);
   if (!video) Fail("cannot decode the video of \"" + s.path + "\": " + error.text());
   decoders_.push_back({video, DecoderState{}, -1});
   const FFMS_VideoProperties* props = FFMS_GetVideoProperties(video);
@@ -235,16 +243,20 @@ int FfmsSource::FrameAtTime(double seconds) const {
   return int(it - times_.begin()) - 1;
 }
 
+int FfmsSource::KeyframeAtOrBefore(int frame) const {
+  const auto after = std::upper_bound(keyframes_.begin(), keyframes_.end(), frame);
+  return after == keyframes_.begin() ? 0 : *std::prev(after);
+}
+
 FfmsSource::Decoder& FfmsSource::DecoderFor(int frame) {
   std::vector<DecoderState> states;
   for (const Decoder& d : decoders_) states.push_back(d.state);
-  const auto after = std::upper_bound(keyframes_.begin(), keyframes_.end(), frame);
-  const int keyframe = after == keyframes_.begin() ? 0 : *std::prev(after);
+  const int keyframe = KeyframeAtOrBefore(frame);
   const bool linear = seek_mode_ <= FFMS_SEEK_LINEAR;
   std::size_t chosen = ChooseDecoder(states, frame, keyframe, linear, kMaxDecoders);
   if (chosen == decoders_.size()) {
     FfmsError error;
-    FFMS_VideoSource* video = NewDecoder(error);
+    FFMS_VideoSource* video = NewDecoder(error, seek_mode_);
     // Without another decoder the nearest one seeks.
     if (video)
       decoders_.push_back({video, DecoderState{}, -1});
@@ -252,6 +264,30 @@ FfmsSource::Decoder& FfmsSource::DecoderFor(int frame) {
       chosen = ChooseDecoder(states, frame, keyframe, linear, decoders_.size());
   }
   return decoders_[chosen];
+}
+
+// Sample frame n of a source that the script decodes linearly: a decoder
+// in FFMS2's normal mode, which seeks to the key frame before a frame far
+// ahead, when that reaches it with fewer frames decoded than the linear
+// decoders would decode on (samples nearer to each other than a few key
+// frames are decoded on). Only for a track with key frames after its
+// first, through which FFMS2 seeks by its index; nullptr when the linear
+// decoders serve it.
+FfmsSource::Decoder* FfmsSource::Sampler(int n) {
+  if (seek_mode_ > FFMS_SEEK_LINEAR || keyframes_.size() <= 1) return nullptr;
+  const int keyframe = KeyframeAtOrBefore(n);
+  int on = FramesToReach(-1, n, keyframe, true);
+  for (const Decoder& d : decoders_) on = std::min(on, FramesToReach(d.state.position, n, keyframe, true));
+  const int seeking = FramesToReach(sampler_ ? sampler_->state.position : -1, n, keyframe, false);
+  if (seeking >= on) return nullptr;
+  if (!sampler_ && !sampler_failed_) {
+    FfmsError error;
+    if (FFMS_VideoSource* video = NewDecoder(error, FFMS_SEEK_NORMAL))
+      sampler_ = Decoder{video, DecoderState{}, -1};
+    else
+      sampler_failed_ = true;
+  }
+  return sampler_ ? &*sampler_ : nullptr;
 }
 
 // While frames are read ahead, the requests of a run of frames reach the
@@ -325,8 +361,9 @@ void FfmsSource::OpenAudio(const SourceSettings& s, FFMS_Index* index, int track
 
 FramePtr FfmsSource::MakeFrame(int n) {
   if (decoders_.empty()) throw ScriptError(function_ + ": the clip has no video");
-  Decoder& d = DecoderFor(SourceFrameOf(n));
-  KeepFramesOnTheWay(d, n);
+  Decoder* sampler = SampledReads::Active() ? Sampler(SourceFrameOf(n)) : nullptr;
+  Decoder& d = sampler ? *sampler : DecoderFor(SourceFrameOf(n));
+  if (!sampler) KeepFramesOnTheWay(d, n);
   FfmsError error;
   const FFMS_Frame* frame = Decode(d, n, error);
   if (!frame) Fail("cannot decode frame " + std::to_string(n) + ": " + error.text());

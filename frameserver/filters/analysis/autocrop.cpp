@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "frameserver/core/sampled_reads.h"
 #include "frameserver/filters/common/plane_measures.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/script/evaluator.h"
@@ -86,6 +87,8 @@ void RegisterAutocrop(FunctionRegistry& r) {
 
           Borders crop{vi.width, vi.height, vi.width, vi.height};
           bool any = false;
+          // Only the sampled frames are decoded, not those between them.
+          const SampledReads sampled;
           for (int i = 0; i < samples; ++i) {
             const int n = samples == 1
                               ? start

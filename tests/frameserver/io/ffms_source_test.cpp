@@ -9,6 +9,7 @@
 #include "frameserver/capi/engine.h"
 #include "frameserver/core/frame_cache.h"
 #include "frameserver/core/read_ahead.h"
+#include "frameserver/core/sampled_reads.h"
 #include "frameserver/core/script_error.h"
 #include "frameserver/io/io_test_support.h"
 #include "frameserver/sources/index_cache.h"
@@ -82,6 +83,35 @@ TEST_P(SeekModeTest, EveryFrameIsTheDecodedFrameInAnyOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SeekModeTest, ::testing::Values(0, 1));
+
+// Samples far apart of a source the script decodes linearly, read as a
+// measuring filter reads them: each is the frame ffmpeg decodes there,
+// whether it was reached by a seek or by decoding on, and the frames read
+// in order afterwards are too.
+TEST_F(SourceTest, SampledFramesOfALinearSourceAreTheDecodedFrames) {
+  const std::string source = dir_ / "media/long.mp4";
+  tolvana::testing::MakeVideo(source, "160x120", 300);
+  const std::string raw = RawFrames(source);
+  for (const char* line : {"FFVideoSource(\"{src}\",seekmode=0)", "DirectShowSource(\"{src}\",audio=false)"}) {
+    SCOPED_TRACE(line);
+    ClipPtr clip = Open(tolvana::testing::Substituted(line, "{src}", source));
+    const VideoInfo& vi = clip->GetVideoInfo();
+    ASSERT_EQ(vi.num_frames, 300);
+    const std::size_t frame_size = std::size_t(vi.width) * vi.height * 3 / 2;
+    FrameCache& cache = FrameCache::Instance();
+    const std::size_t budget = cache.budget();
+    cache.SetBudget(0);
+    {
+      const SampledReads sampled;
+      for (int n : {0, 7, 100, 101, 150, 237, 299, 40})
+        EXPECT_TRUE(Packed(*clip->GetFrame(n)) == raw.substr(std::size_t(n) * frame_size, frame_size))
+            << "sample " << n;
+    }
+    for (int n : {0, 1, 2, 120, 121})
+      EXPECT_TRUE(Packed(*clip->GetFrame(n)) == raw.substr(std::size_t(n) * frame_size, frame_size)) << "frame " << n;
+    cache.SetBudget(budget);
+  }
+}
 
 class TwoPlacesTest : public SourceTest, public ::testing::WithParamInterface<const char*> {};
 

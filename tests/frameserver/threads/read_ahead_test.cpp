@@ -136,6 +136,24 @@ class LoopedFilter : public Filter {
   }
 };
 
+// Frame n of its child's frame n mod its length (the clip played twice)
+// and of the child's frames n / 2 and (n - 1) / 2 (its separated fields,
+// measured against the field before), as the field-order analysis reads
+// its source: two runs of requests, which come near each other at the
+// start and at the end.
+class LoopedWithFieldsFilter : public Filter {
+ public:
+  explicit LoopedWithFieldsFilter(ClipPtr child) : Filter(std::move(child)) { vi_.num_frames *= 2; }
+
+ protected:
+  FramePtr MakeFrame(int n) override {
+    FramePtr shown = child_->GetFrame(n % child_->GetVideoInfo().num_frames);
+    child_->GetFrame(n / 2);
+    child_->GetFrame(std::max(n - 1, 0) / 2);
+    return Numbered(vi_, n, shown->read_ptr()[1]);
+  }
+};
+
 // An in-order clip as a per-frame script is one: it records its frames,
 // and measures frames n and n - 1 of another clip (its "source") as it
 // makes frame n. With `wait_for_next`, frame n is finished only once the
@@ -308,6 +326,21 @@ TEST(ReadAhead, ADecoderPlayedTwiceMakesItsFramesAboutOncePerPass) {
   // A few frames may be made twice while the workers start; dropping the
   // fresh frames made about a third of the second pass again.
   EXPECT_LE(made.size(), 120u + 2 * kThreads) << "frames made again after the jump back";
+}
+
+TEST(ReadAhead, ADecoderReadAtTwoPlacesMakesEachRunsFramesOnce) {
+  // The looped clip's two passes and the fields' one pass: each run of
+  // requests goes on from its own last frame, so that a frame of one run
+  // never makes the frames up to it that the other run made already.
+  for (const int frames : {60, 200}) {
+    SCOPED_TRACE(std::to_string(frames) + " frames");
+    Record record;
+    auto decoder = std::make_shared<UncachedDecoder>(frames, FrameConcurrency::Sequential, record);
+    ClipPtr read = ReadAhead(std::make_shared<LoopedWithFieldsFilter>(decoder), kThreads);
+    ReadAndCheck(read, Range(0, 2 * frames - 1));
+    const std::vector<int> made = record.Made();
+    EXPECT_LE(made.size(), 3u * frames + 4 * kThreads) << "frames of one run made again for the other";
+  }
 }
 
 TEST(ReadAhead, FramesAnInOrderClipMeasuresAreMadeWhileItWorks) {
