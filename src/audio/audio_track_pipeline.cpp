@@ -128,7 +128,7 @@ void ConvertAudioTrack(int track) {
     PlayAudioScriptAndRename(names);
   if (*names.neroTwoPass == "s") RunNeroTwoPass(names);
   if (codec == "Coding Tech. AAC") RunCctAacBatch(names);
-  if (track1 && sourceType == 5 && codec == "WMV") EncodeWmaOfAudioOnlySource();
+  if (track1 && sourceType == SourceAudioOnly && codec == "WMV") EncodeWmaOfAudioOnlySource();
 
   FinishTrack(names, inputPath);
 }

@@ -1,5 +1,7 @@
 #include "audio/encoder_section.h"
 
+#include "job/services/source_type.h"
+
 namespace tolvana {
 
 namespace {
@@ -156,13 +158,13 @@ EncoderSection PlanEncoderSection(const EncoderInputs& in) {
     s.logLine = "Encoding " + in.workDir + in.input + " to Coding Tech. AAC";
   } else if (in.codec == "WMV" && in.track == 1) {
     s.setsResult = true;
-    if (in.sourceType == 5) {
+    if (in.sourceType == SourceAudioOnly) {
       s.result = "audio.wma";
     } else {
       s.lines = {"ConvertAudioTo16bit()", kWaveOutputLine};
       s.result = "audio.wav";
     }
-  } else if (in.codec == "Copy Original" && in.sourceType != 4) {
+  } else if (in.codec == "Copy Original" && in.sourceType != SourceContainer) {
     s.setsResult = true;
     s.result = base + "_." + ExtensionOf(in.input);
     s.kind = "mp3";

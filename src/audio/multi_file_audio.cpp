@@ -78,7 +78,7 @@ std::vector<std::string> SourceSoundItems() {
 // The analysis lists a container it does not probe (Ogg Media, a file read
 // whole through DirectShow) as its own only track: its file name.
 bool IsTheSourceItself(const std::string& item) {
-  return sourceType == SourceTypeContainer && !item.empty() && item == FileItem(sourcePath);
+  return sourceType == SourceContainer && !item.empty() && item == FileItem(sourcePath);
 }
 
 // That track is the source's sound: its first audio stream, copied out like
@@ -130,7 +130,7 @@ void CopyAllTracks() {
 // such a source, with no external file chosen, takes the script's own sound:
 // each of its audio streams is copied out like a container's track.
 void CopyScriptSound() {
-  if (sourceType != SourceTypeAviSynthScript || ListedAudioTrackCount() > 0 || !externalAudio1.empty()) return;
+  if (sourceType != SourceAviSynthScript || ListedAudioTrackCount() > 0 || !externalAudio1.empty()) return;
   const std::vector<std::string> items = SourceSoundItems();
   if (items.empty()) {
     LogLine("The script gives no sound");

@@ -164,7 +164,7 @@ void WriteEncoderSection(const AudioTrackNames& names) {
     if (!section.setsResult) return;  // an audio-only copy was made before the script
     // An audio-only source is read where the user keeps it: the work folder
     // gets a copy of it under the result's name, and the source stays.
-    if (sourceType == 5)
+    if (sourceType == SourceAudioOnly)
       CopyFile(sourcePath, workDir + section.result);
     else
       RenameFile(workDir + *names.input, workDir + section.result);

@@ -87,7 +87,9 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
   std::string& I = *names.input;
 
   // A: demuxed MPEG and index sources, by the demuxed file's extension.
-  if (IsOneOf(sourceType, {0, 1, 2, 3, 6, 8, 81}) && !dssAudio && !ffmpegSource) {
+  if (IsOneOf(sourceType, {SourceMpegProgram, SourceDvdFolder, SourceTransportStream, SourceD2vProject,
+                           SourceElementaryVideo, SourceAvcM2ts, SourceDgaProject}) &&
+      !dssAudio && !ffmpegSource) {
     // Of the other extensions only Ogg is read, through DirectShow.
     const bool ogg = LowerCaseText(ExtensionOfPath(I)) == "ogg";
     WriteIfAny(SourceLineForExtension(ExtensionOfPath(I), W + I, ogg ? SourceCall("DirectShowSource", W + I) : ""));
@@ -99,7 +101,7 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
     inputPath = W + I;
   }
   // B: containers, read whole.
-  if (sourceType == 4 && !lossless && !ffmpegSource && !dssAudio) {
+  if (sourceType == SourceContainer && !lossless && !ffmpegSource && !dssAudio) {
     WriteScriptLine(TimedDirectShowLine(S));
     DelayStep(names, S, true);
     I = FileOfPath(S);
@@ -111,7 +113,7 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
   }
   // E: FFmpegSource; a container's track is stream-copied first.
   if (!lossless && ffmpegSource && !dssAudio) {
-    if (sourceType == 4) {
+    if (sourceType == SourceContainer) {
       const std::string copied = CopyTrackForEncoding(names);
       if (!copied.empty()) I = copied;
       *names.output = copied.empty() ? S : W + copied;
@@ -122,19 +124,19 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
     }
   }
   // G: DVR-MS.
-  if (sourceType == 7) {
+  if (sourceType == SourceDvrMs) {
     WriteScriptLine(TimedDirectShowLine(S));
     I = FileOfPath(S);
   }
   // H: audio-only sources.
-  if (sourceType == 5 && !dssAudio) {
+  if (sourceType == SourceAudioOnly && !dssAudio) {
     I = FileOfPath(S);
     WriteScriptLine(SourceLineForExtension(ExtensionOfPath(S), S, SourceCall("DirectShowSource", S)));
     DelayStep(names, S, track1);
   }
   // I and J: script sources, with a script or an audio file as the track.
-  if (sourceType == 9 && ExtensionOfPath(C) == "avs") WriteScriptLine("Import(\"" + C + "\")");
-  if (sourceType == 9 && ExtensionOfPath(C) != "avs") {
+  if (sourceType == SourceAviSynthScript && ExtensionOfPath(C) == "avs") WriteScriptLine("Import(\"" + C + "\")");
+  if (sourceType == SourceAviSynthScript && ExtensionOfPath(C) != "avs") {
     // The chosen file's kind, unless eac3to decoded it into the track's FLAC.
     const bool decoded = I == names.decodedFlac && !names.decodedFrom->empty();
     const std::string extension = LowerCaseText(ExtensionOfPath(decoded ? I : C));
@@ -149,12 +151,13 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
   }
   // K: DirectShow for the audio.
   if (dssAudio && (!track1 || !lossless)) {
-    if (IsOneOf(sourceType, {0, 1, 2, 3, 6})) {
+    if (IsOneOf(sourceType,
+                {SourceMpegProgram, SourceDvdFolder, SourceTransportStream, SourceD2vProject, SourceElementaryVideo})) {
       WriteScriptLine(SourceCall("DirectShowSource", W + I));
       if (track1) DelayStep(names, I, true);
       I = FileOfPath(I);
       if (!track1) inputPath = W + I;
-    } else if (sourceType == 4 || sourceType == 5) {
+    } else if (sourceType == SourceContainer || sourceType == SourceAudioOnly) {
       WriteScriptLine(SourceCall("DirectShowSource", S));
       if (track1) DelayStep(names, S, true);
       I = FileOfPath(S);

@@ -44,7 +44,7 @@ std::string X264Path() { return toolsDir + "encoder/x264.exe"; }
 void RunAnalysisAttempt() {
   const AnalysisScripts scripts = AnalysisScriptLines();
   WriteTextLines(workDir + "time.avs", scripts.timeLines);
-  if (sourceType != SourceTypeAviSynthScript) WriteTextLines(workDir + "time1.avs", scripts.cropLines);
+  if (sourceType != SourceAviSynthScript) WriteTextLines(workDir + "time1.avs", scripts.cropLines);
 
   // The two command lines are kept as a record; the runs are started directly.
   WriteTextLines(workDir + "movielenght.bat", {"\"" + X264Path() + "\" " + AnalysisEncodeArguments("time.avs"),
@@ -122,7 +122,7 @@ std::string AnalysisEncodeArguments(const std::string& scriptName) {
 
 AnalysisScripts AnalysisScriptLines() {
   AnalysisScripts s;
-  if (sourceType == SourceTypeAviSynthScript) {
+  if (sourceType == SourceAviSynthScript) {
     s.timeLines = {"Import(\"" + sourcePath + "\")",
                    "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
                    "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last",
@@ -155,7 +155,7 @@ AnalysisScripts AnalysisScriptLines() {
     s.cropLines.push_back("autocrop(movie,mode=2,wmultof=" + multiple + ",hmultof=" + multiple +
                           ",samples=40,aspect=0,threshold=34,samplestartframe=0)");
   }
-  if (sourceType == SourceTypeContainer || sourceType == SourceTypeDvrMs) {
+  if (sourceType == SourceContainer || sourceType == SourceDvrMs) {
     s.timeLines.push_back("global CHANNELS = Audiochannels(movie)");
     s.timeLines.push_back(
         "WriteFile(movie,filename, \"Framecount\",\"sep\",\"Framerate\",\"sep\",\"WIDTH\",\"sep\",\"HEIGHT\","
@@ -169,7 +169,7 @@ AnalysisScripts AnalysisScriptLines() {
 }
 
 void AnalyseSourceAndAutocrop() {
-  if (sourceType == SourceTypeAudioOnly) return;
+  if (sourceType == SourceAudioOnly) return;
   gui::SetText(StatusBarMain, "Computing and analyzing movie parameters");
 
   RunAnalysisAttempt();
@@ -195,7 +195,8 @@ void AnalyseSourceAndAutocrop() {
   LogLine("Framerate:               " + fpsText);
   LogLine("Movie length in Seconds: " + std::to_string(durationSeconds));
   LogLine("Movie Width/Height:      " + sourceWidthText + "/" + sourceHeightText);
-  if (sourceType == 0 || sourceType == 1 || sourceType == 2 || sourceType == 3 || sourceType == 6)
+  if (sourceType == SourceMpegProgram || sourceType == SourceDvdFolder || sourceType == SourceTransportStream ||
+      sourceType == SourceD2vProject || sourceType == SourceElementaryVideo)
     LogLine("DgIndex AR:              " + sourceAspect);
   if (FrameReportUsable()) LogVariableRateSource();
 

@@ -23,7 +23,10 @@ bool IsOneOf(int value, std::initializer_list<int> values) {
 }
 
 // MPEG-2 sources: a DGIndex project in the work folder, or the user's own (3).
-bool HasMpeg2Project(int type) { return IsOneOf(type, {0, 1, 2, 3, 6}); }
+bool HasMpeg2Project(int type) {
+  return IsOneOf(type,
+                 {SourceMpegProgram, SourceDvdFolder, SourceTransportStream, SourceD2vProject, SourceElementaryVideo});
+}
 
 struct ChoiceCode {
   const char* choice;
@@ -172,8 +175,8 @@ bool RowFits(const DeinterlaceRow& row, const DeinterlaceCodes& codes, bool hq, 
 // two choices (a WMV encode takes "Partly Film" as "Film"), the TFM argument.
 void SetDeinterlaceTexts(const std::string& deinterlacer) {
   if (HasMpeg2Project(sourceType))
-    colourMatrixCode =
-        ColourMatrixDigit(ReadTextLines(sourceType == 3 ? sourcePath : workDir + "movie.d2v"), colourMatrixCode);
+    colourMatrixCode = ColourMatrixDigit(
+        ReadTextLines(sourceType == SourceD2vProject ? sourcePath : workDir + "movie.d2v"), colourMatrixCode);
 
   const std::string code = DeinterlaceCodeOfChoice(deinterlacer);
   if (!code.empty()) deinterlaceCode = code;
@@ -237,8 +240,9 @@ std::string ColorMatrixLine(const std::string& digit, bool leaveInterlaced) {
 void WriteDeinterlaceLines() {
   const std::string deinterlacer = gui::GetText(GadgetDeinterlacer);
   SetDeinterlaceTexts(deinterlacer);
-  if (IsOneOf(sourceType, {0, 1, 2, 3, 4, 6}))
-    WriteVideoScriptLines(DeinterlaceLines(gui::GetState(GadgetHqDeinterlace) == 1, sourceType == SourceTypeContainer));
+  if (IsOneOf(sourceType, {SourceMpegProgram, SourceDvdFolder, SourceTransportStream, SourceD2vProject, SourceContainer,
+                           SourceElementaryVideo}))
+    WriteVideoScriptLines(DeinterlaceLines(gui::GetState(GadgetHqDeinterlace) == 1, sourceType == SourceContainer));
   if (!IsDeinterlacerKeyword(deinterlacer)) WriteVideoScriptLine(deinterlacer);
 }
 

@@ -113,14 +113,14 @@ void WriteAviSynthScript(const std::string& scriptFileName) {
   WriteAdaptiveLevelBody();
   WriteFilterLine();
 
-  if (sourceType == SourceTypeAviSynthScript) RestartForScriptSource(scriptFileName);
+  if (sourceType == SourceAviSynthScript) RestartForScriptSource(scriptFileName);
 
   // The AutoResize sample: a share of the movie, through the QMtrim levels.
   // A script source has its sound read here too, though it is not dubbed in.
   if (scriptFileName == "resmovie.avs") {
     WriteVideoScriptLines(ComptestFunctionLines());
     WriteLevelScriptAndTrimLines();
-    if (sourceType == SourceTypeAviSynthScript) WriteAudioScriptLines();
+    if (sourceType == SourceAviSynthScript) WriteAudioScriptLines();
     WriteVideoScriptLines(
         ComptestCallLines(gui::GetState(GadgetCustomCompCheck) == 1, gui::GetText(GadgetCompCheckPercent)));
   }

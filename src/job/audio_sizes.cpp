@@ -74,8 +74,8 @@ void MeasureAudioSizes() {
   }
 
   // A DVR-MS source converts its first track only now.
-  if (sourceType == 7 && gui::GetState(GadgetUseFfmpegSource) != 1 && !EndsWithIfo(gui::GetText(GadgetSourceFile)) &&
-      track1 != "NONE")
+  if (sourceType == SourceDvrMs && gui::GetState(GadgetUseFfmpegSource) != 1 &&
+      !EndsWithIfo(gui::GetText(GadgetSourceFile)) && track1 != "NONE")
     ConvertFirstAudioTrack();
 
   // A first track that came out under another name: every converted audio

@@ -29,15 +29,19 @@ bool TextIs(int control, const char* text) { return gui::GetText(control) == tex
 bool IsAc3(const std::string& fileName) { return strcasecmp(ExtensionOfPath(fileName).c_str(), "ac3") == 0; }
 
 // ---- conditions ----
-bool DvdInDrive() { return sourceType == 10; }
+bool DvdInDrive() { return sourceType == SourceDvdDrive; }
 // The VobSub rip reads a DVD's subpictures, so only a DVD source has one.
-bool SubtitlesChosen() { return SubtitleExtractionMode() != 0 && (sourceType == 1 || sourceType == 10); }
+bool SubtitlesChosen() {
+  return SubtitleExtractionMode() != 0 && (sourceType == SourceDvdFolder || sourceType == SourceDvdDrive);
+}
 bool LosslessOff() { return !On(GadgetPreProcessLossless); }
 bool LosslessOn() { return On(GadgetPreProcessLossless); }
 bool InterlaceAnalysisChosen() {
-  return sourceType != 5 && (TextIs(GadgetDeinterlacer, "AUTO") || TextIs(GadgetDeinterlacer, "Safe"));
+  return sourceType != SourceAudioOnly && (TextIs(GadgetDeinterlacer, "AUTO") || TextIs(GadgetDeinterlacer, "Safe"));
 }
-bool AudioOnlySource() { return sourceType == 5 && TextIs(GadgetFfmpegEncoding, "NONE") && !On(GadgetUseFfmpegSource); }
+bool AudioOnlySource() {
+  return sourceType == SourceAudioOnly && TextIs(GadgetFfmpegEncoding, "NONE") && !On(GadgetUseFfmpegSource);
+}
 bool QmtrimOn() { return On(GadgetUseQmtrim); }
 bool AutoResizeChosen() {
   if (On(GadgetManualCropResize)) return false;

@@ -120,7 +120,7 @@ bool Deinterlaced() {
 
 void BuildFfmpegPictureOptions(FfmpegEncodeVariant variant) {
   const bool fallback = variant == FfmpegEncodeVariant::Fallback;
-  const bool script = sourceType == SourceTypeAviSynthScript;
+  const bool script = sourceType == SourceAviSynthScript;
   const bool manualCropResize = Checked(GadgetManualCropResize);
   const bool manualCrop = Checked(GadgetManualCrop);
   // The re-encode stands in for the job's own encode: its picture is sized as the script sizes it.

@@ -6,22 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace tolvana {
+#include "job/services/source_type.h"
 
-// SourceType codes.
-constexpr int SourceMpegProgram = 0;  // MPEG program stream or other file
-constexpr int SourceDvdFolder = 1;    // DVD title on disk
-constexpr int SourceDvdDrive = 10;    // DVD in a drive
-constexpr int SourceTransportStream = 2;
-constexpr int SourceD2vProject = 3;  // MPEG-2 index project
-constexpr int SourceContainer = 4;   // read through a general-purpose source filter
-constexpr int SourceAudioOnly = 5;
-constexpr int SourceElementaryVideo = 6;
-constexpr int SourceDvrMs = 7;
-constexpr int SourceAvcM2ts = 8;      // AVC m2ts with its index project beside it
-constexpr int SourceDgaProject = 81;  // AVC index project
-constexpr int SourceVc1Demuxed = 82;  // VC-1 m2ts demuxed by eac3to
-constexpr int SourceAviSynthScript = 9;
+namespace tolvana {
 
 // SourceFilter codes.
 constexpr int FilterDirectShow = 0;

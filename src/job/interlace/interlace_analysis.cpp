@@ -215,7 +215,7 @@ void SetFieldOrder(const FieldOrderFinding& order) {
 
 std::vector<std::string> InterlaceCombingScriptLines() {
   std::vector<std::string> lines;
-  if (sourceType == SourceTypeAviSynthScript) {
+  if (sourceType == SourceAviSynthScript) {
     lines = {"movie=Import(\"" + sourcePath + "\")", "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
              "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last"};
   } else {
@@ -230,7 +230,7 @@ std::vector<std::string> InterlaceCombingScriptLines() {
 
 std::vector<std::string> InterlaceFieldOrderScriptLines() {
   std::vector<std::string> lines = PluginLines({"dgdecode.dll", "decomb.dll", "DGAVCDecode.dll"});
-  if (sourceType == SourceTypeAviSynthScript) {
+  if (sourceType == SourceAviSynthScript) {
     lines.push_back("movie=Import(\"" + sourcePath + "\")");
   } else {
     for (const std::string& line : SourceLines(InterlaceSourceRows(), sourceType, sourceFilter)) lines.push_back(line);

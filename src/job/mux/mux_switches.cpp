@@ -118,7 +118,7 @@ void SetAspectSwitches(const std::string& container) {
     mp4ParSwitch = ":par=" + displayAspectText + " ";
   }
   if (displayAspect <= 0) mkvAspectSwitch = mp4ParSwitch = " ";
-  if (sourceType == 7) mkvAspectSwitch = mp4ParSwitch = " ";
+  if (sourceType == SourceDvrMs) mkvAspectSwitch = mp4ParSwitch = " ";
   if (muxAspect != "Automatic") {
     mkvAspectSwitch = "--aspect-ratio -1:" + muxAspect + " ";
     for (const auto& [forced, par] : forcedPar)
@@ -150,7 +150,7 @@ void SetChapterSwitches(MuxPieces& pieces) {
   std::string chapters;
   if (!chapterFile.empty()) {
     chapters = chapterFile;
-  } else if (FileExists(ChapterListPath()) && (sourceType == 1 || chapterSaved == "y")) {
+  } else if (FileExists(ChapterListPath()) && (sourceType == SourceDvdFolder || chapterSaved == "y")) {
     chapters = ChapterListPath();
   }
   if (chapters.empty()) return;
@@ -163,11 +163,11 @@ void SetTrackLanguages(MuxPieces& pieces) {
   auto language = [](int control) -> std::string {
     const std::string text = gui::GetText(control);
     if (text == "NONE") return "";
-    return MapTrackLanguage(sourceType == 1 ? DvdTrackLanguageField(text) : "und");
+    return MapTrackLanguage(sourceType == SourceDvdFolder ? DvdTrackLanguageField(text) : "und");
   };
   pieces.trackLanguage1 = language(GadgetAudioTrack1);
   pieces.trackLanguage2 = language(GadgetAudioTrack2);
-  if (sourceType != 1) pieces.trackLanguage1 = pieces.trackLanguage2 = "und";
+  if (sourceType != SourceDvdFolder) pieces.trackLanguage1 = pieces.trackLanguage2 = "und";
 }
 
 // Step 8.
@@ -249,9 +249,9 @@ void ListAudioFiles(const std::string& container, const std::string& work, const
 
 void SetAudioLists(const std::string& container, const std::string& work, MuxPieces& pieces) {
   if (gui::GetText(GadgetAudioTrack1) == "All Audio Tracks" || sourceExtension == "avi" || sourceExtension == "mkv" ||
-      sourceType == 8 || sourceType == 81 || sourceType == 82)
+      sourceType == SourceAvcM2ts || sourceType == SourceDgaProject || sourceType == SourceVc1Demuxed)
     ListAudioFiles(container, work, "*.*", false, pieces);
-  if (sourceType == 2 && container != "WMV" && Checked(GadgetUseProjectX))
+  if (sourceType == SourceTransportStream && container != "WMV" && Checked(GadgetUseProjectX))
     ListAudioFiles(container, work, "audio*.*", true, pieces);
 }
 

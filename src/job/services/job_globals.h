@@ -5,18 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "job/services/source_type.h"
+
 namespace tolvana {
 
 // ---- source kind and results handed between stages ----
-extern int sourceType;  // SourceType: 0 to 10, 81, 82
-// The source types that stages test by name (the intake's classification sets them).
-constexpr int SourceTypeContainer = 4;       // a container opened through a source filter
-constexpr int SourceTypeAudioOnly = 5;       // a bare audio file
-constexpr int SourceTypeDvrMs = 7;           // a dvr-ms recording
-constexpr int SourceTypeAviSynthScript = 9;  // the user's own script
-extern std::string audioOutput1;             // converted first track, a file name in workDir
-extern std::string audioOutput2;             // converted second track, a file name in workDir
-extern std::string fpsText;                  // frame rate of the source, as text
+extern int sourceType;            // SourceType (job/services/source_type.h), set by the intake's classification
+extern std::string audioOutput1;  // converted first track, a file name in workDir
+extern std::string audioOutput2;  // converted second track, a file name in workDir
+extern std::string fpsText;       // frame rate of the source, as text
 
 // ---- the job driver ----
 extern std::int64_t passStartTime;    // date value in seconds: job start, or start of the last pass
