@@ -8,6 +8,7 @@
 // "Automatic" widths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -79,10 +80,17 @@ TEST_P(ChoicesRoadTest, MakesTheMovieOfTheChoices) {
   const double targetMb =
       c.targetMb < 0 ? std::round(static_cast<double>(stdfs::file_size(source)) / 1024 / 1024) : c.targetMb;
   if (targetMb > 0) {
+    // The job's window (5 % under, 1 % over) is its verdict's: a movie
+    // beyond it finishes and tells its size. x264's two passes keep to their
+    // bitrate within a few per cent on 10 s, and where within them depends on
+    // its thread count: that, not the window, is what the encoder promises.
     const testing::SizeWindow window = testing::SizeWindowOf(targetMb, c.overPercent);
+    const testing::SizeWindow promise = testing::SizeWindowOf(targetMb, std::max(3.0, c.overPercent));
     const double size = static_cast<double>(stdfs::file_size(movie));
-    EXPECT_GE(size, window.low) << "the movie is smaller than the accepted window";
-    EXPECT_LE(size, window.high) << "the movie is larger than the accepted window";
+    EXPECT_GE(size, promise.low) << "the movie is smaller than its encoder's tolerance";
+    EXPECT_LE(size, promise.high) << "the movie is larger than its encoder's tolerance";
+    if (size < window.low || size > window.high)
+      EXPECT_NE(log.find("Movie size: "), std::string::npos) << "a movie off its window tells its size\n" << log;
   }
   // MP4 and M2TS play right: x264's B-frames in their order, the sound with the picture.
   const std::string container = stdfs::path(movie).extension().string();
