@@ -170,7 +170,9 @@ TEST_F(ConsoleOutputTest, AnEndedProgramLeavesNoThreadNorFileBehind) {
   started.clear();
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(OpenHandles(), handles);
-  EXPECT_TRUE(Eventually([&] { return Threads() == threads; })) << Threads() << " threads, " << threads << " before";
+  // No more threads than before: a thread of an earlier start may still be
+  // ending when the count before is taken, so there may be fewer.
+  EXPECT_TRUE(Eventually([&] { return Threads() <= threads; })) << Threads() << " threads, " << threads << " before";
   EXPECT_EQ(FirstTopLevelWindow(), 0);
 }
 
