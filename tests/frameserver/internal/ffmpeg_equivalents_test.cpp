@@ -17,30 +17,27 @@ namespace {
 
 constexpr int kFrames = 12;
 
-// The sources, made once, lossless, 64x48: yuv (YV12), yv16, yv24, yv411
-// and rgb (RGB32).
+// The sources, made once for the build, lossless, 64x48: yuv (YV12), yv16,
+// yv24, yv411 (with its planes, see OpenSource) and rgb (RGB32).
 const std::string& Media() {
-  static testing::TempFolder folder;
-  static const bool made = [] {
+  static const std::string folder = testing::SharedMediaFolder("ffmpeg-equivalents-media-v1", [](const std::string& m) {
     for (const auto& [name, format] : std::vector<std::pair<std::string, std::string>>{{"yuv.mkv", "yuv420p"},
                                                                                         {"yv16.mkv", "yuv422p"},
                                                                                         {"yv24.mkv", "yuv444p"},
                                                                                         {"yv411.mkv", "yuv411p"},
                                                                                         {"rgb.mkv", "bgra"}})
       testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25,noise=alls=20:allf=t", "-frames:v",
-                       std::to_string(kFrames), "-pix_fmt", format, "-c:v", "ffv1", folder / name});
-    return true;
-  }();
-  (void)made;
-  return folder.path();
+                       std::to_string(kFrames), "-pix_fmt", format, "-c:v", "ffv1", m + "/" + name});
+    testing::MakeYv411Planes(m + "/yv411.mkv");
+  });
+  return folder;
 }
 
-// The script line that opens a source as `src`; 4:1:1 from its planes, made once.
+// The script line that opens a source as `src`; 4:1:1 from its planes.
 std::string OpenSource(const std::string& source) {
   const std::string file = Media() + "/" + source + ".mkv";
   if (source != "yv411") return "src = FFVideoSource(\"" + file + "\")";
-  static const std::string yv411 = testing::Yv411Clip(file);
-  return "src = " + yv411;
+  return "src = " + testing::Yv411Expression(file);
 }
 
 struct Row {

@@ -3,6 +3,7 @@
 // per test, running programs within a CPU-time limit, tiny media made by Debian's
 // ffmpeg, and reading results back with ffmpeg and ffprobe.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +50,37 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// A folder of media that every test program of the build shares, in the
+// tests' cache folder ($XDG_CACHE_HOME/<name>): made by `make` the first
+// time, while a lock keeps the other programs waiting, and marked whole when
+// `make` failed nothing, so that the cases of a table, which CTest runs each
+// in a program of its own, make their media once instead of once a case. A
+// maker that failed leaves no mark, and the next program makes it anew. The
+// name carries the maker's version (a changed maker, a new name); tests
+// must not change what is in the folder. Without a cache folder the media
+// are made in a temporary folder of this program.
+inline std::string SharedMediaFolder(const std::string& name, const std::function<void(const std::string&)>& make) {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (!cache || !*cache) {
+    static TempFolder own;
+    make(own.path());
+    return own.path();
+  }
+  const std::string folder = std::string(cache) + "/" + name;
+  std::error_code ignored;
+  std::filesystem::create_directories(cache, ignored);
+  const int lock = open((folder + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  if (!std::filesystem::exists(folder + "/.whole")) {
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::create_directories(folder, ignored);
+    make(folder);
+    if (!::testing::Test::HasFailure()) std::ofstream(folder + "/.whole") << name << "\n";
+  }
+  if (lock >= 0) close(lock);  // closing lets the lock go
+  return folder;
+}
 
 struct RunOutput {
   int exit_code = -1;  // 128 + n when signal n ended it
@@ -147,13 +180,20 @@ inline void Ffmpeg(const std::vector<std::string>& args) {
 // A lossless 4:1:1 file (yuv411p) as the script expression of its clip: the
 // source filter does not hand 4:1:1 out as it is, so the three planes are
 // written beside the file as grey clips (<file>_y.mkv, _u, _v) and put
-// together with YToUV.
-inline std::string Yv411Clip(const std::string& file) {
+// together with YToUV. MakeYv411Planes writes the planes, Yv411Expression
+// gives the expression of planes written before.
+inline void MakeYv411Planes(const std::string& file) {
   Ffmpeg({"-i", file, "-filter_complex", "extractplanes=y+u+v[y][u][v]", "-map", "[y]", "-c:v", "ffv1",
           file + "_y.mkv", "-map", "[u]", "-c:v", "ffv1", file + "_u.mkv", "-map", "[v]", "-c:v", "ffv1",
           file + "_v.mkv"});
+}
+inline std::string Yv411Expression(const std::string& file) {
   return "YToUV(FFVideoSource(\"" + file + "_u.mkv\"), FFVideoSource(\"" + file + "_v.mkv\"), FFVideoSource(\"" + file +
          "_y.mkv\"))";
+}
+inline std::string Yv411Clip(const std::string& file) {
+  MakeYv411Planes(file);
+  return Yv411Expression(file);
 }
 
 // A test picture that changes every frame (a moving pattern with a frame

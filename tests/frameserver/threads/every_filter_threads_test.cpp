@@ -27,11 +27,10 @@ namespace {
 // lasts for ever).
 constexpr int kFramesRead = 48;
 
-// The media every script starts from, made once: {media} in the scripts.
+// The media every script starts from, made once for the build: {media} in
+// the scripts.
 const std::string& Media() {
-  static testing::TempFolder folder;
-  static const bool made = [] {
-    const std::string m = folder.path();
+  static const std::string folder = testing::SharedMediaFolder("threads-test-media-v1", [](const std::string& m) {
     // A picture that changes everywhere from frame to frame, H.264 with
     // B-frames and short GOPs, and stereo sound.
     testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25,noise=alls=24:allf=t", "-f", "lavfi", "-i",
@@ -75,10 +74,8 @@ const std::string& Media() {
     std::ofstream(m + "/para.lst") << dvd.ifo << "\r\n" << m << "/subs\r\n1\r\n1\r\n0 cc\r\nCLOSE\r\n";
     const testing::RunOutput ripped = testing::RunProgram({testing::DistPath("exe/subs/vsrip.exe"), m + "/para.lst"});
     EXPECT_EQ(ripped.exit_code, 0) << ripped.err;
-    return true;
-  }();
-  (void)made;
-  return folder.path();
+  });
+  return folder;
 }
 
 // Every script has the source as `src` (YV12 with stereo sound) and its
