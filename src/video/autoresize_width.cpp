@@ -83,12 +83,12 @@ void OfferRedo(float testedPercent) {
       ShowMessageBoxWithIcon(0, "Multiple AutoResize Mode", text,
                              gui::MessageYesNo | MessageStyleUserIcon | MessageStyleDefaultSecond, SystemIconQuestion);
   if (messageAnswer != gui::ResultYes) return;
-  DeleteFile(workDir + "resmovie.avs");
+  DeleteFile(ThisJob().workDir + "resmovie.avs");
   // x264 samples leave encodedVideoFile alone; an empty name would name the work folder.
-  if (!encodedVideoFile.empty()) DeleteFile(workDir + encodedVideoFile);
+  if (!encodedVideoFile.empty()) DeleteFile(ThisJob().workDir + encodedVideoFile);
   // The measured samples go too, so that a failed new sample is not measured as the old one.
-  DeleteFile(workDir + "resmovie.mp4");
-  DeleteFile(workDir + "resmovie.avi");
+  DeleteFile(ThisJob().workDir + "resmovie.mp4");
+  DeleteFile(ThisJob().workDir + "resmovie.avi");
   ComputeTargetSize();
   RunAutoResize();
 }

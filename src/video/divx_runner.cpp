@@ -29,9 +29,9 @@ std::string Divx264Path() { return toolsDir + "encoder/DivX264.exe"; }
 
 // The batch file of a pass: its command line, without a line end.
 void WriteRecord(const std::string& batchFile, const std::string& line) {
-  std::FILE* file = CreateFileAnew(workDir + batchFile);
+  std::FILE* file = CreateFileAnew(ThisJob().workDir + batchFile);
   if (!file) {
-    LogLine("Cannot write " + workDir + batchFile);
+    LogLine("Cannot write " + ThisJob().workDir + batchFile);
     return;
   }
   std::fputs(line.c_str(), file);
@@ -40,8 +40,8 @@ void WriteRecord(const std::string& batchFile, const std::string& line) {
 
 // avs2avi's arguments for the script, the AVI and the codec state, all in the work folder.
 std::string Avs2AviArguments(const std::string& stem) {
-  return QuotedText(workDir + stem + ".avs") + " " + QuotedText(workDir + stem + ".avi") + " -w -p 0 -l " +
-         QuotedText(workDir + stem + ".conf");
+  return QuotedText(ThisJob().workDir + stem + ".avs") + " " + QuotedText(ThisJob().workDir + stem + ".avi") +
+         " -w -p 0 -l " + QuotedText(ThisJob().workDir + stem + ".conf");
 }
 
 // A DivX pass: the options for the code, the record, the pause, the run.
@@ -104,7 +104,7 @@ void RunDivxPasses() {
     DivxPass(QualityOr(ModeFieldQuantizer), "movie", "divxsinglecq.bat", true, {"Single Pass DivX (CQ mode): "});
     LogLine("Finished CQ Pass DivX");
   }
-  encodedSizeBytes = FileSize(workDir + "movie.avi");
+  encodedSizeBytes = FileSize(ThisJob().workDir + "movie.avi");
 }
 
 void RunDivx264Passes() {
@@ -146,14 +146,14 @@ void RunDivxSamples() {
     DivxPass(ModeDivxSampleFieldQuantizer, "resmovie", "divxsinglecq.bat", true, {"Single Pass DivX (CQ mode): "});
     LogLine("Finished CQ Pass DivX");
   }
-  encodedSizeBytes = FileSize(workDir + "resmovie.avi");
+  encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.avi");
 }
 
 void RunDivx264Samples() {
   encodedVideoFile = "resmovie.264";
   Divx264Pass(ModeSample, "divx264.bat", "Autoresize Encoding String: ");
   LogLine("Finished AutoResize DivX264");
-  encodedSizeBytes = FileSize(workDir + "resmovie.264");
+  encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.264");
 }
 
 }  // namespace tolvana

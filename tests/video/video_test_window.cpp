@@ -35,7 +35,7 @@ void VideoTest::SetUp() {
   dir_ = MakeTempFolder("video");
   appDir = dir_;
   toolsDir = appDir + "exe/";
-  workDir = dir_;
+  ThisJob().workDir = dir_;
   outputDir = dir_;
   // Every case starts from the program's start values.
   sliceCount = 1;

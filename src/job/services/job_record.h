@@ -28,6 +28,10 @@ struct JobRecord {
   SourceFacts source;
 
   // ---- the driver ----
+  // The folder the job works in, ending with "/": its work folder once the
+  // job has one. The window's record starts with appDir and follows the
+  // window's own steps (the output folder chosen, the interlace test).
+  std::string workDir;
   std::int64_t passStartTime = 0;   // date value in seconds: job start, or start of the last pass
   std::int64_t jobEndTime = 0;      // date value in seconds at the end of the job
   int filmFlag = 0;                 // 1 when the index project reports a film source

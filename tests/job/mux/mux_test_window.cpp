@@ -85,7 +85,7 @@ void MuxTest::SetUp() {
 
   work = MakeTempFolder("mux-work");
   output = MakeTempFolder("mux-out");
-  workDir = work;
+  ThisJob().workDir = work;
   outputDir = output;
   appDir = output + "app/";
   toolsDir = appDir + "exe/";

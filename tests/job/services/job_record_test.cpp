@@ -134,6 +134,7 @@ const HandedValue handedValues[] = {
      [](const JobRecord& r) { return r.muxedMoviePath.empty(); }},
     {"source.frameCountText", [](JobRecord& r) { r.source.frameCountText = "1500"; },
      [](const JobRecord& r) { return r.source.frameCountText.empty(); }},
+    {"workDir", [](JobRecord& r) { r.workDir = "/out/temp/"; }, [](const JobRecord& r) { return r.workDir.empty(); }},
 };
 
 TEST_F(JobRecordTest, AValueTheFirstJobFoundIsNotSeenByTheSecond) {
