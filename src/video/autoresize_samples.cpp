@@ -91,7 +91,7 @@ void RunX264Samples() {
   } else if (IsOneOf(mode, {ProfileModeTwoPass, ProfileModeTwoPassOther})) {
     RunX264TwoPassSample();
   }
-  encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.mp4");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.mp4");
 }
 
 struct SampleEncoder {
@@ -114,7 +114,7 @@ std::string MeasureSample(std::string sample) {
   for (const char* name : {"resmovie.mp4", "resmovie.avi"}) {
     const std::int64_t bytes = FileSize(ThisJob().workDir + name);
     if (bytes > 1) {
-      encodedSizeBytes = bytes;
+      ThisJob().encodedSizeBytes = bytes;
       sample = name;
     }
   }
@@ -127,7 +127,7 @@ std::string MeasureSample(std::string sample) {
 bool SampleGivesAnEstimate(const std::string& sample) {
   // The narrowest width a suggestion can have: a narrower tested width leaves none to suggest.
   constexpr int narrowestWidth = 16;
-  std::string fault = AutoResizeSampleFault(sample, encodedSizeBytes, AutoResizeSampleFrames());
+  std::string fault = AutoResizeSampleFault(sample, ThisJob().encodedSizeBytes, AutoResizeSampleFrames());
   if (fault.empty() && ReadWholeNumber(ThisJob().source.sourceWidthText) < narrowestWidth)
     fault = "the tested width \"" + ThisJob().source.sourceWidthText + "\" is too narrow to scale";
   if (fault.empty()) return true;
@@ -192,7 +192,7 @@ void RunAutoResize() {
   for (const SampleEncoder& encoder : sampleEncoders) {
     if (codec != encoder.codec) continue;
     encoder.run();
-    sample = encoder.sample ? encoder.sample : encodedVideoFile;
+    sample = encoder.sample ? encoder.sample : ThisJob().encodedVideoFile;
   }
   // Without its sample encode the job cannot go on.
   if (!unavailableStage.empty()) return;

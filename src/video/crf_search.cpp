@@ -80,14 +80,14 @@ void FindCrfBySample() {
   LogLine("CRF encoding X264:       " + X264ProgramPath() + x264Options);
   PauseBeforeEncoding();
   RunSearchSample();
-  encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.mp4");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.mp4");
 
   // Every search reads its own sample: a factor of an earlier one does not count.
   ratefactorFromLog.clear();
   x264FailureText.clear();
   ReadCrfLog();
   // A sample that failed has no factor to tell; AutoResize reports the failed sample.
-  if (!AutoResizeSampleFault("resmovie.mp4", encodedSizeBytes, AutoResizeSampleFrames()).empty()) return;
+  if (!AutoResizeSampleFault("resmovie.mp4", ThisJob().encodedSizeBytes, AutoResizeSampleFrames()).empty()) return;
   if (ratefactorFromLog.empty()) {
     const std::string text = "No CRF FOUND - Skipping !!! Please download a newer build of x264";
     LogLine(text);

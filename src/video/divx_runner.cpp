@@ -78,7 +78,7 @@ void Divx264Pass(const std::string& code, const std::string& batchFile, const st
 
 void RunDivxPasses() {
   xvidContainerSwitch = "-avi ";
-  encodedVideoFile = "movie.avi";
+  ThisJob().encodedVideoFile = "movie.avi";
   ReadDivxProfileTag("EncodingMode");
   if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::Divx, FirstDivxCode(profileTagValue))) return;
   ReadDivxProfileTag("EncodingMode");
@@ -104,11 +104,11 @@ void RunDivxPasses() {
     DivxPass(QualityOr(ModeFieldQuantizer), "movie", "divxsinglecq.bat", true, {"Single Pass DivX (CQ mode): "});
     LogLine("Finished CQ Pass DivX");
   }
-  encodedSizeBytes = FileSize(ThisJob().workDir + "movie.avi");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "movie.avi");
 }
 
 void RunDivx264Passes() {
-  encodedVideoFile = "movie.264";
+  ThisJob().encodedVideoFile = "movie.264";
   LogLine("Starting  DivX264");
   ReadDivx264ProfileTag("EncodingMode");
   const std::string mode = profileTagValue;
@@ -127,7 +127,7 @@ void RunDivx264Passes() {
 }
 
 void RunDivxSamples() {
-  encodedVideoFile = "resmovie.avi";
+  ThisJob().encodedVideoFile = "resmovie.avi";
   if (!JobChoices().useCrfForAutoresize) {
     ReadDivxProfileTag("EncodingMode");
     if (profileTagValue == ProfileModeOnePass) {
@@ -146,14 +146,14 @@ void RunDivxSamples() {
     DivxPass(ModeDivxSampleFieldQuantizer, "resmovie", "divxsinglecq.bat", true, {"Single Pass DivX (CQ mode): "});
     LogLine("Finished CQ Pass DivX");
   }
-  encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.avi");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.avi");
 }
 
 void RunDivx264Samples() {
-  encodedVideoFile = "resmovie.264";
+  ThisJob().encodedVideoFile = "resmovie.264";
   Divx264Pass(ModeSample, "divx264.bat", "Autoresize Encoding String: ");
   LogLine("Finished AutoResize DivX264");
-  encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.264");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.264");
 }
 
 }  // namespace tolvana

@@ -175,7 +175,7 @@ void RunHcencEncode() {
 
 void RunHcencSample() {
   DeleteFile(ThisJob().workDir + "resmovie.m2v");
-  encodedSizeBytes = EncodeWithHcenc("resmovie.avs", "resmovie.m2v");
+  ThisJob().encodedSizeBytes = EncodeWithHcenc("resmovie.avs", "resmovie.m2v");
   LogLine("Finished AutoResize HCenc");
 }
 

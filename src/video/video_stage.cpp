@@ -97,17 +97,17 @@ void EncodeVideoStage() {
   }
 
   const std::string codec = JobChoices().encoder;
-  std::string resultName = encodedVideoFile;
+  std::string resultName = ThisJob().encodedVideoFile;
   for (const VideoEncoder& encoder : videoEncoders) {
     if (codec != encoder.codec) continue;
     encoder.run();
-    resultName = encoder.resultFile ? encoder.resultFile : encodedVideoFile;
+    resultName = encoder.resultFile ? encoder.resultFile : ThisJob().encodedVideoFile;
   }
 
   // Only a file counts as a result (an empty name would name the work folder).
   const long long size = resultName.empty() ? -1 : static_cast<long long>(FileSize(ThisJob().workDir + resultName));
   if (size >= 0) {
-    encodedSizeBytes = size;
+    ThisJob().encodedSizeBytes = size;
     LogLine("Only Movie Size:         " + std::to_string(size) + " bytes");
   }
   if (JobChoices().prepareOnly) return;

@@ -41,7 +41,7 @@ std::string Arguments(const std::string& stem) {
 
 void RunWmvEncode() {
   xvidContainerSwitch = "-o ";
-  encodedVideoFile = "movie.wmv";
+  ThisJob().encodedVideoFile = "movie.wmv";
   // A profile of constant quality needs no bitrate.
   if (!WmvProfileIsConstantQuality(JobChoices().profile) && FailWhenTheSizeLeavesNoBitrate()) return;
   WriteWmvProfile();
@@ -49,7 +49,7 @@ void RunWmvEncode() {
   if (JobChoices().profile.find("_Peak") != std::string::npos) arguments += " -m";
   LogLine("WMV Encoding CMD: " + QuotedText(EncoderPath()) + " " + arguments);
   Encode("movie_wmv.bat", arguments);
-  encodedSizeBytes = FileSize(ThisJob().workDir + "movie.wmv");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "movie.wmv");
 }
 
 void RunWmvSamples() {
@@ -57,7 +57,7 @@ void RunWmvSamples() {
   const std::string arguments = Arguments("resmovie");
   LogLine("Autoresize CMD: " + QuotedText(EncoderPath()) + " " + arguments);
   Encode("res_wmv.bat", arguments);
-  encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.wmv");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.wmv");
 }
 
 }  // namespace tolvana

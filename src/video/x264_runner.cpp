@@ -199,7 +199,7 @@ void RunX264Passes() {
   // A plan that runs nothing must not tell an earlier run's failure.
   x264FailureText.clear();
   const std::string container = JobChoices().container;
-  if (container == "MP4" || container == "M2TS" || container == "MKV") encodedVideoFile = "movie.264";
+  if (container == "MP4" || container == "M2TS" || container == "MKV") ThisJob().encodedVideoFile = "movie.264";
   LogLine("Starting  X264");
 
   ReadX264ProfileTag("EncodingMode");

@@ -47,14 +47,14 @@ std::int64_t SizeOrZero(const std::string& path) { return std::max<std::int64_t>
 // The constant-quantizer result against the accepted window; a total outside
 // it is encoded again at the bitrate, the quantizer's movie set aside first.
 void CheckQuantizerSize() {
-  const bool within = TotalWithinSizeWindow(SizeOrZero(ThisJob().workDir + encodedVideoFile));
+  const bool within = TotalWithinSizeWindow(SizeOrZero(ThisJob().workDir + ThisJob().encodedVideoFile));
   if (!JobChoices().autoAdjustCrf || within) return;
   // Kept beside the new movie in every container, not only in AVI.
-  const std::size_t dot = encodedVideoFile.rfind('.');
-  const std::string extension = dot == std::string::npos ? std::string() : encodedVideoFile.substr(dot);
-  if (FileExists(ThisJob().workDir + encodedVideoFile)) {
+  const std::size_t dot = ThisJob().encodedVideoFile.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : ThisJob().encodedVideoFile.substr(dot);
+  if (FileExists(ThisJob().workDir + ThisJob().encodedVideoFile)) {
     DeleteFile(ThisJob().workDir + "movie_cq" + extension);
-    RenameFile(ThisJob().workDir + encodedVideoFile, ThisJob().workDir + "movie_cq" + extension);
+    RenameFile(ThisJob().workDir + ThisJob().encodedVideoFile, ThisJob().workDir + "movie_cq" + extension);
   }
   LogLine("Switching to ABR mode");
   ShowStatus("Switching to ABR mode");
@@ -100,13 +100,13 @@ void ChooseXvidContainer(const std::string& stem) {
   const std::string container = JobChoices().container;
   if (container == "MP4" || container == "M2TS") {
     xvidContainerSwitch = "-o ";
-    encodedVideoFile = stem + ".m4v";
+    ThisJob().encodedVideoFile = stem + ".m4v";
   } else if (container == "MKV") {
     xvidContainerSwitch = "-mkv ";
-    encodedVideoFile = stem + ".mkv";
+    ThisJob().encodedVideoFile = stem + ".mkv";
   } else if (container == "AVI") {
     xvidContainerSwitch = "-avi ";
-    encodedVideoFile = stem + ".avi";
+    ThisJob().encodedVideoFile = stem + ".avi";
   }
 }
 
@@ -114,7 +114,7 @@ void BuildXvidPass(const std::string& code, const std::string& script) {
   encodingModeCode = code;
   BuildXvidCommandLine();
   xvidOptions += " -i " + QuotedText(ThisJob().workDir + script) + " -type 2 " + xvidContainerSwitch +
-                 QuotedText(ThisJob().workDir + encodedVideoFile);
+                 QuotedText(ThisJob().workDir + ThisJob().encodedVideoFile);
 }
 
 void WriteXvidBatchLine(const std::string& batchFile, bool lineEnd) {

@@ -149,7 +149,7 @@ void RunXvidSamples() {
     SleepMilliseconds(1000);
     RunXvidFromBatch("xvidsingle.bat");
   }
-  encodedSizeBytes = FileSize(ThisJob().workDir + encodedVideoFile);
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + ThisJob().encodedVideoFile);
 }
 
 }  // namespace tolvana

@@ -217,10 +217,11 @@ TEST_F(AutoResizeTest, SamplePlansMeasureTheirSampleAndSuggestAWidth) {
     EXPECT_TRUE(Logged(c.label)) << Log();
     EXPECT_EQ(qualityQuantizer, "18");
     EXPECT_EQ(testing::Probe(ThisJob().workDir + "resmovie.mp4", "nb_read_frames"), "14");
-    EXPECT_GT(encodedSizeBytes, 1000);
-    EXPECT_EQ(encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.mp4"));
+    EXPECT_GT(ThisJob().encodedSizeBytes, 1000);
+    EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.mp4"));
     EXPECT_TRUE(Logged("Finished Autosize procedure\r\n"));
-    EXPECT_TRUE(Logged("AutoResize movie size:   " + std::to_string(encodedSizeBytes) + " bytes\r\n")) << Log();
+    EXPECT_TRUE(Logged("AutoResize movie size:   " + std::to_string(ThisJob().encodedSizeBytes) + " bytes\r\n"))
+        << Log();
     const int width = ReadWholeNumber(ThisJob().bestWidthText);
     EXPECT_EQ(width % 16, 0) << ThisJob().bestWidthText;
     EXPECT_GE(width, 16);
@@ -237,7 +238,7 @@ TEST_F(AutoResizeTest, AnAviSampleWinsOverTheMp4Sample) {
   testing::WriteWholeFile(ThisJob().workDir + "resmovie.avi", std::string(5000, 'a'));
   RunAutoResize();
   EXPECT_GT(FileSize(ThisJob().workDir + "resmovie.mp4"), 1000);
-  EXPECT_EQ(encodedSizeBytes, 5000);
+  EXPECT_EQ(ThisJob().encodedSizeBytes, 5000);
   EXPECT_TRUE(Logged("AutoResize movie size:   5000 bytes\r\n"));
 }
 
@@ -261,7 +262,8 @@ TEST_F(AutoResizeTest, RedoAnsweredYesTwiceThenNo) {
             std::string::npos)
       << box;
   EXPECT_NE(box.find("\r\n\r\nRedo Autoresize ?"), std::string::npos) << box;
-  EXPECT_TRUE(Logged("Predicted file size:     " + std::to_string(encodedSizeBytes * 20) + " bytes")) << Log();
+  EXPECT_TRUE(Logged("Predicted file size:     " + std::to_string(ThisJob().encodedSizeBytes * 20) + " bytes"))
+      << Log();
 }
 
 // Without anybody to answer, the report is shown once and the suggestion stands.
@@ -292,7 +294,7 @@ TEST_F(AutoResizeTest, RateFactorSearchTakesTheFactorOfTheBitrateSample) {
   EXPECT_EQ(gui::GetText(GadgetCrfTestValue), predictedCrf);
   EXPECT_EQ(qualityQuantizer, predictedCrf);
   EXPECT_GT(ReadDecimalNumber(predictedCrf), 0.0f);
-  EXPECT_EQ(encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.mp4"));
+  EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.mp4"));
 }
 
 // A sample that failed stops the width estimate. With the width "Automatic"

@@ -76,8 +76,8 @@ TEST_F(DivxPassesTest, PlansOfTheDivxProfiles) {
     for (const char* line : c.logged) EXPECT_TRUE(Logged(line)) << line << "\n" << Log();
     if (!c.third) EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "divx3pass.bat"));
     EXPECT_EQ(PauseBoxes(), c.pauses) << "the first pass of several has no pause box";
-    EXPECT_EQ(encodedVideoFile, "movie.avi");
-    EXPECT_EQ(encodedSizeBytes, FileSize(ThisJob().workDir + "movie.avi"));
+    EXPECT_EQ(ThisJob().encodedVideoFile, "movie.avi");
+    EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "movie.avi"));
     EXPECT_EQ(testing::Probe(ThisJob().workDir + "movie.avi", "codec_tag_string"), "DX50");
   }
 }
@@ -89,7 +89,7 @@ TEST_F(DivxPassesTest, Divx264TwoPassesAndTheSample) {
   EXPECT_TRUE(Logged("Finished Two Pass DivX264")) << Log();
   EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + "divx264firstpass.bat").find("-npass 1 -i"), std::string::npos);
   EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + "divx264twopass.bat").find("-npass 2 -i"), std::string::npos);
-  EXPECT_EQ(encodedVideoFile, "movie.264");
+  EXPECT_EQ(ThisJob().encodedVideoFile, "movie.264");
   EXPECT_EQ(testing::Probe(ThisJob().workDir + "movie.264", "codec_name"), "h264");
   EXPECT_EQ(testing::Probe(ThisJob().workDir + "movie.264", "nb_read_frames"), "25");
 
@@ -97,8 +97,8 @@ TEST_F(DivxPassesTest, Divx264TwoPassesAndTheSample) {
                        {"FFVideoSource(\"" + Folder() + "source.mp4\").Trim(0, 9)"});
   RunDivx264Samples();
   EXPECT_TRUE(Logged("Finished AutoResize DivX264"));
-  EXPECT_EQ(encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.264"));
-  EXPECT_GT(encodedSizeBytes, 1000);
+  EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.264"));
+  EXPECT_GT(ThisJob().encodedSizeBytes, 1000);
 }
 
 // A target that leaves the video no bitrate fails every bitrate plan before

@@ -351,7 +351,7 @@ TEST_F(FfmpegFallbackTest, VideoStageReEncodesAFailedX264Encode) {
   EXPECT_TRUE(Logged(switched + "\r\n")) << Log();
   EXPECT_EQ(gui::GetText(StatusBarMain), switched);
   EXPECT_EQ(unavailableStage, "");
-  EXPECT_EQ(encodedVideoFile, "movie.264");
+  EXPECT_EQ(ThisJob().encodedVideoFile, "movie.264");
   EXPECT_EQ(testing::Probe(dir_ + "movie.264", "codec_name"), "h264");
   EXPECT_EQ(testing::Probe(dir_ + "movie.264", "nb_read_frames"), "50");
   EXPECT_TRUE(Logged("Fished FFmpeg Encoding!\r\n"));

@@ -186,13 +186,13 @@ TEST_F(HcencTest, AutoResizeSampleOfTheSampleScript) {
   EXPECT_TRUE(Logged("Finished AutoResize HCenc")) << Log();
   const std::string sample = ThisJob().workDir + "resmovie.m2v";
   ASSERT_TRUE(stdfs::exists(sample)) << Log();
-  EXPECT_EQ(encodedSizeBytes, static_cast<std::int64_t>(stdfs::file_size(sample)));
+  EXPECT_EQ(ThisJob().encodedSizeBytes, static_cast<std::int64_t>(stdfs::file_size(sample)));
   EXPECT_EQ(testing::Probe(sample, "codec_name"), "mpeg2video");
   EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "movie.m2v")) << "the movie's stream is not the sample's";
 
   stdfs::remove(ThisJob().workDir + "resmovie.avs");
   RunHcencSample();
-  EXPECT_EQ(encodedSizeBytes, -1) << "no script: no sample, not the one before";
+  EXPECT_EQ(ThisJob().encodedSizeBytes, -1) << "no script: no sample, not the one before";
 }
 
 }  // namespace

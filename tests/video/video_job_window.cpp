@@ -27,8 +27,8 @@ void VideoJobTest::SetUp() {
   ClearJobFailure();
   gui::ClearShownMessages();
   ThisJob().bestWidthText.clear();
-  encodedSizeBytes = 0;
-  encodedVideoFile.clear();
+  ThisJob().encodedSizeBytes = 0;
+  ThisJob().encodedVideoFile.clear();
   ThisJob().audio1SizeBytes = ThisJob().audio2SizeBytes = 0;
   ThisJob().subtitleSizeBytes = 0;
   gui::SetText(GadgetEncoder, "X264");

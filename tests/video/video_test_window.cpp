@@ -51,8 +51,8 @@ void VideoTest::SetUp() {
   qualityQuantizer.clear();
   cqQuantizer.clear();
   cqGoUnlimited.clear();
-  encodedVideoFile.clear();
-  encodedSizeBytes = 0;
+  ThisJob().encodedVideoFile.clear();
+  ThisJob().encodedSizeBytes = 0;
   ThisJob().audio1SizeBytes = ThisJob().audio2SizeBytes = 0;
   ThisJob().subtitleSizeBytes = 0;
   ThisJob().source.frameCountText.clear();

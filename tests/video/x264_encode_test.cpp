@@ -82,7 +82,7 @@ TEST_F(X264EncodeTest, OnePassAtTheBitrate) {
   UseProfile("1_Pass_Bitrate.xml");
   videoBitrate = "1000";
   RunX264Passes();
-  EXPECT_EQ(encodedVideoFile, "movie.264");
+  EXPECT_EQ(ThisJob().encodedVideoFile, "movie.264");
   const std::string arguments = BatchArguments("x264cmdq_ABR.bat");
   EXPECT_EQ(arguments.rfind(" --bitrate 1000 --progress ", 0), 0u) << arguments;
   EXPECT_NE(arguments.find(" --output \"" + dir_ + "movie.264\" \"" + dir_ + "movie.avs\""), std::string::npos);
@@ -408,10 +408,10 @@ TEST_F(VideoStageTest, X264EncodeThatLooksRight) {
   EXPECT_EQ(sizeWindowLow, 950000.0f);
   EXPECT_EQ(sizeWindowHigh, 1010000.0f);
   EXPECT_EQ(ThisJob().bestWidthText, "640");
-  EXPECT_EQ(encodedVideoFile, "movie.264");
+  EXPECT_EQ(ThisJob().encodedVideoFile, "movie.264");
   const std::int64_t size = Size("movie.264");
   ASSERT_GE(size, 100000) << "the source is too plain for this test";
-  EXPECT_EQ(encodedSizeBytes, size);
+  EXPECT_EQ(ThisJob().encodedSizeBytes, size);
   EXPECT_TRUE(Logged("Only Movie Size:         " + std::to_string(size) + " bytes\r\n"));
   EXPECT_EQ(unavailableStage, "");
   EXPECT_FALSE(Logged("Switched to FFmpeg for Video Encoding!")) << "no fallback";
@@ -485,7 +485,7 @@ TEST_F(VideoStageTest, OtherCodecsAreNotAvailableYet) {
 }
 
 TEST_F(VideoStageTest, HcencResultIsTheElementaryStream) {
-  encodedVideoFile = "movie.264";
+  ThisJob().encodedVideoFile = "movie.264";
   WriteLines("movie.264", {std::string(200000, 'x')});
   WriteLines("movie.m2v", {"m2v"});
   gui::SetText(GadgetEncoder, "HCenc");
@@ -494,7 +494,7 @@ TEST_F(VideoStageTest, HcencResultIsTheElementaryStream) {
   const long long m2v = static_cast<long long>(FileSize(dir_ + "movie.m2v"));
   EXPECT_NE(m2v, 200002);
   EXPECT_TRUE(Logged("Only Movie Size:         " + std::to_string(m2v) + " bytes\r\n")) << Log();
-  EXPECT_EQ(encodedSizeBytes, m2v);
+  EXPECT_EQ(ThisJob().encodedSizeBytes, m2v);
 }
 
 TEST_F(VideoStageTest, WmvComputesWithoutAudio) {

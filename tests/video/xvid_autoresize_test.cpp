@@ -96,7 +96,7 @@ class XvidAutoResizeTest : public testing::VideoJobTest {
     EXPECT_GE(quantizer, 2.0f) << xvidTestQuantizer;
     EXPECT_LE(quantizer, 31.0f) << xvidTestQuantizer;
     EXPECT_EQ(gui::GetText(GadgetCrfTestValue), xvidTestQuantizer);
-    EXPECT_EQ(encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.mkv"))
+    EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.mkv"))
         << "the search's sample is the one measured";
     ExpectWidthWithinTheSource();
     return quantizer;
@@ -147,9 +147,9 @@ TEST_F(XvidAutoResizeTest, SamplePlansAndTheirContainers) {
     EXPECT_TRUE(unavailableStage.empty()) << unavailableStage;
     EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + c.batch).find(c.part), std::string::npos)
         << testing::ReadWholeFile(ThisJob().workDir + c.batch);
-    EXPECT_EQ(encodedVideoFile, c.sample);
-    EXPECT_GT(encodedSizeBytes, 1000);
-    EXPECT_EQ(encodedSizeBytes, FileSize(ThisJob().workDir + c.sample));
+    EXPECT_EQ(ThisJob().encodedVideoFile, c.sample);
+    EXPECT_GT(ThisJob().encodedSizeBytes, 1000);
+    EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + c.sample));
     EXPECT_EQ(testing::Probe(ThisJob().workDir + c.sample, "codec_name"), "mpeg4");
   }
 }

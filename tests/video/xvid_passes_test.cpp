@@ -46,7 +46,7 @@ TEST_F(XvidPassesTest, ContainersAndTheTwoPassPlan) {
     EXPECT_EQ(second.find("\r\n"), std::string::npos) << "the pass's batch file has no line end";
     EXPECT_NE(Batch("xvidfirstpass.bat").find(" -pass1 -bitrate 300 -turbo "), std::string::npos);
     EXPECT_TRUE(Logged("Starting Second Pass")) << Log();
-    EXPECT_EQ(testing::Probe(ThisJob().workDir + encodedVideoFile, "nb_read_frames"), "25");
+    EXPECT_EQ(testing::Probe(ThisJob().workDir + ThisJob().encodedVideoFile, "nb_read_frames"), "25");
   }
   // "Specify Quality": the first pass is a constant-quantizer pass that writes the movie.
   gui::SetState(GadgetSpecifyQuality, 1);

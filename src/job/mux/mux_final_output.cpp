@@ -144,8 +144,8 @@ void MuxFinalOutput() {
   }
   if (encoder == "XviD" || encoder == "VFW 1Pass" || encoder == "VFW 2Pass" || encoder == "DivX") {
     if (JobChoices().container == "MKV")
-      MuxWithMkvmerge(outputFileName + "_pre.mkv", outputFileName, "", encodedVideoFile, pieces);
-    if (JobChoices().container == "MP4") MuxWithMp4Box(name + ".mp4", encodedVideoFile, pieces);
+      MuxWithMkvmerge(outputFileName + "_pre.mkv", outputFileName, "", ThisJob().encodedVideoFile, pieces);
+    if (JobChoices().container == "MP4") MuxWithMp4Box(name + ".mp4", ThisJob().encodedVideoFile, pieces);
   }
   if (JobChoices().container == "AVI") MuxAviOutput();
   if (encoder == "WMV") MoveWmvOutput();

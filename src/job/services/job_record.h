@@ -62,6 +62,11 @@ struct JobRecord {
   float audio2SizeBytes = 0;           // bytes of the converted second audio track
   std::int32_t subtitleSizeBytes = 0;  // bytes of the ripped VobSub .sub file
 
+  // ---- the encoded video ----
+  std::string encodedVideoFile;       // name in workDir of the video the running encode writes
+  float encodedTotalBytes = 0;        // movie + both audio tracks + half the subtitles
+  std::int64_t encodedSizeBytes = 0;  // size of the encoded video in bytes
+
   // ---- the mux ----
   // The movie the mux left in the output folder ("" before the mux, and for
   // a split or not muxed output); the movie check reads it.
