@@ -30,6 +30,7 @@
 #include "job/interlace/interlace_analysis.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/end_program.h"
+#include "job/services/job_record.h"
 #include "job/services/job_threads.h"
 #include "job/work_folder.h"
 #include "platform/files/files.h"
@@ -341,7 +342,7 @@ void TakeDroppedSource(const std::string& droppedFiles) {
   const std::string folder = FolderOfPath(droppedFilePath);
   gui::SetText(GadgetOutputFolder, folder);
   gui::SetText(GadgetOutputName, NameWithoutExtension(droppedFilePath));
-  workDir = folder;
+  ThisJob().workDir = folder;
   outputDir = folder;
   AnalyseSource();
   if (sourcePath.empty()) {

@@ -14,6 +14,7 @@
 #include "app/state/queue_job_names.h"
 #include "job/end_actions.h"
 #include "job/services/date_values.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/job_threads.h"
 #include "platform/files/files.h"
@@ -70,28 +71,32 @@ bool ReadQueueBatch(std::vector<QueueLine>& lines, std::string& problem) {
   return true;
 }
 
-// The window's job globals, which the run empties ("NONE" for the external
+// The window's job values, which the run empties ("NONE" for the external
 // audio files, "" for the folders and the source) and gives back at its end
 // wherever nothing has changed them meanwhile (an "Edit Job" during the run).
+// The work folder is the window's record's: the queue's thread runs no job.
 struct RunEmptied {
-  std::string* global;
+  std::string& (*value)();
   const char* runValue;
 };
-const RunEmptied runEmptied[] = {
-    {&externalAudio1, "NONE"}, {&externalAudio2, "NONE"}, {&workDir, ""}, {&outputDir, ""}, {&sourcePath, ""}};
+const RunEmptied runEmptied[] = {{[]() -> std::string& { return externalAudio1; }, "NONE"},
+                                 {[]() -> std::string& { return externalAudio2; }, "NONE"},
+                                 {[]() -> std::string& { return ThisJob().workDir; }, ""},
+                                 {[]() -> std::string& { return outputDir; }, ""},
+                                 {[]() -> std::string& { return sourcePath; }, ""}};
 
 std::vector<std::string> EmptyWindowJobGlobals() {
   std::vector<std::string> kept;
   for (const RunEmptied& emptied : runEmptied) {
-    kept.push_back(*emptied.global);
-    *emptied.global = emptied.runValue;
+    kept.push_back(emptied.value());
+    emptied.value() = emptied.runValue;
   }
   return kept;
 }
 
 void RestoreWindowJobGlobals(const std::vector<std::string>& kept) {
   for (std::size_t i = 0; i < kept.size(); ++i)
-    if (*runEmptied[i].global == runEmptied[i].runValue) *runEmptied[i].global = kept[i];
+    if (runEmptied[i].value() == runEmptied[i].runValue) runEmptied[i].value() = kept[i];
 }
 
 thread_local std::string startFailure;

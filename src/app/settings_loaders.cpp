@@ -21,6 +21,7 @@
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_record.h"
 #include "job/work_folder.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -235,7 +236,7 @@ void ApplyOutputFolder(const SettingsValues& s, Loader loader) {
   outputDir = folder;
   if (loader == Loader::Defaults) {
     MakeWorkFolderIfMissing(outputDir);
-    workDir = outputDir + WorkFolderName + "/";
+    ThisJob().workDir = outputDir + WorkFolderName + "/";
   }
   gui::SetText(GadgetOutputFolder, outputDir);
 }

@@ -8,6 +8,7 @@
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
 #include "app/text_fields.h"
+#include "job/services/job_record.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 
@@ -66,10 +67,10 @@ void ChooseSourceFile() {
   const std::string outputFolder = gui::GetText(GadgetOutputFolder);
   if (!outputFolder.empty()) {
     // The field names the folder itself, with or without its final "/".
-    workDir = FolderWithSeparator(outputFolder);
+    ThisJob().workDir = FolderWithSeparator(outputFolder);
   } else {
-    workDir = FolderOfPath(sourcePath);
-    gui::SetText(GadgetOutputFolder, workDir);
+    ThisJob().workDir = FolderOfPath(sourcePath);
+    gui::SetText(GadgetOutputFolder, ThisJob().workDir);
   }
 
   const bool ifo = strcasecmp(ExtensionOfPath(sourcePath).c_str(), "ifo") == 0;
@@ -80,9 +81,9 @@ void ChooseSourceFile() {
 
   AnalyseSource();
 
-  ReadFreeDiskSpace(workDir);
+  ReadFreeDiskSpace(ThisJob().workDir);
   WarnIfLowDiskSpace();
-  outputDir = workDir;
+  outputDir = ThisJob().workDir;
   gui::SetText(StatusBarMain, "Input Selected :" + sourcePath);
 }
 
@@ -94,9 +95,9 @@ void ChooseOutputFolder() {
     folder = gui::GetText(GadgetOutputFolder);
     if (folder.empty()) folder = appDir;
   }
-  workDir = FolderWithSeparator(folder);
-  gui::SetText(GadgetOutputFolder, workDir);
-  outputDir = workDir;
+  ThisJob().workDir = FolderWithSeparator(folder);
+  gui::SetText(GadgetOutputFolder, ThisJob().workDir);
+  outputDir = ThisJob().workDir;
 }
 
 void ChooseExternalAudioFiles() {

@@ -10,6 +10,7 @@
 #include "app/state/globals.h"
 #include "app/text_fields.h"
 #include "app/tool_folders.h"
+#include "job/services/job_record.h"
 #include "job/work_folder.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -41,7 +42,7 @@ std::string ApplyCommandLineJob() {
     sourcePath = analysedSource;
     gui::SetText(GadgetSourceFile, sourcePath);
   }
-  workDir = outputDir + WorkFolderName + "/";
+  ThisJob().workDir = outputDir + WorkFolderName + "/";
   return "";
 }
 

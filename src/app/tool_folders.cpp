@@ -9,6 +9,7 @@
 
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
+#include "job/services/job_record.h"
 #include "platform/files/files.h"
 #include "platform/process/process.h"
 #include "platform/system/system.h"
@@ -50,7 +51,7 @@ void FixToolFolders(const std::string& programFolder) {
   matroskaDir = toolsDir + "matroska/";
   beSweetDir = toolsDir + "BeSweet/";
   scriptDir = toolsDir + "Script/";
-  workDir = appDir;
+  ThisJob().workDir = appDir;
 }
 
 std::string ProgramFolderPath(const std::string& name) { return name.starts_with("/") ? name : appDir + name; }

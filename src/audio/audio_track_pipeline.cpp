@@ -49,7 +49,7 @@ void WritePluginLines(int track) {
 // result that is missing or empty fails the job (the movie would lack a
 // chosen stream), and its input stays for a second try.
 void FinishTrack(const AudioTrackNames& names, const std::string& inputPath) {
-  const std::string result = workDir + *names.output;
+  const std::string result = ThisJob().workDir + *names.output;
   const std::int64_t size = FileSize(result);
   const std::string failed = "Audio track " + std::to_string(names.track) + " failed: ";
   if (names.output->empty())
@@ -67,7 +67,7 @@ void FinishTrack(const AudioTrackNames& names, const std::string& inputPath) {
       !inputPath.empty() && !resultIsInput)
     DeleteFile(inputPath);
   if (!inputPath.empty() && FileSize(inputPath + ".d2a") > 0) DeleteFile(inputPath + ".d2a");
-  DeleteFile(workDir + names.decodedFlac);
+  DeleteFile(ThisJob().workDir + names.decodedFlac);
 }
 
 }  // namespace
@@ -86,9 +86,9 @@ void ConvertAudioTrack(int track) {
   names.decodedFrom->clear();
 
   CloseAudioScript();
-  audioScriptFile = CreateFileAnew(workDir + names.scriptName);
+  audioScriptFile = CreateFileAnew(ThisJob().workDir + names.scriptName);
   if (!audioScriptFile) {
-    LogAndFailRunningJob("Audio track " + std::to_string(track) + " failed: cannot create " + workDir +
+    LogAndFailRunningJob("Audio track " + std::to_string(track) + " failed: cannot create " + ThisJob().workDir +
                          names.scriptName);
     return;
   }

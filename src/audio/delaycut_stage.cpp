@@ -38,8 +38,8 @@ void RunDelayCut(const AudioTrackNames& names) {
   if (IsDelayCutExtension(extension)) {
     const std::string fixed = input + "_fixed_." + extension;
     // The uncorrected file goes only once its correction is there.
-    if (RunDelayCutOn(input, workDir + input, workDir + fixed)) {
-      DeleteFile(workDir + input);
+    if (RunDelayCutOn(input, ThisJob().workDir + input, ThisJob().workDir + fixed)) {
+      DeleteFile(ThisJob().workDir + input);
       input = fixed;
     }
   }
@@ -49,7 +49,7 @@ void RunDelayCut(const AudioTrackNames& names) {
   const std::string chosenExtension = ExtensionOfPath(chosen);
   if (IsDelayCutExtension(chosenExtension) && !FolderOfPath(chosen).empty()) {
     const std::string fixed = FileOfPath(chosen) + "_fixed_." + chosenExtension;
-    if (RunDelayCutOn(chosen, chosen, workDir + fixed)) input = fixed;
+    if (RunDelayCutOn(chosen, chosen, ThisJob().workDir + fixed)) input = fixed;
   }
 }
 

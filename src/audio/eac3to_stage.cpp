@@ -5,6 +5,7 @@
 #include "app/state/globals.h"
 #include "audio/tool_run.h"
 #include "job/services/job_failure.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/plain_text.h"
 #include "platform/files/files.h"
@@ -45,7 +46,8 @@ std::string Eac3toDecodeWord(int track, const std::string& line) {
 bool ProbeAndDecodeWithEac3to(const AudioTrackNames& names) {
   const std::string eac3to = toolsDir + "eac3/eac3to.exe";
   std::string& input = *names.input;
-  const int probe = StartProgram(eac3to, QuotedText(workDir + input), workDir, programHide | programReadOutput);
+  const int probe =
+      StartProgram(eac3to, QuotedText(ThisJob().workDir + input), ThisJob().workDir, programHide | programReadOutput);
   if (probe == 0) return false;
   // The first line that decides is taken; the decode waits for the survey's end.
   std::string word;
@@ -58,24 +60,25 @@ bool ProbeAndDecodeWithEac3to(const AudioTrackNames& names) {
   WaitProgram(probe);
   CloseProgram(probe);
   if (unknownParameters) {
-    LogLine("Unable to determine audio (" + workDir + input + ") properties. Audio tracks will be directly muxed");
+    LogLine("Unable to determine audio (" + ThisJob().workDir + input +
+            ") properties. Audio tracks will be directly muxed");
     *names.output = input;
     return true;
   }
   if (word.empty()) return false;
 
-  const std::string decode = QuotedText(workDir + input) + " " + names.decodedFlac + " -down6";
+  const std::string decode = QuotedText(ThisJob().workDir + input) + " " + names.decodedFlac + " -down6";
   LogLine("First decoding " + word + " track to flac using " + eac3to + " " + decode);
   // A record of the command; it is never run.
-  if (std::FILE* record = CreateFileAnew(workDir + names.eac3toBatch)) {
+  if (std::FILE* record = CreateFileAnew(ThisJob().workDir + names.eac3toBatch)) {
     const std::string text = QuotedText(eac3to) + " " + decode;
     std::fwrite(text.data(), 1, text.size(), record);
     std::fclose(record);
   }
-  DeleteFile(workDir + names.decodedFlac);
-  const int code = RunAndWait(eac3to, decode, workDir, programWait);
+  DeleteFile(ThisJob().workDir + names.decodedFlac);
+  const int code = RunAndWait(eac3to, decode, ThisJob().workDir, programWait);
   if (code < 0) return false;
-  if (code != 0 || FileSize(workDir + names.decodedFlac) <= 0) {
+  if (code != 0 || FileSize(ThisJob().workDir + names.decodedFlac) <= 0) {
     LogAndFailRunningJob("Audio track " + std::to_string(names.track) + " failed: eac3to left no " + names.decodedFlac +
                          " of " + input);
     return false;

@@ -8,6 +8,7 @@
 #include "app/state/globals.h"
 #include "audio/encoder_section.h"
 #include "audio/track_encoders.h"
+#include "job/services/job_record.h"
 #include "platform/files/files.h"
 
 namespace tolvana {
@@ -53,7 +54,7 @@ void WriteWmaAudioProfile(const std::string& channelMode, const std::string& qua
     PutUtf16(bytes, PatchWmaProfileLine(line, quality, original) + u"\r\n");
     start = end + 1;
   }
-  std::FILE* out = CreateFileAnew(workDir + "audio.prx");
+  std::FILE* out = CreateFileAnew(ThisJob().workDir + "audio.prx");
   if (!out) return;
   std::fwrite(bytes.data(), 1, bytes.size(), out);
   std::fclose(out);

@@ -74,7 +74,8 @@ bool IsCopiedOutTrack(const std::string& item) { return FfmpegAudioItemStreamInd
 
 // The audio streams ffmpeg finds in the source, as the analysis lists a container's.
 std::vector<std::string> SourceSoundItems() {
-  return ReadFfmpegAudioItems(RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(sourcePath), workDir));
+  return ReadFfmpegAudioItems(
+      RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(sourcePath), ThisJob().workDir));
 }
 
 // The analysis lists a container it does not probe (Ogg Media, a file read
@@ -150,15 +151,15 @@ void CopyScriptSound() {
 // the tool, or without its output, the file is used as it is.
 void RunDelayCutOnFile(const std::string& name) {
   const std::string fixedName = name + "_fixed_." + ExtensionOfPath(name);
-  if (!RunDelayCutOn(name, workDir + name, workDir + fixedName)) return;
-  DeleteFile(workDir + name);
-  RenameFile(workDir + fixedName, workDir + name);
+  if (!RunDelayCutOn(name, ThisJob().workDir + name, ThisJob().workDir + fixedName)) return;
+  DeleteFile(ThisJob().workDir + name);
+  RenameFile(ThisJob().workDir + fixedName, ThisJob().workDir + name);
 }
 
 bool WriteBatch(const std::string& line, bool withLine) {
-  std::FILE* batch = CreateFileAnew(workDir + kScriptBatch);
+  std::FILE* batch = CreateFileAnew(ThisJob().workDir + kScriptBatch);
   if (!batch) {
-    LogLine("Cannot write " + workDir + kScriptBatch);
+    LogLine("Cannot write " + ThisJob().workDir + kScriptBatch);
     return false;
   }
   const bool ok = !withLine || WriteTextLine(batch, line);
@@ -173,9 +174,9 @@ std::string ConvertLooseFile(const std::string& name) {
     return "";
   }
   CloseAudioScript();
-  audioScriptFile = CreateFileAnew(workDir + kScriptName);
+  audioScriptFile = CreateFileAnew(ThisJob().workDir + kScriptName);
   if (!audioScriptFile) {
-    LogAndFailRunningJob("Audio file " + name + " not converted: cannot create " + workDir + kScriptName);
+    LogAndFailRunningJob("Audio file " + name + " not converted: cannot create " + ThisJob().workDir + kScriptName);
     return "";
   }
   WriteScriptLine("LoadPlugin(\"" + filterDir + "NicAudio.dll\")");
@@ -185,7 +186,7 @@ std::string ConvertLooseFile(const std::string& name) {
     WriteScriptLine("DirectShowSource(\"" + sourcePath + "\",video=false)");
     WriteScriptLine("EnsureVBRMP3Sync()");
   } else {
-    WriteScriptLine(LooseFileSourceLine(ExtensionOfPath(name), workDir + name));
+    WriteScriptLine(LooseFileSourceLine(ExtensionOfPath(name), ThisJob().workDir + name));
   }
   const int delayHandling = JobChoices().delayHandling;
   if (name.find("ms.") != std::string::npos && delayHandling == 1) {
@@ -207,10 +208,10 @@ std::string ConvertLooseFile(const std::string& name) {
 
   EncodeNumberedAudioFile(name, number);
   const std::string result = NumberedResultName(codec, name, number);
-  const bool made = !result.empty() && FileSize(workDir + result) > 0;
+  const bool made = !result.empty() && FileSize(ThisJob().workDir + result) > 0;
   if (!result.empty() && !made)
     LogAndFailRunningJob("Audio file " + name + " failed: no " + result + " in the work folder");
-  DeleteFile(workDir + name);
+  DeleteFile(ThisJob().workDir + name);
   return made ? result : "";
 }
 
@@ -227,10 +228,10 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
   if (codec == "Copy Original" || codec == "WMV") {
     CloseAudioScript();
     const std::string renamed = NumberedResultName(codec, audioFileName, fileNumber);
-    RenameFile(workDir + audioFileName, workDir + renamed);
+    RenameFile(ThisJob().workDir + audioFileName, ThisJob().workDir + renamed);
     renamedAudioFile = renamed;
     std::string log = "Renamed file " + audioFileName + " to " + renamed;
-    if (codec == "Copy Original") log += " " + std::to_string(FileSize(workDir + renamed)) + " file size";
+    if (codec == "Copy Original") log += " " + std::to_string(FileSize(ThisJob().workDir + renamed)) + " file size";
     LogLine(log);
     return;
   }
@@ -243,12 +244,12 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
   bool batchWritten = false;
   if (codec == "Coding Tech. AAC") {
     WriteScriptLine("ConvertAudioTo16bit()");
-    WriteScriptLine("Soundout(output=\"wav\",type=1,autoclose=true,filename=\"" + workDir + "audio" + number +
+    WriteScriptLine("Soundout(output=\"wav\",type=1,autoclose=true,filename=\"" + ThisJob().workDir + "audio" + number +
                     ".wav\",showoutput=false)");
     CloseAudioScript();
     // ffmpeg reads the file itself; the script's wave output is not played.
-    const std::string encode = NumberedCctEncodeLine(beSweetDir, toolsDir, workDir, audioFileName, fileNumber, value,
-                                                     JobChoices().audioTracks[0].channelMode);
+    const std::string encode = NumberedCctEncodeLine(beSweetDir, toolsDir, ThisJob().workDir, audioFileName, fileNumber,
+                                                     value, JobChoices().audioTracks[0].channelMode);
     batchWritten = WriteBatch(encode, !encode.empty());
   } else {
     const std::string line = NumberedEncoderLine(codec, value, mp3Mode1, fileNumber, toolsDir);
@@ -257,24 +258,25 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
       LogAndFailRunningJob("Audio file " + audioFileName + " not converted: no encoder for the codec " + codec);
       return;
     }
-    LogLine(NumberedEncoderLogLine(codec, workDir, audioFileName, value));
+    LogLine(NumberedEncoderLogLine(codec, ThisJob().workDir, audioFileName, value));
     WriteScriptLine(line);
     CloseAudioScript();
-    batchWritten = WriteBatch(ScriptPlayerBatchLine(matroskaDir, workDir, kScriptName), true);
+    batchWritten = WriteBatch(ScriptPlayerBatchLine(matroskaDir, ThisJob().workDir, kScriptName), true);
   }
   if (batchWritten) {
-    const int code = RunAndWait(workDir + kScriptBatch, "", workDir, programWait);
+    const int code = RunAndWait(ThisJob().workDir + kScriptBatch, "", ThisJob().workDir, programWait);
     if (code > 0)
-      LogAndFailRunningJob("Audio file " + audioFileName + ": the encode " + workDir + kScriptBatch +
+      LogAndFailRunningJob("Audio file " + audioFileName + ": the encode " + ThisJob().workDir + kScriptBatch +
                            " ended with exit code " + std::to_string(code));
   }
 
   if (codec == "Coding Tech. AAC") {
     const std::string mp4Box = matroskaDir + "MP4Box.exe";
     // -new: the wrapper starts the result file itself.
-    const int wrap = StartProgram(
-        mp4Box, " -new \"" + workDir + "audio" + number + ".mp4\" -add \"" + workDir + "audio" + number + ".aac\"", "",
-        0);
+    const int wrap = StartProgram(mp4Box,
+                                  " -new \"" + ThisJob().workDir + "audio" + number + ".mp4\" -add \"" +
+                                      ThisJob().workDir + "audio" + number + ".aac\"",
+                                  "", 0);
     if (wrap == 0) {
       LogLine("Cannot start " + mp4Box);
     } else {
@@ -282,7 +284,7 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
       WaitProgram(wrap);
       CloseProgram(wrap);
     }
-    DeleteFile(workDir + "audio" + number + ".aac");
+    DeleteFile(ThisJob().workDir + "audio" + number + ".aac");
   }
 }
 
@@ -302,7 +304,7 @@ void ConvertExtractedAudioFiles() {
 
   // Only the files there now: the numbered results written meanwhile are not converted again.
   std::vector<std::string> looseFiles;
-  for (const DirectoryEntry& entry : ListDirectory(workDir, "*.*"))
+  for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, "*.*"))
     if (!entry.isDirectory && IsLooseAudioExtension(ExtensionOfPath(entry.name))) looseFiles.push_back(entry.name);
   looseFiles =
       LooseFilesInChosenOrder(looseFiles, JobChoices().audioTracks[0].track, JobChoices().audioTracks[1].track);
@@ -331,7 +333,7 @@ void ConvertExtractedAudioFiles() {
   audioOutput2 = results.size() > 1 ? results[1] : "";
 
   audioFileCounter = 0;
-  for (const DirectoryEntry& entry : ListDirectory(workDir, "audio*"))
+  for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, "audio*"))
     ThisJob().audio1SizeBytes += static_cast<float>(entry.size);
 }
 

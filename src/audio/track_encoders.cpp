@@ -53,7 +53,7 @@ EncoderSection PlanOfTrack(const AudioTrackNames& names) {
   in.value = audioBitrateValue;
   in.input = *names.input;
   in.toolsDir = toolsDir;
-  in.workDir = workDir;
+  in.workDir = ThisJob().workDir;
   in.neroProfile = NeroProfile(names.track);
   in.neroMode = NeroMode(names.track);
   in.neroTwoPass = *names.neroTwoPass;
@@ -80,7 +80,7 @@ void TakeCustomBatchResult(const AudioTrackNames& names) {
       LogLine(label + ": Custom BAT: there is no " + batch + " to run");
       return;
     }
-    const int run = StartProgram(batch, "\"" + workDir + "\"", beSweetDir, programWait);
+    const int run = StartProgram(batch, "\"" + ThisJob().workDir + "\"", beSweetDir, programWait);
     if (run == 0) {
       LogLine(label + ": Custom BAT: " + batch + " could not be started");
       return;
@@ -90,9 +90,9 @@ void TakeCustomBatchResult(const AudioTrackNames& names) {
     if (code != 0) LogLine(label + ": Custom BAT: " + batch + " ended with exit code " + std::to_string(code));
   }
   for (const std::string& name : names.track == 1 ? track1 : track2) {
-    if (FileSize(workDir + name) < 0) continue;
-    if (FileDateValue(workDir + name) < ThisJob().passStartTime) {
-      LogLine(label + ": Custom BAT: " + workDir + name + " is older than the job and is not taken");
+    if (FileSize(ThisJob().workDir + name) < 0) continue;
+    if (FileDateValue(ThisJob().workDir + name) < ThisJob().passStartTime) {
+      LogLine(label + ": Custom BAT: " + ThisJob().workDir + name + " is older than the job and is not taken");
       continue;
     }
     *names.output = name;
@@ -111,9 +111,9 @@ std::int64_t FileDateValue(const std::string& path) {
 }
 
 bool PlayAudioScript(const std::string& scriptName, int track) {
-  const std::string script = workDir + scriptName;
-  const int player = StartProgram(matroskaDir + "VirtualDubMod/VirtualDubMod.exe", " \"" + script + "\" /x", workDir,
-                                  programHide | programReadOutput);
+  const std::string script = ThisJob().workDir + scriptName;
+  const int player = StartProgram(matroskaDir + "VirtualDubMod/VirtualDubMod.exe", " \"" + script + "\" /x",
+                                  ThisJob().workDir, programHide | programReadOutput);
   if (player == 0) {
     LogLine(TrackLabel(track) + ": the script player " + matroskaDir +
             "VirtualDubMod/VirtualDubMod.exe could not be started");
@@ -132,7 +132,7 @@ bool PlayAudioScript(const std::string& scriptName, int track) {
       FailRunningJob(failed);
     }
   }
-  DeleteFile(workDir + "junk.wav");
+  DeleteFile(ThisJob().workDir + "junk.wav");
   return player != 0;
 }
 
@@ -166,9 +166,9 @@ void WriteEncoderSection(const AudioTrackNames& names) {
     // An audio-only source is read where the user keeps it: the work folder
     // gets a copy of it under the result's name, and the source stays.
     if (sourceType == SourceAudioOnly)
-      CopyFile(sourcePath, workDir + section.result);
+      CopyFile(sourcePath, ThisJob().workDir + section.result);
     else
-      RenameFile(workDir + *names.input, workDir + section.result);
+      RenameFile(ThisJob().workDir + *names.input, ThisJob().workDir + section.result);
     renamedAudioFile = section.result;
     *names.output = section.result;
     LogLine(section.logLine);
@@ -183,9 +183,9 @@ void PlayAudioScriptAndRename(const AudioTrackNames& names) {
   const EncoderSection section = PlanOfTrack(names);
   if (section.fixedOutput.empty()) return;
   const std::string label = TrackLabel(names.track);
-  const std::string from = workDir + section.fixedOutput, to = workDir + *names.output;
+  const std::string from = ThisJob().workDir + section.fixedOutput, to = ThisJob().workDir + *names.output;
   const std::int64_t made = FileSize(from);
-  const bool takesInputsName = FileSize(to) >= 0 && ResolvePath(to) == ResolvePath(workDir + *names.input);
+  const bool takesInputsName = FileSize(to) >= 0 && ResolvePath(to) == ResolvePath(ThisJob().workDir + *names.input);
   if (made < 0) {
     LogLine(label + ": the encoder left no " + from);
     // The input under the result's name is no result of this encode.
@@ -217,37 +217,37 @@ void RunNeroTwoPass(const AudioTrackNames& names) {
       "-br " + audioBitrateValue + " -ignorelength -2pass -if audio.wav -of \"" + base + ".mp4\"";
   LogLine(std::string(names.track == 2 ? "2 Pass encoding Audio 2' track: " : "2 Pass encoding Audio 1 track: ") +
           beSweetDir + "neroaacenc.exe " + parameters);
-  CloseProgram(StartProgram(beSweetDir + "neroaacenc.exe", parameters + " ", workDir, programWait));
+  CloseProgram(StartProgram(beSweetDir + "neroaacenc.exe", parameters + " ", ThisJob().workDir, programWait));
   *names.output = base + ".mp4";
-  DeleteFile(workDir + "audio.wav");
+  DeleteFile(ThisJob().workDir + "audio.wav");
 }
 
 void RunCctAacBatch(const AudioTrackNames& names) {
   const std::string base = ResultBaseName(*names.input);
-  if (names.track == 2) LogLine("Encoding " + workDir + *names.input + " To Coding Tech. AAC");
-  const std::vector<std::string> lines = CctBatchLines(names.track, beSweetDir, matroskaDir, workDir, names.scriptName,
-                                                       base, JobChoices().audioTracks[names.track - 1].bitrate,
-                                                       CctProfile(names.track), CctChannelOption(names.track));
-  if (!WriteTextLines(workDir + names.cctBatch, lines)) {
-    LogLine("Coding Tech. AAC: cannot write " + workDir + names.cctBatch);
+  if (names.track == 2) LogLine("Encoding " + ThisJob().workDir + *names.input + " To Coding Tech. AAC");
+  const std::vector<std::string> lines = CctBatchLines(
+      names.track, beSweetDir, matroskaDir, ThisJob().workDir, names.scriptName, base,
+      JobChoices().audioTracks[names.track - 1].bitrate, CctProfile(names.track), CctChannelOption(names.track));
+  if (!WriteTextLines(ThisJob().workDir + names.cctBatch, lines)) {
+    LogLine("Coding Tech. AAC: cannot write " + ThisJob().workDir + names.cctBatch);
     return;
   }
   WriteHiddenBatchLauncher(names.cctBatch);
-  CloseProgram(StartProgram(workDir + names.cctLauncher, "", workDir, programWait));
-  DeleteFile(workDir + base + ".aac");
+  CloseProgram(StartProgram(ThisJob().workDir + names.cctLauncher, "", ThisJob().workDir, programWait));
+  DeleteFile(ThisJob().workDir + base + ".aac");
   ShowStatus(names.track == 2 ? "Muxing CCT AAC Second Audio into MP4" : "Muxing CCT AAC First Audio into MP4");
 }
 
 void EncodeWmaOfAudioOnlySource() {
   CloseAudioScript();
-  const std::string script = workDir + AudioTrack(1).scriptName;
+  const std::string script = ThisJob().workDir + AudioTrack(1).scriptName;
   const std::string parameters =
-      " -i \"" + script + "\" -o \"" + workDir + "audio.wma\" -pf \"" + workDir + "audio.prx\"";
-  WriteTextLines(workDir + "sound_wma.bat", {"\"" + toolsDir + "encoder/UncompAVIToWMV.exe\"" + parameters});
+      " -i \"" + script + "\" -o \"" + ThisJob().workDir + "audio.wma\" -pf \"" + ThisJob().workDir + "audio.prx\"";
+  WriteTextLines(ThisJob().workDir + "sound_wma.bat", {"\"" + toolsDir + "encoder/UncompAVIToWMV.exe\"" + parameters});
   WriteWmaAudioProfile(JobChoices().audioTracks[0].channelMode, JobChoices().audioTracks[0].bitrate);
-  RunAndWaitAtIdlePriority(toolsDir + "encoder/UncompAVIToWMV.exe", parameters, workDir, ShowMinimise);
-  if (FileSize(workDir + "audio.wma") < 0)
-    LogLine(TrackLabel(1) + ": " + toolsDir + "encoder/UncompAVIToWMV.exe left no " + workDir + "audio.wma");
+  RunAndWaitAtIdlePriority(toolsDir + "encoder/UncompAVIToWMV.exe", parameters, ThisJob().workDir, ShowMinimise);
+  if (FileSize(ThisJob().workDir + "audio.wma") < 0)
+    LogLine(TrackLabel(1) + ": " + toolsDir + "encoder/UncompAVIToWMV.exe left no " + ThisJob().workDir + "audio.wma");
   audioOutput1 = "audio.wma";
 }
 

@@ -77,7 +77,7 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
   const bool dssAudio = JobChoices().directShowAudioOnly;
   const bool ffmpegSource = JobChoices().useFfmpegSource;
   const bool lossless = JobChoices().preProcessLossless;
-  const std::string& W = workDir;
+  const std::string& W = ThisJob().workDir;
   const std::string& S = sourcePath;
   const std::string C = JobChoices().audioTracks[names.track - 1].track;
   std::string& I = *names.input;

@@ -25,7 +25,7 @@ std::string CopyChosenTrack(const AudioTrackNames& names, const std::string& log
   LogLine("Extracting audio track " + std::to_string(item) + " " + choice + " with ffmpeg" + logLine);
   CopyTrackOut(choice, StreamCopyMapText(StreamOfTrackItem(choice, item)), names.streamCopyBase);
   std::string found;
-  for (const DirectoryEntry& entry : ListDirectory(workDir, std::string(names.streamCopyBase) + ".*"))
+  for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, std::string(names.streamCopyBase) + ".*"))
     if (!entry.isDirectory) found = entry.name;
   return found;
 }
@@ -38,9 +38,10 @@ void CopyTrackOut(const std::string& choiceText, const std::string& mapText, con
     LogAndFailRunningJob("No stream copy of " + choiceText + ": its decoder is not one ffmpeg copies out");
   for (const std::string& extension : extensions) {
     const std::string copyName = copyBase + "." + extension;
-    const int code = RunAndWait(beSweetDir + "ffmpeg.exe", StreamCopyParameters(sourcePath, mapText, workDir, copyName),
-                                workDir, programWait);
-    if (FileSize(workDir + copyName) <= 0)
+    const int code =
+        RunAndWait(beSweetDir + "ffmpeg.exe", StreamCopyParameters(sourcePath, mapText, ThisJob().workDir, copyName),
+                   ThisJob().workDir, programWait);
+    if (FileSize(ThisJob().workDir + copyName) <= 0)
       LogAndFailRunningJob("ffmpeg left no " + copyName + " in the work folder");
     else if (code > 0)
       LogAndFailRunningJob("ffmpeg ended with exit code " + std::to_string(code) + " copying out " + copyName);
@@ -57,7 +58,7 @@ void CopyOriginalTrack(const AudioTrackNames& names) {
     return;
   }
   *names.input = found;
-  LogLine("Size Audio Extracted:    " + std::to_string(FileSize(workDir + found)));
+  LogLine("Size Audio Extracted:    " + std::to_string(FileSize(ThisJob().workDir + found)));
 }
 
 std::string CopyTrackForEncoding(const AudioTrackNames& names) {

@@ -37,7 +37,7 @@ std::string Field(const std::string& line, char separator, int n) {
   return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-bool FrameReportUsable() { return FileSize(workDir + "frame.txt") >= MinimumFrameReportBytes; }
+bool FrameReportUsable() { return FileSize(ThisJob().workDir + "frame.txt") >= MinimumFrameReportBytes; }
 
 std::string X264Path() { return toolsDir + "encoder/x264.exe"; }
 
@@ -53,12 +53,12 @@ constexpr struct {
 // started directly).
 std::vector<AheadFile> AttemptFiles() {
   const AnalysisScripts scripts = AnalysisScriptLines();
-  std::vector<AheadFile> files = {{workDir + "time.avs", scripts.timeLines}};
-  if (sourceType != SourceAviSynthScript) files.push_back({workDir + "time1.avs", scripts.cropLines});
+  std::vector<AheadFile> files = {{ThisJob().workDir + "time.avs", scripts.timeLines}};
+  if (sourceType != SourceAviSynthScript) files.push_back({ThisJob().workDir + "time1.avs", scripts.cropLines});
   std::vector<std::string> commands;
   for (const auto& run : kAnalysisRuns)
     commands.push_back("\"" + X264Path() + "\" " + AnalysisEncodeArguments(run.script));
-  files.push_back({workDir + "movielenght.bat", commands});
+  files.push_back({ThisJob().workDir + "movielenght.bat", commands});
   return files;
 }
 
@@ -66,7 +66,7 @@ std::vector<AheadFile> AttemptFiles() {
 std::vector<int> StartAttemptRuns(int startFlags) {
   std::vector<int> runs;
   for (const auto& run : kAnalysisRuns) {
-    runs.push_back(StartProgram(X264Path(), AnalysisEncodeArguments(run.script), workDir, startFlags));
+    runs.push_back(StartProgram(X264Path(), AnalysisEncodeArguments(run.script), ThisJob().workDir, startFlags));
     SetProcessIdlePriority("x264.exe");
     MinimiseNextWindowIfTitleMatches("x264.exe");
   }
@@ -81,15 +81,15 @@ RunsAhead attemptAhead;
 void RunAnalysisAttempt() {
   attemptAhead.TakeOrRun(AttemptFiles(), StartAttemptRuns);
 
-  if (const std::optional<FrameReport> frame = ReadFrameReport(ReadTextLines(workDir + "frame.txt"))) {
+  if (const std::optional<FrameReport> frame = ReadFrameReport(ReadTextLines(ThisJob().workDir + "frame.txt"))) {
     ThisJob().source.frameCountText = frame->frameCount;
     fpsText = frame->fps;
     ThisJob().source.sourceWidthText = frame->width;
     ThisJob().source.sourceHeightText = frame->height;
     durationSeconds = DurationSecondsOf(ThisJob().source.frameCountText, fpsText);
   }
-  if (!JobChoices().manualCropResize && FileExists(workDir + "AutoCrop.log")) {
-    if (const std::optional<AutocropReport> crop = ReadAutocropLog(ReadTextLines(workDir + "AutoCrop.log"))) {
+  if (!JobChoices().manualCropResize && FileExists(ThisJob().workDir + "AutoCrop.log")) {
+    if (const std::optional<AutocropReport> crop = ReadAutocropLog(ReadTextLines(ThisJob().workDir + "AutoCrop.log"))) {
       ThisJob().autocropLeftText = crop->left;
       ThisJob().autocropTopText = crop->top;
       ThisJob().croppedWidthText = crop->width;
@@ -139,7 +139,7 @@ std::string AnalysisEncodeArguments(const std::string& scriptName) {
     if (scriptName == run.script) movie = run.movie;
   return "--bitrate 200 --threads auto --thread-input --subme 1 --no-chroma-me --partitions none --me dia "
          "--sar 1:1 --progress --no-psnr --output \"" +
-         workDir + movie + "\" \"" + workDir + scriptName + "\"";
+         ThisJob().workDir + movie + "\" \"" + ThisJob().workDir + scriptName + "\"";
 }
 
 AnalysisScripts AnalysisScriptLines() {
@@ -149,7 +149,7 @@ AnalysisScripts AnalysisScriptLines() {
                    "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
                    "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last",
                    "KillAudio()",
-                   "filename=\"" + workDir + "frame.txt\"",
+                   "filename=\"" + ThisJob().workDir + "frame.txt\"",
                    "sep=\" \"",
                    "WriteFile(filename, \"Framecount\",\"sep\",\"Framerate\",\"sep\",\"WIDTH\",\"sep\",\"HEIGHT\")",
                    "function Comptest(clip c, float percent)",
@@ -170,7 +170,7 @@ AnalysisScripts AnalysisScriptLines() {
   if (FileExists(filterDir + "FFMS2.dll")) both("LoadPlugin(\"" + filterDir + "FFMS2.dll\")");
   for (const std::string& line : SourceLines(AnalysisScriptSourceRows(), sourceType, sourceFilter)) both(line);
   for (const std::string& line : GetOrderFunctionLines()) both(line);
-  s.timeLines.push_back("filename=\"" + workDir + "frame.txt\"");
+  s.timeLines.push_back("filename=\"" + ThisJob().workDir + "frame.txt\"");
   s.timeLines.push_back("sep=\" \"");
   if (!JobChoices().manualCropResize) {
     const std::string multiple = JobChoices().mod16Crop ? "16" : "4";
@@ -192,8 +192,8 @@ AnalysisScripts AnalysisScriptLines() {
 
 void StartSourceAnalysisAhead() {
   if (sourceType == SourceAudioOnly) return;
-  std::vector<std::string> outputs = {workDir + "frame.txt", workDir + "AutoCrop.log"};
-  for (const auto& run : kAnalysisRuns) outputs.push_back(workDir + run.movie);
+  std::vector<std::string> outputs = {ThisJob().workDir + "frame.txt", ThisJob().workDir + "AutoCrop.log"};
+  for (const auto& run : kAnalysisRuns) outputs.push_back(ThisJob().workDir + run.movie);
   attemptAhead.Start(AttemptFiles(), outputs, StartAttemptRuns);
 }
 
@@ -208,7 +208,7 @@ void AnalyseSourceAndAutocrop() {
     if (sourceFilter == 1) {
       sourceFilter = 0;
       LogLine("Unable to determine movie properties , switched to DirectShowSource");
-      DeleteFile(workDir + "time.avs");
+      DeleteFile(ThisJob().workDir + "time.avs");
     } else if (sourceFilter == 0) {
       LogLine("Unable to determine movie properties with DirectShowSource, switched to FFVideoSource");
       sourceFilter = 2;
@@ -234,7 +234,7 @@ void AnalyseSourceAndAutocrop() {
   // Each analysis decides the rate line anew: a source without one must not
   // keep the rate of the job before it.
   ThisJob().assumeFpsRate = AssumeFpsRateFor(fpsText).value_or("");
-  for (const auto& run : kAnalysisRuns) DeleteFile(workDir + run.movie);
+  for (const auto& run : kAnalysisRuns) DeleteFile(ThisJob().workDir + run.movie);
 }
 
 }  // namespace tolvana

@@ -132,7 +132,7 @@ WidthLine WidthLineOf(const WidthInputs& in, WidthValue value) {
 // The display aspect text that MediaInfo's full report of `file` gives, unmapped.
 std::optional<std::string> ProbeDisplayAspect(const std::string& file) {
   return ReadProbedDisplayAspect(
-      RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", "--full " + QuotedText(file), workDir));
+      RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", "--full " + QuotedText(file), ThisJob().workDir));
 }
 
 // Step 3: the source aspect of m2ts and dga sources.
@@ -142,7 +142,7 @@ void FindM2tsSourceAspect() {
   std::string probed = sourcePath;
   if (extension == "dga") {
     probed.clear();
-    for (const std::string& line : ReadTextLines(workDir + "movie.dga"))
+    for (const std::string& line : ReadTextLines(ThisJob().workDir + "movie.dga"))
       if (line.find(".m2ts") != std::string::npos) probed = line;
   }
   const std::optional<std::string> aspectText = ProbeDisplayAspect(probed);
@@ -301,7 +301,7 @@ void WriteCropLines() {
     WriteVideoScriptLine("last = movie");
     return;
   }
-  std::FILE* log = OpenFileRead(workDir + "AutoCrop.log");
+  std::FILE* log = OpenFileRead(ThisJob().workDir + "AutoCrop.log");
   if (!log) {
     WriteVideoScriptLine("last=movie");
     return;

@@ -168,7 +168,7 @@ bool RowFits(const DeinterlaceRow& row, const DeinterlaceCodes& codes, bool hq, 
 void SetDeinterlaceTexts(const std::string& deinterlacer) {
   if (HasMpeg2Project(sourceType))
     colourMatrixCode = ColourMatrixDigit(
-        ReadTextLines(sourceType == SourceD2vProject ? sourcePath : workDir + "movie.d2v"), colourMatrixCode);
+        ReadTextLines(sourceType == SourceD2vProject ? sourcePath : ThisJob().workDir + "movie.d2v"), colourMatrixCode);
 
   const std::string code = DeinterlaceCodeOfChoice(deinterlacer);
   if (!code.empty()) ThisJob().deinterlaceCode = code;
@@ -212,7 +212,8 @@ std::vector<std::string> DeinterlaceLines(const DeinterlaceCodes& codes, bool hq
     std::vector<std::string> lines;
     for (const char* line : row.lines)
       lines.push_back(FillTemplate(
-          line, {{"fieldOrder", codes.order}, {"workDir", workDir}, {"tfmPostProcess", codes.tfmPostProcess}}));
+          line,
+          {{"fieldOrder", codes.order}, {"workDir", ThisJob().workDir}, {"tfmPostProcess", codes.tfmPostProcess}}));
     return lines;
   }
   return {};

@@ -110,7 +110,7 @@ std::vector<std::string> LevelScriptAndTrimLines(const std::vector<std::string>&
 
 // The generated script lies in the job's work folder, so that the tools
 // folder (shared by every job, and perhaps not writable) is only read.
-std::string AdaptiveLevelScriptPath() { return workDir + "QMLF_Adaptive_LVL_ok_.avs"; }
+std::string AdaptiveLevelScriptPath() { return ThisJob().workDir + "QMLF_Adaptive_LVL_ok_.avs"; }
 
 void WriteAdaptiveLevelFunctions() {
   if (!AdaptiveLevelFilterChosen()) return;
@@ -135,13 +135,14 @@ void WriteAdaptiveLevelBody() {
 }
 
 void WriteQmStatisticsLine(const std::string& scriptFileName) {
-  if (scriptFileName != "QMtrim.avs" || FileExists(workDir + "statfile.txt")) return;
-  WriteVideoScriptLine("QMwritefile(\"" + workDir + "statfile.txt\",chroma=true,Ysc=255,thSCD1=600,thSCD2=130)");
+  if (scriptFileName != "QMtrim.avs" || FileExists(ThisJob().workDir + "statfile.txt")) return;
+  WriteVideoScriptLine("QMwritefile(\"" + ThisJob().workDir +
+                       "statfile.txt\",chroma=true,Ysc=255,thSCD1=600,thSCD2=130)");
 }
 
 void WriteLevelScriptAndTrimLines() {
   if (!JobChoices().useQmtrim) return;
-  const std::string trimFile = workDir + "t.txt";
+  const std::string trimFile = ThisJob().workDir + "t.txt";
   WriteVideoScriptLines(LevelScriptAndTrimLines(ReadTextLines(LevelScriptPath()), ReadTextLines(trimFile),
                                                 FileExists(trimFile), LevelSizesOfTheWindow()));
 }

@@ -57,7 +57,7 @@ void CheckAviSynthScript(const std::string& scriptFileName) {
     TellChecked(scriptFileName);
     return;
   }
-  const std::string fullPath = workDir + scriptFileName;
+  const std::string fullPath = ThisJob().workDir + scriptFileName;
   avsEnvironment = 0;
   avsClip = 0;
   avsEnvironment = AvsCreateEnvironment();

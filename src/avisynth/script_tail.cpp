@@ -111,7 +111,7 @@ std::vector<std::string> FrameRateChangeLines(const std::string& mode, const std
 std::vector<std::string> SubtitleLines(const std::string& trackChoice, const std::string& outputName,
                                        const std::string& externalPath) {
   std::vector<std::string> lines;
-  if (trackChoice != "NONE") lines.push_back("VobSub(\"" + workDir + outputName + ".idx\")");
+  if (trackChoice != "NONE") lines.push_back("VobSub(\"" + ThisJob().workDir + outputName + ".idx\")");
   if (externalPath.empty()) return lines;
   const std::string extension = ExtensionOfPath(externalPath);
   if (extension == "idx") lines.push_back("VobSub(\"" + externalPath + "\")");

@@ -18,9 +18,10 @@ using P = ConversionPair;
 
 // Replaces each {name} of the template by the value it stands for.
 std::string FillSourceTemplate(const std::string& text) {
-  return FillTemplate(
-      text,
-      {{"sourcePath", sourcePath}, {"workDir", workDir}, {"fpsText", fpsText}, {"mpeg2CpuOption", mpeg2CpuOption}});
+  return FillTemplate(text, {{"sourcePath", sourcePath},
+                             {"workDir", ThisJob().workDir},
+                             {"fpsText", fpsText},
+                             {"mpeg2CpuOption", mpeg2CpuOption}});
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ std::string DirectShowLine(const std::string& path) { return "audio=DirectShowSo
 
 // The source line of one audio file of the work folder and the delay its name carries.
 void WriteAudioFileLines(const std::string& name, bool directShowAudio) {
-  const std::string path = workDir + name;
+  const std::string path = ThisJob().workDir + name;
   WriteVideoScriptLine(directShowAudio ? DirectShowLine(path)
                                        : "audio=" + SourceLineForExtension(ExtensionOfPath(name), path,
                                                                            "DirectShowSource(\"" + path + "\")"));
@@ -48,7 +48,7 @@ void WriteAudioFileLines(const std::string& name, bool directShowAudio) {
 std::string SourceAudioLine() {
   const bool ffmpegSource = JobChoices().useFfmpegSource;
   const bool lossless = JobChoices().preProcessLossless;
-  if (lossless && !ffmpegSource) return DirectShowLine(workDir + "lossless.avi");
+  if (lossless && !ffmpegSource) return DirectShowLine(ThisJob().workDir + "lossless.avi");
   return DirectShowLine(sourcePath);
 }
 
@@ -57,7 +57,7 @@ std::string SourceAudioLine() {
 void WriteAudioScriptLines() {
   const bool directShowAudio = JobChoices().directShowAudioOnly;
   bool taken = false;
-  for (const DirectoryEntry& entry : ListDirectory(workDir, "*.*")) {
+  for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, "*.*")) {
     if (entry.isDirectory || !IsAudioFileName(entry.name)) continue;
     if (!IsSafePathText(entry.name)) {
       LogLine("Audio file not used: its name holds a double quote or control character: " + entry.name);

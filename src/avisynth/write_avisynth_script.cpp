@@ -47,7 +47,7 @@ std::string WithoutEvery(std::string text, const std::string& what) {
 
 // Section 20: a script source keeps only the tail of the script.
 void RestartForScriptSource(const std::string& scriptFileName) {
-  CreateVideoScript(workDir + scriptFileName);
+  CreateVideoScript(ThisJob().workDir + scriptFileName);
   if (scriptFileName == "resmovie.avs") {
     WriteVideoScriptLine("movie = Import(\"" + sourcePath + "\")");
     WriteVideoScriptLine("isRGB(movie) ? ConvertToYV12(movie,interlaced=true) : movie");
@@ -85,7 +85,7 @@ std::vector<std::string> FilterImportLines() {
 
 void WriteAviSynthScript(const std::string& scriptFileName) {
   if (fpsText.empty()) fpsText = "25.00000";
-  CreateVideoScript(workDir + scriptFileName);
+  CreateVideoScript(ThisJob().workDir + scriptFileName);
   EnsureBaseAvs();
 
   // Frame: plug-ins, user blocks and imports.

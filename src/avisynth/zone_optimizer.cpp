@@ -41,11 +41,11 @@ constexpr ZoneRun kSampleRun = {"hgmovieres.avs", "resmovietemp.avs", "hgavsres.
 
 // Copies the first script through its temporary name, with the zone tag put in.
 void PutInZoneTag(const ZoneRun& run) {
-  std::vector<std::string> lines = ReadTextLines(workDir + run.firstScript);
+  std::vector<std::string> lines = ReadTextLines(ThisJob().workDir + run.firstScript);
   for (std::string& line : lines) line = WithZoneTag(line);
-  WriteTextLines(workDir + run.tempScript, lines);
-  DeleteFile(workDir + run.firstScript);
-  RenameFile(workDir + run.tempScript, workDir + run.firstScript);
+  WriteTextLines(ThisJob().workDir + run.tempScript, lines);
+  DeleteFile(ThisJob().workDir + run.firstScript);
+  RenameFile(ThisJob().workDir + run.tempScript, ThisJob().workDir + run.firstScript);
 }
 
 std::string VirtualDubModPath() {
@@ -55,8 +55,8 @@ std::string VirtualDubModPath() {
 
 void WriteZoneParameters() {
   const std::vector<std::string> lines =
-      ZoneParameterLines(workDir + "output.log", ReadTextLines(LevelScriptPath()), VirtualDubModPath());
-  std::FILE* file = CreateFileAnew(workDir + "par.txt");
+      ZoneParameterLines(ThisJob().workDir + "output.log", ReadTextLines(LevelScriptPath()), VirtualDubModPath());
+  std::FILE* file = CreateFileAnew(ThisJob().workDir + "par.txt");
   if (!file) return;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::fputs(lines[i].c_str(), file);
@@ -68,11 +68,12 @@ void WriteZoneParameters() {
 // Runs the optimiser's batch file hidden and waits for it. The exit code
 // of the run (-1 when it could not be started) and its console text.
 int RunOptimizerBatch(const ZoneRun& run, bool minimise, std::string& console) {
-  WriteTextLines(workDir + run.batch, {"\"" + toolsDir + "encoder/HGAVSOptimizer.exe\" \"" + workDir + "par.txt\" \"" +
-                                       workDir + run.firstScript + "\" \"" + workDir + "hgavsmovie.avs\""});
+  WriteTextLines(ThisJob().workDir + run.batch,
+                 {"\"" + toolsDir + "encoder/HGAVSOptimizer.exe\" \"" + ThisJob().workDir + "par.txt\" \"" +
+                  ThisJob().workDir + run.firstScript + "\" \"" + ThisJob().workDir + "hgavsmovie.avs\""});
   WriteHiddenBatchLauncher(run.batch);
-  const int program =
-      StartProgram(workDir + HiddenLauncherName(run.batch), "", workDir, programReadOutput | programHide);
+  const int program = StartProgram(ThisJob().workDir + HiddenLauncherName(run.batch), "", ThisJob().workDir,
+                                   programReadOutput | programHide);
   if (program == 0) return -1;
   SetProcessIdlePriority("VirtualDubMod.exe");
   if (minimise) MinimiseNextWindowIfTitleMatches("VirtualDubMod.exe");
@@ -87,7 +88,7 @@ int RunOptimizerBatch(const ZoneRun& run, bool minimise, std::string& console) {
 // The optimiser's result with the sizes of the width choice; empty (and the
 // job failed) when it made none.
 std::vector<std::string> OptimizedScriptLines(int code, const std::string& console) {
-  std::vector<std::string> lines = ReadTextLines(workDir + "hgavsmovie.avs");
+  std::vector<std::string> lines = ReadTextLines(ThisJob().workDir + "hgavsmovie.avs");
   if (code != 0 || lines.empty()) {
     LogAndFailRunningJob("zone optimiser: HGAVSOptimizer made no hgavsmovie.avs (exit code " + std::to_string(code) +
                          (console.empty() ? ")" : ": " + console + ")"));
@@ -105,9 +106,9 @@ int RunOptimizer(const ZoneRun& run, bool minimise, std::string& console) {
   if (RunningJobFailed()) return -1;
   WriteZoneParameters();
   PutInZoneTag(run);
-  CreateDirectory(workDir + "temp");
+  CreateDirectory(ThisJob().workDir + "temp");
   // An older result (of the sample run) must not pass for this run's.
-  DeleteFile(workDir + "hgavsmovie.avs");
+  DeleteFile(ThisJob().workDir + "hgavsmovie.avs");
   return RunOptimizerBatch(run, minimise, console);
 }
 
@@ -141,7 +142,7 @@ void RunZoneOptimizer() {
     LogLine("zone optimiser: the tool window's thread is still running");
   const std::vector<std::string> lines = OptimizedScriptLines(code, console);
   if (lines.empty()) return;
-  WriteTextLines(workDir + kFinalRun.result, lines);
+  WriteTextLines(ThisJob().workDir + kFinalRun.result, lines);
 }
 
 void RunZoneOptimizerForSizeTest() {
@@ -155,7 +156,7 @@ void RunZoneOptimizerForSizeTest() {
   // Here a custom share of 100 is called too.
   lines.push_back(JobChoices().customCompCheck ? "Comptest(last," + JobChoices().compCheckPercent + ")"
                                                : "Comptest(last,5)");
-  WriteTextLines(workDir + kSampleRun.result, lines);
+  WriteTextLines(ThisJob().workDir + kSampleRun.result, lines);
 }
 
 }  // namespace tolvana

@@ -34,8 +34,8 @@ float HeldAudioBytes(const std::string& path, std::int64_t fileSize) {
 // empty name names no file (workDir alone is the folder).
 float WorkFileSize(const std::string& name) {
   if (name.empty()) return -1;
-  const std::int64_t size = FileSize(workDir + name);
-  return size < 0 ? -1.0f : HeldAudioBytes(workDir + name, size);
+  const std::int64_t size = FileSize(ThisJob().workDir + name);
+  return size < 0 ? -1.0f : HeldAudioBytes(ThisJob().workDir + name, size);
 }
 
 bool IsConvertedAudioExtension(const std::string& name) {
@@ -48,10 +48,10 @@ bool IsConvertedAudioExtension(const std::string& name) {
 // The files of the work folder whose names match the pattern, summed.
 float SumOfWorkFiles(const std::string& pattern, bool (*wanted)(const std::string&)) {
   float sum = 0;
-  for (const DirectoryEntry& entry : ListDirectory(workDir, pattern)) {
+  for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, pattern)) {
     if (entry.isDirectory) continue;
     if (wanted && !wanted(entry.name)) continue;
-    sum += HeldAudioBytes(workDir + entry.name, entry.size);
+    sum += HeldAudioBytes(ThisJob().workDir + entry.name, entry.size);
   }
   return sum;
 }

@@ -109,8 +109,8 @@ void AudioOnlyExit() {
   }
   const std::string name = JobChoices().outputName + "." + ExtensionOfPath(audioOutput1);
   std::string moved;
-  if (!MoveToOutputFolder(workDir + audioOutput1, name, &moved)) {
-    LogAndFailRunningJob("Unable to move " + workDir + audioOutput1 + " to " + outputDir + name);
+  if (!MoveToOutputFolder(ThisJob().workDir + audioOutput1, name, &moved)) {
+    LogAndFailRunningJob("Unable to move " + ThisJob().workDir + audioOutput1 + " to " + outputDir + name);
     return;
   }
   LogLine("Final audio file:        " + moved);
@@ -123,7 +123,7 @@ void RefuseMp4WithAc3() {
   gui::MessageBox("No Muxing Possible !", "You cannot mux AC3 audio into MP4 container. Moving Temp Folder in " + kept,
                   gui::MessageOk | gui::IconError);
   LogLine("No Muxing Possible ! You cannot mux AC3 audio into MP4 container. Moving temp Folder in " + kept);
-  if (!KeepWorkFolder(kept)) LogLine("Unable to move " + workDir + " to " + kept);
+  if (!KeepWorkFolder(kept)) LogLine("Unable to move " + ThisJob().workDir + " to " + kept);
   ThisJob().muxRefused = true;
 }
 

@@ -104,7 +104,7 @@ void ExpectTiming(MovieExpectation& expected) {
     return;
   }
   ScriptLength script;
-  if (!ReadScriptLength(workDir + "movie.avs", script)) return;
+  if (!ReadScriptLength(ThisJob().workDir + "movie.avs", script)) return;
   double rate = static_cast<double>(script.rateNumerator) / script.rateDenominator;
   const std::string encoder = JobChoices().encoder;
   const std::string changed = JobChoices().changeFpsValue;

@@ -23,11 +23,12 @@ constexpr const char* kBatch = "prerender.bat";
 // Writes and runs prerender.bat; the exit code of its ffmpeg (-1 when it
 // could not be run).
 int Render(bool sixChannels) {
-  const std::string line =
-      PreRenderBatchLine(beSweetDir + "ffmpeg.exe", sourcePath, fpsText, workDir + "lossless.avi", sixChannels);
-  if (!WriteTextLines(workDir + kBatch, {line})) return -1;
+  const std::string line = PreRenderBatchLine(beSweetDir + "ffmpeg.exe", sourcePath, fpsText,
+                                              ThisJob().workDir + "lossless.avi", sixChannels);
+  if (!WriteTextLines(ThisJob().workDir + kBatch, {line})) return -1;
   WriteHiddenBatchLauncher(kBatch);
-  const int run = StartProgram(workDir + HiddenLauncherName(kBatch), "", workDir, programWait | programHide);
+  const int run =
+      StartProgram(ThisJob().workDir + HiddenLauncherName(kBatch), "", ThisJob().workDir, programWait | programHide);
   if (run == 0) return -1;
   const int code = ProgramExitCode(run);
   CloseProgram(run);
@@ -45,7 +46,7 @@ std::string PreRenderBatchLine(const std::string& ffmpeg, const std::string& sou
 
 void PreRenderLossless() {
   if (fpsText.empty()) fpsText = "25.000";
-  const std::string lossless = workDir + "lossless.avi";
+  const std::string lossless = ThisJob().workDir + "lossless.avi";
   int code = Render(false);
   if (FileSize(lossless) < kLeastLosslessBytes) code = Render(true);
   if (RunningJobFailed()) return;

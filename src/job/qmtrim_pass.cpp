@@ -56,8 +56,8 @@ struct QmtrimRun {
 // too, so only a run that ended well gives a trim line.
 QmtrimRun RunQmtrimOnce(const std::vector<std::string>& arguments) {
   QmtrimRun result;
-  const int run =
-      StartProgramWithArguments(toolsDir + "encoder/QMtrim.exe", arguments, workDir, programReadOutput | programHide);
+  const int run = StartProgramWithArguments(toolsDir + "encoder/QMtrim.exe", arguments, ThisJob().workDir,
+                                            programReadOutput | programHide);
   if (run == 0) return result;
   std::string line;
   while (ReadProgramLine(run, line)) result.text += line;
@@ -90,7 +90,7 @@ void RunQmtrimTool(const std::string& thresholds) {
   const std::vector<std::vector<std::string>> tries = {
       {"-i", "statfile.txt", "-u", JobChoices().qmtrimUnsaw, "-c", JobChoices().qmtrimCValue, thresholds, "-o|"},
       {"-i", "statfile.txt", thresholds, "-o|"}};
-  const std::string trimFile = workDir + "t.txt";
+  const std::string trimFile = ThisJob().workDir + "t.txt";
   QmtrimRun run;
   for (const std::vector<std::string>& arguments : tries) {
     run = RunQmtrimOnce(arguments);
@@ -110,20 +110,20 @@ void RunQmtrimPass() {
           ", Threshold=" + JobChoices().qmtrimMotionLevels + ", Script LVL=" + JobChoices().qmtrimScript);
   gui::SetText(StatusBarMain, "Running QMtrim... please wait... is a full 1 pass encoding");
   qmtrimFlag = "n";
-  const std::string statfile = workDir + "statfile.txt";
+  const std::string statfile = ThisJob().workDir + "statfile.txt";
   DeleteFile(statfile);
-  DeleteFile(workDir + "t.txt");
+  DeleteFile(ThisJob().workDir + "t.txt");
   WriteAviSynthScript("QMtrim.avs");
   if (RunningJobFailed()) return;
   textLine =
       " --bitrate 500 --threads auto --thread-input --subme 1 --no-chroma-me --partitions none --me dia "
       "--sar 1:1 --progress --no-psnr --output \"" +
-      workDir + "QMtrim.mp4\" \"" + workDir + "QMtrim.avs\"";
+      ThisJob().workDir + "QMtrim.mp4\" \"" + ThisJob().workDir + "QMtrim.avs\"";
   ThisJob().passStartTime = DateValueNow();
   RunX264();
   // The analysis encode is thrown away: left in the work folder, the muxer
   // would take it for one of the movie's tracks.
-  DeleteFile(workDir + "QMtrim.mp4");
+  DeleteFile(ThisJob().workDir + "QMtrim.mp4");
   if (RunningJobFailed()) return;
   if (FileSize(statfile) <= 0) {
     LogAndFailRunningJob("QMtrim pass: x264 made no statfile.txt from QMtrim.avs" +
@@ -137,7 +137,7 @@ void RunQmtrimPass() {
 }
 
 void RunQmtrimThresholdPass() {
-  DeleteFile(workDir + "t.txt");
+  DeleteFile(ThisJob().workDir + "t.txt");
   const bool autoLevels = JobChoices().outputWidth == "Automatic" && JobChoices().resizer != "NONE" &&
                           JobChoices().qmtrimMotionLevels == "AUTO";
   const std::string thresholds = QmtrimThresholds(autoLevels, ThisJob().resizePercent);

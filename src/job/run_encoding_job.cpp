@@ -170,12 +170,12 @@ void FinishJob(bool failed) {
   // A work folder already kept by the MP4/AC3 refusal is not moved again.
   if (settings.keepTempNoMux && settings.ffmpegEncoding == "NONE" && !ThisJob().workFolderKept) {
     const std::string kept = KeptWorkFolderPath();
-    if (!KeepWorkFolder(kept)) LogLine("Unable to move " + workDir + " to " + kept);
+    if (!KeepWorkFolder(kept)) LogLine("Unable to move " + ThisJob().workDir + " to " + kept);
   }
   // The work folder of a failed job stays for inspection.
   if (settings.deleteTemp && !settings.prepareOnly) {
     if (failed)
-      LogLine("The work folder " + workDir + " is kept: the job failed");
+      LogLine("The work folder " + ThisJob().workDir + " is kept: the job failed");
     else
       jobStageCalls.cleanUpAfterJob();
   }
@@ -184,7 +184,7 @@ void FinishJob(bool failed) {
 
 void ResetAfterJob() {
   jobFinished = 1;
-  workDir = outputDir;
+  ThisJob().workDir = outputDir;
   videoPidCount = 0;
   cqSplitSize = "";
   if (commandLineAfter == "kill") EndProgram(ExitCodeOfJob());

@@ -89,8 +89,8 @@ void CleanTempFolder() {
   gui::SetText(StatusBarMain, "Cleaning temporary directory");
   const std::string notice = TakeWorkFolderNotice();
   if (!notice.empty()) LogLine(notice);
-  if (!WorkFolderNamePassesGuard(workDir, false)) return;
-  const int folder = OpenJobWorkFolder(workDir);
+  if (!WorkFolderNamePassesGuard(ThisJob().workDir, false)) return;
+  const int folder = OpenJobWorkFolder(ThisJob().workDir);
   if (folder < 0) return;
   DeleteJobFiles(folder);
   CreateEmptyFileIn(folder, "dummy.log");
@@ -100,14 +100,14 @@ void CleanTempFolder() {
 void CleanUpAfterJob() {
   DeleteFile(appDir + "checkmedia.txt");
   DeleteFile(appDir + "dvdinfo.txt");
-  if (ThisJob().workFolderKept || !WorkFolderNamePassesGuard(workDir, true)) return;
-  const int folder = OpenJobWorkFolder(workDir);
+  if (ThisJob().workFolderKept || !WorkFolderNamePassesGuard(ThisJob().workDir, true)) return;
+  const int folder = OpenJobWorkFolder(ThisJob().workDir);
   if (folder < 0) return;
   DeleteJobFiles(folder);
   // Only an empty folder goes; one that holds the DVD rip stays marked for the next job.
   const std::vector<std::string> left = EntryNames(folder);
   if (left.size() == 1 && left[0] == WorkFolderMarker && ::unlinkat(folder, WorkFolderMarker, 0) == 0) {
-    if (::rmdir(ResolvePath(WithoutTrailingSlash(workDir)).c_str()) == 0)
+    if (::rmdir(ResolvePath(WithoutTrailingSlash(ThisJob().workDir)).c_str()) == 0)
       CloseJobWorkFolder();
     else
       WriteWorkFolderMarker(folder);
@@ -116,18 +116,19 @@ void CleanUpAfterJob() {
 }
 
 std::string KeptWorkFolderPath() {
-  const std::string work = WithoutTrailingSlash(workDir);
+  const std::string work = WithoutTrailingSlash(ThisJob().workDir);
   const std::size_t slash = work.rfind('/');
   const std::string parent = slash == std::string::npos ? "" : work.substr(0, slash + 1);
   return parent + JobChoices().outputName + "_" + std::to_string(DateValueNow());
 }
 
 bool KeepWorkFolder(const std::string& keptPath) {
-  if (!IsJobWorkFolder(workDir) || !MoveFolder(WithoutTrailingSlash(workDir), keptPath)) return false;
+  if (!IsJobWorkFolder(ThisJob().workDir) || !MoveFolder(WithoutTrailingSlash(ThisJob().workDir), keptPath))
+    return false;
   // The folder is the user's now: no later job empties it.
   DeleteFile(keptPath + "/" + WorkFolderMarker);
   CloseJobWorkFolder();
-  workDir = keptPath + "/";
+  ThisJob().workDir = keptPath + "/";
   ThisJob().workFolderKept = true;
   return true;
 }

@@ -16,6 +16,7 @@
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
 #include "job/services/job_failure.h"
+#include "job/services/job_record.h"
 #include "job/work_folder.h"
 #include "job/work_folder_internal.h"
 #include "platform/files/files.h"
@@ -206,7 +207,7 @@ bool OpenWorkFolder() {
   jobSourceName = {};
   workFolderNotice.clear();
   outputDir = FolderWithSeparator(outputDir);
-  workDir = outputDir;
+  ThisJob().workDir = outputDir;
   std::string problem;
   const int output = OpenOutputFolder(outputDir, problem);
   if (output < 0) return FailToOpen(problem);
@@ -230,10 +231,10 @@ bool OpenWorkFolder() {
     }
     ::close(output);
     jobWorkFolder = IdentityOf(info);
-    workDir = outputDir + name + "/";
+    ThisJob().workDir = outputDir + name + "/";
     if (number > 0)
-      workFolderNotice =
-          "The folder " + outputDir + WorkFolderName + " " + whyNotTemp + ": the job works in " + workDir + " instead";
+      workFolderNotice = "The folder " + outputDir + WorkFolderName + " " + whyNotTemp + ": the job works in " +
+                         ThisJob().workDir + " instead";
     return true;
   }
   ::close(output);

@@ -42,7 +42,7 @@ namespace {
 // One x264 sample pass of resmovie.avs into resmovie.mp4: built, written as
 // its batch file, logged, and run from the batch file after the pause box.
 void RunX264Sample(const std::string& code, const std::string& batchFile, const std::string& label) {
-  BuildX264Pass(code, QuotedText(workDir + "resmovie.mp4"), "resmovie.avs");
+  BuildX264Pass(code, QuotedText(ThisJob().workDir + "resmovie.mp4"), "resmovie.avs");
   WriteX264BatchLine(batchFile, x264Options);
   LogLine(label + X264ProgramPath() + x264Options);
   PauseBeforeEncoding();
@@ -55,7 +55,7 @@ void RunX264TwoPassSample() {
   BuildX264Pass(ModeFastFirstPass, "NUL", "resmovie.avs");
   WriteX264BatchLine("x264cmdq_pass1_autoresize.bat", x264Options);
   LogLine("Command Line 1' Pass X264: " + X264ProgramPath() + x264Options);
-  BuildX264Pass(ModeSecondPass, QuotedText(workDir + "resmovie.mp4"), "resmovie.avs");
+  BuildX264Pass(ModeSecondPass, QuotedText(ThisJob().workDir + "resmovie.mp4"), "resmovie.avs");
   WriteX264BatchLine("x264cmdq_pass2_autoresize.bat", x264Options);
   LogLine("Command Line 2' Pass X264: " + X264ProgramPath() + x264Options);
   PauseBeforeEncoding();
@@ -91,7 +91,7 @@ void RunX264Samples() {
   } else if (IsOneOf(mode, {ProfileModeTwoPass, ProfileModeTwoPassOther})) {
     RunX264TwoPassSample();
   }
-  encodedSizeBytes = FileSize(workDir + "resmovie.mp4");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.mp4");
 }
 
 struct SampleEncoder {
@@ -112,9 +112,9 @@ constexpr SampleEncoder sampleEncoders[] = {
 // than a byte, and an AVI sample over it. Returns the measured sample's name.
 std::string MeasureSample(std::string sample) {
   for (const char* name : {"resmovie.mp4", "resmovie.avi"}) {
-    const std::int64_t bytes = FileSize(workDir + name);
+    const std::int64_t bytes = FileSize(ThisJob().workDir + name);
     if (bytes > 1) {
-      encodedSizeBytes = bytes;
+      ThisJob().encodedSizeBytes = bytes;
       sample = name;
     }
   }
@@ -127,7 +127,7 @@ std::string MeasureSample(std::string sample) {
 bool SampleGivesAnEstimate(const std::string& sample) {
   // The narrowest width a suggestion can have: a narrower tested width leaves none to suggest.
   constexpr int narrowestWidth = 16;
-  std::string fault = AutoResizeSampleFault(sample, encodedSizeBytes, AutoResizeSampleFrames());
+  std::string fault = AutoResizeSampleFault(sample, ThisJob().encodedSizeBytes, AutoResizeSampleFrames());
   if (fault.empty() && ReadWholeNumber(ThisJob().source.sourceWidthText) < narrowestWidth)
     fault = "the tested width \"" + ThisJob().source.sourceWidthText + "\" is too narrow to scale";
   if (fault.empty()) return true;
@@ -192,7 +192,7 @@ void RunAutoResize() {
   for (const SampleEncoder& encoder : sampleEncoders) {
     if (codec != encoder.codec) continue;
     encoder.run();
-    sample = encoder.sample ? encoder.sample : encodedVideoFile;
+    sample = encoder.sample ? encoder.sample : ThisJob().encodedVideoFile;
   }
   // Without its sample encode the job cannot go on.
   if (!unavailableStage.empty()) return;

@@ -54,7 +54,7 @@ std::string Lines(std::initializer_list<std::string> lines) {
 void OfferRedo(float testedPercent) {
   if (JobChoices().customCompCheck) testedPercent = static_cast<float>(ReadWholeNumber(JobChoices().compCheckPercent));
   gui::HideWindow(WindowMain, false);
-  const double predicted = static_cast<double>(encodedSizeBytes) * 100.0 / testedPercent;
+  const double predicted = static_cast<double>(ThisJob().encodedSizeBytes) * 100.0 / testedPercent;
   LogLine("Predicted file size:     " + WholeNumberText(predicted) + " bytes");
 
   const std::string report = JobChoices().useCrfForAutoresize
@@ -69,13 +69,13 @@ void OfferRedo(float testedPercent) {
   std::string text;
   if (JobChoices().resizer == "NONE")
     text = Lines({report, "Used WIDTH is: " + ThisJob().source.sourceWidthText + " ", audio,
-                  sample + DecimalText(static_cast<double>(encodedSizeBytes), 6) + " byte", prediction, bitrate, "",
-                  "Redo Autoresize ?"});
+                  sample + DecimalText(static_cast<double>(ThisJob().encodedSizeBytes), 6) + " byte", prediction,
+                  bitrate, "", "Redo Autoresize ?"});
   else
     text = Lines({report, "Tested WIDTH of: " + JobChoices().outputWidth,
                   "Suggested WIDTH is: " + ThisJob().bestWidthText + " ", audio,
-                  sample + WholeNumberText(static_cast<double>(encodedSizeBytes)) + " byte", prediction, bitrate, "",
-                  "Redo Autoresize ?"});
+                  sample + WholeNumberText(static_cast<double>(ThisJob().encodedSizeBytes)) + " byte", prediction,
+                  bitrate, "", "Redo Autoresize ?"});
 
   // No is the default, so that a run without anybody to answer (headless)
   // does not sample again and again.
@@ -83,12 +83,12 @@ void OfferRedo(float testedPercent) {
       ShowMessageBoxWithIcon(0, "Multiple AutoResize Mode", text,
                              gui::MessageYesNo | MessageStyleUserIcon | MessageStyleDefaultSecond, SystemIconQuestion);
   if (messageAnswer != gui::ResultYes) return;
-  DeleteFile(workDir + "resmovie.avs");
+  DeleteFile(ThisJob().workDir + "resmovie.avs");
   // x264 samples leave encodedVideoFile alone; an empty name would name the work folder.
-  if (!encodedVideoFile.empty()) DeleteFile(workDir + encodedVideoFile);
+  if (!ThisJob().encodedVideoFile.empty()) DeleteFile(ThisJob().workDir + ThisJob().encodedVideoFile);
   // The measured samples go too, so that a failed new sample is not measured as the old one.
-  DeleteFile(workDir + "resmovie.mp4");
-  DeleteFile(workDir + "resmovie.avi");
+  DeleteFile(ThisJob().workDir + "resmovie.mp4");
+  DeleteFile(ThisJob().workDir + "resmovie.avi");
   ComputeTargetSize();
   RunAutoResize();
 }
@@ -134,7 +134,7 @@ void SuggestAutoResizeWidth() {
   const float reservedBytes = ThisJob().audio1SizeBytes + ThisJob().audio2SizeBytes +
                               static_cast<float>(ThisJob().subtitleSizeBytes) / 2.0f + 1.0f;
 
-  float predictedBytes = static_cast<float>(encodedSizeBytes) * sampleShareScale;
+  float predictedBytes = static_cast<float>(ThisJob().encodedSizeBytes) * sampleShareScale;
   if (JobChoices().customCompCheck) {
     const std::string percent = JobChoices().compCheckPercent;
     LogLine("Tested total movie:      " + percent + "%");
@@ -147,7 +147,7 @@ void SuggestAutoResizeWidth() {
   const AutoResizeEstimate estimate = EstimateAutoResizeWidth(testedWidth, targetBytes, reservedBytes, predictedBytes);
   ThisJob().bestWidthText = estimate.bestWidthText;
   ThisJob().resizePercent = estimate.resizePercent;
-  LogLine("AutoResize movie size:   " + WholeNumberText(static_cast<double>(encodedSizeBytes)) + " bytes");
+  LogLine("AutoResize movie size:   " + WholeNumberText(static_cast<double>(ThisJob().encodedSizeBytes)) + " bytes");
   LogLine("Movie Width suggested:   " + ThisJob().bestWidthText + " value based on sample size (" +
           DecimalText(ThisJob().resizePercent, 2) + "% of original width)");
 

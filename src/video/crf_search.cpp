@@ -31,12 +31,13 @@ constexpr float highestKeptFactor = 26.0f;
 // Runs the batch file itself with x264's error output going into crf.log.
 void RunSearchSample() {
   // What an earlier search left must not pass for this sample's figures.
-  DeleteFile(workDir + "crf.log");
-  DeleteFile(workDir + "resmovie.mp4");
+  DeleteFile(ThisJob().workDir + "crf.log");
+  DeleteFile(ThisJob().workDir + "resmovie.mp4");
   MinimiseNextWindowIfTitleMatches("cmd.exe");
-  const int program = StartProgram(workDir + searchBatch, " 2>" + QuotedText(workDir + "crf.log"), workDir, 0);
+  const int program = StartProgram(ThisJob().workDir + searchBatch, " 2>" + QuotedText(ThisJob().workDir + "crf.log"),
+                                   ThisJob().workDir, 0);
   if (program == 0) {
-    LogLine("Cannot start " + workDir + searchBatch);
+    LogLine("Cannot start " + ThisJob().workDir + searchBatch);
     return;
   }
   SetProcessIdlePriority("x264.exe");
@@ -48,7 +49,7 @@ void RunSearchSample() {
 // the rate factor.
 void ReadCrfLog() {
   LogLine("CRF Iterate LOG");
-  for (const std::string& line : ReadTextLines(workDir + "crf.log")) {
+  for (const std::string& line : ReadTextLines(ThisJob().workDir + "crf.log")) {
     if (line.find("info") != std::string::npos || line.find("kb/s") != std::string::npos) LogLine(line);
     const std::string factor = RateFactorOfLine(line);
     if (!factor.empty()) ratefactorFromLog = factor;
@@ -73,20 +74,20 @@ std::string NarrowedTestWidth(const std::string& width, float factor) {
 
 void FindCrfBySample() {
   gui::SetText(StatusBarMain, "Doing some iterating calculus...");
-  BuildX264Pass(ModeFreeRateOnePass, QuotedText(workDir + "resmovie.mp4"), "resmovie.avs");
+  BuildX264Pass(ModeFreeRateOnePass, QuotedText(ThisJob().workDir + "resmovie.mp4"), "resmovie.avs");
   LogLine("Testing ABR of:          " + videoBitrate);
   WriteX264BatchLine(searchBatch, x264Options);
   LogLine("CRF encoding X264:       " + X264ProgramPath() + x264Options);
   PauseBeforeEncoding();
   RunSearchSample();
-  encodedSizeBytes = FileSize(workDir + "resmovie.mp4");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.mp4");
 
   // Every search reads its own sample: a factor of an earlier one does not count.
   ratefactorFromLog.clear();
   x264FailureText.clear();
   ReadCrfLog();
   // A sample that failed has no factor to tell; AutoResize reports the failed sample.
-  if (!AutoResizeSampleFault("resmovie.mp4", encodedSizeBytes, AutoResizeSampleFrames()).empty()) return;
+  if (!AutoResizeSampleFault("resmovie.mp4", ThisJob().encodedSizeBytes, AutoResizeSampleFrames()).empty()) return;
   if (ratefactorFromLog.empty()) {
     const std::string text = "No CRF FOUND - Skipping !!! Please download a newer build of x264";
     LogLine(text);

@@ -81,7 +81,7 @@ void Append(std::string& text, const std::string& value, std::initializer_list<V
 std::string ProfileSwitches() {
   std::string text = "-vbv " + DivxTag("VbvPeakRate") + "," + DivxTag("VbvMaxRate") + "," + DivxTag("VbvMedium") + " ";
   if (const std::string noise = DivxTag("NoiseReduction"); noise != "false") text += "-pre " + noise + " ";
-  text += "-dir " + Quoted(workDir) + " ";
+  text += "-dir " + Quoted(ThisJob().workDir) + " ";
   if (IsOneOf(encodingModeCode, {ModeSecondPass, ModeDivxSampleSecondPass, ModeFastFirstPass, ModeDivxSampleFirstPass}))
     text += "-w ";
   Append(text, DivxTag("EncodingPreset"),
@@ -128,7 +128,7 @@ void ComposeDivxOptions() {
 }
 
 void BuildDivxOptions() {
-  const std::string conf = workDir + "divx.conf";
+  const std::string conf = ThisJob().workDir + "divx.conf";
   ComposeDivxOptions();
   std::FILE* file = CreateFileAnew(conf);
   if (file) {
@@ -144,8 +144,8 @@ void BuildDivxOptions() {
           ? "resmovie.conf"
           : nullptr;
   if (!name) return;
-  DeleteFile(workDir + name);
-  RenameFile(conf, workDir + name);
+  DeleteFile(ThisJob().workDir + name);
+  RenameFile(conf, ThisJob().workDir + name);
 }
 
 void BuildDivx264CommandLine() {
@@ -179,8 +179,9 @@ void BuildDivx264CommandLine() {
     else if (ThisJob().fieldOrder == "1")
       divx264Options += "-tff -fmode 1 ";
   }
-  const std::string sample = Quoted(workDir + "resmovie.avs") + " -o " + Quoted(workDir + "resmovie.264");
-  const std::string movie = Quoted(workDir + "movie.avs") + " -o " + Quoted(workDir + "movie.264");
+  const std::string sample =
+      Quoted(ThisJob().workDir + "resmovie.avs") + " -o " + Quoted(ThisJob().workDir + "resmovie.264");
+  const std::string movie = Quoted(ThisJob().workDir + "movie.avs") + " -o " + Quoted(ThisJob().workDir + "movie.264");
   if (code == ModeSample) divx264Options += "-i " + sample;
   else if (code == ModeDivx264OnePass) divx264Options += "-i " + movie;
   else if (code == ModeDivx264FirstPass) divx264Options += "-npass 1 -i " + movie;

@@ -29,9 +29,9 @@ std::string Divx264Path() { return toolsDir + "encoder/DivX264.exe"; }
 
 // The batch file of a pass: its command line, without a line end.
 void WriteRecord(const std::string& batchFile, const std::string& line) {
-  std::FILE* file = CreateFileAnew(workDir + batchFile);
+  std::FILE* file = CreateFileAnew(ThisJob().workDir + batchFile);
   if (!file) {
-    LogLine("Cannot write " + workDir + batchFile);
+    LogLine("Cannot write " + ThisJob().workDir + batchFile);
     return;
   }
   std::fputs(line.c_str(), file);
@@ -40,8 +40,8 @@ void WriteRecord(const std::string& batchFile, const std::string& line) {
 
 // avs2avi's arguments for the script, the AVI and the codec state, all in the work folder.
 std::string Avs2AviArguments(const std::string& stem) {
-  return QuotedText(workDir + stem + ".avs") + " " + QuotedText(workDir + stem + ".avi") + " -w -p 0 -l " +
-         QuotedText(workDir + stem + ".conf");
+  return QuotedText(ThisJob().workDir + stem + ".avs") + " " + QuotedText(ThisJob().workDir + stem + ".avi") +
+         " -w -p 0 -l " + QuotedText(ThisJob().workDir + stem + ".conf");
 }
 
 // A DivX pass: the options for the code, the record, the pause, the run.
@@ -78,7 +78,7 @@ void Divx264Pass(const std::string& code, const std::string& batchFile, const st
 
 void RunDivxPasses() {
   xvidContainerSwitch = "-avi ";
-  encodedVideoFile = "movie.avi";
+  ThisJob().encodedVideoFile = "movie.avi";
   ReadDivxProfileTag("EncodingMode");
   if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::Divx, FirstDivxCode(profileTagValue))) return;
   ReadDivxProfileTag("EncodingMode");
@@ -104,11 +104,11 @@ void RunDivxPasses() {
     DivxPass(QualityOr(ModeFieldQuantizer), "movie", "divxsinglecq.bat", true, {"Single Pass DivX (CQ mode): "});
     LogLine("Finished CQ Pass DivX");
   }
-  encodedSizeBytes = FileSize(workDir + "movie.avi");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "movie.avi");
 }
 
 void RunDivx264Passes() {
-  encodedVideoFile = "movie.264";
+  ThisJob().encodedVideoFile = "movie.264";
   LogLine("Starting  DivX264");
   ReadDivx264ProfileTag("EncodingMode");
   const std::string mode = profileTagValue;
@@ -127,7 +127,7 @@ void RunDivx264Passes() {
 }
 
 void RunDivxSamples() {
-  encodedVideoFile = "resmovie.avi";
+  ThisJob().encodedVideoFile = "resmovie.avi";
   if (!JobChoices().useCrfForAutoresize) {
     ReadDivxProfileTag("EncodingMode");
     if (profileTagValue == ProfileModeOnePass) {
@@ -146,14 +146,14 @@ void RunDivxSamples() {
     DivxPass(ModeDivxSampleFieldQuantizer, "resmovie", "divxsinglecq.bat", true, {"Single Pass DivX (CQ mode): "});
     LogLine("Finished CQ Pass DivX");
   }
-  encodedSizeBytes = FileSize(workDir + "resmovie.avi");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.avi");
 }
 
 void RunDivx264Samples() {
-  encodedVideoFile = "resmovie.264";
+  ThisJob().encodedVideoFile = "resmovie.264";
   Divx264Pass(ModeSample, "divx264.bat", "Autoresize Encoding String: ");
   LogLine("Finished AutoResize DivX264");
-  encodedSizeBytes = FileSize(workDir + "resmovie.264");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.264");
 }
 
 }  // namespace tolvana

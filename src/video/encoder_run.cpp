@@ -1,6 +1,7 @@
 #include "video/encoder_run.h"
 
 #include "app/state/globals.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/process/process.h"
 
@@ -8,7 +9,7 @@ namespace tolvana {
 
 void RunEncoderLoggingOutput(const std::string& program, const std::string& arguments, int flags,
                              const std::string& progressPrefix) {
-  const int started = StartProgram(program, arguments, workDir, flags | programReadOutput);
+  const int started = StartProgram(program, arguments, ThisJob().workDir, flags | programReadOutput);
   if (started == 0) {
     LogLine("Cannot start " + program);
     return;

@@ -2,6 +2,7 @@
 
 #include "app/state/globals.h"
 #include "job/services/job_globals.h"
+#include "job/services/job_record.h"
 #include "platform/process/process.h"
 #include "platform/system/system.h"
 #include "video/video_globals.h"
@@ -9,13 +10,13 @@
 namespace tolvana {
 
 TemplateValues CommonFfmpegValues() {
-  return {{"tools", toolsDir},    {"work", workDir},
+  return {{"tools", toolsDir},    {"work", ThisJob().workDir},
           {"source", sourcePath}, {"cpus", GetEnvironmentVariable("NUMBER_OF_PROCESSORS")},
           {"fps", fpsText},       {"pic", ffmpegPictureOptions}};
 }
 
 void RunBatchAndWait(const std::string& batchFile) {
-  const int run = StartProgram(workDir + batchFile, "", workDir, programWait);
+  const int run = StartProgram(ThisJob().workDir + batchFile, "", ThisJob().workDir, programWait);
   if (run != 0) CloseProgram(run);
 }
 

@@ -185,12 +185,13 @@ void WriteBatchFile(const FallbackRow& row) {
     lineValues.push_back({"out", line.output});
     lines.push_back(FillTemplate(line.text, lineValues));
   }
-  if (!WriteTextLines(workDir + row.batchFile, lines)) LogLine("Cannot write " + workDir + row.batchFile);
+  if (!WriteTextLines(ThisJob().workDir + row.batchFile, lines))
+    LogLine("Cannot write " + ThisJob().workDir + row.batchFile);
 }
 
 void LogAndRun(const std::string& batchFile) {
-  if (!FileExists(workDir + batchFile)) return;
-  for (const std::string& line : ReadTextLines(workDir + batchFile)) LogLine("FFmpeg.exe String: " + line);
+  if (!FileExists(ThisJob().workDir + batchFile)) return;
+  for (const std::string& line : ReadTextLines(ThisJob().workDir + batchFile)) LogLine("FFmpeg.exe String: " + line);
   RunBatchAndWait(batchFile);
 }
 
@@ -201,9 +202,9 @@ void LogAndRun(const std::string& batchFile) {
 std::string NameForMuxer(const std::string& codec, const std::string& container, const std::string& output) {
   for (const MuxerName& name : muxerNames) {
     if (container != name.container || codec != name.codec) continue;
-    if (FileExists(workDir + name.from)) {
-      DeleteFile(workDir + name.to);
-      RenameFile(workDir + name.from, workDir + name.to);
+    if (FileExists(ThisJob().workDir + name.from)) {
+      DeleteFile(ThisJob().workDir + name.to);
+      RenameFile(ThisJob().workDir + name.from, ThisJob().workDir + name.to);
     }
     return name.to;
   }
@@ -213,7 +214,8 @@ std::string NameForMuxer(const std::string& codec, const std::string& container,
 // ffmpeg's file before the run: only a file this run writes may take the muxer's name.
 void RemoveEarlierOutput(const std::string& codec, const std::string& container) {
   for (const MuxerName& name : muxerNames)
-    if (container == name.container && codec == name.codec && name.from != name.to) DeleteFile(workDir + name.from);
+    if (container == name.container && codec == name.codec && name.from != name.to)
+      DeleteFile(ThisJob().workDir + name.from);
 }
 
 }  // namespace
@@ -226,7 +228,7 @@ void RunFfmpegFallbackEncode(const std::string& failure) {
 
   // A rescue, but a visible one: what failed, and what of the job's picture is lost.
   const std::string switched = SwitchedToFfmpegText(
-      failure, ChoicesTheReEncodeDrops(ReadTextLines(workDir + "movie.avs"), ffmpegPictureOptions));
+      failure, ChoicesTheReEncodeDrops(ReadTextLines(ThisJob().workDir + "movie.avs"), ffmpegPictureOptions));
   gui::SetText(StatusBarMain, switched);
   LogLine("BREAK ! FILE NOT SUPPORTED ! LAST TRY WITH FFMPEG!");
   LogLine(switched);
@@ -241,7 +243,7 @@ void RunFfmpegFallbackEncode(const std::string& failure) {
 
   const std::string movie = NameForMuxer(codec, container, row ? row->output : "");
   // The re-encode is judged by the file it leaves, as the encode before it was.
-  const long long size = row ? static_cast<long long>(FileSize(workDir + movie)) : -1;
+  const long long size = row ? static_cast<long long>(FileSize(ThisJob().workDir + movie)) : -1;
   // Without a usable result there is no movie to mux: the job fails here.
   if (!row) {
     LogLine("FFmpeg Encoding FAILED: no FFmpeg command line for codec " + codec + " with this profile");

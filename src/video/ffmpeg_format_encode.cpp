@@ -368,17 +368,17 @@ void RunAndMove(const std::string& batchFile, const std::string& file, const std
   const std::string target = outputDir + JobChoices().outputName + extension;
   // Either way the job fails, so that its work folder, and a result that
   // could not be moved, are kept.
-  if (!FileExists(workDir + file)) {
+  if (!FileExists(ThisJob().workDir + file)) {
     LogLine("FFmpeg Encoding FAILED: FFmpeg left no " + file);
     FailRunningJob("FFmpeg left no " + file);
-  } else if (!RenameFile(workDir + file, target)) {
+  } else if (!RenameFile(ThisJob().workDir + file, target)) {
     LogLine("FFmpeg Encoding: " + target + " exists; the result stays in the work folder as " + file);
-    FailRunningJob(target + " exists; the result stays in the work folder as " + workDir + file);
+    FailRunningJob(target + " exists; the result stays in the work folder as " + ThisJob().workDir + file);
   } else if (checked) {
     ThisJob().muxedMoviePath = target;
   }
   if (!logged) return;
-  for (const std::string& line : ReadTextLines(workDir + batchFile)) LogLine(line);
+  for (const std::string& line : ReadTextLines(ThisJob().workDir + batchFile)) LogLine(line);
 }
 
 bool SpendsTheBitrate(const VideoFormat& format) {
@@ -403,7 +403,8 @@ void EncodeVideoFormat(const VideoFormat& format) {
     lineValues.push_back({"aud", line.audio ? ffmpegAudioOptions : ""});
     lines.push_back(FillTemplate(line.text, lineValues));
   }
-  if (!WriteTextLines(workDir + format.batchFile, lines)) LogLine("Cannot write " + workDir + format.batchFile);
+  if (!WriteTextLines(ThisJob().workDir + format.batchFile, lines))
+    LogLine("Cannot write " + ThisJob().workDir + format.batchFile);
   // A raw picture (yuv) has no container that a movie check could read.
   RunAndMove(format.batchFile, format.file, format.extension, format.logged, format.audio != AudioSet::None);
 }
@@ -415,8 +416,8 @@ void ExtractAudio(const AudioFormat& format) {
                                {"ac", format.channels},
                                {"ab", WholeNumberText(static_cast<float>(AudioKilobits()) * 1000.0f)},
                                {"file", format.file}});
-  if (!WriteTextLines(workDir + format.batchFile, {FillTemplate(extractionLine, values)}))
-    LogLine("Cannot write " + workDir + format.batchFile);
+  if (!WriteTextLines(ThisJob().workDir + format.batchFile, {FillTemplate(extractionLine, values)}))
+    LogLine("Cannot write " + ThisJob().workDir + format.batchFile);
   RunAndMove(format.batchFile, format.file, format.extension, true, false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/ini/settings_values.h"
@@ -149,18 +150,18 @@ std::int64_t EncodeWithHcenc(const std::string& scriptName, const std::string& s
   // A job whose settings window never ran (a queued job) takes the window's
   // initial choices: empty settings would make an ini the encoder refuses.
   if (hcencEncodingMode.empty()) SetHcencInitialChoices();
-  const std::string ini = workDir + "hcenc.ini";
+  const std::string ini = ThisJob().workDir + "hcenc.ini";
   LogLine("HCenc INI File:          " + ini);
   std::string derived;
   const std::vector<std::string> lines =
-      HcencIniLines(videoBitrate, workDir, outputDir, sourcePath, derived, scriptName, streamName);
+      HcencIniLines(videoBitrate, ThisJob().workDir, outputDir, sourcePath, derived, scriptName, streamName);
   if (!WriteTextLines(ini, lines)) LogLine("Cannot write " + ini);
   for (const std::string& line : ReadTextLines(ini)) LogLine(line);
   if (!derived.empty()) LogLine("MAXBITRATE " + derived);
   const std::string program = toolsDir + "encoder/hcenc.exe";
   LogLine("Running HCenc:            " + program + " -ini hcenc.ini");
   RunEncoderLoggingOutput(program, " -ini hcenc.ini");
-  return FileSize(workDir + streamName);
+  return FileSize(ThisJob().workDir + streamName);
 }
 
 }  // namespace
@@ -173,8 +174,8 @@ void RunHcencEncode() {
 }
 
 void RunHcencSample() {
-  DeleteFile(workDir + "resmovie.m2v");
-  encodedSizeBytes = EncodeWithHcenc("resmovie.avs", "resmovie.m2v");
+  DeleteFile(ThisJob().workDir + "resmovie.m2v");
+  ThisJob().encodedSizeBytes = EncodeWithHcenc("resmovie.avs", "resmovie.m2v");
   LogLine("Finished AutoResize HCenc");
 }
 

@@ -12,12 +12,12 @@ namespace tolvana {
 
 bool TotalWithinSizeWindow(std::int64_t movieBytes) {
   const double audioBytes = static_cast<double>(ThisJob().audio1SizeBytes) + ThisJob().audio2SizeBytes;
-  encodedTotalBytes = static_cast<float>(movieBytes + audioBytes + ThisJob().subtitleSizeBytes / 2.0);
+  ThisJob().encodedTotalBytes = static_cast<float>(movieBytes + audioBytes + ThisJob().subtitleSizeBytes / 2.0);
   LogLine("Accepted values are between " + WholeNumberText(sizeWindowLow) + " and " + WholeNumberText(sizeWindowHigh) +
           " bytes (movie+audio)");
   LogLine("Got a file of size: " + std::to_string(static_cast<long long>(movieBytes)) + " bytes + audio size " +
-          WholeNumberText(audioBytes) + " bytes (" + WholeNumberText(encodedTotalBytes) + ")");
-  return encodedTotalBytes <= sizeWindowHigh && encodedTotalBytes >= sizeWindowLow;
+          WholeNumberText(audioBytes) + " bytes (" + WholeNumberText(ThisJob().encodedTotalBytes) + ")");
+  return ThisJob().encodedTotalBytes <= sizeWindowHigh && ThisJob().encodedTotalBytes >= sizeWindowLow;
 }
 
 }  // namespace tolvana

@@ -32,8 +32,4 @@ std::string divx264Options;
 std::string ffmpegPictureOptions;
 std::string ffmpegAudioOptions;
 
-std::string encodedVideoFile;
-float encodedTotalBytes = 0;
-std::int64_t encodedSizeBytes = 0;
-
 }  // namespace tolvana

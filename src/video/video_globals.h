@@ -2,10 +2,10 @@
 // The shared globals of the video encoding: target size and bitrate, the
 // size window of the constant-quality encodes, the profile tag read last, the
 // mode code handed to the command-line builders, the x264 option text,
-// statistics and failure, the switches of the ffmpeg encodes, and the name
-// and size of the encoded video. The job thread writes most of them; the
-// window reads some (the target size, the command line preview). Nothing
-// locks them (one job at a time).
+// statistics and failure, and the switches of the ffmpeg encodes (the name
+// and size of the encoded video are the job's record's). The job thread
+// writes most of them; the window reads some (the target size, the command
+// line preview). Nothing locks them (one job at a time).
 #include <cstdint>
 #include <string>
 
@@ -48,10 +48,5 @@ extern std::string divx264Options;  // the DivX264 arguments (begin with a blank
 // ---- the ffmpeg encodes of the source file ----
 extern std::string ffmpegPictureOptions;  // crop, size and deinterlace switches ("" or beginning with a blank)
 extern std::string ffmpegAudioOptions;    // audio switches of a format encode ("" or beginning with a blank)
-
-// ---- the encoded video ----
-extern std::string encodedVideoFile;   // name in workDir of the video the running encode writes
-extern float encodedTotalBytes;        // movie + both audio tracks + half the subtitles
-extern std::int64_t encodedSizeBytes;  // size of the encoded video in bytes
 
 }  // namespace tolvana

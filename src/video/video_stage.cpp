@@ -83,7 +83,7 @@ void TakeChosenOutputWidth() {
 }
 
 void EncodeVideoStage() {
-  DeleteFile(workDir + "resmovie.mp4");
+  DeleteFile(ThisJob().workDir + "resmovie.mp4");
   gui::SetText(StatusBarMain, "Let's Encode");
   // The program stays at idle priority for the rest of the run.
   SetProcessPriorityIdle(0);
@@ -97,17 +97,17 @@ void EncodeVideoStage() {
   }
 
   const std::string codec = JobChoices().encoder;
-  std::string resultName = encodedVideoFile;
+  std::string resultName = ThisJob().encodedVideoFile;
   for (const VideoEncoder& encoder : videoEncoders) {
     if (codec != encoder.codec) continue;
     encoder.run();
-    resultName = encoder.resultFile ? encoder.resultFile : encodedVideoFile;
+    resultName = encoder.resultFile ? encoder.resultFile : ThisJob().encodedVideoFile;
   }
 
   // Only a file counts as a result (an empty name would name the work folder).
-  const long long size = resultName.empty() ? -1 : static_cast<long long>(FileSize(workDir + resultName));
+  const long long size = resultName.empty() ? -1 : static_cast<long long>(FileSize(ThisJob().workDir + resultName));
   if (size >= 0) {
-    encodedSizeBytes = size;
+    ThisJob().encodedSizeBytes = size;
     LogLine("Only Movie Size:         " + std::to_string(size) + " bytes");
   }
   if (JobChoices().prepareOnly) return;
@@ -121,7 +121,8 @@ void EncodeVideoStage() {
   if (size > 0 && size != truncatedResult) {
     const int expected = ExpectedPictureCount(ReadWholeNumber(ThisJob().source.frameCountText), trimEndFrame);
     const int decoded = LastFrameCount(
-        RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(workDir + resultName) + " -f null -", workDir));
+        RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(ThisJob().workDir + resultName) + " -f null -",
+                         ThisJob().workDir));
     if (expected > 0 && decoded + 1 >= expected) {
       LogLine("The picture cannot fill the size: " + resultName + " holds its " + std::to_string(decoded) +
               " pictures in " + std::to_string(size) + " bytes; the movie stays smaller");

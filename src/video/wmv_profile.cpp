@@ -223,11 +223,11 @@ std::string WmvProfileLine(std::string line, const WmvLineValues& v) {
 void WriteWmvProfile() {
   videoBitrate = WmvVideoBitrate();
   for (const char* script : {"resmovie.avs", "movie.avs"})
-    if (FileExists(workDir + script)) ReadOutputSize(workDir + script);
+    if (FileExists(ThisJob().workDir + script)) ReadOutputSize(ThisJob().workDir + script);
 
   std::string templatePath = appDir + "profiles/WMV-profiles/" + JobChoices().profile;
   if (JobChoices().useEditedProfile) {
-    templatePath = workDir + "personalized.prx";
+    templatePath = ThisJob().workDir + "personalized.prx";
     WriteUtf16Lines(templatePath, {JobChoices().profileText});
   }
   WmvLineValues values;
@@ -246,7 +246,7 @@ void WriteWmvProfile() {
   std::vector<std::string> lines;
   for (const std::string& line : SplitLines(TemplateText(ReadBytes(templatePath))))
     lines.push_back(WmvProfileLine(line, values));
-  WriteUtf16Lines(workDir + "wmvprofile.prx", lines);
+  WriteUtf16Lines(ThisJob().workDir + "wmvprofile.prx", lines);
 }
 
 }  // namespace tolvana

@@ -27,21 +27,21 @@ std::string EncoderPath() { return toolsDir + "encoder/UncompAVIToWMV.exe"; }
 // idle priority in the work folder, its messages into the job log.
 void Encode(const std::string& batchFile, const std::string& arguments) {
   const std::string line = QuotedText(EncoderPath()) + " " + arguments;
-  if (!WriteTextLines(workDir + batchFile, {line})) LogLine("Cannot write " + workDir + batchFile);
+  if (!WriteTextLines(ThisJob().workDir + batchFile, {line})) LogLine("Cannot write " + ThisJob().workDir + batchFile);
   PauseBeforeEncoding();
   RunEncoderLoggingOutput(EncoderPath(), " " + arguments, programIdle | programMinimise);
 }
 
 std::string Arguments(const std::string& stem) {
-  return "-i " + QuotedText(workDir + stem + ".avs") + " -o " + QuotedText(workDir + stem + ".wmv") + " -pf " +
-         QuotedText(workDir + "wmvprofile.prx");
+  return "-i " + QuotedText(ThisJob().workDir + stem + ".avs") + " -o " +
+         QuotedText(ThisJob().workDir + stem + ".wmv") + " -pf " + QuotedText(ThisJob().workDir + "wmvprofile.prx");
 }
 
 }  // namespace
 
 void RunWmvEncode() {
   xvidContainerSwitch = "-o ";
-  encodedVideoFile = "movie.wmv";
+  ThisJob().encodedVideoFile = "movie.wmv";
   // A profile of constant quality needs no bitrate.
   if (!WmvProfileIsConstantQuality(JobChoices().profile) && FailWhenTheSizeLeavesNoBitrate()) return;
   WriteWmvProfile();
@@ -49,7 +49,7 @@ void RunWmvEncode() {
   if (JobChoices().profile.find("_Peak") != std::string::npos) arguments += " -m";
   LogLine("WMV Encoding CMD: " + QuotedText(EncoderPath()) + " " + arguments);
   Encode("movie_wmv.bat", arguments);
-  encodedSizeBytes = FileSize(workDir + "movie.wmv");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "movie.wmv");
 }
 
 void RunWmvSamples() {
@@ -57,7 +57,7 @@ void RunWmvSamples() {
   const std::string arguments = Arguments("resmovie");
   LogLine("Autoresize CMD: " + QuotedText(EncoderPath()) + " " + arguments);
   Encode("res_wmv.bat", arguments);
-  encodedSizeBytes = FileSize(workDir + "resmovie.wmv");
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.wmv");
 }
 
 }  // namespace tolvana

@@ -317,7 +317,7 @@ void ApplyRow(const OptionRow& row, Build& b) {
 
 }  // namespace
 
-std::string X264StatsSwitch() { return " --stats " + Quoted(workDir + ".stats") + " "; }
+std::string X264StatsSwitch() { return " --stats " + Quoted(ThisJob().workDir + ".stats") + " "; }
 
 void BuildX264CommandLine() {
   Build b{FindEncodingModeCode(encodingModeCode), false, " "};

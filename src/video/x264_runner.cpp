@@ -40,7 +40,7 @@ struct PassLabels {
 void ShowStatus(const std::string& text) { gui::SetText(StatusBarMain, text); }
 
 void BuildPass(const std::string& code, bool discardOutput) {
-  BuildX264Pass(code, discardOutput ? std::string("NUL") : QuotedText(workDir + "movie.264"), "movie.avs");
+  BuildX264Pass(code, discardOutput ? std::string("NUL") : QuotedText(ThisJob().workDir + "movie.264"), "movie.avs");
 }
 
 // A single pass: build, write, log, pause, run, log the statistics.
@@ -59,9 +59,9 @@ std::int64_t SizeOrZero(const std::string& path) { return std::max<std::int64_t>
 // After a rate-factor encode: a total outside the accepted window is encoded
 // again at the bitrate, as the second pass of the rate-factor pass.
 void CheckRateFactorSize() {
-  const bool within = TotalWithinSizeWindow(SizeOrZero(workDir + "movie.264"));
+  const bool within = TotalWithinSizeWindow(SizeOrZero(ThisJob().workDir + "movie.264"));
   if (!JobChoices().autoAdjustCrf || within) return;
-  RenameFile(workDir + "movie.264", workDir + "movie_crf.mp4");
+  RenameFile(ThisJob().workDir + "movie.264", ThisJob().workDir + "movie_crf.mp4");
   LogLine("Switching to 2 pass mode");
   ShowStatus("Switching to 2 pass mode");
   x264StatsText.clear();
@@ -77,9 +77,9 @@ void LogStatisticsWhenAny(const std::string& label) {
 void RunThirdPass(std::string arguments) {
   x264StatsText.clear();
   ShowStatus("Do the third pass");
-  RenameFile(workDir + "movie.264", workDir + "second_pass_movie.mp4");
+  RenameFile(ThisJob().workDir + "movie.264", ThisJob().workDir + "second_pass_movie.mp4");
   LogLine("Second pass file size:     " +
-          std::to_string(static_cast<long long>(SizeOrZero(workDir + "second_pass_movie.mp4"))) + " bytes");
+          std::to_string(static_cast<long long>(SizeOrZero(ThisJob().workDir + "second_pass_movie.mp4"))) + " bytes");
   // The rate control comes first in the line, so the first "pass 2" is the option.
   const std::size_t at = arguments.find("pass 2");
   if (at != std::string::npos) arguments.replace(at, 6, "pass 3");
@@ -100,7 +100,7 @@ void RunTwoPasses() {
   // Only the rate-factor pass of "Specify Quality" writes the movie in its first pass.
   BuildPass(firstCode, firstCode != ModeSpinRateFactor);
   WriteX264BatchLine("x264cmdq_pass1.bat", x264Options);
-  DeleteFile(workDir + ".stats");
+  DeleteFile(ThisJob().workDir + ".stats");
   LogLine("Command Line 1' Pass X264: " + X264ProgramPath() + x264Options);
 
   BuildPass(ModeSecondPass, false);
@@ -137,13 +137,13 @@ std::string X264ProgramPath() { return toolsDir + "encoder/x264.exe"; }
 void BuildX264Pass(const std::string& code, const std::string& output, const std::string& scriptFile) {
   encodingModeCode = code;
   BuildX264CommandLine();
-  x264Options += " --output " + output + " " + QuotedText(workDir + scriptFile);
+  x264Options += " --output " + output + " " + QuotedText(ThisJob().workDir + scriptFile);
 }
 
 void WriteX264BatchLine(const std::string& batchFile, const std::string& arguments) {
-  std::FILE* file = CreateFileAnew(workDir + batchFile);
+  std::FILE* file = CreateFileAnew(ThisJob().workDir + batchFile);
   if (!file) {
-    LogLine("Cannot write " + workDir + batchFile);
+    LogLine("Cannot write " + ThisJob().workDir + batchFile);
     return;
   }
   WriteTextLine(file, QuotedText(X264ProgramPath()) + " " + arguments);
@@ -156,7 +156,7 @@ void PauseBeforeEncoding() {
 
 void RunX264FromBatch(const std::string& batchFile) {
   SleepMilliseconds(5);
-  const std::vector<std::string> lines = ReadTextLines(workDir + batchFile);
+  const std::vector<std::string> lines = ReadTextLines(ThisJob().workDir + batchFile);
   const std::string line = lines.empty() ? std::string() : lines.front();
   const std::size_t start = X264ProgramPath().size() + 2;
   textLine = start < line.size() ? TrimBlanksOf(line.substr(start)) : std::string();
@@ -171,7 +171,7 @@ void RunX264() {
   x264FailureText.clear();
   const bool showConsole = JobChoices().showEncStats;
   const int flags = programIdle | (showConsole ? 0 : programReadOutput);
-  const int program = StartProgram(X264ProgramPath(), textLine, workDir, flags);
+  const int program = StartProgram(X264ProgramPath(), textLine, ThisJob().workDir, flags);
   if (program == 0) {
     LogLine("Cannot start " + X264ProgramPath());
     x264FailureText = "cannot start " + X264ProgramPath();
@@ -199,7 +199,7 @@ void RunX264Passes() {
   // A plan that runs nothing must not tell an earlier run's failure.
   x264FailureText.clear();
   const std::string container = JobChoices().container;
-  if (container == "MP4" || container == "M2TS" || container == "MKV") encodedVideoFile = "movie.264";
+  if (container == "MP4" || container == "M2TS" || container == "MKV") ThisJob().encodedVideoFile = "movie.264";
   LogLine("Starting  X264");
 
   ReadX264ProfileTag("EncodingMode");

@@ -47,14 +47,14 @@ std::int64_t SizeOrZero(const std::string& path) { return std::max<std::int64_t>
 // The constant-quantizer result against the accepted window; a total outside
 // it is encoded again at the bitrate, the quantizer's movie set aside first.
 void CheckQuantizerSize() {
-  const bool within = TotalWithinSizeWindow(SizeOrZero(workDir + encodedVideoFile));
+  const bool within = TotalWithinSizeWindow(SizeOrZero(ThisJob().workDir + ThisJob().encodedVideoFile));
   if (!JobChoices().autoAdjustCrf || within) return;
   // Kept beside the new movie in every container, not only in AVI.
-  const std::size_t dot = encodedVideoFile.rfind('.');
-  const std::string extension = dot == std::string::npos ? std::string() : encodedVideoFile.substr(dot);
-  if (FileExists(workDir + encodedVideoFile)) {
-    DeleteFile(workDir + "movie_cq" + extension);
-    RenameFile(workDir + encodedVideoFile, workDir + "movie_cq" + extension);
+  const std::size_t dot = ThisJob().encodedVideoFile.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : ThisJob().encodedVideoFile.substr(dot);
+  if (FileExists(ThisJob().workDir + ThisJob().encodedVideoFile)) {
+    DeleteFile(ThisJob().workDir + "movie_cq" + extension);
+    RenameFile(ThisJob().workDir + ThisJob().encodedVideoFile, ThisJob().workDir + "movie_cq" + extension);
   }
   LogLine("Switching to ABR mode");
   ShowStatus("Switching to ABR mode");
@@ -83,7 +83,7 @@ void RunTwoPasses() {
   PauseBeforeEncoding();
   if (JobChoices().prepareOnly) return;
   // The statistics of an earlier job's first pass must not reach this second pass.
-  DeleteFile(workDir + "xvid2pass.stats");
+  DeleteFile(ThisJob().workDir + "xvid2pass.stats");
   RunXvidFromBatch("xvidfirstpass.bat");
   // The constant-quantizer pass of "Specify Quality" wrote the movie.
   if (quality) return;
@@ -100,27 +100,27 @@ void ChooseXvidContainer(const std::string& stem) {
   const std::string container = JobChoices().container;
   if (container == "MP4" || container == "M2TS") {
     xvidContainerSwitch = "-o ";
-    encodedVideoFile = stem + ".m4v";
+    ThisJob().encodedVideoFile = stem + ".m4v";
   } else if (container == "MKV") {
     xvidContainerSwitch = "-mkv ";
-    encodedVideoFile = stem + ".mkv";
+    ThisJob().encodedVideoFile = stem + ".mkv";
   } else if (container == "AVI") {
     xvidContainerSwitch = "-avi ";
-    encodedVideoFile = stem + ".avi";
+    ThisJob().encodedVideoFile = stem + ".avi";
   }
 }
 
 void BuildXvidPass(const std::string& code, const std::string& script) {
   encodingModeCode = code;
   BuildXvidCommandLine();
-  xvidOptions += " -i " + QuotedText(workDir + script) + " -type 2 " + xvidContainerSwitch +
-                 QuotedText(workDir + encodedVideoFile);
+  xvidOptions += " -i " + QuotedText(ThisJob().workDir + script) + " -type 2 " + xvidContainerSwitch +
+                 QuotedText(ThisJob().workDir + ThisJob().encodedVideoFile);
 }
 
 void WriteXvidBatchLine(const std::string& batchFile, bool lineEnd) {
-  std::FILE* file = CreateFileAnew(workDir + batchFile);
+  std::FILE* file = CreateFileAnew(ThisJob().workDir + batchFile);
   if (!file) {
-    LogLine("Cannot write " + workDir + batchFile);
+    LogLine("Cannot write " + ThisJob().workDir + batchFile);
     return;
   }
   const std::string line = QuotedText(XvidProgramPath()) + (lineEnd ? " " : "") + xvidOptions;
@@ -133,7 +133,7 @@ void WriteXvidBatchLine(const std::string& batchFile, bool lineEnd) {
 
 void RunXvidFromBatch(const std::string& batchFile, bool timed) {
   SleepMilliseconds(5);
-  const std::vector<std::string> lines = ReadTextLines(workDir + batchFile);
+  const std::vector<std::string> lines = ReadTextLines(ThisJob().workDir + batchFile);
   const std::string line = lines.empty() ? std::string() : lines.front();
   // Everything after the quoted program path: a long line is not cut.
   const std::size_t start = QuotedText(XvidProgramPath()).size();

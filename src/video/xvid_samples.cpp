@@ -43,7 +43,7 @@ void RunTwoPassSample() {
   LogLine("AutoResize 2' Pass XviD: " + ProgramAndOptions());
   WriteXvidBatchLine("xvidsecondpass.bat", false);
   PauseBeforeEncoding();
-  DeleteFile(workDir + "xvid2pass.stats");
+  DeleteFile(ThisJob().workDir + "xvid2pass.stats");
   RunXvidFromBatch("xvidfirstpass.bat");
   LogLine("Finished 1' Pass XviD");
   RunXvidFromBatch("xvidsecondpass.bat");
@@ -102,10 +102,10 @@ void FindXvidQuantBySample() {
   LogLine("CQ encoding XviD:        " + ProgramAndOptions());
   PauseBeforeEncoding();
   // What an earlier search left must not pass for this sample's figures.
-  DeleteFile(workDir + "xvid.stats");
+  DeleteFile(ThisJob().workDir + "xvid.stats");
   RunXvidFromBatch(batch);
 
-  const XvidQuantAverages a = AverageXvidQuantizers(ReadTextLines(workDir + "xvid.stats"));
+  const XvidQuantAverages a = AverageXvidQuantizers(ReadTextLines(ThisJob().workDir + "xvid.stats"));
   xvidIFrameCount = a.counts[0];
   xvidPFrameCount = a.counts[1];
   xvidBFrameCount = a.counts[2];
@@ -149,7 +149,7 @@ void RunXvidSamples() {
     SleepMilliseconds(1000);
     RunXvidFromBatch("xvidsingle.bat");
   }
-  encodedSizeBytes = FileSize(workDir + encodedVideoFile);
+  ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + ThisJob().encodedVideoFile);
 }
 
 }  // namespace tolvana

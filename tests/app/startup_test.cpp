@@ -16,6 +16,7 @@
 #include "app/tool_folders.h"
 #include "app_test_support.h"
 #include "job/encoding_job.h"
+#include "job/services/job_record.h"
 #include "job/services/job_threads.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
@@ -56,7 +57,7 @@ TEST_F(StartUpTest, InteractiveWithoutFilesKeepsTheBuildersDefaults) {
   EXPECT_EQ(scriptDir, dir + "exe/Script/");
   EXPECT_EQ(filterDir, dir + "exe/filter/");
   EXPECT_EQ(matroskaDir, dir + "exe/matroska/");
-  EXPECT_EQ(workDir, appDir);
+  EXPECT_EQ(ThisJob().workDir, appDir);
   EXPECT_EQ(settingsFileName, "");
   EXPECT_EQ(batchMode, "n");
   EXPECT_EQ(gui::GetText(GadgetAudioCodec1), "Nero AAC");
@@ -209,7 +210,7 @@ TEST_F(StartUpTest, CommandLineJobStartsWithoutQuestionsTipOrQueue) {
   EXPECT_EQ(settingsFileName, "queue2.ini");
   EXPECT_EQ(batchMode, "n");
   EXPECT_EQ(outputDir, dir + "out/");
-  EXPECT_EQ(workDir, outputDir + "temp/");
+  EXPECT_EQ(ThisJob().workDir, outputDir + "temp/");
   EXPECT_EQ(CountMessages("Attention"), 0);
   EXPECT_EQ(CountMessages("Tips!"), 0);
   EXPECT_EQ(err.find("RebuildQueue"), std::string::npos);

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <span>
@@ -23,6 +23,7 @@
 #include "app/settings_writers.h"
 #include "audio/audio_track_pipeline.h"
 #include "job/mux/mux_switches.h"
+#include "job/services/job_record.h"
 #include "settings/main_window_fixture.h"
 
 namespace tolvana {
@@ -88,18 +89,18 @@ class AudioOptionsTest : public testing::MainWindowTest {
   // What the place holds after the track is converted (and, for the mux,
   // the switches gathered) as a job would.
   std::string Produced(const OptionCase& c) {
-    workDir = Path("work/");
-    stdfs::remove_all(workDir);
-    stdfs::create_directories(workDir);
+    ThisJob().workDir = Path("work/");
+    stdfs::remove_all(ThisJob().workDir);
+    stdfs::create_directories(ThisJob().workDir);
     gui::ClearItems(GadgetLog);
     audioInput1 = "movie.ac3";
     audioInput2 = "second.ac3";
     ConvertAudioTrack(c.track);
     switch (c.place) {
       case Place::Script:
-        return testing::ReadWholeFile(workDir + (c.track == 1 ? "mkvmaudio.avs" : "mkvmaudio2.avs"));
+        return testing::ReadWholeFile(ThisJob().workDir + (c.track == 1 ? "mkvmaudio.avs" : "mkvmaudio2.avs"));
       case Place::CctBatch:
-        return testing::ReadWholeFile(workDir + (c.track == 1 ? "mkvmaudio_aac1.bat" : "mkvmaudio_aac2.bat"));
+        return testing::ReadWholeFile(ThisJob().workDir + (c.track == 1 ? "mkvmaudio_aac1.bat" : "mkvmaudio_aac2.bat"));
       case Place::Log: {
         std::string log;
         for (const std::string& line : Items(GadgetLog)) log += line + "\n";

@@ -16,6 +16,7 @@
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_list.h"
@@ -115,7 +116,7 @@ TEST_F(AudioTrackTest, AMissingResultIsLoggedAsAFailure) {
   const std::string log = LogText();
   EXPECT_EQ(log.find("Encoded 1' Audio Track:"), std::string::npos) << "no size line of success: " << log;
   EXPECT_EQ(log.find("-1 bytes"), std::string::npos) << log;
-  EXPECT_NE(log.find("Audio track 1 failed: its result " + workDir + "movie.mp4 is not in the work folder"),
+  EXPECT_NE(log.find("Audio track 1 failed: its result " + ThisJob().workDir + "movie.mp4 is not in the work folder"),
             std::string::npos)
       << log;
   EXPECT_TRUE(WorkFileExists("movie.wav")) << "a failed encode keeps its input";

@@ -17,6 +17,7 @@
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_list.h"
@@ -37,8 +38,8 @@ class PlaybackTest : public AudioTrackTest {
  protected:
   // Plays the track's script to a WAV file.
   WavInfo Play(const std::string& script = "mkvmaudio.avs") {
-    const std::string wav = workDir + script + ".wav";
-    rendererExit = RunProgram(RendererPath(), {"-f", "wav", "-o", wav, workDir + script}, workDir);
+    const std::string wav = ThisJob().workDir + script + ".wav";
+    rendererExit = RunProgram(RendererPath(), {"-f", "wav", "-o", wav, ThisJob().workDir + script}, ThisJob().workDir);
     return ReadWav(wav);
   }
   void MakeAudio(const std::string& path, const char* lavfi, const std::vector<std::string>& codec) {
@@ -51,7 +52,7 @@ class PlaybackTest : public AudioTrackTest {
 };
 
 TEST_F(PlaybackTest, TheCommonestScriptPlaysAsStereoWithItsDelay) {
-  MakeAudio(workDir + "movie delay -80ms.ac3", tone51, {"-c:a", "ac3", "-b:a", "384k"});
+  MakeAudio(ThisJob().workDir + "movie delay -80ms.ac3", tone51, {"-c:a", "ac3", "-b:a", "384k"});
   ConvertAudioTrack(1);
   const WavInfo delayed = Play();
   ASSERT_EQ(rendererExit, 0);
@@ -82,7 +83,7 @@ class DownmixPlaybackTest : public PlaybackTest, public ::testing::WithParamInte
 TEST_P(DownmixPlaybackTest, MixesTheChannelsWithTheirCoefficients) {
   const DownmixLevels& c = GetParam();
   audioInput1 = "levels.wav";
-  MakeAudio(workDir + "levels.wav", levels51, {"-c:a", "pcm_s16le"});
+  MakeAudio(ThisJob().workDir + "levels.wav", levels51, {"-c:a", "pcm_s16le"});
   gui::SetText(GadgetChannelMode1, c.mode);
   normalizeAudio1 = "0";
   ConvertAudioTrack(1);
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, DownmixPlaybackTest, ::testing::ValuesIn(downmix
 
 TEST_F(PlaybackTest, StereoSoundPassesTheStereoFunctionUnchanged) {
   audioInput1 = "two.wav";
-  MakeAudio(workDir + "two.wav", "aevalsrc=0.25|-0.5:c=stereo:s=44100:d=1", {"-c:a", "pcm_s16le"});
+  MakeAudio(ThisJob().workDir + "two.wav", "aevalsrc=0.25|-0.5:c=stereo:s=44100:d=1", {"-c:a", "pcm_s16le"});
   normalizeAudio1 = "0";
   ConvertAudioTrack(1);
   const WavInfo wav = Play();
@@ -154,7 +155,8 @@ class ChainPlaybackTest : public PlaybackTest, public ::testing::WithParamInterf
 TEST_P(ChainPlaybackTest, GivesTheRateAndLength) {
   const ChainPlayCase& c = GetParam();
   audioInput1 = "tone.wav";
-  MakeAudio(workDir + "tone.wav", "sine=frequency=440:sample_rate=48000:duration=2", {"-ac", "2", "-c:a", "pcm_s16le"});
+  MakeAudio(ThisJob().workDir + "tone.wav", "sine=frequency=440:sample_rate=48000:duration=2",
+            {"-ac", "2", "-c:a", "pcm_s16le"});
   audioFrequency1 = c.frequency;
   audioTempo1 = c.tempo;
   audioPitch1 = c.pitch;
@@ -201,7 +203,7 @@ TEST_F(PlaybackTest, ContainerAudioOnlyAndScriptSourcesPlay) {
   sourcePath = sourceDir + "video.avs";
   gui::SetText(GadgetAudioTrack1, sourceDir + "sound.flac");
   audioInput1 = "sound.flac";
-  MakeAudio(workDir + "sound.flac", "sine=frequency=440:sample_rate=48000:duration=1", {"-c:a", "flac"});
+  MakeAudio(ThisJob().workDir + "sound.flac", "sine=frequency=440:sample_rate=48000:duration=1", {"-c:a", "flac"});
   ConvertAudioTrack(1);
   EXPECT_EQ(SourceSection(), std::vector<std::string>{"bassAudioSource(\"sound.flac\")"});
   wav = Play();
@@ -219,7 +221,7 @@ TEST_F(PlaybackTest, MissingOrUnreadableTrackFailsToPlay) {
   EXPECT_FALSE(wav.ok);
 
   audioInput1 = "broken.ac3";
-  std::ofstream(workDir + "broken.ac3") << std::string(4000, 'z');
+  std::ofstream(ThisJob().workDir + "broken.ac3") << std::string(4000, 'z');
   ConvertAudioTrack(1);
   wav = Play();
   EXPECT_NE(rendererExit, 0);

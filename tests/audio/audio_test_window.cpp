@@ -19,6 +19,7 @@
 #include "job/intake/source_analysis.h"
 #include "job/job_stages.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_list.h"
@@ -70,10 +71,10 @@ void AudioTrackTest::SetUp() {
   filterDir = toolsDir + "filter/";
   beSweetDir = toolsDir + "BeSweet/";
   matroskaDir = toolsDir + "matroska/";
-  workDir = root + "work/";
+  ThisJob().workDir = root + "work/";
   outputDir = root + "out/";
   sourceDir = root + "src/";
-  for (const std::string& dir : {filterDir, beSweetDir, workDir, outputDir, sourceDir})
+  for (const std::string& dir : {filterDir, beSweetDir, ThisJob().workDir, outputDir, sourceDir})
     std::filesystem::create_directories(dir);
   // The frameserver's source indexes stay in this test's folder.
   setenv("XDG_CACHE_HOME", (root + "cache").c_str(), 1);
@@ -130,13 +131,15 @@ void AudioTrackTest::TearDown() {
   std::filesystem::remove_all(root, ignored);
 }
 
-std::string AudioTrackTest::WorkFile(const std::string& name) const { return ReadBytes(workDir + name); }
+std::string AudioTrackTest::WorkFile(const std::string& name) const { return ReadBytes(ThisJob().workDir + name); }
 
 void AudioTrackTest::MakeWorkFile(const std::string& name, std::size_t bytes) const {
-  std::ofstream(workDir + name, std::ios::binary) << std::string(bytes, 'a');
+  std::ofstream(ThisJob().workDir + name, std::ios::binary) << std::string(bytes, 'a');
 }
 
-bool AudioTrackTest::WorkFileExists(const std::string& name) const { return std::filesystem::exists(workDir + name); }
+bool AudioTrackTest::WorkFileExists(const std::string& name) const {
+  return std::filesystem::exists(ThisJob().workDir + name);
+}
 
 std::string AudioTrackTest::LogText() const { return ReadBytes(outputDir + "movie.log"); }
 
@@ -167,7 +170,7 @@ std::vector<std::string> AudioTrackTest::LinesFromDownmix(const std::string& nam
 
 std::string AudioTrackTest::Expand(const std::string& line) const {
   std::string out = line;
-  ReplaceAll(out, "{work}", workDir);
+  ReplaceAll(out, "{work}", ThisJob().workDir);
   ReplaceAll(out, "{filter}", filterDir);
   ReplaceAll(out, "{besweet}", beSweetDir);
   ReplaceAll(out, "{src}", sourceDir);

@@ -17,6 +17,7 @@
 #include "frameserver/io/io_test_support.h"
 #include "job/intake/intake_globals.h"
 #include "job/services/job_failure.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana::testing {
@@ -69,8 +70,8 @@ TEST_P(ImportExternalAudioTest, CopiesTheFilesAndConvertsTheirTracks) {
   EXPECT_EQ(audioInput1, c.input1);
   EXPECT_EQ(audioInput2, c.input2);
   if (c.file1 != std::string("-") && *c.file1)
-    EXPECT_EQ(ReadFile(workDir + c.input1), std::string("bytes of ") + c.file1);
-  if (*c.file2) EXPECT_EQ(ReadFile(workDir + c.input2), std::string("bytes of ") + c.file2);
+    EXPECT_EQ(ReadFile(ThisJob().workDir + c.input1), std::string("bytes of ") + c.file1);
+  if (*c.file2) EXPECT_EQ(ReadFile(ThisJob().workDir + c.input2), std::string("bytes of ") + c.file2);
   EXPECT_EQ(WorkFileExists("mkvmaudio.avs"), c.script1);
   EXPECT_EQ(WorkFileExists("mkvmaudio2.avs"), c.script2);
   EXPECT_EQ(RunningJobFailureText().find("Cannot copy the audio file") != std::string::npos, c.fails)

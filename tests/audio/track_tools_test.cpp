@@ -18,6 +18,7 @@
 #include "job/intake/intake_globals.h"
 #include "job/intake/source_analysis.h"
 #include "job/services/job_failure.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana::testing {
@@ -117,7 +118,7 @@ TEST_P(DelayCutStageTest, TheCorrectedFileTakesTheInputsPlace) {
   audioInput1 = c.input;
   if (*c.input) {
     if (c.realTrack)
-      MakeTone(workDir + c.input, kAc3);
+      MakeTone(ThisJob().workDir + c.input, kAc3);
     else
       MakeWorkFile(c.input, 3000);
   }
@@ -127,7 +128,7 @@ TEST_P(DelayCutStageTest, TheCorrectedFileTakesTheInputsPlace) {
   RunDelayCut(AudioTrack(1));
   EXPECT_EQ(audioInput1, c.inputAfter);
   std::vector<std::string> inWork;
-  for (const stdfs::directory_entry& entry : stdfs::directory_iterator(workDir))
+  for (const stdfs::directory_entry& entry : stdfs::directory_iterator(ThisJob().workDir))
     inWork.push_back(entry.path().filename());
   EXPECT_EQ(inWork, c.inWork);
   if (*c.logged) EXPECT_NE(LogText().find(Substituted(c.logged, "{src}", sourceDir)), std::string::npos) << LogText();
@@ -199,16 +200,16 @@ TEST_P(Eac3toStageTest, DecodesWhatTheSurveyAsksFor) {
   if (c.codec.empty())
     MakeWorkFile(c.input, 100000);  // bytes of one value: no sample layout stands out
   else
-    MakeTone(workDir + c.input, c.codec);
+    MakeTone(ThisJob().workDir + c.input, c.codec);
   const std::string flac = c.track == 1 ? "audio1.flac" : "audio2.flac";
   const std::string record = c.track == 1 ? "eac3to_1.bat" : "eac3to_2.bat";
   EXPECT_EQ(ProbeAndDecodeWithEac3to(names), c.ends);
   EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText();
-  const std::string command = "\"" + workDir + c.input + "\" " + flac + " -down6";
+  const std::string command = "\"" + ThisJob().workDir + c.input + "\" " + flac + " -down6";
   if (c.decoded) {
     EXPECT_EQ(*names.input, flac);
     EXPECT_EQ(*names.decodedFrom, c.input) << "its delay is read from the file it was decoded from";
-    EXPECT_EQ(Probe(workDir + flac, "codec_name", "a:0"), "flac");
+    EXPECT_EQ(Probe(ThisJob().workDir + flac, "codec_name", "a:0"), "flac");
     EXPECT_EQ(WorkFile(record), "\"" + toolsDir + "eac3/eac3to.exe\" " + command) << "a record, without a line end";
     EXPECT_NE(LogText().find(std::string("First decoding ") + c.word + " track to flac using " + toolsDir +
                              "eac3/eac3to.exe " + command),
@@ -221,7 +222,7 @@ TEST_P(Eac3toStageTest, DecodesWhatTheSurveyAsksFor) {
   }
   if (c.ends) {
     EXPECT_EQ(*names.output, c.input);
-    EXPECT_NE(LogText().find("Unable to determine audio (" + workDir + c.input +
+    EXPECT_NE(LogText().find("Unable to determine audio (" + ThisJob().workDir + c.input +
                              ") properties. Audio tracks will be directly muxed"),
               std::string::npos)
         << LogText();
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Eac3toStageTest, ::testing::ValuesIn(eac3toCase
 // The delay of a decoded track's name still reaches its script and the mux.
 TEST_F(TrackToolsTest, ADecodedTrackKeepsTheDelayOfItsName) {
   audioInput1 = "movie PID 110 DELAY -80ms.ac3";
-  MakeTone(workDir + audioInput1, {"-c:a", "eac3"});
+  MakeTone(ThisJob().workDir + audioInput1, {"-c:a", "eac3"});
   ConvertAudioTrack(1);
   // Read by the kind of the decoded file.
   EXPECT_EQ(SourceSection(), Expand(Lines{"bassAudioSource(\"{work}audio1.flac\")", "DelayAudio(-0.0800)"}));
@@ -262,7 +263,7 @@ TEST_F(TrackToolsTest, ADecodedChosenFileIsReadAsFlac) {
     gui::SetText(GadgetAudioTrack1, "NONE");
     gui::SetText(names.trackChoice, chosen);
     *names.input = "x DELAY 200ms.pcm";
-    stdfs::copy_file(chosen, workDir + *names.input, stdfs::copy_options::overwrite_existing);
+    stdfs::copy_file(chosen, ThisJob().workDir + *names.input, stdfs::copy_options::overwrite_existing);
     ConvertAudioTrack(c.track);
     EXPECT_EQ(SourceSection(names.scriptName), Expand(c.lines)) << c.track;
     EXPECT_EQ(*names.delayMs, 200);
@@ -274,7 +275,7 @@ TEST_F(TrackToolsTest, ADecodedChosenFileIsReadAsFlac) {
 TEST_F(TrackToolsTest, BothTracksOnOneDecodedStreamDecodeItEach) {
   gui::SetText(GadgetAudioTrack2, gui::GetText(GadgetAudioTrack1));
   audioInput1 = "movie PID 110 DELAY -80ms.ac3";
-  MakeTone(workDir + audioInput1, {"-c:a", "eac3"});
+  MakeTone(ThisJob().workDir + audioInput1, {"-c:a", "eac3"});
   ConvertAudioTrack(1);
   ConvertAudioTrack(2);
   EXPECT_EQ(SourceSection("mkvmaudio2.avs"),
@@ -313,10 +314,11 @@ TEST_F(StreamCopyTest, CopyOriginalTakesTheCopyOfTheChosenTrackAsTheResult) {
   EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText();
   EXPECT_EQ(audioOutput1, "audio1_ff.mp3");
   EXPECT_EQ(audioInput1, "audio1_ff.mp3");
-  EXPECT_EQ(Probe(workDir + "audio1_ff.mp3", "sample_rate", "a:0"), "44100") << "the second track";
+  EXPECT_EQ(Probe(ThisJob().workDir + "audio1_ff.mp3", "sample_rate", "a:0"), "44100") << "the second track";
   EXPECT_NE(LogText().find("Extracting audio track 2 Stream #0:2: Audio: mp3 with ffmpeg\r\n"), std::string::npos)
       << LogText();
-  EXPECT_NE(LogText().find("Size Audio Extracted:    " + std::to_string(stdfs::file_size(workDir + "audio1_ff.mp3"))),
+  EXPECT_NE(LogText().find("Size Audio Extracted:    " +
+                           std::to_string(stdfs::file_size(ThisJob().workDir + "audio1_ff.mp3"))),
             std::string::npos);
 }
 
@@ -340,7 +342,7 @@ TEST_F(StreamCopyTest, FfmpegSourceReadsTheCopyOfTheChosenTrack) {
   EXPECT_NE(LogText().find("Extracting audio track 1 Stream #0:1: Audio: ac3 with ffmpeg for encoding with Nero AAC"),
             std::string::npos)
       << LogText();
-  EXPECT_EQ(Probe(workDir + "audio1_ff.ac3", "codec_name", "a:0"), "ac3");
+  EXPECT_EQ(Probe(ThisJob().workDir + "audio1_ff.ac3", "codec_name", "a:0"), "ac3");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "tools/encoders/encoder_test_support.h"
 #include "video/pending_video_runners.h"
@@ -43,7 +44,7 @@ class EncodedTrackTest : public AudioTrackTest {
     neroMode1 = neroMode2 = "Quality";
     mp3Mode1 = mp3Mode2 = "ABR";
     Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "6", "-c:a", "ac3", "-b:a",
-            "384k", workDir + "movie delay -80ms.ac3"});
+            "384k", ThisJob().workDir + "movie delay -80ms.ac3"});
   }
 
   void Choose(const std::string& codec, const std::string& value) {
@@ -83,13 +84,13 @@ TEST_P(EncodedTrackCaseTest, LeavesTheResultInTheWorkFolder) {
   if (!c.mp3Mode.empty()) mp3Mode1 = c.mp3Mode;
   ConvertAudioTrack(1);
   EXPECT_EQ(audioOutput1, c.result);
-  const AudioFacts f = ProbeAudio(workDir + c.result);
+  const AudioFacts f = ProbeAudio(ThisJob().workDir + c.result);
   EXPECT_EQ(f.codec, c.codecName);
   EXPECT_EQ(f.format, c.format);
   EXPECT_EQ(f.channels, 2) << "the stereo downmix";
   // The input lasts 3 s; DelayAudio(-0.08) takes 80 ms from its start.
   EXPECT_NEAR(f.seconds, 2.92, 0.12);
-  const std::int64_t size = std::filesystem::file_size(workDir + c.result);
+  const std::int64_t size = std::filesystem::file_size(ThisJob().workDir + c.result);
   EXPECT_GT(size, 10000);
   EXPECT_NE(LogText().find("Encoded 1' Audio Track:  " + c.result + " " + std::to_string(size) + " bytes"),
             std::string::npos)
@@ -117,7 +118,7 @@ TEST_F(EncodedTrackTest, NeroTwoPassRunsFromTheWaveAndLogsItsCommand) {
   EXPECT_EQ(ScriptLines().back(),
             "Soundout(output=\"wav\",type=1,autoclose=true,filename=\"audio.wav\",showoutput=false)");
   EXPECT_FALSE(WorkFileExists("audio.wav"));
-  EXPECT_NEAR(double(ProbeAudio(workDir + audioOutput1).bitRate), 128000.0, 25600.0);
+  EXPECT_NEAR(double(ProbeAudio(ThisJob().workDir + audioOutput1).bitRate), 128000.0, 25600.0);
 }
 
 TEST_F(EncodedTrackTest, TwoPassLeftOnFromNeroDoesNotTouchAnotherCodec) {
@@ -125,7 +126,7 @@ TEST_F(EncodedTrackTest, TwoPassLeftOnFromNeroDoesNotTouchAnotherCodec) {
   neroTwoPass1 = "s";
   ConvertAudioTrack(1);
   EXPECT_EQ(audioOutput1, "movie delay -80ms.mp3");
-  EXPECT_EQ(ProbeAudio(workDir + audioOutput1).codec, "mp3");
+  EXPECT_EQ(ProbeAudio(ThisJob().workDir + audioOutput1).codec, "mp3");
   EXPECT_EQ(LogText().find("2 Pass encoding"), std::string::npos);
 }
 
@@ -145,12 +146,12 @@ TEST_F(EncodedTrackTest, CodingTechAacWritesItsBatchAndWrapper) {
 TEST_F(EncodedTrackTest, SecondTrackEncodesUnderItsOwnScript) {
   gui::SetText(GadgetAudioTrack2, "2 ac3");
   audioInput2 = "second.ac3";
-  std::filesystem::copy_file(workDir + "movie delay -80ms.ac3", workDir + "second.ac3");
+  std::filesystem::copy_file(ThisJob().workDir + "movie delay -80ms.ac3", ThisJob().workDir + "second.ac3");
   gui::SetText(GadgetAudioCodec2, "Ogg Vorbis");
   gui::SetText(GadgetAudioBitrateValue2, "0.5");
   ConvertAudioTrack(2);
   EXPECT_EQ(audioOutput2, "second.ogg");
-  EXPECT_EQ(ProbeAudio(workDir + "second.ogg").codec, "vorbis");
+  EXPECT_EQ(ProbeAudio(ThisJob().workDir + "second.ogg").codec, "vorbis");
   EXPECT_EQ(audioOutputType2, "ogg");
   EXPECT_TRUE(WorkFileExists("mkvmaudio2.avs"));
   EXPECT_NE(LogText().find("Encoded 2' Audio Track:  second.ogg "), std::string::npos);
@@ -163,17 +164,17 @@ TEST_F(EncodedTrackTest, CopyOriginalRenamesTheInput) {
   EXPECT_EQ(renamedAudioFile, "movie delay -80ms_.ac3");
   EXPECT_EQ(audioOutputType1, "mp3");
   EXPECT_FALSE(WorkFileExists("movie delay -80ms.ac3"));
-  EXPECT_EQ(ProbeAudio(workDir + audioOutput1).channels, 6) << "the input itself";
+  EXPECT_EQ(ProbeAudio(ThisJob().workDir + audioOutput1).channels, 6) << "the input itself";
   EXPECT_NE(LogText().find("Renamed file movie delay -80ms.ac3 to movie delay -80ms_.ac3"), std::string::npos);
 }
 
 // An audio-only source is read where the user keeps it: the work folder
 // gets a copy under the result's name, and the source stays as it was.
 TEST_F(EncodedTrackTest, CopyOriginalOfAnAudioOnlySourceCopiesIt) {
-  const std::string folder = workDir + "sources/";
+  const std::string folder = ThisJob().workDir + "sources/";
   std::filesystem::create_directory(folder);
   sourcePath = folder + "film delay -80ms.ac3";
-  std::filesystem::rename(workDir + "movie delay -80ms.ac3", sourcePath);
+  std::filesystem::rename(ThisJob().workDir + "movie delay -80ms.ac3", sourcePath);
   const std::uintmax_t bytes = std::filesystem::file_size(sourcePath);
   sourceType = 5;
   sourceExtension = "ac3";
@@ -182,8 +183,8 @@ TEST_F(EncodedTrackTest, CopyOriginalOfAnAudioOnlySourceCopiesIt) {
   ConvertAudioTrack(1);
   EXPECT_EQ(audioOutput1, "film delay -80ms_.ac3");
   ASSERT_TRUE(WorkFileExists("film delay -80ms_.ac3")) << LogText();
-  EXPECT_EQ(std::filesystem::file_size(workDir + audioOutput1), bytes);
-  EXPECT_EQ(ProbeAudio(workDir + audioOutput1).channels, 6) << "the source itself";
+  EXPECT_EQ(std::filesystem::file_size(ThisJob().workDir + audioOutput1), bytes);
+  EXPECT_EQ(ProbeAudio(ThisJob().workDir + audioOutput1).channels, 6) << "the source itself";
   EXPECT_EQ(std::filesystem::file_size(sourcePath), bytes) << "the source stays";
 }
 
@@ -192,7 +193,7 @@ TEST_F(EncodedTrackTest, SoundOutFileOutputBypassesTheEncoder) {
   soundOutMp2 = "s";
   ConvertAudioTrack(1);
   EXPECT_EQ(audioOutput1, "audio.wav64") << "WAVE64 comes before MP2";
-  const AudioFacts f = ProbeAudio(workDir + "audio.wav64");
+  const AudioFacts f = ProbeAudio(ThisJob().workDir + "audio.wav64");
   EXPECT_EQ(f.format, "w64");
   EXPECT_EQ(f.codec, "pcm_f32le");
   EXPECT_FALSE(WorkFileExists("audio.mp2"));
@@ -203,8 +204,8 @@ TEST_F(EncodedTrackTest, CustomBatchRunsInItsFolderAndTheLastFileFoundWins) {
   beSweetDir = root + "besweet/";
   std::filesystem::create_directories(beSweetDir);
   WriteScript(beSweetDir + "custom.bat",
-              {"@echo off", "\"/usr/bin/touch\" \"" + workDir + "audio.mp3\"",
-               "\"/usr/bin/touch\" \"" + workDir + "audio.ac3\"", "\"/usr/bin/touch\" \"ran here\""});
+              {"@echo off", "\"/usr/bin/touch\" \"" + ThisJob().workDir + "audio.mp3\"",
+               "\"/usr/bin/touch\" \"" + ThisJob().workDir + "audio.ac3\"", "\"/usr/bin/touch\" \"ran here\""});
   Choose("Custom BAT", "1");
   audioOutput1 = "before";
   ConvertAudioTrack(1);
@@ -246,13 +247,13 @@ TEST_F(EncodedTrackTest, WmaOfAnAudioOnlySourceIsEncodedFromTheScript) {
   Choose("WMV", "75");
   ConvertAudioTrack(1);
   ASSERT_EQ(audioOutput1, "audio.wma");
-  const AudioFacts f = ProbeAudio(workDir + "audio.wma");
+  const AudioFacts f = ProbeAudio(ThisJob().workDir + "audio.wma");
   EXPECT_EQ(f.codec, "wmav2");
   EXPECT_EQ(f.format, "asf");
   EXPECT_EQ(f.channels, 2);
   EXPECT_EQ(f.rate, 44100) << "the template's rate";
   EXPECT_NEAR(f.seconds, 2.92, 0.15);
-  const std::int64_t size = std::filesystem::file_size(workDir + "audio.wma");
+  const std::int64_t size = std::filesystem::file_size(ThisJob().workDir + "audio.wma");
   EXPECT_NE(LogText().find("Encoded 1' Audio Track:  audio.wma " + std::to_string(size) + " bytes"), std::string::npos)
       << LogText();
 }
@@ -270,9 +271,9 @@ TEST_F(EncodedTrackTest, WmaOfAnAudioOnlySourceWritesItsRecordAndProfile) {
     Choose("WMV", "75");
     ConvertAudioTrack(1);
     EXPECT_EQ(audioOutput1, "audio.wma");
-    EXPECT_EQ(WorkFile("sound_wma.bat"), "\"" + toolsDir + "encoder/UncompAVIToWMV.exe\" -i \"" + workDir +
-                                             "mkvmaudio.avs\" -o \"" + workDir + "audio.wma\" -pf \"" + workDir +
-                                             "audio.prx\"\r\n");
+    EXPECT_EQ(WorkFile("sound_wma.bat"), "\"" + toolsDir + "encoder/UncompAVIToWMV.exe\" -i \"" + ThisJob().workDir +
+                                             "mkvmaudio.avs\" -o \"" + ThisJob().workDir + "audio.wma\" -pf \"" +
+                                             ThisJob().workDir + "audio.prx\"\r\n");
     const std::string prx = WorkFile("audio.prx");
     std::u16string text;
     for (std::size_t i = 0; i + 1 < prx.size(); i += 2)
@@ -283,7 +284,8 @@ TEST_F(EncodedTrackTest, WmaOfAnAudioOnlySourceWritesItsRecordAndProfile) {
     EXPECT_NE(narrow.find(c.codecData), std::string::npos) << c.channelMode;
     EXPECT_NE(narrow.find("</profile>\r\n"), std::string::npos) << "lines end with CR LF";
     MakeWorkFile("movie delay -80ms.ac3", 0);
-    Ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-ac", "6", "-c:a", "ac3", workDir + "movie delay -80ms.ac3"});
+    Ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-ac", "6", "-c:a", "ac3",
+            ThisJob().workDir + "movie delay -80ms.ac3"});
   }
 }
 

@@ -63,7 +63,7 @@ class TrackFailureTest : public AudioTrackTest {
 
   void MakeAc3Input(const std::string& name) {
     Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "6", "-c:a", "ac3", "-b:a",
-            "384k", workDir + name});
+            "384k", ThisJob().workDir + name});
   }
 };
 
@@ -103,18 +103,19 @@ TEST_P(TrackFailureCaseTest, TheLogNamesTheTrackAndTheCauseAndReportsNoSuccess) 
         fs::create_symlink("/usr/bin/false", folder + encoder);
   }
   Choose(c.codec, c.value);
-  const std::uintmax_t inputBytes = fs::file_size(workDir + input);
+  const std::uintmax_t inputBytes = fs::file_size(ThisJob().workDir + input);
   ConvertAudioTrack(1);
   const std::string log = LogText();
-  EXPECT_NE(log.find("Audio track 1 failed: its result " + workDir + audioOutput1 + " is not in the work folder"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("Audio track 1 failed: its result " + ThisJob().workDir + audioOutput1 + " is not in the work folder"),
+      std::string::npos)
       << log;
   EXPECT_NE(log.find(c.cause), std::string::npos) << log;
   EXPECT_NE(log.find("Audio track 1: "), std::string::npos) << "the cause names the track: " << log;
   EXPECT_EQ(log.find("Encoded 1' Audio Track:"), std::string::npos) << log;
   EXPECT_EQ(log.find("-1 bytes"), std::string::npos) << log;
   ASSERT_TRUE(WorkFileExists(input)) << "a failed encode keeps its input";
-  EXPECT_EQ(fs::file_size(workDir + input), inputBytes);
+  EXPECT_EQ(fs::file_size(ThisJob().workDir + input), inputBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Breakages, TrackFailureCaseTest, ::testing::ValuesIn(failureCases),
@@ -135,10 +136,11 @@ TEST_F(TrackFailureTest, SixChannelWmaIsToldAsTheTracksFailure) {
   Choose("WMV", "75");
   ConvertAudioTrack(1);
   const std::string log = LogText();
-  EXPECT_NE(log.find("Audio track 1: " + toolsDir + "encoder/UncompAVIToWMV.exe left no " + workDir + "audio.wma"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("Audio track 1: " + toolsDir + "encoder/UncompAVIToWMV.exe left no " + ThisJob().workDir + "audio.wma"),
+      std::string::npos)
       << log;
-  EXPECT_NE(log.find("Audio track 1 failed: its result " + workDir + "audio.wma is not in the work folder"),
+  EXPECT_NE(log.find("Audio track 1 failed: its result " + ThisJob().workDir + "audio.wma is not in the work folder"),
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("Encoded 1' Audio Track:"), std::string::npos) << log;
@@ -165,7 +167,7 @@ class SameNameTest : public TrackFailureTest, public ::testing::WithParamInterfa
                                      "-ac", "2",     "-c:a"};
     std::istringstream words(c.encodeArgs);
     for (std::string w; words >> w;) args.push_back(w);
-    args.push_back(workDir + c.input);
+    args.push_back(ThisJob().workDir + c.input);
     Ffmpeg(args);
     audioInput1 = c.input;
     gui::SetText(GadgetAudioTrack1, "1 " + c.codecName);
@@ -183,7 +185,7 @@ TEST_P(SameNameTest, TheEncodeReplacesTheInputOnlyOnceItExists) {
   const std::string after = WorkFile(c.input);
   EXPECT_NE(after, before) << "the encode's result, not the untouched input";
   EXPECT_GT(after.size(), std::size_t(resultSizeLimit));
-  EXPECT_EQ(ProbeAudio(workDir + c.input).codec, c.codecName);
+  EXPECT_EQ(ProbeAudio(ThisJob().workDir + c.input).codec, c.codecName);
   EXPECT_NE(LogText().find("Encoded 1' Audio Track:  " + c.input + " " + std::to_string(after.size()) + " bytes"),
             std::string::npos)
       << LogText();
@@ -239,7 +241,7 @@ class CustomBatchTest : public TrackFailureTest {
   // A file in the work folder written an hour before the job started.
   void MakeStaleWorkFile(const std::string& name) {
     MakeWorkFile(name, 20000);
-    fs::last_write_time(workDir + name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::last_write_time(ThisJob().workDir + name, fs::file_time_type::clock::now() - std::chrono::hours(1));
   }
 };
 
@@ -257,10 +259,11 @@ TEST_F(CustomBatchTest, WithoutTheBatchNothingRunsAndTheTrackFails) {
 
 TEST_F(CustomBatchTest, AFileOlderThanTheJobIsNoResult) {
   MakeStaleWorkFile("audio.ac3");
-  WriteBatch({"@echo off", "\"/usr/bin/cp\" \"" + workDir + "movie delay -80ms.ac3\" \"" + workDir + "audio.mp3\""});
+  WriteBatch({"@echo off", "\"/usr/bin/cp\" \"" + ThisJob().workDir + "movie delay -80ms.ac3\" \"" + ThisJob().workDir +
+                               "audio.mp3\""});
   ConvertAudioTrack(1);
   EXPECT_EQ(audioOutput1, "audio.mp3") << "the stale audio.ac3 would come last";
-  EXPECT_NE(LogText().find(workDir + "audio.ac3 is older than the job and is not taken"), std::string::npos)
+  EXPECT_NE(LogText().find(ThisJob().workDir + "audio.ac3 is older than the job and is not taken"), std::string::npos)
       << LogText();
   EXPECT_NE(LogText().find("Encoded 1' Audio Track:  audio.mp3 "), std::string::npos) << LogText();
 }

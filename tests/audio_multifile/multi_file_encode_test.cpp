@@ -151,16 +151,16 @@ TEST_P(SourceEncodeTest, LeavesNeroAacResults) {
   for (std::size_t i = 0; i < c.results.size(); ++i) {
     const std::string result = c.results[i];
     ASSERT_TRUE(WorkFileExists(result)) << result << "\n" << LogText();
-    const AudioFacts f = ProbeAudio(workDir + result);
+    const AudioFacts f = ProbeAudio(ThisJob().workDir + result);
     EXPECT_EQ(f.codec, "aac") << result;
     EXPECT_EQ(f.format, "mov,mp4,m4a,3gp,3g2,mj2") << result;
     EXPECT_EQ(f.channels, 2) << result;
     EXPECT_NEAR(f.seconds, c.seconds[i], 0.15) << result;
-    total += static_cast<float>(std::filesystem::file_size(workDir + result));
+    total += static_cast<float>(std::filesystem::file_size(ThisJob().workDir + result));
   }
   EXPECT_FALSE(WorkFileExists("audio" + std::to_string(c.results.size() + 1) + ".mp4"));
   EXPECT_EQ(ThisJob().audio1SizeBytes, total) << "the results are the only audio* files left";
-  for (const auto& entry : std::filesystem::directory_iterator(workDir))
+  for (const auto& entry : std::filesystem::directory_iterator(ThisJob().workDir))
     EXPECT_EQ(entry.path().filename().string().find("_ff"), std::string::npos) << "copies are deleted";
   EXPECT_EQ(gui::GetText(GadgetAudioTrack1), c.items[std::size_t(c.chosen)]);
   ExpectNoFailure();
@@ -199,19 +199,19 @@ TEST_P(CodecEncodeTest, ConvertsTheLooseFile) {
   sourceExtension = "ts";
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
   Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "6", "-c:a", "ac3", "-b:a", "384k",
-          workDir + "movie delay -80ms.ac3"});
+          ThisJob().workDir + "movie delay -80ms.ac3"});
   gui::SetText(GadgetAudioCodec1, c.codec);
   gui::SetText(GadgetAudioBitrateValue1, c.value);
   ConvertExtractedAudioFiles();
   ASSERT_TRUE(WorkFileExists(c.result)) << LogText();
-  const AudioFacts f = ProbeAudio(workDir + c.result);
+  const AudioFacts f = ProbeAudio(ThisJob().workDir + c.result);
   EXPECT_EQ(f.codec, c.codecName);
   EXPECT_EQ(f.channels, c.channels) << "the stereo downmix, or the file itself";
   // DelayAudio(-0.0800) takes 80 ms from the start; CCT AAC reads the file itself.
   EXPECT_NEAR(f.seconds, c.seconds, 0.12);
   EXPECT_FALSE(WorkFileExists("movie delay -80ms.ac3"));
   EXPECT_NE(LogText().find("Applying DelayAudio of -80 to audio file: movie delay -80ms.ac3"), std::string::npos);
-  EXPECT_EQ(ThisJob().audio1SizeBytes, static_cast<float>(std::filesystem::file_size(workDir + c.result)));
+  EXPECT_EQ(ThisJob().audio1SizeBytes, static_cast<float>(std::filesystem::file_size(ThisJob().workDir + c.result)));
   ExpectNoFailure();
 }
 
@@ -222,14 +222,14 @@ TEST_F(MultiFileEncodeTest, UseDelayCutWithoutTheToolEncodesTheFileAsItIs) {
   sourcePath = sourceDir + "movie.ts";
   sourceExtension = "ts";
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
-  Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "2", "-c:a", "ac3", workDir + "movie delay -80ms.ac3"});
+  Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "2", "-c:a", "ac3", ThisJob().workDir + "movie delay -80ms.ac3"});
   gui::SetState(GadgetDelayHandling, 0);
   // The program folder's tools, but for DelayCut.
   toolsDir = root + "exe/";
   LinkTreeWithout(DistPath("exe"), toolsDir, "dgindex/Delaycut.exe");
   ConvertExtractedAudioFiles();
   ASSERT_TRUE(WorkFileExists("audio1.mp4")) << LogText();
-  EXPECT_NEAR(ProbeAudio(workDir + "audio1.mp4").seconds, 3.0, 0.12) << "no delay applied";
+  EXPECT_NEAR(ProbeAudio(ThisJob().workDir + "audio1.mp4").seconds, 3.0, 0.12) << "no delay applied";
   EXPECT_NE(LogText().find("DelayCut is not available"), std::string::npos);
   EXPECT_EQ(LogText().find("Applying DelayCut"), std::string::npos);
   ExpectNoFailure();
@@ -241,11 +241,11 @@ TEST_F(MultiFileEncodeTest, UseDelayCutCutsTheDelayOfTheName) {
   sourcePath = sourceDir + "movie.ts";
   sourceExtension = "ts";
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
-  Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "2", "-c:a", "ac3", workDir + "movie delay -500ms.ac3"});
+  Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "2", "-c:a", "ac3", ThisJob().workDir + "movie delay -500ms.ac3"});
   gui::SetState(GadgetDelayHandling, 0);
   ConvertExtractedAudioFiles();
   ASSERT_TRUE(WorkFileExists("audio1.mp4")) << LogText();
-  EXPECT_NEAR(ProbeAudio(workDir + "audio1.mp4").seconds, 2.5, 0.06) << "16 frames of 32 ms cut";
+  EXPECT_NEAR(ProbeAudio(ThisJob().workDir + "audio1.mp4").seconds, 2.5, 0.06) << "16 frames of 32 ms cut";
   EXPECT_NE(LogText().find("Applying DelayCut to audio file: movie delay -500ms.ac3"), std::string::npos);
   EXPECT_FALSE(WorkFileExists("movie delay -500ms.ac3_fixed_.ac3"));
   ExpectNoFailure();
@@ -256,13 +256,13 @@ TEST_F(MultiFileEncodeTest, AFailedEncodeIsToldAndTheNumberingGoesOn) {
   sourceExtension = "ts";
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
   MakeWorkFile("a.ac3", 2000);  // no AC-3 inside: nothing to encode
-  Ffmpeg({"-f", "lavfi", "-i", Tone(440, 2), "-ac", "2", "-c:a", "ac3", workDir + "b.ac3"});
+  Ffmpeg({"-f", "lavfi", "-i", Tone(440, 2), "-ac", "2", "-c:a", "ac3", ThisJob().workDir + "b.ac3"});
   ConvertExtractedAudioFiles();
   EXPECT_NE(LogText().find("Audio file a.ac3 failed: no audio1.mp4 in the work folder"), std::string::npos)
       << LogText();
   EXPECT_FALSE(WorkFileExists("audio1.mp4"));
   ASSERT_TRUE(WorkFileExists("audio2.mp4")) << LogText();
-  EXPECT_EQ(ProbeAudio(workDir + "audio2.mp4").codec, "aac");
+  EXPECT_EQ(ProbeAudio(ThisJob().workDir + "audio2.mp4").codec, "aac");
 }
 
 }  // namespace

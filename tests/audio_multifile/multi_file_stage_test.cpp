@@ -88,9 +88,9 @@ class MultiFileStageTest : public AudioTrackTest {
     Lines calls = ReadLines(program + ".calls");
     const std::string cwd = std::filesystem::current_path().string();
     for (std::string& call : calls) {
-      Replace(call, "cwd=" + workDir.substr(0, workDir.size() - 1) + "|", "cwd={work}|");
+      Replace(call, "cwd=" + ThisJob().workDir.substr(0, ThisJob().workDir.size() - 1) + "|", "cwd={work}|");
       Replace(call, "cwd=" + cwd + "|", "cwd={cwd}|");
-      Replace(call, workDir, "{work}");
+      Replace(call, ThisJob().workDir, "{work}");
       Replace(call, sourceDir, "{src}");
     }
     return calls;
@@ -438,7 +438,8 @@ TEST_F(MultiFileStageTest, CustomBatchConvertsNothingAndSaysSo) {
   Items(GadgetAudioTrack1, {"NONE", "Stream #0:1: Audio: opus", "All Audio Tracks"}, 1);
   gui::SetText(GadgetAudioCodec1, "Custom BAT");
   MakeWorkFile("x.ac3", 100);
-  std::ofstream(workDir + "mkvmaudio.bat") << "\"" << matroskaDir << "VirtualDubMod/VirtualDubMod.exe\" x /x\r\n";
+  std::ofstream(ThisJob().workDir + "mkvmaudio.bat")
+      << "\"" << matroskaDir << "VirtualDubMod/VirtualDubMod.exe\" x /x\r\n";
   audioOutput1 = "audio1.mp4";  // left from an earlier job
   ConvertExtractedAudioFiles();
   EXPECT_NE(LogText().find("Custom BAT has no encode for audio file x.ac3: not converted"), std::string::npos);

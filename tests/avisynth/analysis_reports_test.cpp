@@ -8,6 +8,7 @@
 
 #include "avisynth/autocrop_analysis.h"
 #include "avisynth/script_test_fixture.h"
+#include "job/services/job_record.h"
 
 namespace tolvana {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(AnalysisScriptTest, ContainerSourceWritesChannelsAndAutocrop) {
     l->insert(l->end(), order.begin(), order.end());
   }
   time.insert(time.end(),
-              {"filename=\"" + workDir + "frame.txt\"", "sep=\" \"", "global CHANNELS = Audiochannels(movie)",
+              {"filename=\"" + ThisJob().workDir + "frame.txt\"", "sep=\" \"", "global CHANNELS = Audiochannels(movie)",
                "WriteFile(movie,filename, \"Framecount\",\"sep\",\"Framerate\",\"sep\",\"WIDTH\",\"sep\",\"HEIGHT\","
                "\"sep\",\"CHANNELS\")",
                "Trim(0,10)"});
@@ -99,7 +100,7 @@ TEST_F(AnalysisScriptTest, IndexedSourceWithFfms2PresentAndMod16Crop) {
   const AnalysisScripts s = AnalysisScriptLines();
   ASSERT_GE(s.timeLines.size(), 6u);
   EXPECT_EQ(s.timeLines[4], "LoadPlugin(\"" + filterDir + "FFMS2.dll\")");
-  EXPECT_EQ(s.timeLines[5], "movie = mpeg2source(\"" + workDir + "movie.d2v\")");
+  EXPECT_EQ(s.timeLines[5], "movie = mpeg2source(\"" + ThisJob().workDir + "movie.d2v\")");
   EXPECT_EQ(s.timeLines[s.timeLines.size() - 2],
             "WriteFile(movie,filename, \"Framecount\",\"sep\",\"Framerate\",\"sep\",\"WIDTH\",\"sep\",\"HEIGHT\")");
   EXPECT_EQ(s.cropLines[s.cropLines.size() - 2],
@@ -120,7 +121,7 @@ TEST_F(AnalysisScriptTest, ScriptSourceWritesOnlyTimeAvs) {
   EXPECT_EQ(s.timeLines,
             (Lines{"Import(\"/media/films/edit.avs\")", "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
                    "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last", "KillAudio()",
-                   "filename=\"" + workDir + "frame.txt\"", "sep=\" \"",
+                   "filename=\"" + ThisJob().workDir + "frame.txt\"", "sep=\" \"",
                    "WriteFile(filename, \"Framecount\",\"sep\",\"Framerate\",\"sep\",\"WIDTH\",\"sep\",\"HEIGHT\")",
                    "function Comptest(clip c, float percent)", "{", "frange=floor(14./(percent/100.))",
                    "Return SelectRangeEvery(c, frange, 14)", "}", "Comptest(1)", "Comptest(1)"}));
@@ -137,7 +138,7 @@ TEST_F(AnalysisScriptTest, EncodeArgumentsOfTheShortX264Run) {
     EXPECT_EQ(AnalysisEncodeArguments(run.script),
               std::string("--bitrate 200 --threads auto --thread-input --subme 1 --no-chroma-me --partitions none "
                           "--me dia --sar 1:1 --progress --no-psnr --output \"") +
-                  workDir + run.movie + "\" \"" + workDir + run.script + "\"");
+                  ThisJob().workDir + run.movie + "\" \"" + ThisJob().workDir + run.script + "\"");
 }
 
 }  // namespace

@@ -67,10 +67,11 @@ class AnalysisRunTest : public testing::ScriptFolderTest {
     gui::SetText(GadgetOutputWidth, "Automatic");
     gui::SetText(GadgetResizer, "Spline36Resize (neutral sharp)");
     WriteAviSynthScript("movie.avs");
-    const testing::RunResult render = tolvana::testing::Run(
-        {DistPath("bin/avsrender"), "-f", "y4m", "-o", workDir + "movie.y4m", workDir + "movie.avs"});
-    EXPECT_EQ(render.code, 0) << render.err << ReadWholeFile(workDir + "movie.avs");
-    const std::string y4m = ReadWholeFile(workDir + "movie.y4m");
+    const testing::RunResult render =
+        tolvana::testing::Run({DistPath("bin/avsrender"), "-f", "y4m", "-o", ThisJob().workDir + "movie.y4m",
+                               ThisJob().workDir + "movie.avs"});
+    EXPECT_EQ(render.code, 0) << render.err << ReadWholeFile(ThisJob().workDir + "movie.avs");
+    const std::string y4m = ReadWholeFile(ThisJob().workDir + "movie.y4m");
     return y4m.substr(0, y4m.find('\n'));
   }
 };
@@ -89,17 +90,17 @@ TEST_F(AnalysisRunTest, IndexProjectSourcesAreMeasuredAndRendered) {
                {3, ""},          {81, "movie.dga"}, {8, "movie.dga"}};
   for (const auto& c : cases) {
     SCOPED_TRACE("SourceType " + std::to_string(c.type));
-    std::filesystem::remove_all(workDir);
-    std::filesystem::create_directories(workDir);
+    std::filesystem::remove_all(ThisJob().workDir);
+    std::filesystem::create_directories(ThisJob().workDir);
     std::filesystem::remove(outputDir + "movie.log");
     sourceType = c.type;
     sourceFilter = 1;
     sourceAspect = "4:3";
     if (std::string(c.project) == "movie.dga") {
-      testing::WriteWholeFile(workDir + "movie.dga", "DGAVCIndexFileNV\r\n" + avc + "\r\n\r\nSTREAM 0\r\n");
-      sourcePath = workDir + "movie.dga";
+      testing::WriteWholeFile(ThisJob().workDir + "movie.dga", "DGAVCIndexFileNV\r\n" + avc + "\r\n\r\nSTREAM 0\r\n");
+      sourcePath = ThisJob().workDir + "movie.dga";
     } else if (std::string(c.project) == "movie.d2v") {
-      testing::WriteWholeFile(workDir + "movie.d2v", d2v);
+      testing::WriteWholeFile(ThisJob().workDir + "movie.d2v", d2v);
       sourcePath = mpeg;
     } else {
       testing::WriteWholeFile(Folder() + "own.d2v", d2v);
@@ -126,8 +127,8 @@ TEST_F(AnalysisRunTest, MeasuresLetterboxedSourceAndItsScriptRendersTheCroppedSi
   } cases[] = {{4, 1}, {4, 0}, {4, 2}, {7, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE("SourceType " + std::to_string(c.type) + ", SourceFilter " + std::to_string(c.filter));
-    std::filesystem::remove_all(workDir);
-    std::filesystem::create_directories(workDir);
+    std::filesystem::remove_all(ThisJob().workDir);
+    std::filesystem::create_directories(ThisJob().workDir);
     std::filesystem::remove(outputDir + "movie.log");
     sourceType = c.type;
     sourceFilter = c.filter;
@@ -152,8 +153,8 @@ TEST_F(AnalysisRunTest, MeasuresLetterboxedSourceAndItsScriptRendersTheCroppedSi
     EXPECT_EQ(ThisJob().croppedWidthText, "640");
     EXPECT_EQ(ThisJob().croppedHeightText, "360");
     EXPECT_EQ(ThisJob().assumeFpsRate, "25,1");
-    EXPECT_FALSE(std::filesystem::exists(workDir + "movielenght.mp4"));
-    EXPECT_FALSE(std::filesystem::exists(workDir + "movielenght1.mp4"));
+    EXPECT_FALSE(std::filesystem::exists(ThisJob().workDir + "movielenght.mp4"));
+    EXPECT_FALSE(std::filesystem::exists(ThisJob().workDir + "movielenght1.mp4"));
     const std::string log = JobLog();
     EXPECT_NE(log.find("Number of Frames:        50\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Framerate:               25.000000\r\n"), std::string::npos) << log;
@@ -169,10 +170,11 @@ TEST_F(AnalysisRunTest, MeasuresLetterboxedSourceAndItsScriptRendersTheCroppedSi
     gui::SetText(GadgetResizer, "SimpleResize (neutral soft)");
     WriteAviSynthScript("movie.avs");
     EXPECT_EQ(ThisJob().outputHeight, 360);
-    const testing::RunResult render = tolvana::testing::Run(
-        {DistPath("bin/avsrender"), "-f", "y4m", "-o", workDir + "movie.y4m", workDir + "movie.avs"});
-    ASSERT_EQ(render.code, 0) << render.err << ReadWholeFile(workDir + "movie.avs");
-    const std::string y4m = ReadWholeFile(workDir + "movie.y4m");
+    const testing::RunResult render =
+        tolvana::testing::Run({DistPath("bin/avsrender"), "-f", "y4m", "-o", ThisJob().workDir + "movie.y4m",
+                               ThisJob().workDir + "movie.avs"});
+    ASSERT_EQ(render.code, 0) << render.err << ReadWholeFile(ThisJob().workDir + "movie.avs");
+    const std::string y4m = ReadWholeFile(ThisJob().workDir + "movie.y4m");
     const std::string header = y4m.substr(0, y4m.find('\n'));
     EXPECT_NE(header.find(" W640 "), std::string::npos) << header;
     EXPECT_NE(header.find(" H360 "), std::string::npos) << header;
@@ -218,8 +220,8 @@ TEST_F(AnalysisRunTest, SourcesAreMeasuredAtTheirRateAndMuxedAtIt) {
     ASSERT_EQ(made.code, 0) << made.err;
     for (int filter : c.filters) {
       SCOPED_TRACE(std::string(c.file) + ", SourceFilter " + std::to_string(filter));
-      std::filesystem::remove_all(workDir);
-      std::filesystem::create_directories(workDir);
+      std::filesystem::remove_all(ThisJob().workDir);
+      std::filesystem::create_directories(ThisJob().workDir);
       std::filesystem::remove(outputDir + "movie.log");
       sourceType = 4;
       sourceFilter = filter;
@@ -249,8 +251,9 @@ TEST_F(AnalysisRunTest, DeinterlacedScriptWithItsTailAndSoundPlaysThrough) {
   sourceFilter = 2;
   sourcePath = MakeLetterboxedSource("film.avi");
   AnalyseSourceAndAutocrop();
-  const testing::RunResult sound = tolvana::testing::Run(
-      {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=2", workDir + "audio1.wav"});
+  const testing::RunResult sound =
+      tolvana::testing::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
+                             ThisJob().workDir + "audio1.wav"});
   ASSERT_EQ(sound.code, 0) << sound.err;
   sourceAspect = "4:3";
   ThisJob().bestWidthText = "640";
@@ -274,14 +277,14 @@ TEST_F(AnalysisRunTest, DeinterlacedScriptWithItsTailAndSoundPlaysThrough) {
   gui::SetText(GadgetLastAvsLine, "Sharpen(0.3)");
   gui::SetText(GadgetAudioCodec1, "WMV");
   WriteAviSynthScript("movie.avs");
-  const std::string script = ReadWholeFile(workDir + "movie.avs");
+  const std::string script = ReadWholeFile(ThisJob().workDir + "movie.avs");
   ASSERT_NE(script.find("movie = LeakKernelDeint(movie,order=1,sharp=true)\r\n"), std::string::npos) << script;
   ASSERT_NE(script.find("HasAudio(audio) ? AudioDub(audio,last) : last\r\n"), std::string::npos) << script;
 
   const testing::RunResult video = tolvana::testing::Run(
-      {DistPath("bin/avsrender"), "-f", "y4m", "-o", workDir + "movie.y4m", workDir + "movie.avs"});
+      {DistPath("bin/avsrender"), "-f", "y4m", "-o", ThisJob().workDir + "movie.y4m", ThisJob().workDir + "movie.avs"});
   ASSERT_EQ(video.code, 0) << video.err << script;
-  const std::string y4m = ReadWholeFile(workDir + "movie.y4m");
+  const std::string y4m = ReadWholeFile(ThisJob().workDir + "movie.y4m");
   const std::string header = y4m.substr(0, y4m.find('\n'));
   EXPECT_NE(header.find(" W640 H360 F24000:1001 "), std::string::npos) << header << "\n" << script;
   std::size_t frames = 0;
@@ -289,9 +292,9 @@ TEST_F(AnalysisRunTest, DeinterlacedScriptWithItsTailAndSoundPlaysThrough) {
   EXPECT_EQ(frames, 20u);
 
   const testing::RunResult audio = tolvana::testing::Run(
-      {DistPath("bin/avsrender"), "-f", "wav", "-o", workDir + "movie.wav", workDir + "movie.avs"});
+      {DistPath("bin/avsrender"), "-f", "wav", "-o", ThisJob().workDir + "movie.wav", ThisJob().workDir + "movie.avs"});
   ASSERT_EQ(audio.code, 0) << audio.err << script;
-  EXPECT_GT(std::filesystem::file_size(workDir + "movie.wav"), 44u * 1024);
+  EXPECT_GT(std::filesystem::file_size(ThisJob().workDir + "movie.wav"), 44u * 1024);
 }
 
 TEST_F(AnalysisRunTest, ManualCropResizeLeavesTheCropAlone) {
@@ -299,14 +302,14 @@ TEST_F(AnalysisRunTest, ManualCropResizeLeavesTheCropAlone) {
   sourceFilter = 2;
   sourcePath = MakeLetterboxedSource("film.avi");
   gui::SetState(GadgetManualCropResize, 1);
-  testing::WriteWholeFile(workDir + "AutoCrop.log", "Crop(8,72,704,432)\n");
+  testing::WriteWholeFile(ThisJob().workDir + "AutoCrop.log", "Crop(8,72,704,432)\n");
   ThisJob().croppedWidthText = "600";
   ThisJob().croppedHeightText = "400";
   AnalyseSourceAndAutocrop();
   EXPECT_EQ(ThisJob().source.frameCountText, "50");
   EXPECT_EQ(ThisJob().croppedWidthText, "600");
   EXPECT_EQ(ThisJob().croppedHeightText, "400");
-  EXPECT_EQ(ReadWholeFile(workDir + "AutoCrop.log"), "Crop(8,72,704,432)\n") << "no autocrop ran";
+  EXPECT_EQ(ReadWholeFile(ThisJob().workDir + "AutoCrop.log"), "Crop(8,72,704,432)\n") << "no autocrop ran";
 }
 
 TEST_F(AnalysisRunTest, ScriptSourceIsMeasuredThroughTimeAvsAlone) {
@@ -320,7 +323,7 @@ TEST_F(AnalysisRunTest, ScriptSourceIsMeasuredThroughTimeAvsAlone) {
   EXPECT_EQ(fpsText, "25.000000");
   EXPECT_EQ(ThisJob().source.sourceWidthText, "640");
   EXPECT_EQ(ThisJob().source.sourceHeightText, "480");
-  EXPECT_FALSE(std::filesystem::exists(workDir + "time1.avs"));
+  EXPECT_FALSE(std::filesystem::exists(ThisJob().workDir + "time1.avs"));
   EXPECT_EQ(sourceFilter, 1);
 }
 
@@ -349,10 +352,11 @@ TEST_F(AnalysisRunTest, UnopenableSourceFallsBackFilterByFilterToMediaInfo) {
     at = found;
   }
   // The batch file now holds the MediaInfo command whose report replaced frame.txt.
-  EXPECT_EQ(ReadWholeFile(workDir + "movielenght.bat"),
-            "\"" + toolsDir + "encoder/MediaInfo.exe\" -full \"" + sourcePath + "\" >\"" + workDir + "frame.txt\"\r\n");
-  EXPECT_TRUE(std::filesystem::exists(workDir + "movielenght.vbs"));
-  EXPECT_EQ(ReadWholeFile(workDir + "frame.txt").rfind("General", 0), 0u);
+  EXPECT_EQ(ReadWholeFile(ThisJob().workDir + "movielenght.bat"), "\"" + toolsDir + "encoder/MediaInfo.exe\" -full \"" +
+                                                                      sourcePath + "\" >\"" + ThisJob().workDir +
+                                                                      "frame.txt\"\r\n");
+  EXPECT_TRUE(std::filesystem::exists(ThisJob().workDir + "movielenght.vbs"));
+  EXPECT_EQ(ReadWholeFile(ThisJob().workDir + "frame.txt").rfind("General", 0), 0u);
   EXPECT_EQ(ThisJob().source.frameCountText, "7") << "a report without a frame count leaves it as it was";
 }
 

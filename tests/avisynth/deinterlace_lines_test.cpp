@@ -35,7 +35,7 @@ struct LinesCase {
 };
 
 TEST(DeinterlaceLinesTest, LinesOfEveryCodeOrderAndSource) {
-  workDir = "/jobs/temp/";
+  ThisJob().workDir = "/jobs/temp/";
   tfmPostProcess = "PP=2";
   const std::string tfm = "movie = tfm(movie,d2v=\"/jobs/temp/movie.d2v\",PP=2).tdecimate()";
   const std::string anime = "movie = tfm(movie,d2v=\"/jobs/temp/movie.d2v\",mode=5,PP=5).tdecimate(mode=1,hybrid=1)";
@@ -121,7 +121,7 @@ class DeinterlaceScriptTest : public testing::ScriptFolderTest {
 
   // The lines between the getOrder function and the crop line.
   Lines DeinterlaceSection() {
-    const Lines script = CrLfLines(workDir + "movie.avs");
+    const Lines script = CrLfLines(ThisJob().workDir + "movie.avs");
     const auto begin = std::find(script.begin(), script.end(), "Return order } ");
     const auto end =
         std::find_if(script.begin(), script.end(), [](const std::string& l) { return l.rfind("last=movie", 0) == 0; });
@@ -171,7 +171,7 @@ TEST_F(DeinterlaceScriptTest, LinesStandBetweenTheSourceAndTheCropAndFollowTheSo
     std::string deinterlacer, tfmField;
     Lines section;
   };
-  const std::string d2v = "d2v=\"" + workDir + "movie.d2v\"";
+  const std::string d2v = "d2v=\"" + ThisJob().workDir + "movie.d2v\"";
   const Case cases[] = {
       {0, "Film", "PP=6", {"movie = tfm(movie," + d2v + ",).tdecimate()"}},
       {2, "Decimating", "PP=2", {"movie = tfm(movie," + d2v + ",PP=2).tdecimate()"}},
@@ -217,9 +217,9 @@ TEST_F(DeinterlaceScriptTest, ColorMatrixLineAfterTheTrimForMpeg2Sources) {
     colourMatrixCode = "";
     gui::SetText(GadgetDeinterlacer, c.deinterlacer);
     gui::SetState(GadgetNoColormatrix, c.noColormatrix);
-    WriteWholeFile(workDir + "movie.d2v", "DGIndexProjectFile16\r\n" + c.digitLine + "\r\n");
+    WriteWholeFile(ThisJob().workDir + "movie.d2v", "DGIndexProjectFile16\r\n" + c.digitLine + "\r\n");
     WriteAviSynthScript("movie.avs");
-    const Lines script = CrLfLines(workDir + "movie.avs");
+    const Lines script = CrLfLines(ThisJob().workDir + "movie.avs");
     const auto trim = std::find(script.begin(), script.end(), "Trim(0,99)");
     ASSERT_NE(trim, script.end());
     Lines expected;
@@ -238,7 +238,7 @@ TEST_F(DeinterlaceScriptTest, UserProjectGivesTheDigitAndAnUnreadableOneKeepsIt)
   sourcePath = Folder() + "missing.d2v";
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(colourMatrixCode, "7");
-  const Lines script = CrLfLines(workDir + "movie.avs");
+  const Lines script = CrLfLines(ThisJob().workDir + "movie.avs");
   EXPECT_NE(std::find(script.begin(), script.end(), "ColorMatrix(mode=\"SMPTE 240M->Rec.601\")"), script.end());
 }
 

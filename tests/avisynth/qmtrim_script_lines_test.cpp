@@ -3,13 +3,15 @@
 // template, its imports and body in the script, the statistics line of
 // QMtrim.avs, the level script with the trim line in the encoding scripts
 // and the AutoResize sample, and the zone optimiser's parameters and tag.
+#include "avisynth/qmtrim_script_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "avisynth/qmtrim_script_lines.h"
 #include "avisynth/write_avisynth_script.h"
 #include "avisynth/zone_optimizer.h"
+#include "job/services/job_record.h"
 #include "script_test_fixture.h"
 
 namespace tolvana {
@@ -104,7 +106,7 @@ class QmtrimScriptTest : public testing::ScriptFolderTest {
     gui::SetText(GadgetFilter, "NONE");
     gui::SetText(GadgetOutputWidth, "Automatic");
     gui::SetText(GadgetResizer, "SimpleResize (neutral soft)");
-    testing::WriteWholeFile(workDir + "AutoCrop.log", "Crop(8,72,704,432)\r\n");
+    testing::WriteWholeFile(ThisJob().workDir + "AutoCrop.log", "Crop(8,72,704,432)\r\n");
     testing::WriteWholeFile(filterDir + "base.avs", "#filter2start\r\n#filter2end\r\n");
     testing::WriteWholeFile(scriptDir + "Two.lvl", "C0 = RemoveGrain(1).LanczosResize(xxx,yyy)\r\nC1 = Deen()\r\n");
     testing::WriteWholeFile(scriptDir + "QMLF_Adaptive_LVL.avs",
@@ -114,7 +116,7 @@ class QmtrimScriptTest : public testing::ScriptFolderTest {
     gui::SetText(GadgetQmtrimScript, "Two.lvl");
   }
 
-  Lines Script(const std::string& name) { return testing::CrLfLines(workDir + name); }
+  Lines Script(const std::string& name) { return testing::CrLfLines(ThisJob().workDir + name); }
 
   static bool Has(const Lines& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -138,7 +140,7 @@ TEST_F(QmtrimScriptTest, TheAdaptiveFilterImportsItsFunctionsAndCopiesItsBody) {
   gui::SetText(GadgetFilter, "QMLF_Adaptive_LVL");
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(testing::CrLfLines(AdaptiveLevelScriptPath()), adaptiveBody);
-  EXPECT_EQ(AdaptiveLevelScriptPath(), workDir + "QMLF_Adaptive_LVL_ok_.avs");
+  EXPECT_EQ(AdaptiveLevelScriptPath(), ThisJob().workDir + "QMLF_Adaptive_LVL_ok_.avs");
   const Lines script = Script("movie.avs");
   // The import before the deinterlacing and crop lines, the body after the
   // last base.avs block, then the call; no resize line of the script's own.
@@ -192,12 +194,12 @@ TEST_F(QmtrimScriptTest, OtherQmlFiltersImportTheirOwnScript) {
 
 TEST_F(QmtrimScriptTest, QmtrimAvsWritesItsStatisticsUntilTheyExist) {
   const std::string statistics =
-      "QMwritefile(\"" + workDir + "statfile.txt\",chroma=true,Ysc=255,thSCD1=600,thSCD2=130)";
+      "QMwritefile(\"" + ThisJob().workDir + "statfile.txt\",chroma=true,Ysc=255,thSCD1=600,thSCD2=130)";
   WriteAviSynthScript("QMtrim.avs");
   EXPECT_TRUE(Has(Script("QMtrim.avs"), statistics));
   WriteAviSynthScript("movie.avs");
   EXPECT_FALSE(Has(Script("movie.avs"), statistics));
-  testing::WriteWholeFile(workDir + "statfile.txt", "0 1 0 0 0 0\n");
+  testing::WriteWholeFile(ThisJob().workDir + "statfile.txt", "0 1 0 0 0 0\n");
   WriteAviSynthScript("QMtrim.avs");
   EXPECT_FALSE(Has(Script("QMtrim.avs"), statistics));
 }
@@ -218,8 +220,8 @@ TEST_F(QmtrimScriptTest, EncodingScriptsPlayTheLevelScriptAndTheTrimLine) {
   };
   for (const Case& c : cases) {
     gui::SetState(GadgetUseQmtrim, c.qmtrim ? 1 : 0);
-    std::filesystem::remove(workDir + "t.txt");
-    if (c.trimFile) testing::WriteWholeFile(workDir + "t.txt", "C0.Trim(0,-50)++C1.Trim(50,-50)\r\n");
+    std::filesystem::remove(ThisJob().workDir + "t.txt");
+    if (c.trimFile) testing::WriteWholeFile(ThisJob().workDir + "t.txt", "C0.Trim(0,-50)++C1.Trim(50,-50)\r\n");
     trimEndFrame = "99";
     for (const char* name : {"movie.avs", "hgmovie.avs", "hgmovieres.avs"}) {
       WriteAviSynthScript(name);

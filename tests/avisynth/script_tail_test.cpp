@@ -19,6 +19,7 @@
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_record.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_list.h"
 #include "video/profile_tags.h"
@@ -105,7 +106,7 @@ TEST(ScriptTailLinesTest, FrameRateChange) {
 }
 
 TEST(ScriptTailLinesTest, SubtitlesOfTheRippedTrackAndTheExternalFile) {
-  workDir = "/jobs/temp/";
+  ThisJob().workDir = "/jobs/temp/";
   struct Case {
     std::string track, external;
     Lines lines;
@@ -134,7 +135,7 @@ class ScriptTailTest : public testing::ScriptFolderTest {
 
   // The lines after the crop, aspect and size lines (with a resizer, its line first).
   Lines Tail(const std::string& name) {
-    const Lines script = CrLfLines(workDir + name);
+    const Lines script = CrLfLines(ThisJob().workDir + name);
     const auto height = std::find_if(script.rbegin(), script.rend(),
                                      [](const std::string& l) { return l.rfind("out_height = ", 0) == 0; });
     if (height == script.rend()) return {"<no out_height>"};
@@ -186,11 +187,11 @@ TEST_F(ScriptTailTest, WmvSoundIsDubbedInExceptForTheSample) {
   gui::SetText(GadgetAudioCodec1, "WMV");
   ASSERT_EQ(gui::GetText(GadgetAudioCodec1), "WMV");
   gui::SetState(GadgetDelayHandling, 1);
-  WriteWholeFile(workDir + "audio1 DELAY -120ms.ac3", "");
+  WriteWholeFile(ThisJob().workDir + "audio1 DELAY -120ms.ac3", "");
   WriteAviSynthScript("movie.avs");
-  EXPECT_EQ(Tail("movie.avs"),
-            (Lines{"audio=NicAC3Source(\"" + workDir + "audio1 DELAY -120ms.ac3\")", "audio=DelayAudio(audio,-0.1200)",
-                   "audio=Normalize(audio)", "", "HasAudio(audio) ? AudioDub(audio,last) : last", "return last"}));
+  EXPECT_EQ(Tail("movie.avs"), (Lines{"audio=NicAC3Source(\"" + ThisJob().workDir + "audio1 DELAY -120ms.ac3\")",
+                                      "audio=DelayAudio(audio,-0.1200)", "audio=Normalize(audio)", "",
+                                      "HasAudio(audio) ? AudioDub(audio,last) : last", "return last"}));
   EXPECT_EQ(audioDelayMs1, -120);
   EXPECT_NE(
       ReadWholeFile(outputDir + "film.log").find("Applying DelayAudio of -120 to audio file: audio1 DELAY -120ms.ac3"),
@@ -206,7 +207,7 @@ TEST_F(ScriptTailTest, AudioLinesFromTheWorkFolderOrTheSource) {
     Lines source;  // the lines before Normalize
     int delay;
   };
-  const std::string W = workDir;
+  const std::string W = ThisJob().workDir;
   const Case cases[] = {
       {{"a.flac"}, 0, 0, 0, 1, {"audio=bassAudioSource(\"" + W + "a.flac\")"}, 0},
       {{"a.dts", "b.mp2", "notes.txt"},
@@ -242,8 +243,8 @@ TEST_F(ScriptTailTest, AudioLinesFromTheWorkFolderOrTheSource) {
   gui::SetText(GadgetAudioCodec1, "WMV");
   gui::SetText(GadgetResizer, "SimpleResize (neutral soft)");
   for (const Case& c : cases) {
-    std::filesystem::remove_all(workDir);
-    std::filesystem::create_directories(workDir);
+    std::filesystem::remove_all(ThisJob().workDir);
+    std::filesystem::create_directories(ThisJob().workDir);
     for (const std::string& f : c.files) {
       if (f.back() == '/')
         std::filesystem::create_directories(W + f);
@@ -329,7 +330,7 @@ TEST_F(ScriptTailTest, ReturnLastOnlyForTheFinalScriptWithoutFilterResizeOrQmtri
     gui::SetText(GadgetResizer, c.resizer);
     gui::SetState(GadgetUseQmtrim, c.qmtrim);
     WriteAviSynthScript(c.name);
-    EXPECT_EQ(CrLfLines(workDir + c.name).back() == "return last", c.returnLast)
+    EXPECT_EQ(CrLfLines(ThisJob().workDir + c.name).back() == "return last", c.returnLast)
         << c.name << " " << c.filter << " " << c.resizer << " " << c.qmtrim;
   }
 }

@@ -76,7 +76,7 @@ class ScriptFolderTest : public ::testing::Test {
     std::filesystem::create_directories(folder_ + "exe/filter");
     std::filesystem::create_directories(folder_ + "work");
     std::filesystem::create_directories(folder_ + "out");
-    workDir = folder_ + "work/";
+    ThisJob().workDir = folder_ + "work/";
     outputDir = folder_ + "out/";
     ASSERT_TRUE(BuildMainWindow());
     ResetScriptGlobals();

@@ -45,7 +45,7 @@ class SourceLinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sourcePath = "/media/in/film.avi";
-    workDir = "/jobs/temp/";
+    ThisJob().workDir = "/jobs/temp/";
     fpsText = "23.976";
     mpeg2CpuOption = ",cpu=3";
     ThisJob().assumeFpsRate = "24000,1001";
@@ -125,7 +125,7 @@ TEST(BaseAvsBlockTest, BlocksCopiedFromTheStartLineToBeforeTheEndLine) {
 
 class VideoScriptTest : public testing::ScriptFolderTest {
  protected:
-  Lines Script(const std::string& name) { return CrLfLines(workDir + name); }
+  Lines Script(const std::string& name) { return CrLfLines(ThisJob().workDir + name); }
 
   // The settings of the common case: automatic crop, width "Automatic" with
   // AutoResize's 640 and the default resizer, no filter.
@@ -133,7 +133,7 @@ class VideoScriptTest : public testing::ScriptFolderTest {
     gui::SetText(GadgetFilter, "NONE");
     gui::SetText(GadgetOutputWidth, "Automatic");
     gui::SetText(GadgetResizer, "SimpleResize (neutral soft)");
-    WriteWholeFile(workDir + "AutoCrop.log", "Crop(8,72,704,432)\r\n");
+    WriteWholeFile(ThisJob().workDir + "AutoCrop.log", "Crop(8,72,704,432)\r\n");
   }
 
   // The lines after the getOrder function and the first base.avs block.
@@ -158,7 +158,7 @@ TEST_F(VideoScriptTest, CommonCaseWithPluginsImportsAndBaseBlocks) {
   CommonCase();
   // A progressive result of the interlace analysis, and Rec.709 material.
   ThisJob().deinterlaceCode = "0";
-  WriteWholeFile(workDir + "movie.d2v", "DGIndexProjectFile16\r\n900 1 0 2048 0 1 1 f2\r\n");
+  WriteWholeFile(ThisJob().workDir + "movie.d2v", "DGIndexProjectFile16\r\n900 1 0 2048 0 1 1 f2\r\n");
   WriteAviSynthScript("movie.avs");
   const Lines expected = {
       "LoadPlugin(\"" + exe + "filter/a.dll\")",
@@ -169,7 +169,7 @@ TEST_F(VideoScriptTest, CommonCaseWithPluginsImportsAndBaseBlocks) {
       "Import(\"" + exe + "filter/b.avsi\")",
       "Import(\"" + exe + "filter/qmf_x.avsi\")",
       "#importstart",
-      "movie = mpeg2source(\"" + workDir + "movie.d2v\")",
+      "movie = mpeg2source(\"" + ThisJob().workDir + "movie.d2v\")",
       "function getOrder(clip c) { ",
       "order = GetParity(c) ? 1 : 0 ",
       "Return order } ",
@@ -225,11 +225,11 @@ TEST_F(VideoScriptTest, EmptyFrameRateBecomesTwentyFiveAndDeblockAddsTheCpuOptio
   gui::SetState(GadgetDeblock, 3);
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(mpeg2CpuOption, ",cpu=3");
-  EXPECT_EQ(Script("movie.avs").front(), "movie = mpeg2source(\"" + workDir + "movie.d2v\",cpu=3)");
+  EXPECT_EQ(Script("movie.avs").front(), "movie = mpeg2source(\"" + ThisJob().workDir + "movie.d2v\",cpu=3)");
   gui::SetState(GadgetDeblock, 0);
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(mpeg2CpuOption, "");
-  EXPECT_EQ(Script("movie.avs").front(), "movie = mpeg2source(\"" + workDir + "movie.d2v\")");
+  EXPECT_EQ(Script("movie.avs").front(), "movie = mpeg2source(\"" + ThisJob().workDir + "movie.d2v\")");
 }
 
 TEST_F(VideoScriptTest, ScriptSourceKeepsOnlyTheTail) {
@@ -250,18 +250,18 @@ TEST_F(VideoScriptTest, ScriptSourceKeepsOnlyTheTail) {
              "{", "frange=floor(14./(percent/100.))", "Return SelectRangeEvery(c, frange, 14)", "}",
              "audio=DirectShowSource(\"/media/films/edit.avs\")", "audio=Normalize(audio)", "", "Comptest(last,5)"}));
   WriteAviSynthScript("hgmovie.avs");
-  EXPECT_EQ(ReadWholeFile(workDir + "hgmovie.avs"), "");
+  EXPECT_EQ(ReadWholeFile(ThisJob().workDir + "hgmovie.avs"), "");
 }
 
 TEST_F(VideoScriptTest, SecondShorterScriptLeavesNoRemnant) {
   WriteWholeFile(Folder() + "exe/filter/base.avs", "#filter2start\r\n" + std::string(4000, '#') + "\r\n");
   CommonCase();
   WriteAviSynthScript("resmovie.avs");
-  const std::size_t first = ReadWholeFile(workDir + "resmovie.avs").size();
+  const std::size_t first = ReadWholeFile(ThisJob().workDir + "resmovie.avs").size();
   WriteWholeFile(Folder() + "exe/filter/base.avs", "");
   WriteAviSynthScript("resmovie.avs");
   const Lines second = Script("resmovie.avs");
-  EXPECT_LT(ReadWholeFile(workDir + "resmovie.avs").size(), first - 4000);
+  EXPECT_LT(ReadWholeFile(ThisJob().workDir + "resmovie.avs").size(), first - 4000);
   EXPECT_EQ(second.back(), "Comptest(last,5)");
   // AutoResize samples: 704 - 16 = 688.
   EXPECT_NE(std::find(second.begin(), second.end(), "out_width = 688"), second.end());
@@ -345,7 +345,7 @@ TEST_F(VideoScriptTest, OriginalWidthWritesNoCropButTheCroppedAspect) {
 
 TEST_F(VideoScriptTest, MissingAutoCropLogGivesAnUncroppedClip) {
   CommonCase();
-  std::filesystem::remove(workDir + "AutoCrop.log");
+  std::filesystem::remove(ThisJob().workDir + "AutoCrop.log");
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(Tail(Script("movie.avs")).front(), "last=movie");
 }

@@ -2,9 +2,6 @@
 // user actions, the reactions of the loop's own rows, dropped files, the
 // hidden options and the window's close.
 #include "app/main_event_loop.h"
-#include "app/preview_window.h"
-#include "app/queue_runner.h"
-#include "app/tool_progress_line.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,10 +13,14 @@
 #include <set>
 #include <thread>
 
+#include "app/preview_window.h"
+#include "app/queue_runner.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "app/tool_progress_line.h"
 #include "job/encoding_job.h"
 #include "job/job_test_window.h"
+#include "job/services/job_record.h"
 #include "job/services/job_threads.h"
 #include "job/stage_recorder.h"
 #include "job/work_folder.h"
@@ -58,7 +59,7 @@ class MainEventLoopTest : public ::testing::Test {
     CreateDirectory(toolsDir);
     CreateDirectory(toolsDir + "encoder");
     outputDir = root;
-    workDir = root;
+    ThisJob().workDir = root;
     batchMode = "n";
     commandLineAfter = "";
     vfwEnabled = "";
@@ -127,7 +128,7 @@ TEST_F(MainEventLoopTest, DropStartSecondStartAndClose) {
   EXPECT_NE(jobThread, 0);
   EXPECT_EQ(sourcePath, folder + "holiday.mkv");
   EXPECT_EQ(outputDir, folder);
-  EXPECT_EQ(workDir, folder) << "reset after the job";
+  EXPECT_EQ(ThisJob().workDir, folder) << "reset after the job";
 }
 
 // While a stage's outside program runs, the status bar's second field shows
@@ -211,22 +212,27 @@ TEST_F(MainEventLoopTest, TestDeintDuringAJobIsRefusedAndTheJobsFilesAreUntouche
   gui::CreateButton(GadgetTestDeint, WindowMain, 500, 0, 100, 20, "Test Deint");
   std::promise<void> entered, release;
   std::shared_future<void> released = release.get_future().share();
-  std::string jobWorkDir;
+  std::string jobWorkDir, jobWorkDirAfterTheClick;
   stageActions["ClassifySource"] = [&] {
-    jobWorkDir = workDir;
-    WriteFileBytes(workDir + "movie.avs", "the job's script");
+    jobWorkDir = ThisJob().workDir;
+    WriteFileBytes(ThisJob().workDir + "movie.avs", "the job's script");
     entered.set_value();
     released.wait();
+    jobWorkDirAfterTheClick = ThisJob().workDir;
   };
   StartLoop();
   ASSERT_TRUE(gui::SimulateClick(GadgetStartEncoding));
   entered.get_future().wait();
+  // The window's own folder, which the job's work folder is not.
+  const std::string windowWorkDir = ThisJob().workDir;
+  EXPECT_NE(windowWorkDir, jobWorkDir);
   gui::SimulateClick(GadgetTestDeint);
   EXPECT_TRUE(Eventually([] { return StatusIs(TestDeintRefusedText); }));
   EXPECT_EQ(helperThread, 0) << "no test was started";
-  EXPECT_EQ(workDir, jobWorkDir);
+  EXPECT_EQ(ThisJob().workDir, windowWorkDir);
   release.set_value();
   ASSERT_TRUE(Eventually([] { return !EncodingJobRunning() && RunningThreadCount() == 0; }));
+  EXPECT_EQ(jobWorkDirAfterTheClick, jobWorkDir);
   EXPECT_EQ(testing::ReadFileBytes(jobWorkDir + "movie.avs"), "the job's script");
 }
 
@@ -468,7 +474,7 @@ TEST_F(DroppedSourceTest, TheFirstFileGivesSourceFolderAndName) {
     EXPECT_EQ(gui::GetText(GadgetOutputFolder), c.folder);
     EXPECT_EQ(gui::GetText(GadgetOutputName), c.name);
     EXPECT_EQ(outputDir, c.folder);
-    EXPECT_EQ(workDir, c.folder);
+    EXPECT_EQ(ThisJob().workDir, c.folder);
   }
 }
 

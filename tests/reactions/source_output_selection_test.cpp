@@ -12,6 +12,7 @@
 #include "app/small_actions.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
 
@@ -44,7 +45,7 @@ TEST_F(SourceSelectionTest, ChosenOutputFolderStays) {
   gui::QueueRequesterAnswer(Path("film"));
   ChooseSourceFile();
   EXPECT_EQ(gui::GetText(GadgetOutputFolder), Path("out/"));
-  EXPECT_EQ(workDir, Path("out/"));
+  EXPECT_EQ(ThisJob().workDir, Path("out/"));
   EXPECT_EQ(gui::GetText(GadgetOutputName), "film") << "a name without extension is taken whole";
 }
 
@@ -128,7 +129,7 @@ TEST_F(SourceSelectionTest, OutputFolderRequester) {
   gui::QueueRequesterAnswer("");
   ChooseOutputFolder();
   EXPECT_EQ(gui::GetText(GadgetOutputFolder), Path("chosen/")) << "cancelling keeps the folder";
-  EXPECT_EQ(workDir, Path("chosen/"));
+  EXPECT_EQ(ThisJob().workDir, Path("chosen/"));
   gui::QueueRequesterAnswer(Path("with\ttab/"));
   ChooseOutputFolder();
   EXPECT_EQ(outputDir, Path("chosen/"));

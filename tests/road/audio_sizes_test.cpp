@@ -41,11 +41,11 @@ class AudioSizesTest : public ::testing::TestWithParam<AudioSizesCase> {
  protected:
   void SetUp() override {
     BuildJobTestWindow();
-    workDir = MakeTempFolder("audio-sizes");
+    ThisJob().workDir = MakeTempFolder("audio-sizes");
     sourceType = 4;
   }
   void TearDown() override {
-    RemoveTempFolder(workDir);
+    RemoveTempFolder(ThisJob().workDir);
     CloseJobTestWindow();
   }
 };
@@ -55,7 +55,7 @@ TEST_P(AudioSizesTest, SetsBothSizesFromTheWorkFolder) {
   gui::SetText(GadgetAudioTrack1, c.track1);
   audioOutput1 = c.output1;
   audioOutput2 = c.output2;
-  for (const auto& [name, size] : c.files) WriteFileBytes(workDir + name, std::string(size, 'a'));
+  for (const auto& [name, size] : c.files) WriteFileBytes(ThisJob().workDir + name, std::string(size, 'a'));
   ThisJob().audio1SizeBytes = 12345;
   ThisJob().audio2SizeBytes = 12345;
 

@@ -117,13 +117,13 @@ class Mp4AudioSizesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BuildJobTestWindow();
-    workDir = MakeTempFolder("mp4-audio-sizes");
+    ThisJob().workDir = MakeTempFolder("mp4-audio-sizes");
     sourceType = 4;
     audioOutput1 = "audio1.mp4";
     audioOutput2 = "audio2.mp4";
   }
   void TearDown() override {
-    RemoveTempFolder(workDir);
+    RemoveTempFolder(ThisJob().workDir);
     CloseJobTestWindow();
   }
 };
@@ -140,9 +140,9 @@ TEST_F(Mp4AudioSizesTest, ConvertedMp4TracksCountTheirSamples) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFileBytes(workDir + "audio1.mp4", Box("ftyp", 16) + Box("moov", 2000) + Box("mdat", 30000));
-    WriteFileBytes(workDir + "audio2.mp4", Box("ftyp", 16) + Box("moov", 900) + Box("mdat", 12000));
-    WriteFileBytes(workDir + "audio3.ac3", std::string(7000, 'a'));
+    WriteFileBytes(ThisJob().workDir + "audio1.mp4", Box("ftyp", 16) + Box("moov", 2000) + Box("mdat", 30000));
+    WriteFileBytes(ThisJob().workDir + "audio2.mp4", Box("ftyp", 16) + Box("moov", 900) + Box("mdat", 12000));
+    WriteFileBytes(ThisJob().workDir + "audio3.ac3", std::string(7000, 'a'));
     gui::SetText(GadgetAudioTrack1, c.track1);
     MeasureAudioSizes();
     EXPECT_FLOAT_EQ(ThisJob().audio1SizeBytes, c.audio1);

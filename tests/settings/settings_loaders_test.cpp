@@ -18,6 +18,7 @@
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
 #include "video/pending_video_runners.h"
@@ -297,7 +298,7 @@ TEST_F(SettingsLoadersTest, DefaultsWithoutOutputFolderUseTheSourceFolder) {
   LoadDefaultSettings("tolvana.ini");
   EXPECT_EQ(outputDir, Path("films/"));
   EXPECT_EQ(gui::GetText(GadgetOutputFolder), Path("films/"));
-  EXPECT_EQ(workDir, Path("films/temp/"));
+  EXPECT_EQ(ThisJob().workDir, Path("films/temp/"));
   EXPECT_TRUE(std::filesystem::is_directory(Path("films/temp")));
 }
 

@@ -166,7 +166,7 @@ class AutoResizeTest : public testing::VideoJobTest {
     gui::SetText(GadgetResizer, "SimpleResize (neutral soft)");
   }
 
-  std::string Batch(const std::string& name) const { return testing::ReadWholeFile(workDir + name); }
+  std::string Batch(const std::string& name) const { return testing::ReadWholeFile(ThisJob().workDir + name); }
   int ReportBoxes() const {
     int boxes = 0;
     for (const std::string& message : gui::ShownMessages())
@@ -200,7 +200,7 @@ TEST_F(AutoResizeTest, SamplePlansMeasureTheirSampleAndSuggestAWidth) {
     SCOPED_TRACE(c.profile + " " + std::to_string(c.crfSamples));
     for (const char* stale : {"resmovie.mp4", "x264cmdq_CRF_autoresize.bat", "x264cmdq_QP_autoresize.bat",
                               "x264cmdq_pass1_autoresize.bat", "x264cmdq_pass2_autoresize.bat", "movie.log"})
-      DeleteFile(workDir + stale);
+      DeleteFile(ThisJob().workDir + stale);
     DeleteFile(Folder() + "out/movie.log");
     UseProfile(c.profile);
     gui::SetState(GadgetUseCrfForAutoresize, c.crfSamples);
@@ -216,17 +216,18 @@ TEST_F(AutoResizeTest, SamplePlansMeasureTheirSampleAndSuggestAWidth) {
           << c.batches[i] << ": " << Batch(c.batches[i]);
     EXPECT_TRUE(Logged(c.label)) << Log();
     EXPECT_EQ(qualityQuantizer, "18");
-    EXPECT_EQ(testing::Probe(workDir + "resmovie.mp4", "nb_read_frames"), "14");
-    EXPECT_GT(encodedSizeBytes, 1000);
-    EXPECT_EQ(encodedSizeBytes, FileSize(workDir + "resmovie.mp4"));
+    EXPECT_EQ(testing::Probe(ThisJob().workDir + "resmovie.mp4", "nb_read_frames"), "14");
+    EXPECT_GT(ThisJob().encodedSizeBytes, 1000);
+    EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.mp4"));
     EXPECT_TRUE(Logged("Finished Autosize procedure\r\n"));
-    EXPECT_TRUE(Logged("AutoResize movie size:   " + std::to_string(encodedSizeBytes) + " bytes\r\n")) << Log();
+    EXPECT_TRUE(Logged("AutoResize movie size:   " + std::to_string(ThisJob().encodedSizeBytes) + " bytes\r\n"))
+        << Log();
     const int width = ReadWholeNumber(ThisJob().bestWidthText);
     EXPECT_EQ(width % 16, 0) << ThisJob().bestWidthText;
     EXPECT_GE(width, 16);
     EXPECT_LE(width, 320);
   }
-  EXPECT_NE(Batch("x264cmdq_pass1_autoresize.bat").find(" --output NUL \"" + workDir + "resmovie.avs\""),
+  EXPECT_NE(Batch("x264cmdq_pass1_autoresize.bat").find(" --output NUL \"" + ThisJob().workDir + "resmovie.avs\""),
             std::string::npos);
   EXPECT_TRUE(Logged("Finished 1' Pass X264\r\n"));
 }
@@ -234,10 +235,10 @@ TEST_F(AutoResizeTest, SamplePlansMeasureTheirSampleAndSuggestAWidth) {
 // An AVI sample beside the x264 sample is the one measured.
 TEST_F(AutoResizeTest, AnAviSampleWinsOverTheMp4Sample) {
   UseProfile("2_Pass_Balanced.xml");
-  testing::WriteWholeFile(workDir + "resmovie.avi", std::string(5000, 'a'));
+  testing::WriteWholeFile(ThisJob().workDir + "resmovie.avi", std::string(5000, 'a'));
   RunAutoResize();
-  EXPECT_GT(FileSize(workDir + "resmovie.mp4"), 1000);
-  EXPECT_EQ(encodedSizeBytes, 5000);
+  EXPECT_GT(FileSize(ThisJob().workDir + "resmovie.mp4"), 1000);
+  EXPECT_EQ(ThisJob().encodedSizeBytes, 5000);
   EXPECT_TRUE(Logged("AutoResize movie size:   5000 bytes\r\n"));
 }
 
@@ -261,7 +262,8 @@ TEST_F(AutoResizeTest, RedoAnsweredYesTwiceThenNo) {
             std::string::npos)
       << box;
   EXPECT_NE(box.find("\r\n\r\nRedo Autoresize ?"), std::string::npos) << box;
-  EXPECT_TRUE(Logged("Predicted file size:     " + std::to_string(encodedSizeBytes * 20) + " bytes")) << Log();
+  EXPECT_TRUE(Logged("Predicted file size:     " + std::to_string(ThisJob().encodedSizeBytes * 20) + " bytes"))
+      << Log();
 }
 
 // Without anybody to answer, the report is shown once and the suggestion stands.
@@ -271,7 +273,7 @@ TEST_F(AutoResizeTest, UnansweredRedoQuestionSamplesOnce) {
   RunAutoResize();
   EXPECT_EQ(ReportBoxes(), 1);
   EXPECT_EQ(messageAnswer, gui::ResultNo);
-  EXPECT_TRUE(stdfs::exists(workDir + "resmovie.mp4"));
+  EXPECT_TRUE(stdfs::exists(ThisJob().workDir + "resmovie.mp4"));
 }
 
 // "Auto adjust CRF" with a rate-factor profile: the sample at the target
@@ -283,16 +285,16 @@ TEST_F(AutoResizeTest, RateFactorSearchTakesTheFactorOfTheBitrateSample) {
   gui::SetText(GadgetCrfTestValue, "19");
   RunAutoResize();
   EXPECT_TRUE(unavailableStage.empty()) << unavailableStage;
-  EXPECT_FALSE(stdfs::exists(workDir + "x264cmdq_CRF_autoresize.bat"));
+  EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "x264cmdq_CRF_autoresize.bat"));
   EXPECT_NE(Batch("x264cmdq_ABR_autoresize.bat").find("--bitrate "), std::string::npos);
   EXPECT_TRUE(Logged("Testing ABR of:          " + videoBitrate + "\r\n")) << Log();
   EXPECT_TRUE(Logged("CRF Iterate LOG\r\n"));
-  EXPECT_NE(testing::ReadWholeFile(workDir + "crf.log").find("final ratefactor"), std::string::npos);
+  EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + "crf.log").find("final ratefactor"), std::string::npos);
   ASSERT_FALSE(predictedCrf.empty());
   EXPECT_EQ(gui::GetText(GadgetCrfTestValue), predictedCrf);
   EXPECT_EQ(qualityQuantizer, predictedCrf);
   EXPECT_GT(ReadDecimalNumber(predictedCrf), 0.0f);
-  EXPECT_EQ(encodedSizeBytes, FileSize(workDir + "resmovie.mp4"));
+  EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.mp4"));
 }
 
 // A sample that failed stops the width estimate. With the width "Automatic"
@@ -327,7 +329,7 @@ TEST_F(AutoResizeTest, AFailedSampleStopsTheEstimate) {
     const bool automatic = width == "Automatic";
     for (const Case& c : cases) {
       SCOPED_TRACE(width + ", " + c.name);
-      stdfs::remove_all(workDir + "resmovie.mp4");
+      stdfs::remove_all(ThisJob().workDir + "resmovie.mp4");
       DeleteFile(Folder() + "out/movie.log");
       ClearJobFailure();
       gui::ClearShownMessages();
@@ -404,7 +406,7 @@ TEST_F(AutoResizeTest, NoSampleWhenTheZoneOptimiserMakesNoScript) {
   toolsDir = realTools;
   EXPECT_NE(RunningJobFailure().find("zone optimiser: HGAVSOptimizer made no hgavsmovie.avs"), std::string::npos)
       << RunningJobFailure();
-  EXPECT_FALSE(stdfs::exists(workDir + "resmovie.mp4"));
+  EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "resmovie.mp4"));
   EXPECT_FALSE(Logged("Starting X264 AutoResize"));
 }
 

@@ -60,7 +60,7 @@ TEST_F(DivxPassesTest, PlansOfTheDivxProfiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.profile) + (c.quality ? " quality" : "") + (c.third ? " third" : ""));
     for (const char* stale : {"movie.avi", "divxsingle.bat", "divx1pass.bat", "divx2pass.bat", "divx3pass.bat", "divxsinglecq.bat"})
-      DeleteFile(workDir + stale);
+      DeleteFile(ThisJob().workDir + stale);
     gui::ClearShownMessages();
     UseCodecProfile("DivX-profiles", "divxprofile.xml", c.profile);
     gui::SetState(GadgetSpecifyQuality, c.quality);
@@ -69,16 +69,16 @@ TEST_F(DivxPassesTest, PlansOfTheDivxProfiles) {
     cqQuantizer = "3";
     RunDivxPasses();
     for (const char* record : c.records)
-      EXPECT_EQ(testing::ReadWholeFile(workDir + record), "\"" + toolsDir + "encoder/avs2avi.exe\" \"" + workDir +
-                                                               "movie.avs\" \"" + workDir + "movie.avi\" -w -p 0 -l \"" +
-                                                               workDir + "movie.conf\"")
+      EXPECT_EQ(testing::ReadWholeFile(ThisJob().workDir + record),
+                "\"" + toolsDir + "encoder/avs2avi.exe\" \"" + ThisJob().workDir + "movie.avs\" \"" +
+                    ThisJob().workDir + "movie.avi\" -w -p 0 -l \"" + ThisJob().workDir + "movie.conf\"")
           << record;
     for (const char* line : c.logged) EXPECT_TRUE(Logged(line)) << line << "\n" << Log();
-    if (!c.third) EXPECT_FALSE(stdfs::exists(workDir + "divx3pass.bat"));
+    if (!c.third) EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "divx3pass.bat"));
     EXPECT_EQ(PauseBoxes(), c.pauses) << "the first pass of several has no pause box";
-    EXPECT_EQ(encodedVideoFile, "movie.avi");
-    EXPECT_EQ(encodedSizeBytes, FileSize(workDir + "movie.avi"));
-    EXPECT_EQ(testing::Probe(workDir + "movie.avi", "codec_tag_string"), "DX50");
+    EXPECT_EQ(ThisJob().encodedVideoFile, "movie.avi");
+    EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "movie.avi"));
+    EXPECT_EQ(testing::Probe(ThisJob().workDir + "movie.avi", "codec_tag_string"), "DX50");
   }
 }
 
@@ -87,17 +87,18 @@ TEST_F(DivxPassesTest, Divx264TwoPassesAndTheSample) {
   RunDivx264Passes();
   EXPECT_TRUE(Logged("Starting  DivX264")) << Log();
   EXPECT_TRUE(Logged("Finished Two Pass DivX264")) << Log();
-  EXPECT_NE(testing::ReadWholeFile(workDir + "divx264firstpass.bat").find("-npass 1 -i"), std::string::npos);
-  EXPECT_NE(testing::ReadWholeFile(workDir + "divx264twopass.bat").find("-npass 2 -i"), std::string::npos);
-  EXPECT_EQ(encodedVideoFile, "movie.264");
-  EXPECT_EQ(testing::Probe(workDir + "movie.264", "codec_name"), "h264");
-  EXPECT_EQ(testing::Probe(workDir + "movie.264", "nb_read_frames"), "25");
+  EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + "divx264firstpass.bat").find("-npass 1 -i"), std::string::npos);
+  EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + "divx264twopass.bat").find("-npass 2 -i"), std::string::npos);
+  EXPECT_EQ(ThisJob().encodedVideoFile, "movie.264");
+  EXPECT_EQ(testing::Probe(ThisJob().workDir + "movie.264", "codec_name"), "h264");
+  EXPECT_EQ(testing::Probe(ThisJob().workDir + "movie.264", "nb_read_frames"), "25");
 
-  testing::WriteScript(workDir + "resmovie.avs", {"FFVideoSource(\"" + Folder() + "source.mp4\").Trim(0, 9)"});
+  testing::WriteScript(ThisJob().workDir + "resmovie.avs",
+                       {"FFVideoSource(\"" + Folder() + "source.mp4\").Trim(0, 9)"});
   RunDivx264Samples();
   EXPECT_TRUE(Logged("Finished AutoResize DivX264"));
-  EXPECT_EQ(encodedSizeBytes, FileSize(workDir + "resmovie.264"));
-  EXPECT_GT(encodedSizeBytes, 1000);
+  EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.264"));
+  EXPECT_GT(ThisJob().encodedSizeBytes, 1000);
 }
 
 // A target that leaves the video no bitrate fails every bitrate plan before
@@ -127,7 +128,7 @@ TEST_F(DivxPassesTest, ASizeWithoutBitrateFailsBeforeAnyEncode) {
   gui::SetText(GadgetContainer, "AVI");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.codec) + " " + c.profile);
-    DeleteFile(workDir + c.result);
+    DeleteFile(ThisJob().workDir + c.result);
     ClearJobFailure();
     gui::SetText(GadgetEncoder, c.codec);
     gui::SetText(GadgetProfile, c.profile);
@@ -140,9 +141,9 @@ TEST_F(DivxPassesTest, ASizeWithoutBitrateFailsBeforeAnyEncode) {
     if (c.fails) {
       EXPECT_NE(RunningJobFailureText().find("leaves no bitrate for the video (-112 kbit/s"), std::string::npos)
           << RunningJobFailureText();
-      EXPECT_FALSE(stdfs::exists(workDir + c.result)) << "no encoder ran";
+      EXPECT_FALSE(stdfs::exists(ThisJob().workDir + c.result)) << "no encoder ran";
     } else {
-      EXPECT_GT(FileSize(workDir + c.result), 1000) << Log();
+      EXPECT_GT(FileSize(ThisJob().workDir + c.result), 1000) << Log();
     }
   }
   ClearJobFailure();

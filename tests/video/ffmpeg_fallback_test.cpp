@@ -55,7 +55,7 @@ class FfmpegFallbackTest : public testing::FfmpegTest {
     profileTagValue.clear();
     gui::SetText(GadgetEncoder, codec);
   }
-  std::vector<std::string> Lines(const std::string& name) const { return ReadTextLines(workDir + name); }
+  std::vector<std::string> Lines(const std::string& name) const { return ReadTextLines(ThisJob().workDir + name); }
 
   // Why the encode before failed, as the video stage hands it on.
   const std::string failure_ = "x264 [error]: could not open input file `movie.avs'";
@@ -81,9 +81,10 @@ TEST_F(FfmpegFallbackTest, ProbeRefreshesTheSourcePropertiesFromMediaInfo) {
     EXPECT_EQ(fpsText, "25.000");
     EXPECT_EQ(durationSeconds, 2) << "not recomputed";
   }
-  EXPECT_EQ(Lines("ffmpeglenght.bat"), std::vector<std::string>{"\"" + toolsDir + "encoder/MediaInfo.exe\" -full \"" +
-                                                                source_ + "\" >\"" + workDir + "frame.txt\""});
-  EXPECT_TRUE(FileExists(workDir + "ffmpeglenght.vbs"));
+  EXPECT_EQ(Lines("ffmpeglenght.bat"),
+            std::vector<std::string>{"\"" + toolsDir + "encoder/MediaInfo.exe\" -full \"" + source_ + "\" >\"" +
+                                     ThisJob().workDir + "frame.txt\""});
+  EXPECT_TRUE(FileExists(ThisJob().workDir + "ffmpeglenght.vbs"));
   EXPECT_EQ(Log(), "") << "the probe logs nothing";
 }
 
@@ -295,9 +296,9 @@ TEST_F(FfmpegFallbackTest, ReEncodesLeaveTheMovieTheMuxerTakes) {
     UseMode(c.codec, c.mode);
     gui::SetText(GadgetContainer, c.container);
     RunFfmpegFallbackEncode(failure_);
-    const std::string movie = workDir + c.movie;
+    const std::string movie = ThisJob().workDir + c.movie;
     EXPECT_GT(FileSize(movie), 10000) << Log();
-    if (*c.gone) EXPECT_FALSE(FileExists(workDir + c.gone));
+    if (*c.gone) EXPECT_FALSE(FileExists(ThisJob().workDir + c.gone));
     EXPECT_EQ(testing::Probe(movie, "codec_name"), c.video);
     EXPECT_EQ(testing::Probe(movie, "width"), "288");
     EXPECT_EQ(testing::Probe(movie, "height"), "216");
@@ -350,7 +351,7 @@ TEST_F(FfmpegFallbackTest, VideoStageReEncodesAFailedX264Encode) {
   EXPECT_TRUE(Logged(switched + "\r\n")) << Log();
   EXPECT_EQ(gui::GetText(StatusBarMain), switched);
   EXPECT_EQ(unavailableStage, "");
-  EXPECT_EQ(encodedVideoFile, "movie.264");
+  EXPECT_EQ(ThisJob().encodedVideoFile, "movie.264");
   EXPECT_EQ(testing::Probe(dir_ + "movie.264", "codec_name"), "h264");
   EXPECT_EQ(testing::Probe(dir_ + "movie.264", "nb_read_frames"), "50");
   EXPECT_TRUE(Logged("Fished FFmpeg Encoding!\r\n"));

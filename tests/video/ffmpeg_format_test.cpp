@@ -317,13 +317,13 @@ TEST_F(FfmpegFormatTest, AnOutputOfThatNameIsNotReplaced) {
   Choose("yuv");
   RunFfmpegFormatEncode();
   EXPECT_EQ(ReadTextLines(outputDir + "film.yuv"), std::vector<std::string>{"kept"});
-  EXPECT_EQ(FileSize(workDir + "movie.yuv"), 288 * 224 * 3 / 2 * 50) << "the result stays in the work folder";
+  EXPECT_EQ(FileSize(ThisJob().workDir + "movie.yuv"), 288 * 224 * 3 / 2 * 50) << "the result stays in the work folder";
   EXPECT_TRUE(Logged("FFmpeg Encoding: " + outputDir +
                      "film.yuv exists; the result stays in the work folder as "
                      "movie.yuv\r\n"));
   // The job fails, so that the work folder with the result is kept.
   EXPECT_EQ(RunningJobFailure(),
-            outputDir + "film.yuv exists; the result stays in the work folder as " + workDir + "movie.yuv");
+            outputDir + "film.yuv exists; the result stays in the work folder as " + ThisJob().workDir + "movie.yuv");
 }
 
 }  // namespace

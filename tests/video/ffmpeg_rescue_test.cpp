@@ -158,7 +158,7 @@ TEST_F(FfmpegRescueTest, ALetterboxedPictureIsScaledNotStretched) {
   gui::SetText(GadgetFilter, "NoSuchFilter()");
 
   WriteAviSynthScript("movie.avs");
-  const std::vector<std::string> script = ReadTextLines(workDir + "movie.avs");
+  const std::vector<std::string> script = ReadTextLines(ThisJob().workDir + "movie.avs");
   ASSERT_NE(std::find(script.begin(), script.end(), "last=movie.Crop(0,60,640,360)"), script.end());
   EncodeVideoStage();
 
@@ -171,7 +171,7 @@ TEST_F(FfmpegRescueTest, ALetterboxedPictureIsScaledNotStretched) {
   EXPECT_TRUE(Logged("Fished FFmpeg Encoding!\r\n"));
   EXPECT_EQ(RunningJobFailure(), "");
 
-  const std::string movie = workDir + "movie.264";
+  const std::string movie = ThisJob().workDir + "movie.264";
   const int width = std::atoi(testing::Probe(movie, "width").c_str());
   const int height = std::atoi(testing::Probe(movie, "height").c_str());
   ASSERT_GT(height, 0) << Log();

@@ -69,7 +69,7 @@ void FfmpegTest::MakeSource() {
 // (a temporary folder ending in "W") is not substituted again.
 std::string FfmpegTest::Expected(const std::string& line) const {
   const std::pair<std::string, std::string> placeholders[] = {
-      {"T/", toolsDir}, {"W/", workDir}, {"\"S\"", "\"" + sourcePath + "\""}};
+      {"T/", toolsDir}, {"W/", ThisJob().workDir}, {"\"S\"", "\"" + sourcePath + "\""}};
   std::string expected;
   for (std::size_t at = 0; at < line.size();) {
     bool replaced = false;

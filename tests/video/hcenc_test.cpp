@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frameserver/io/io_test_support.h"
+#include "job/services/job_record.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/hcenc_settings.h"
@@ -131,15 +132,15 @@ TEST_F(HcencTest, DvdStreamOfAScript) {
   const std::string source = Folder() + "source.mkv";
   testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25,noise=alls=12:allf=t", "-frames:v", "100",
                    "-pix_fmt", "yuv420p", "-c:v", "ffv1", source});
-  testing::WriteScript(workDir + "movie.avs", {"FFVideoSource(\"" + source + "\")"});
+  testing::WriteScript(ThisJob().workDir + "movie.avs", {"FFVideoSource(\"" + source + "\")"});
   sourcePath = source;
   videoBitrate = "3000";
   hcencMaxBitrate = "4500";
   RunHcencEncode();
-  EXPECT_TRUE(Logged("HCenc INI File:          " + workDir + "hcenc.ini")) << Log();
+  EXPECT_TRUE(Logged("HCenc INI File:          " + ThisJob().workDir + "hcenc.ini")) << Log();
   EXPECT_TRUE(Logged("*MAXBITRATE 4500")) << Log();
   EXPECT_TRUE(Logged("Running HCenc:            " + toolsDir + "encoder/hcenc.exe -ini hcenc.ini")) << Log();
-  const std::string stream = workDir + "movie.m2v";
+  const std::string stream = ThisJob().workDir + "movie.m2v";
   ASSERT_TRUE(stdfs::exists(stream)) << Log();
   EXPECT_TRUE(Logged("Only Movie.m2v Size:      " + std::to_string(stdfs::file_size(stream)) + " Bytes")) << Log();
   EXPECT_TRUE(stdfs::exists(outputDir + "source.mkv.log")) << "the encoder's log beside the movie";
@@ -151,14 +152,13 @@ TEST_F(HcencTest, DvdStreamOfAScript) {
   EXPECT_NEAR(kbps, 3000, 3000 * 0.05);
   EXPECT_LE(PeakKbps(stream), 4500 * 1.02);
   // dvdauthor takes it as a title of a PAL DVD, in a program stream as the muxer makes it.
-  const std::string program = workDir + "movie.mpg";
+  const std::string program = ThisJob().workDir + "movie.mpg";
   testing::Ffmpeg({"-i", stream, "-c", "copy", "-f", "dvd", program});
-  const testing::RunOutput authored =
-      testing::RunProgram({"/usr/bin/env", "VIDEO_FORMAT=PAL", "/usr/bin/dvdauthor", "-o", workDir + "dvd", "-t",
-                           program});
+  const testing::RunOutput authored = testing::RunProgram(
+      {"/usr/bin/env", "VIDEO_FORMAT=PAL", "/usr/bin/dvdauthor", "-o", ThisJob().workDir + "dvd", "-t", program});
   EXPECT_EQ(authored.exit_code, 0) << authored.err;
-  EXPECT_FALSE(stdfs::is_empty(workDir + "dvd/VIDEO_TS")) << authored.err;
-  EXPECT_GT(stdfs::file_size(workDir + "dvd/VIDEO_TS/VTS_01_1.VOB"), stdfs::file_size(stream));
+  EXPECT_FALSE(stdfs::is_empty(ThisJob().workDir + "dvd/VIDEO_TS")) << authored.err;
+  EXPECT_GT(stdfs::file_size(ThisJob().workDir + "dvd/VIDEO_TS/VTS_01_1.VOB"), stdfs::file_size(stream));
 }
 
 TEST_F(HcencTest, QueuedJobWithoutTheWindowTakesTheInitialChoices) {
@@ -177,22 +177,22 @@ TEST_F(HcencTest, AutoResizeSampleOfTheSampleScript) {
   const std::string source = Folder() + "sample.mkv";
   testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=480x272:rate=25,noise=alls=12:allf=t", "-frames:v", "50",
                    "-pix_fmt", "yuv420p", "-c:v", "ffv1", source});
-  testing::WriteScript(workDir + "resmovie.avs", {"FFVideoSource(\"" + source + "\")"});
+  testing::WriteScript(ThisJob().workDir + "resmovie.avs", {"FFVideoSource(\"" + source + "\")"});
   sourcePath = source;
   videoBitrate = "1500";
   RunHcencSample();
-  EXPECT_TRUE(Logged("*INFILE " + workDir + "resmovie.avs")) << Log();
-  EXPECT_TRUE(Logged("*OUTFILE " + workDir + "resmovie.m2v")) << Log();
+  EXPECT_TRUE(Logged("*INFILE " + ThisJob().workDir + "resmovie.avs")) << Log();
+  EXPECT_TRUE(Logged("*OUTFILE " + ThisJob().workDir + "resmovie.m2v")) << Log();
   EXPECT_TRUE(Logged("Finished AutoResize HCenc")) << Log();
-  const std::string sample = workDir + "resmovie.m2v";
+  const std::string sample = ThisJob().workDir + "resmovie.m2v";
   ASSERT_TRUE(stdfs::exists(sample)) << Log();
-  EXPECT_EQ(encodedSizeBytes, static_cast<std::int64_t>(stdfs::file_size(sample)));
+  EXPECT_EQ(ThisJob().encodedSizeBytes, static_cast<std::int64_t>(stdfs::file_size(sample)));
   EXPECT_EQ(testing::Probe(sample, "codec_name"), "mpeg2video");
-  EXPECT_FALSE(stdfs::exists(workDir + "movie.m2v")) << "the movie's stream is not the sample's";
+  EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "movie.m2v")) << "the movie's stream is not the sample's";
 
-  stdfs::remove(workDir + "resmovie.avs");
+  stdfs::remove(ThisJob().workDir + "resmovie.avs");
   RunHcencSample();
-  EXPECT_EQ(encodedSizeBytes, -1) << "no script: no sample, not the one before";
+  EXPECT_EQ(ThisJob().encodedSizeBytes, -1) << "no script: no sample, not the one before";
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ void VideoJobTest::SetUp() {
   ClearJobFailure();
   gui::ClearShownMessages();
   ThisJob().bestWidthText.clear();
-  encodedSizeBytes = 0;
-  encodedVideoFile.clear();
+  ThisJob().encodedSizeBytes = 0;
+  ThisJob().encodedVideoFile.clear();
   ThisJob().audio1SizeBytes = ThisJob().audio2SizeBytes = 0;
   ThisJob().subtitleSizeBytes = 0;
   gui::SetText(GadgetEncoder, "X264");
@@ -60,7 +60,7 @@ void VideoJobTest::UseLetterboxedSource(const std::string& name, int pictureWidt
   ThisJob().autocropTopText = bar;
   ThisJob().croppedWidthText = width;
   ThisJob().croppedHeightText = height;
-  WriteWholeFile(workDir + "AutoCrop.log", "Crop(0," + bar + "," + width + "," + height + ")\r\n");
+  WriteWholeFile(ThisJob().workDir + "AutoCrop.log", "Crop(0," + bar + "," + width + "," + height + ")\r\n");
 }
 
 void VideoJobTest::UseProfile(const std::string& name) {
@@ -73,7 +73,7 @@ void VideoJobTest::UseCodecProfile(const std::string& folder, const std::string&
 
 void VideoJobTest::UseSmallScript(int frames) {
   MakeVideo(Folder() + "source.mp4", "160x120", frames);
-  WriteScript(workDir + "movie.avs", {"FFVideoSource(\"" + Folder() + "source.mp4\")"});
+  WriteScript(ThisJob().workDir + "movie.avs", {"FFVideoSource(\"" + Folder() + "source.mp4\")"});
 }
 
 std::string VideoJobTest::Log() const { return ReadWholeFile(Folder() + "out/movie.log"); }

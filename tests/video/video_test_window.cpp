@@ -35,7 +35,7 @@ void VideoTest::SetUp() {
   dir_ = MakeTempFolder("video");
   appDir = dir_;
   toolsDir = appDir + "exe/";
-  workDir = dir_;
+  ThisJob().workDir = dir_;
   outputDir = dir_;
   // Every case starts from the program's start values.
   sliceCount = 1;
@@ -51,8 +51,8 @@ void VideoTest::SetUp() {
   qualityQuantizer.clear();
   cqQuantizer.clear();
   cqGoUnlimited.clear();
-  encodedVideoFile.clear();
-  encodedSizeBytes = 0;
+  ThisJob().encodedVideoFile.clear();
+  ThisJob().encodedSizeBytes = 0;
   ThisJob().audio1SizeBytes = ThisJob().audio2SizeBytes = 0;
   ThisJob().subtitleSizeBytes = 0;
   ThisJob().source.frameCountText.clear();

@@ -55,8 +55,8 @@ class X264EncodeTest : public testing::VideoTest {
   }
   std::string Program() const { return toolsDir + "encoder/x264.exe"; }
   // Files of the work folder.
-  std::int64_t Size(const std::string& name) const { return FileSize(workDir + name); }
-  std::vector<std::string> Lines(const std::string& name) const { return ReadTextLines(workDir + name); }
+  std::int64_t Size(const std::string& name) const { return FileSize(ThisJob().workDir + name); }
+  std::vector<std::string> Lines(const std::string& name) const { return ReadTextLines(ThisJob().workDir + name); }
   // The arguments a batch file gives x264: the text after the quoted program.
   std::string BatchArguments(const std::string& name) const {
     const std::vector<std::string> lines = Lines(name);
@@ -70,8 +70,8 @@ class X264EncodeTest : public testing::VideoTest {
     const std::int64_t size = Size("movie.264");
     EXPECT_GE(size, lowest);
     EXPECT_LE(size, highest);
-    EXPECT_EQ(testing::Probe(workDir + "movie.264", "nb_read_frames"), "50");
-    EXPECT_EQ(testing::Probe(workDir + "movie.264", "width"), "320");
+    EXPECT_EQ(testing::Probe(ThisJob().workDir + "movie.264", "nb_read_frames"), "50");
+    EXPECT_EQ(testing::Probe(ThisJob().workDir + "movie.264", "width"), "320");
   }
 
   std::string dist_;
@@ -82,7 +82,7 @@ TEST_F(X264EncodeTest, OnePassAtTheBitrate) {
   UseProfile("1_Pass_Bitrate.xml");
   videoBitrate = "1000";
   RunX264Passes();
-  EXPECT_EQ(encodedVideoFile, "movie.264");
+  EXPECT_EQ(ThisJob().encodedVideoFile, "movie.264");
   const std::string arguments = BatchArguments("x264cmdq_ABR.bat");
   EXPECT_EQ(arguments.rfind(" --bitrate 1000 --progress ", 0), 0u) << arguments;
   EXPECT_NE(arguments.find(" --output \"" + dir_ + "movie.264\" \"" + dir_ + "movie.avs\""), std::string::npos);
@@ -118,9 +118,9 @@ TEST_F(X264EncodeTest, TwoPasses) {
 
 TEST_F(X264EncodeTest, ThirdPassKeepsTheSecondPassMovie) {
   // A work folder whose name holds "pass 2": only the option becomes "pass 3".
-  workDir = dir_ + "pass 2/";
-  ASSERT_TRUE(CreateDirectory(workDir));
-  testing::WriteScript(workDir + "movie.avs", {"FFVideoSource(\"" + source_ + "\")"});
+  ThisJob().workDir = dir_ + "pass 2/";
+  ASSERT_TRUE(CreateDirectory(ThisJob().workDir));
+  testing::WriteScript(ThisJob().workDir + "movie.avs", {"FFVideoSource(\"" + source_ + "\")"});
   UseProfile("2_Pass_Fast.xml");
   videoBitrate = "600";
   gui::SetState(GadgetThirdPass, 1);
@@ -130,7 +130,8 @@ TEST_F(X264EncodeTest, ThirdPassKeepsTheSecondPassMovie) {
   second.erase(0, second.find_first_not_of(' '));
   second.replace(second.find("pass 2"), 6, "pass 3");
   EXPECT_EQ(third, second);
-  EXPECT_NE(third.find(" --output \"" + workDir + "movie.264\" \"" + workDir + "movie.avs\""), std::string::npos)
+  EXPECT_NE(third.find(" --output \"" + ThisJob().workDir + "movie.264\" \"" + ThisJob().workDir + "movie.avs\""),
+            std::string::npos)
       << third;
   EXPECT_GT(Size("second_pass_movie.mp4"), 0);
   EXPECT_TRUE(Logged("Second pass file size:     " + std::to_string(Size("second_pass_movie.mp4")) + " bytes\r\n"));
@@ -407,10 +408,10 @@ TEST_F(VideoStageTest, X264EncodeThatLooksRight) {
   EXPECT_EQ(sizeWindowLow, 950000.0f);
   EXPECT_EQ(sizeWindowHigh, 1010000.0f);
   EXPECT_EQ(ThisJob().bestWidthText, "640");
-  EXPECT_EQ(encodedVideoFile, "movie.264");
+  EXPECT_EQ(ThisJob().encodedVideoFile, "movie.264");
   const std::int64_t size = Size("movie.264");
   ASSERT_GE(size, 100000) << "the source is too plain for this test";
-  EXPECT_EQ(encodedSizeBytes, size);
+  EXPECT_EQ(ThisJob().encodedSizeBytes, size);
   EXPECT_TRUE(Logged("Only Movie Size:         " + std::to_string(size) + " bytes\r\n"));
   EXPECT_EQ(unavailableStage, "");
   EXPECT_FALSE(Logged("Switched to FFmpeg for Video Encoding!")) << "no fallback";
@@ -484,7 +485,7 @@ TEST_F(VideoStageTest, OtherCodecsAreNotAvailableYet) {
 }
 
 TEST_F(VideoStageTest, HcencResultIsTheElementaryStream) {
-  encodedVideoFile = "movie.264";
+  ThisJob().encodedVideoFile = "movie.264";
   WriteLines("movie.264", {std::string(200000, 'x')});
   WriteLines("movie.m2v", {"m2v"});
   gui::SetText(GadgetEncoder, "HCenc");
@@ -493,7 +494,7 @@ TEST_F(VideoStageTest, HcencResultIsTheElementaryStream) {
   const long long m2v = static_cast<long long>(FileSize(dir_ + "movie.m2v"));
   EXPECT_NE(m2v, 200002);
   EXPECT_TRUE(Logged("Only Movie Size:         " + std::to_string(m2v) + " bytes\r\n")) << Log();
-  EXPECT_EQ(encodedSizeBytes, m2v);
+  EXPECT_EQ(ThisJob().encodedSizeBytes, m2v);
 }
 
 TEST_F(VideoStageTest, WmvComputesWithoutAudio) {

@@ -88,21 +88,23 @@ class XvidAutoResizeTest : public testing::VideoJobTest {
   float SearchedQuantizer(const std::string& name, bool noise) {
     RunOn(name, 1000, noise, "Constant_Quality.xml", true);
     EXPECT_TRUE(Logged("Testing ABR of:          ")) << Log();
-    EXPECT_NE(testing::ReadWholeFile(workDir + "xvid_" + videoBitrate + "_autoresize.bat").find("-stats xvid.stats"),
+    EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + "xvid_" + videoBitrate + "_autoresize.bat")
+                  .find("-stats xvid.stats"),
               std::string::npos);
     EXPECT_GT(xvidIFrameCount, 0);
     const float quantizer = ReadDecimalNumber(xvidTestQuantizer);
     EXPECT_GE(quantizer, 2.0f) << xvidTestQuantizer;
     EXPECT_LE(quantizer, 31.0f) << xvidTestQuantizer;
     EXPECT_EQ(gui::GetText(GadgetCrfTestValue), xvidTestQuantizer);
-    EXPECT_EQ(encodedSizeBytes, FileSize(workDir + "resmovie.mkv")) << "the search's sample is the one measured";
+    EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.mkv"))
+        << "the search's sample is the one measured";
     ExpectWidthWithinTheSource();
     return quantizer;
   }
   // The width suggested from the constant-quantizer sample of a two-pass profile.
   int SampledWidth(const std::string& name, bool noise) {
     RunOn(name, 250, noise, "2_Pass_Balanced.xml", false);
-    EXPECT_NE(testing::ReadWholeFile(workDir + "xvidsingle.bat").find("-cq 2.5 "), std::string::npos);
+    EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + "xvidsingle.bat").find("-cq 2.5 "), std::string::npos);
     return ExpectWidthWithinTheSource();
   }
   int ExpectWidthWithinTheSource() {
@@ -143,12 +145,12 @@ TEST_F(XvidAutoResizeTest, SamplePlansAndTheirContainers) {
     gui::SetText(GadgetCrfTestValue, "3");
     RunAutoResize();
     EXPECT_TRUE(unavailableStage.empty()) << unavailableStage;
-    EXPECT_NE(testing::ReadWholeFile(workDir + c.batch).find(c.part), std::string::npos)
-        << testing::ReadWholeFile(workDir + c.batch);
-    EXPECT_EQ(encodedVideoFile, c.sample);
-    EXPECT_GT(encodedSizeBytes, 1000);
-    EXPECT_EQ(encodedSizeBytes, FileSize(workDir + c.sample));
-    EXPECT_EQ(testing::Probe(workDir + c.sample, "codec_name"), "mpeg4");
+    EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + c.batch).find(c.part), std::string::npos)
+        << testing::ReadWholeFile(ThisJob().workDir + c.batch);
+    EXPECT_EQ(ThisJob().encodedVideoFile, c.sample);
+    EXPECT_GT(ThisJob().encodedSizeBytes, 1000);
+    EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + c.sample));
+    EXPECT_EQ(testing::Probe(ThisJob().workDir + c.sample, "codec_name"), "mpeg4");
   }
 }
 
@@ -172,7 +174,7 @@ TEST_F(XvidAutoResizeTest, MatrixChoiceAboveTheFullWidth) {
   const std::string matrix = gui::GetText(GadgetMatrix);
   EXPECT_NE(matrix, "AUTO");
   EXPECT_NE(matrix.find(".xcm"), std::string::npos) << matrix;
-  EXPECT_NE(testing::ReadWholeFile(workDir + "xvidsingle.bat")
+  EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + "xvidsingle.bat")
                 .find("-qmatrix \"" + appDir + "profiles/XviD-profiles/matrix/" + matrix + "\""),
             std::string::npos);
   EXPECT_EQ(ThisJob().bestWidthText, "304") << "the full width, bounded below the source's";

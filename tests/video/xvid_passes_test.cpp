@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "frameserver/io/io_test_support.h"
+#include "job/services/job_record.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "video/video_globals.h"
@@ -27,7 +28,7 @@ class XvidPassesTest : public testing::VideoJobTest {
     gui::SetText(GadgetEncoder, "XviD");
   }
   void UseXvidProfile(const std::string& name) { UseCodecProfile("XviD-profiles", "xvidprofile.xml", name); }
-  std::string Batch(const std::string& name) const { return testing::ReadWholeFile(workDir + name); }
+  std::string Batch(const std::string& name) const { return testing::ReadWholeFile(ThisJob().workDir + name); }
 };
 
 TEST_F(XvidPassesTest, ContainersAndTheTwoPassPlan) {
@@ -39,24 +40,24 @@ TEST_F(XvidPassesTest, ContainersAndTheTwoPassPlan) {
     gui::SetText(GadgetContainer, container);
     RunXvidPasses();
     std::string expected = tail;
-    expected.replace(expected.find('%'), 1, workDir);
+    expected.replace(expected.find('%'), 1, ThisJob().workDir);
     const std::string second = Batch("xvidsecondpass.bat");
     EXPECT_EQ(second.substr(second.size() - expected.size()), expected) << second;
     EXPECT_EQ(second.find("\r\n"), std::string::npos) << "the pass's batch file has no line end";
     EXPECT_NE(Batch("xvidfirstpass.bat").find(" -pass1 -bitrate 300 -turbo "), std::string::npos);
     EXPECT_TRUE(Logged("Starting Second Pass")) << Log();
-    EXPECT_EQ(testing::Probe(workDir + encodedVideoFile, "nb_read_frames"), "25");
+    EXPECT_EQ(testing::Probe(ThisJob().workDir + ThisJob().encodedVideoFile, "nb_read_frames"), "25");
   }
   // "Specify Quality": the first pass is a constant-quantizer pass that writes the movie.
   gui::SetState(GadgetSpecifyQuality, 1);
   DeleteFile(Folder() + "out/movie.log");
-  DeleteFile(workDir + "movie.avi");
+  DeleteFile(ThisJob().workDir + "movie.avi");
   RunXvidPasses();
   EXPECT_NE(Batch("xvidfirstpass.bat").find(" -cq "), std::string::npos);
-  EXPECT_TRUE(stdfs::exists(workDir + "xvidsecondpass.bat"));
+  EXPECT_TRUE(stdfs::exists(ThisJob().workDir + "xvidsecondpass.bat"));
   EXPECT_FALSE(Logged("SECOND pass XviD:")) << Log();
   EXPECT_FALSE(Logged("Starting Second Pass"));
-  EXPECT_GT(FileSize(workDir + "movie.avi"), 1000);
+  EXPECT_GT(FileSize(ThisJob().workDir + "movie.avi"), 1000);
 }
 
 TEST_F(XvidPassesTest, ConstantQuantizerOutOfTheWindowIsEncodedAgainAtTheBitrate) {
@@ -71,8 +72,8 @@ TEST_F(XvidPassesTest, ConstantQuantizerOutOfTheWindowIsEncodedAgainAtTheBitrate
   EXPECT_TRUE(Logged("CQ encoding XviD:        ")) << Log();
   EXPECT_TRUE(Logged("Accepted values are between 1 and 10 bytes (movie+audio)"));
   EXPECT_TRUE(Logged("Switching to ABR mode"));
-  EXPECT_TRUE(stdfs::exists(workDir + "movie_cq.mkv")) << "the quantizer's movie is set aside";
-  EXPECT_GT(FileSize(workDir + "movie.mkv"), 1000);
+  EXPECT_TRUE(stdfs::exists(ThisJob().workDir + "movie_cq.mkv")) << "the quantizer's movie is set aside";
+  EXPECT_GT(FileSize(ThisJob().workDir + "movie.mkv"), 1000);
   EXPECT_EQ(xvidIFrameCount, 0) << "the bitrate pass takes the profile's limits";
   const std::string abr = Batch("xvidcmdq_ABR.bat");
   EXPECT_EQ(abr.substr(0, abr.find(' ', abr.find(".exe\""))), "\"" + toolsDir + "encoder/xvid_encraw.exe\"");
@@ -95,8 +96,8 @@ TEST_F(XvidPassesTest, PreparePhaseOnlyWritesAndLogsTheLine) {
   RunXvidPasses();
   EXPECT_TRUE(Logged("Single Pass Encoding XviD: \"" + toolsDir + "encoder/xvid_encraw.exe\" -single -bitrate 300 "))
       << Log();
-  EXPECT_TRUE(stdfs::exists(workDir + "xvidsingle.bat"));
-  EXPECT_FALSE(stdfs::exists(workDir + "movie.mkv"));
+  EXPECT_TRUE(stdfs::exists(ThisJob().workDir + "xvidsingle.bat"));
+  EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "movie.mkv"));
 }
 
 }  // namespace

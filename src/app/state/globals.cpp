@@ -28,7 +28,6 @@ std::string filterDir;
 std::string matroskaDir;
 std::string beSweetDir;
 std::string scriptDir;
-std::string workDir;
 std::string outputDir;
 std::string originalPath;
 
@@ -106,7 +105,6 @@ void SetGlobalStartValues() {
   matroskaDir.clear();
   beSweetDir.clear();
   scriptDir.clear();
-  workDir.clear();
   outputDir.clear();
   originalPath.clear();
 

@@ -41,7 +41,6 @@ extern std::string filterDir;     // toolsDir + "filter/"
 extern std::string matroskaDir;   // toolsDir + "matroska/"
 extern std::string beSweetDir;    // toolsDir + "BeSweet/"
 extern std::string scriptDir;     // toolsDir + "Script/"
-extern std::string workDir;       // appDir at start; the job's work folder during a job
 extern std::string outputDir;     // output folder
 extern std::string originalPath;  // PATH found at start-up
 

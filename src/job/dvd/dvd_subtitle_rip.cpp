@@ -37,9 +37,9 @@ void RipVobSubSubtitles(int subtitleMode) {
   // our rip makes none, and nothing is removed from the DVD's folder.
   const std::string ifo = AsciiLowerCase(ExtensionOfPath(sourcePath)) == "ifo" ? sourcePath : dvdIfoPath;
   const std::vector<std::string> lines =
-      ParameterListLines(ifo, workDir, ChosenPgcNumber(), subtitleMode, JobChoices().subtitleTracks[0].index,
+      ParameterListLines(ifo, ThisJob().workDir, ChosenPgcNumber(), subtitleMode, JobChoices().subtitleTracks[0].index,
                          JobChoices().subtitleTracks[1].index);
-  const std::string list = workDir + "para.lst";
+  const std::string list = ThisJob().workDir + "para.lst";
   if (!WriteTextLines(list, lines)) {
     LogAndFailRunningJob("cannot write " + list);
     return;
@@ -47,17 +47,17 @@ void RipVobSubSubtitles(int subtitleMode) {
   // Both routes read the list: VSRip by its path, the VobSub library's
   // "Configure" by its name in the work folder; here one program serves both.
   const std::string parameters = JobChoices().useVobSubDll ? "para.lst" : " " + QuotedText(list);
-  const std::string failure = RunDvdTool(kVsripProgram, parameters, workDir, workDir + "VTS.idx");
-  const std::string sub = ResolvePath(workDir + "VTS.sub");
+  const std::string failure = RunDvdTool(kVsripProgram, parameters, ThisJob().workDir, ThisJob().workDir + "VTS.idx");
+  const std::string sub = ResolvePath(ThisJob().workDir + "VTS.sub");
   ThisJob().subtitleSizeBytes = static_cast<std::int32_t>(FileSize(sub));
   if (!failure.empty() || ThisJob().subtitleSizeBytes < 0) {
-    LogAndFailRunningJob(failure.empty() ? "VSRip wrote no " + workDir + "VTS.sub" : failure);
+    LogAndFailRunningJob(failure.empty() ? "VSRip wrote no " + ThisJob().workDir + "VTS.sub" : failure);
     return;
   }
   if (JobChoices().subtitleTracks[0].track != "NONE" || JobChoices().subtitleTracks[1].track != "NONE") {
-    const std::string name = workDir + JobChoices().outputName;
+    const std::string name = ThisJob().workDir + JobChoices().outputName;
     // The names the rip wrote, whatever their case.
-    if (!RenameFile(ResolvePath(workDir + "vts.idx"), name + ".idx") || !RenameFile(sub, name + ".sub")) {
+    if (!RenameFile(ResolvePath(ThisJob().workDir + "vts.idx"), name + ".idx") || !RenameFile(sub, name + ".sub")) {
       LogAndFailRunningJob("cannot name the subtitles " + name + ".idx and .sub");
       return;
     }

@@ -59,18 +59,18 @@ void RipDvdWithDecrypter() {
   gui::SetText(StatusBarMain, "Start Ripping");
   const std::string drive = JobChoices().dvdDrive;
   dvdDrive = drive + "/VIDEO_TS/";
-  LogLine("Starting ripping from " + dvdDrive + " to " + workDir);
+  LogLine("Starting ripping from " + dvdDrive + " to " + ThisJob().workDir);
   // The rip goes into the job's own work folder only, which the job made.
-  const std::string batch = workDir + "rip.bat";
-  if (!WriteTextLines(batch, {RipBatchLine(drive, dvdIfoPath, ChosenPgcNumber(), workDir)})) {
+  const std::string batch = ThisJob().workDir + "rip.bat";
+  if (!WriteTextLines(batch, {RipBatchLine(drive, dvdIfoPath, ChosenPgcNumber(), ThisJob().workDir)})) {
     LogAndFailRunningJob("cannot write " + batch);
     return;
   }
-  const int started = StartProgram(batch, "", workDir, programReadOutput);
+  const int started = StartProgram(batch, "", ThisJob().workDir, programReadOutput);
   if (started == 0) return;  // the job fails for the start already
   const ToolEnd end = ReadToolToItsEnd(started);
   LogLine("Finished Ripping");
-  const std::string vob = workDir + "dvd/VIDEO_TS/VTS_" + TitleNumberOfIfo(dvdIfoPath) + "_1.VOB";
+  const std::string vob = ThisJob().workDir + "dvd/VIDEO_TS/VTS_" + TitleNumberOfIfo(dvdIfoPath) + "_1.VOB";
   if (ExistingFile(vob).empty())
     LogAndFailRunningJob(
         "DVD Decrypter wrote no " + vob + ": " +
@@ -94,12 +94,12 @@ void PrepareDvdTitleVob() {
   std::string vob;
   if (JobChoices().dvdDrive == "NONE") {
     if (JobChoices().dvdPgcCount != 1) {
-      const std::string parameters = PgcDemuxParameters(pgc, sourcePath, workDir);
+      const std::string parameters = PgcDemuxParameters(pgc, sourcePath, ThisJob().workDir);
       const std::string line = toolsDir + PgcDemuxProgram + parameters;
-      WriteTextLines(workDir + "pgcrip.bat", {line});
+      WriteTextLines(ThisJob().workDir + "pgcrip.bat", {line});
       LogLine(line);
-      vob = workDir + "VTS_01_1.VOB";
-      const std::string failure = RunDvdTool(PgcDemuxProgram, parameters, workDir, vob);
+      vob = ThisJob().workDir + "VTS_01_1.VOB";
+      const std::string failure = RunDvdTool(PgcDemuxProgram, parameters, ThisJob().workDir, vob);
       if (!failure.empty()) {
         LogAndFailRunningJob(failure);
         return;
@@ -108,7 +108,7 @@ void PrepareDvdTitleVob() {
       vob = FolderOfPath(sourcePath) + TitleSetOfIfo(sourcePath) + "_1.vob";
     }
   } else {
-    vob = workDir + "DVD/VIDEO_TS/" + TitleSetOfIfo(dvdIfoPath) + "_1.vob";
+    vob = ThisJob().workDir + "DVD/VIDEO_TS/" + TitleSetOfIfo(dvdIfoPath) + "_1.vob";
   }
   sourcePath = ExistingFile(vob);
   if (sourcePath.empty()) {

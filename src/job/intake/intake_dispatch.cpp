@@ -88,7 +88,7 @@ Steps AllTracksSteps(const DispatchInputs& in) {
 void FindDemuxedVideo(const std::string& prefix) {
   for (const char* extension : {"*.m2v", "*.m2p"}) {
     bool found = false;
-    for (const DirectoryEntry& entry : ListDirectory(workDir, prefix + extension)) {
+    for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, prefix + extension)) {
       if (entry.isDirectory) continue;
       dgindexInputName = entry.name;
       found = true;
@@ -111,7 +111,7 @@ DispatchInputs JobDispatchInputs() {
   inputs.sourceType = sourceType;
   inputs.extension = sourceExtension;
   inputs.sourcePath = sourcePath;
-  inputs.workDir = workDir;
+  inputs.workDir = ThisJob().workDir;
   inputs.dvdIfoPath = dvdIfoPath;
   inputs.audioTrack1 = JobChoices().audioTracks[0].track;
   inputs.externalAudio1 = externalAudio1;
@@ -156,7 +156,7 @@ void RunIntakeDispatch() {
         Call(intakeStageCalls.prepareDvdTitleVob, "PrepareDvdTitleVob");
         break;
       case IntakeStepKind::RunDgindexOnSource:
-        Call(intakeStageCalls.runDgindex, "RunDgindex", DispatchDgindexParameters(sourcePath, workDir));
+        Call(intakeStageCalls.runDgindex, "RunDgindex", DispatchDgindexParameters(sourcePath, ThisJob().workDir));
         break;
       case IntakeStepKind::IndexMpegSource:
         Call(intakeStageCalls.indexMpegSource, "IndexMpegSource");
@@ -177,11 +177,12 @@ void RunIntakeDispatch() {
         audioInput1 = step.text;
         break;
       case IntakeStepKind::RunDgindex:
-        Call(intakeStageCalls.runDgindex, "RunDgindex", DispatchDgindexParameters(step.text, workDir));
+        Call(intakeStageCalls.runDgindex, "RunDgindex", DispatchDgindexParameters(step.text, ThisJob().workDir));
         break;
       case IntakeStepKind::RunDgindexOnDemuxed:
         FindDemuxedVideo(step.text);
-        Call(intakeStageCalls.runDgindex, "RunDgindex", DispatchDgindexParameters(workDir + dgindexInputName, workDir));
+        Call(intakeStageCalls.runDgindex, "RunDgindex",
+             DispatchDgindexParameters(ThisJob().workDir + dgindexInputName, ThisJob().workDir));
         break;
     }
     // A stage that is not available or failed ends the job; nothing after it runs.

@@ -94,7 +94,7 @@ void ReadIndexProject() {
   const bool mpeg = sourceType == SourceMpegProgram || sourceType == SourceDvdFolder ||
                     sourceType == SourceTransportStream || sourceType == SourceElementaryVideo;
   if (mpeg && !lossless) {
-    const D2vValues values = ReadD2vProject(ReadTextLines(workDir + "movie.d2v"), true);
+    const D2vValues values = ReadD2vProject(ReadTextLines(ThisJob().workDir + "movie.d2v"), true);
     ApplyD2v(values);
     if (values.filmPercent && *values.filmPercent >= FilmThresholdPercent) {
       ThisJob().filmFlag = 1;
@@ -104,7 +104,7 @@ void ReadIndexProject() {
     }
   }
   if (sourceType == SourceAvcM2ts || sourceType == SourceDgaProject)
-    LogLine("DGA File Size:           " + std::to_string(FileSize(workDir + "movie.dga")) + " bytes");
+    LogLine("DGA File Size:           " + std::to_string(FileSize(ThisJob().workDir + "movie.dga")) + " bytes");
 }
 
 }  // namespace tolvana

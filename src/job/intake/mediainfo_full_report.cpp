@@ -1,6 +1,7 @@
 #include "job/intake/mediainfo_full_report.h"
 
 #include "app/state/globals.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/process/process.h"
@@ -8,16 +9,16 @@
 namespace tolvana {
 
 std::string RunMediaInfoFullReport(const std::string& batchFile) {
-  WriteTextLines(workDir + batchFile, {"\"" + toolsDir + "encoder/MediaInfo.exe\" -full \"" + sourcePath + "\" >\"" +
-                                       workDir + "frame.txt\""});
+  WriteTextLines(ThisJob().workDir + batchFile, {"\"" + toolsDir + "encoder/MediaInfo.exe\" -full \"" + sourcePath +
+                                                 "\" >\"" + ThisJob().workDir + "frame.txt\""});
   WriteHiddenBatchLauncher(batchFile);
-  const int run = StartProgram(workDir + HiddenLauncherName(batchFile), "", workDir, programHide);
+  const int run = StartProgram(ThisJob().workDir + HiddenLauncherName(batchFile), "", ThisJob().workDir, programHide);
   if (run != 0) {
     WaitProgram(run);
     CloseProgram(run);
   }
   std::string report;
-  for (const std::string& line : ReadTextLines(workDir + "frame.txt")) report += line + "\n";
+  for (const std::string& line : ReadTextLines(ThisJob().workDir + "frame.txt")) report += line + "\n";
   return report;
 }
 

@@ -31,12 +31,12 @@ bool IsBareFileName(const std::string& text) {
 }
 
 void BringIndexProject(IndexProjectAction action, const std::string& folder) {
-  const std::string target = workDir + "movie.dga";
+  const std::string target = ThisJob().workDir + "movie.dga";
   switch (action) {
     case IndexProjectAction::None:
       break;
     case IndexProjectAction::CopyD2v:
-      CopyFile(sourcePath, workDir + "movie.d2v");
+      CopyFile(sourcePath, ThisJob().workDir + "movie.d2v");
       break;
     case IndexProjectAction::CopyAnalysedDga:
       if (!CopyFile(folder + "movie.dga", target))
@@ -53,14 +53,14 @@ void CopySideFiles(SideFilePattern pattern, const std::string& folder) {
   if (pattern == SideFilePattern::None) return;
   for (const AudioTrackChoice& choice : JobChoices().audioTracks) {
     const std::string text = choice.track;
-    if (text != "NONE" && IsBareFileName(text)) CopyFile(folder + text, workDir + text);
+    if (text != "NONE" && IsBareFileName(text)) CopyFile(folder + text, ThisJob().workDir + text);
   }
   if (JobChoices().audioTracks[0].track != "All Audio Tracks") return;
   const bool channelFiles = pattern == SideFilePattern::ChannelFiles;
   for (const DirectoryEntry& entry : ListDirectory(folder, channelFiles ? "*channels*.*" : "movie*.*")) {
     if (entry.isDirectory) continue;
     const std::string lowerName = AsciiLowerCase(entry.name);
-    if (channelFiles || IsSideAudioExtension(lowerName)) CopyFile(folder + entry.name, workDir + lowerName);
+    if (channelFiles || IsSideAudioExtension(lowerName)) CopyFile(folder + entry.name, ThisJob().workDir + lowerName);
   }
 }
 
@@ -68,11 +68,11 @@ void CopySideFiles(SideFilePattern pattern, const std::string& folder) {
 void CopyExternalTracks() {
   if (!externalAudio1.empty()) {
     const std::string track = JobChoices().audioTracks[0].track;
-    CopyFile(track, workDir + FileOfPath(track));
+    CopyFile(track, ThisJob().workDir + FileOfPath(track));
   }
   if (!externalAudio2.empty()) {
     const std::string track = JobChoices().audioTracks[1].track;
-    CopyFile(track, workDir + FileOfPath(track));
+    CopyFile(track, ThisJob().workDir + FileOfPath(track));
   }
 }
 
@@ -93,9 +93,10 @@ void ClassifySource() {
   const std::string folder = analysed ? AnalysisFolderOf(sourcePath) : FolderOfPath(sourcePath);
   if (analysed && folder.empty()) {
     if (actions.indexProject != IndexProjectAction::None)
-      gui::MessageBox("Attention",
-                      "Unable to copy movie.dga to " + workDir + "movie.dga: " + sourcePath + " has no analysis folder",
-                      gui::MessageOk);
+      gui::MessageBox(
+          "Attention",
+          "Unable to copy movie.dga to " + ThisJob().workDir + "movie.dga: " + sourcePath + " has no analysis folder",
+          gui::MessageOk);
   } else {
     BringIndexProject(actions.indexProject, folder);
     CopySideFiles(actions.sideFiles, folder);
@@ -112,7 +113,7 @@ void ClassifySource() {
   inputs.vc1Demuxed = vc1Demuxed;
   inputs.sourceFilter = sourceFilter;
   if (sourceExtension == "dga") {
-    inputs.dgaM2tsLine = LastM2tsLine(workDir + "movie.dga");
+    inputs.dgaM2tsLine = LastM2tsLine(ThisJob().workDir + "movie.dga");
     // The index project names the m2ts that the scripts will open.
     if (inputs.dgaM2tsLine && !IsSafePathText(*inputs.dgaM2tsLine)) {
       LogLine("Unable to use the source named in movie.dga (a double quote or control character): " +

@@ -53,7 +53,7 @@ void AppendCommonBody(std::vector<std::string>& lines, bool combingScript) {
   lines.push_back(combingScript ? "Return SelectRangeEvery(c, frange, 15)" : "Return SelectRangeEvery(c, frange,15)");
   lines.push_back("}");
   lines.push_back("last=movie");
-  lines.push_back("file=\"" + workDir + (combingScript ? "interlaced.log" : "ff_interlace.log") + "\"");
+  lines.push_back("file=\"" + ThisJob().workDir + (combingScript ? "interlaced.log" : "ff_interlace.log") + "\"");
 }
 
 // The whole-number value of the frame count text ("" and non-numbers give 0).
@@ -179,8 +179,8 @@ void RunOneAndWait(const char* script, const char* output) {
 
 // The job's two scripts.
 std::vector<AheadFile> AnalysisFiles() {
-  return {{workDir + "createautodeintmovie.avs", InterlaceCombingScriptLines()},
-          {workDir + "autodeint_ff_movie.avs", InterlaceFieldOrderScriptLines()}};
+  return {{ThisJob().workDir + "createautodeintmovie.avs", InterlaceCombingScriptLines()},
+          {ThisJob().workDir + "autodeint_ff_movie.avs", InterlaceFieldOrderScriptLines()}};
 }
 
 // Both scripts played through x264 at once.
@@ -192,7 +192,8 @@ std::vector<int> StartAnalysisRuns(int startFlags) {
                {"createautodeintmovie.avs", "createautodeintmovie.mp4"}};
   std::vector<int> runs;
   for (const auto& run : kRuns) {
-    runs.push_back(StartProgram(X264Path(), InterlaceEncodeArguments(run.script, run.output), workDir, startFlags));
+    runs.push_back(
+        StartProgram(X264Path(), InterlaceEncodeArguments(run.script, run.output), ThisJob().workDir, startFlags));
     SetProcessIdlePriority("x264.exe");
     MinimiseNextWindowIfTitleMatches("x264.exe");
   }
@@ -242,7 +243,7 @@ std::vector<std::string> InterlaceFieldOrderScriptLines() {
 std::string InterlaceEncodeArguments(const std::string& scriptName, const std::string& outputName) {
   return " --threads 0 --bitrate 200 --thread-input --trellis 0 --no-cabac --merange 4 --subme 1 --no-chroma-me "
          "--partitions none --me dia --sar 1:1 --progress --no-psnr --output \"" +
-         workDir + outputName + "\" \"" + workDir + scriptName + "\"";
+         ThisJob().workDir + outputName + "\" \"" + ThisJob().workDir + scriptName + "\"";
 }
 
 FieldOrderFinding DecideFieldOrder(const std::vector<std::string>& lines) {
@@ -373,8 +374,8 @@ void ReportAndDecideDeinterlacing(const FieldOrderFinding& order, const std::str
 
 void StartInterlaceAnalysisAhead() {
   analysisAhead.Start(AnalysisFiles(),
-                      {workDir + "interlaced.log", workDir + "ff_interlace.log", workDir + "createautodeintmovie.mp4",
-                       workDir + "autodeint_ff_movie.mp4"},
+                      {ThisJob().workDir + "interlaced.log", ThisJob().workDir + "ff_interlace.log",
+                       ThisJob().workDir + "createautodeintmovie.mp4", ThisJob().workDir + "autodeint_ff_movie.mp4"},
                       StartAnalysisRuns);
 }
 
@@ -388,16 +389,16 @@ void AnalyseInterlacing() {
   analysisAhead.TakeOrRun(AnalysisFiles(), StartAnalysisRuns);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-  const FieldOrderFinding order = DecideFieldOrder(ReadLog(workDir + "ff_interlace.log"));
+  const FieldOrderFinding order = DecideFieldOrder(ReadLog(ThisJob().workDir + "ff_interlace.log"));
   SetFieldOrder(order);
-  CountInterlaceSections(ReadLog(workDir + "interlaced.log"));
+  CountInterlaceSections(ReadLog(ThisJob().workDir + "interlaced.log"));
   ReportAndDecideDeinterlacing(order, JobChoices().deinterlacer);
 
   // Both encodes are thrown away once their logs are read. The field-order
   // one must not stay either: the muxer takes every .mp4 of the work folder
   // of an AVI or MKV source for an audio track.
-  DeleteFile(workDir + "createautodeintmovie.mp4");
-  DeleteFile(workDir + "autodeint_ff_movie.mp4");
+  DeleteFile(ThisJob().workDir + "createautodeintmovie.mp4");
+  DeleteFile(ThisJob().workDir + "autodeint_ff_movie.mp4");
 }
 
 std::vector<std::string> InterlaceTestCombingScriptLines() {
@@ -443,20 +444,20 @@ void RunInterlaceTest(int /*threadValue*/) {
   ResetInterlaceCounters();
   gui::SetText(StatusBarMain, "Testing Interlace pattern");
   CreateDirectory(outputDir + "temp");
-  workDir = outputDir + "temp/";
+  ThisJob().workDir = outputDir + "temp/";
 
-  WriteTextLines(workDir + "createautodeintmovie.avs", InterlaceTestCombingScriptLines());
-  WriteTextLines(workDir + "autodeint_ff_movie.avs", InterlaceTestFieldOrderScriptLines());
+  WriteTextLines(ThisJob().workDir + "createautodeintmovie.avs", InterlaceTestCombingScriptLines());
+  WriteTextLines(ThisJob().workDir + "autodeint_ff_movie.avs", InterlaceTestFieldOrderScriptLines());
   RunOneAndWait("createautodeintmovie.avs", "createautodeintmovie.mp4");
   RunOneAndWait("autodeint_ff_movie.avs", "autodeint_ff_movie.mp4");
 
-  const FieldOrderFinding order = DecideFieldOrder(ReadLog(workDir + "ff_interlace.log"));
+  const FieldOrderFinding order = DecideFieldOrder(ReadLog(ThisJob().workDir + "ff_interlace.log"));
   SetFieldOrder(order);
-  CountInterlaceSections(ReadLog(workDir + "interlaced.log"));
+  CountInterlaceSections(ReadLog(ThisJob().workDir + "interlaced.log"));
   const std::string report = InterlaceTestReport(order);
   gui::MessageBox("AutoDeint", "Process complete. \r" + report + "\r");
-  WriteTextLines(workDir + "Deinterlacer_Analysis.log", {report});
-  workDir = "";
+  WriteTextLines(ThisJob().workDir + "Deinterlacer_Analysis.log", {report});
+  ThisJob().workDir = "";
 }
 
 }  // namespace tolvana

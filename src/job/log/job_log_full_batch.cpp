@@ -40,12 +40,12 @@ void WriteFullBatch() {
   gui::SetText(StatusBarMain, "Saving Scripts");
   std::vector<std::string> files = EncoderBatchFiles();
   files.push_back("muxing.bat");
-  if (std::FILE* batch = CreateFileAnew(workDir + "fullbatch.bat")) {
+  if (std::FILE* batch = CreateFileAnew(ThisJob().workDir + "fullbatch.bat")) {
     for (const std::string& file : files)
-      for (const std::string& line : ReadTextLines(workDir + file)) WriteTextLine(batch, line);
+      for (const std::string& line : ReadTextLines(ThisJob().workDir + file)) WriteTextLine(batch, line);
     std::fclose(batch);
   }
-  gui::MessageBox("Finished", "Prepare Phase Only - Batch files created in " + workDir + " directory",
+  gui::MessageBox("Finished", "Prepare Phase Only - Batch files created in " + ThisJob().workDir + " directory",
                   gui::MessageOk | gui::IconWarning);
 }
 

@@ -52,7 +52,7 @@ void LogFileLines(const std::string& path, bool withoutPluginLines) {
 void AppendScriptsToLog() {
   gui::SetText(StatusBarMain, "Saving Log");
   for (const ScriptSection& section : scriptSections) {
-    const std::string path = workDir + section.file;
+    const std::string path = ThisJob().workDir + section.file;
     if (FileSize(path) <= 10) continue;
     LogLine(DashLine);
     LogLine(section.title);
@@ -62,9 +62,9 @@ void AppendScriptsToLog() {
   if (JobChoices().muxTool == "AviMux_Gui") {
     LogLine(DashLine);
     LogLine("AviMux_Gui Script");
-    LogLine(matroskaDir + "AviMux_Gui/AVIMux_GUI.exe " + workDir + "muxavi");
+    LogLine(matroskaDir + "AviMux_Gui/AVIMux_GUI.exe " + ThisJob().workDir + "muxavi");
     LogLine(" ");
-    LogFileLines(workDir + "muxavi", false);
+    LogFileLines(ThisJob().workDir + "muxavi", false);
   }
   LogLine(" ");
   LogLine("- - - - - - - - - - - - FINISHED JOBS - - - - - - - - - - - - - - - - -");

@@ -69,7 +69,7 @@ bool TrackConverted(const AudioTrackChoice& choice) {
 void LogSettingsDump() {
   // The operating-system line names Windows versions only; there is none here.
   LogLine("Selected Input file:     " + sourcePath);
-  LogLine("Selected Output dir:     " + workDir);
+  LogLine("Selected Output dir:     " + ThisJob().workDir);
   LogLine("Selected Final Name:     " + JobChoices().outputName);
   LogLine("Selected Container type: " + JobChoices().container);
   LogLine("Selected Encoder:        " + JobChoices().encoder);

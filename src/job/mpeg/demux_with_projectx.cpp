@@ -48,13 +48,13 @@ void DemuxWithProjectX() {
   // The settings file is quoted: a blank in the tools folder's path would split it.
   const std::string projectxIniSwitch =
       JobChoices().customProjectXIni ? " -ini \"" + toolsDir + "DGIndex/X.ini\" " : " ";
-  std::string work = workDir;
+  std::string work = ThisJob().workDir;
   if (!work.empty() && work.back() == '/') work.pop_back();
   const std::string rest = projectxIdSwitch + projectxIniSwitch + " -out \"" + work + "\" \"" + sourcePath + "\"";
   const std::string program = toolsDir + "dgindex/ProjectX.jar";
   LogLine("Demuxing with " + program + " -log " + rest);
 
-  const int started = StartProgram(program, " -log " + rest, workDir, programReadOutput | programHide);
+  const int started = StartProgram(program, " -log " + rest, ThisJob().workDir, programReadOutput | programHide);
   if (started == 0) return;  // the job's watch of its program starts has failed the job
   const ToolEnd end = ReadToolToItsEnd(started);
   if (end.exitCode != 0) {
@@ -64,10 +64,11 @@ void DemuxWithProjectX() {
   }
   // What the later stages need: the video named after the source, and a
   // file of every chosen track's PID.
-  const std::vector<DirectoryEntry> files = ListDirectory(workDir, "*.*");
+  const std::vector<DirectoryEntry> files = ListDirectory(ThisJob().workDir, "*.*");
   const std::string video = NameWithoutExtension(sourcePath);
-  if (ListDirectory(workDir, video + "*.m2v").empty() && ListDirectory(workDir, video + "*.m2p").empty()) {
-    LogAndFailRunningJob("ProjectX left no demuxed video " + video + ".m2v in " + workDir);
+  if (ListDirectory(ThisJob().workDir, video + "*.m2v").empty() &&
+      ListDirectory(ThisJob().workDir, video + "*.m2p").empty()) {
+    LogAndFailRunningJob("ProjectX left no demuxed video " + video + ".m2v in " + ThisJob().workDir);
     return;
   }
   if (track1 == AllAudioTracksItem) return;
@@ -77,7 +78,7 @@ void DemuxWithProjectX() {
     bool found = false;
     for (const DirectoryEntry& file : files) found = found || (pid && IsDemuxedFileOfPid(file.name, *pid));
     if (!found) {
-      LogAndFailRunningJob("ProjectX left no audio file of the track " + track + " in " + workDir);
+      LogAndFailRunningJob("ProjectX left no audio file of the track " + track + " in " + ThisJob().workDir);
       return;
     }
   }

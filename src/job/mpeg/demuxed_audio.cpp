@@ -40,7 +40,7 @@ std::string MarkOf(const std::string& item, bool transportStream) {
 }
 
 void LogTrack(const char* number, const std::string& name) {
-  const std::string size = WholeNumberText(static_cast<float>(FileSize(workDir + name)));
+  const std::string size = WholeNumberText(static_cast<float>(FileSize(ThisJob().workDir + name)));
   LogLine(std::string("Audio ") + number + ":                 " + name);
   LogLine(std::string("Pre Audio ") + number + "' Size:       " + size + " bytes");
 }
@@ -63,7 +63,7 @@ DemuxedAudio MatchDemuxedAudio(const std::vector<std::string>& names, bool trans
 
 void FindDemuxedAudio() {
   std::vector<std::string> names;
-  for (const DirectoryEntry& entry : ListDirectory(workDir, "*.*"))
+  for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, "*.*"))
     if (!entry.isDirectory) names.push_back(entry.name);
   const DemuxedAudio found = MatchDemuxedAudio(names, sourceType == SourceTransportStream,
                                                JobChoices().audioTracks[0].track, JobChoices().audioTracks[1].track);
@@ -82,7 +82,7 @@ void FindDemuxedAudio() {
   const bool foundFile[] = {found.track1.has_value(), found.track2.has_value()};
   for (int i = 0; i < 2; ++i) {
     if (!IsTrackItem(tracks[i]) || foundFile[i]) continue;
-    LogAndFailRunningJob("DGIndex left no audio file of the track " + tracks[i] + " in " + workDir);
+    LogAndFailRunningJob("DGIndex left no audio file of the track " + tracks[i] + " in " + ThisJob().workDir);
     return;
   }
 }

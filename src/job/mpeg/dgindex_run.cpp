@@ -3,6 +3,7 @@
 #include "app/state/globals.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
+#include "job/services/job_record.h"
 #include "job/services/tool_runs.h"
 #include "platform/files/files.h"
 #include "platform/process/process.h"
@@ -46,8 +47,8 @@ DgindexRun RunDgindex(const std::string& parameters, const std::string& workingF
 }
 
 bool RunDgindexForJob(const std::string& parameters) {
-  const std::string project = workDir + "movie.d2v";
-  const DgindexRun run = RunDgindex(parameters, workDir);
+  const std::string project = ThisJob().workDir + "movie.d2v";
+  const DgindexRun run = RunDgindex(parameters, ThisJob().workDir);
   if (!run.started) return false;  // the job fails for the start already
   if (FileSize(project) > 0) return true;
   std::string why = run.lastLine;

@@ -17,8 +17,8 @@ namespace {
 
 // Copies `file` into the work folder under `name`; true when it is there.
 bool CopyIntoWorkFolder(const std::string& file, const std::string& name) {
-  if (CopyFile(file, workDir + name)) return true;
-  LogAndFailRunningJob("Cannot copy the audio file " + file + " into the work folder " + workDir);
+  if (CopyFile(file, ThisJob().workDir + name)) return true;
+  LogAndFailRunningJob("Cannot copy the audio file " + file + " into the work folder " + ThisJob().workDir);
   return false;
 }
 

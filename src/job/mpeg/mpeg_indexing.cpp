@@ -48,7 +48,7 @@ MpegIndexInputs JobInputs() {
   MpegIndexInputs in;
   in.extension = AsciiLowerCase(ExtensionOfPath(sourcePath));
   in.sourcePath = sourcePath;
-  in.workDir = workDir;
+  in.workDir = ThisJob().workDir;
   in.videoPid = videoPid;
   in.track1 = JobChoices().audioTracks[0].track;
   in.track1Index = JobChoices().audioTracks[0].trackIndex;
@@ -93,7 +93,7 @@ void IndexMpegSource() {
   }
   for (const std::string& run : runs)
     if (!Index(run)) return;
-  LogLine("D2V file size:           " + std::to_string(FileSize(workDir + "movie.d2v")) + " bytes");
+  LogLine("D2V file size:           " + std::to_string(FileSize(ThisJob().workDir + "movie.d2v")) + " bytes");
   if (!externalAudioChosen.empty()) {
     ImportExternalAudio();
     return;
@@ -107,7 +107,7 @@ void IndexMpegSource() {
 
 void IndexElementaryVideo() {
   gui::SetText(StatusBarMain, "Indexing...");
-  Index("-FO=0 -OM=2 -YR=2 -AIF=[" + sourcePath + "] -OF=[" + workDir + "movie] -exit -minimize");
+  Index("-FO=0 -OM=2 -YR=2 -AIF=[" + sourcePath + "] -OF=[" + ThisJob().workDir + "movie] -exit -minimize");
 }
 
 }  // namespace tolvana

@@ -35,7 +35,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::vector<std::string> ConvertedTracks(const std::vector<std::string>& kinds) {
   std::vector<std::string> files;
   for (const std::string* output : {&audioOutput1, &audioOutput2}) {
-    if (output->empty() || !HoldsATrack(workDir + *output)) continue;
+    if (output->empty() || !HoldsATrack(ThisJob().workDir + *output)) continue;
     for (const std::string& kind : kinds)
       if (EqualsIgnoringCase(ExtensionOfPath(*output), kind)) files.push_back(*output);
   }
@@ -61,25 +61,25 @@ void MuxWithAviMuxGui() {
   // An AVI encode without sound is the movie already; another video stream is muxed alone.
   if (JobChoices().audioTracks[0].track == "NONE" && EqualsIgnoringCase(ExtensionOfPath(videoStreamFile), "avi")) {
     if (PrepareOnly())
-      MoveToOutputFolder(workDir + "movie.avi", name + ".avi");
-    else if (MuxedMovieThere(workDir + "movie.avi"))
-      MoveMovie(workDir + "movie.avi", name + ".avi");
+      MoveToOutputFolder(ThisJob().workDir + "movie.avi", name + ".avi");
+    else if (MuxedMovieThere(ThisJob().workDir + "movie.avi"))
+      MoveMovie(ThisJob().workDir + "movie.avi", name + ".avi");
     return;
   }
   const std::string program = matroskaDir + "AviMux_Gui/AVIMux_GUI.exe";
-  WriteMuxingBatch(Quoted(program) + " " + Quoted(workDir + "muxavi"), true);
-  std::vector<std::string> loads = {workDir + videoStreamFile};
-  for (const std::string& file : ConvertedTracks(kAviMuxAudioKinds)) loads.push_back(workDir + file);
+  WriteMuxingBatch(Quoted(program) + " " + Quoted(ThisJob().workDir + "muxavi"), true);
+  std::vector<std::string> loads = {ThisJob().workDir + videoStreamFile};
+  for (const std::string& file : ConvertedTracks(kAviMuxAudioKinds)) loads.push_back(ThisJob().workDir + file);
   ReadXvidProfileTag("muxing");
   const int fileSizeMb = std::atoi(fileSizeMbText.c_str());
-  const std::string fullFile = workDir + name + "_full.avi";
+  const std::string fullFile = ThisJob().workDir + name + "_full.avi";
   // The parts of a split go straight into the output folder, numbered from
   // "<name>-01.avi": a taken name gets the dated one.
   const std::string start = sliceCount > 1 ? outputDir + FreeOutputName(name + ".avi", name + "-01.avi") : fullFile;
-  WriteTextLines(workDir + "muxavi", AviMuxScriptLines(loads, AviMuxOpenDmlLine(profileTagValue, fileSizeMb),
-                                                       fileSizeMb, sliceCount, mediaSizeMb, start));
+  WriteTextLines(ThisJob().workDir + "muxavi", AviMuxScriptLines(loads, AviMuxOpenDmlLine(profileTagValue, fileSizeMb),
+                                                                 fileSizeMb, sliceCount, mediaSizeMb, start));
   if (PrepareOnly()) return;
-  RunAndWait(program, " " + Quoted(workDir + "muxavi"), "");
+  RunAndWait(program, " " + Quoted(ThisJob().workDir + "muxavi"), "");
   if (sliceCount > 1) return;
   LogExactMuxedSize(fullFile);
   if (MuxedMovieThere(fullFile)) MoveMovie(fullFile, name + ".avi");
@@ -88,11 +88,12 @@ void MuxWithAviMuxGui() {
 void MuxWithDivxMux() {
   LogLine("Using DivXMux for Muxing!");
   const std::string name = JobChoices().outputName;
-  const std::string divx = workDir + name + "_full.divx";
-  std::string line =
-      Quoted(matroskaDir + "DivXMux.exe") + " -o " + Quoted(divx) + " -v " + Quoted(workDir + videoStreamFile) + " ";
-  for (const std::string& file : ConvertedTracks(kDivxMuxAudioKinds)) line += "-a " + Quoted(workDir + file) + " ";
-  if (JobChoices().subtitleTracks[0].track != "NONE") line += "-s " + Quoted(workDir + name + ".idx") + " ";
+  const std::string divx = ThisJob().workDir + name + "_full.divx";
+  std::string line = Quoted(matroskaDir + "DivXMux.exe") + " -o " + Quoted(divx) + " -v " +
+                     Quoted(ThisJob().workDir + videoStreamFile) + " ";
+  for (const std::string& file : ConvertedTracks(kDivxMuxAudioKinds))
+    line += "-a " + Quoted(ThisJob().workDir + file) + " ";
+  if (JobChoices().subtitleTracks[0].track != "NONE") line += "-s " + Quoted(ThisJob().workDir + name + ".idx") + " ";
   if (!externalSubtitlePath.empty()) line += "-s " + externalSubtitleList + " ";
   WriteMuxingBatch(line, true);
   if (PrepareOnly()) {
@@ -100,7 +101,7 @@ void MuxWithDivxMux() {
     return;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  RunAndWait(workDir + "muxing.bat", "", workDir);
+  RunAndWait(ThisJob().workDir + "muxing.bat", "", ThisJob().workDir);
   LogExactMuxedSize(divx);
   if (MuxedMovieThere(divx)) MoveMovie(divx, name + ".divx");
 }
@@ -110,18 +111,18 @@ void MuxWithDivxMux() {
 void MuxWithFfmpeg() {
   LogLine("Using FFmpeg.exe for Muxing!");
   std::string audioInputs;
-  for (const DirectoryEntry& entry : ListDirectory(workDir, "audio*.*"))
+  for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, "audio*.*"))
     if (!entry.isDirectory && entry.name.find("audio") != std::string::npos)
-      audioInputs += " -i " + Quoted(workDir + entry.name) + " -acodec copy ";
+      audioInputs += " -i " + Quoted(ThisJob().workDir + entry.name) + " -acodec copy ";
   const std::string target = outputDir + FreeOutputName(JobChoices().outputName + ".avi");
-  std::FILE* batch = CreateFileAnew(workDir + "ffmpegmux.bat");
+  std::FILE* batch = CreateFileAnew(ThisJob().workDir + "ffmpegmux.bat");
   if (batch) {
-    WriteTextLine(batch, Quoted(beSweetDir + "ffmpeg.exe") + " -i " + Quoted(workDir + "movie.avi") + " -vcodec copy " +
-                             audioInputs + " " + Quoted(target));
+    WriteTextLine(batch, Quoted(beSweetDir + "ffmpeg.exe") + " -i " + Quoted(ThisJob().workDir + "movie.avi") +
+                             " -vcodec copy " + audioInputs + " " + Quoted(target));
     std::fclose(batch);
   }
   if (PrepareOnly()) return;
-  RunAndWait(workDir + "ffmpegmux.bat", "", workDir);
+  RunAndWait(ThisJob().workDir + "ffmpegmux.bat", "", ThisJob().workDir);
   MuxedMovieThere(target);
 }
 
@@ -142,7 +143,7 @@ bool Holds(const std::string& name, const std::string& part) { return name.find(
 // track 2, then those of neither.
 std::vector<std::string> VirtualDubModAudioFiles() {
   std::vector<std::string> candidates;
-  for (const DirectoryEntry& entry : ListDirectory(workDir, "*.*"))
+  for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, "*.*"))
     if (!entry.isDirectory && (Holds(entry.name, ".ac3") || Holds(entry.name, ".mp3") || Holds(entry.name, ".dts")))
       candidates.push_back(entry.name);
   const std::array<AudioTrackChoice, 2>& tracks = JobChoices().audioTracks;
@@ -160,14 +161,14 @@ std::vector<std::string> VirtualDubModAudioFiles() {
 
 void MuxWithVirtualDubMod() {
   LogLine("Using VirtualDubMod for Muxing!");
-  std::vector<std::string> lines = {"VirtualDub.Open(\"" + VcfPathText(workDir + "movie.avi") + "\",0,0);",
+  std::vector<std::string> lines = {"VirtualDub.Open(\"" + VcfPathText(ThisJob().workDir + "movie.avi") + "\",0,0);",
                                     "VirtualDub.RemoveInputStreams();"};
   const bool fixInMux = JobChoices().delayHandling == 2;
   int stream = -1;
   for (const std::string& file : VirtualDubModAudioFiles()) {
     ++stream;
-    const std::vector<std::string> block =
-        VcfStreamBlock(stream, VcfAudioSourceLine(stream, workDir + file), fixInMux ? DelayInFileName(file) : 0);
+    const std::vector<std::string> block = VcfStreamBlock(stream, VcfAudioSourceLine(stream, ThisJob().workDir + file),
+                                                          fixInMux ? DelayInFileName(file) : 0);
     lines.insert(lines.end(), block.begin(), block.end());
   }
   if (!externalSubtitlePath.empty() && !JobChoices().burnSubtitle) {
@@ -186,17 +187,17 @@ void MuxWithVirtualDubMod() {
   const std::string target = outputDir + (FileExists(outputDir + name) ? std::to_string(DateValueNow()) + name : name);
   lines.push_back(VcfSaveLine(target, sliceCount, mediaSizeMb));
   lines.push_back("VirtualDub.Close();");
-  WriteTextLines(workDir + "VirtualDubMod.vcf", lines);
+  WriteTextLines(ThisJob().workDir + "VirtualDubMod.vcf", lines);
   if (PrepareOnly()) return;
   RunAndWait(toolsDir + "Matroska/VirtualDubMod/VirtualDubMod.exe",
-             " /s" + Quoted(workDir + "VirtualDubMod.vcf") + " /x", workDir);
+             " /s" + Quoted(ThisJob().workDir + "VirtualDubMod.vcf") + " /x", ThisJob().workDir);
   if (sliceCount <= 1) MuxedMovieThere(target);
 }
 
 }  // namespace
 
 void MoveWmvOutput() {
-  const std::string movie = workDir + "movie.wmv";
+  const std::string movie = ThisJob().workDir + "movie.wmv";
   LogMuxedSize(movie);
   const std::string name = JobChoices().outputName + ".wmv";
   if (PrepareOnly())

@@ -33,13 +33,13 @@ std::string DotExtension(const std::string& name) {
 void MuxWithMkvmerge(const std::string& workFile, const std::string& finalName, const std::string& duration,
                      const std::string& videoFile, const MuxPieces& pieces) {
   const std::string program = matroskaDir + "mkvmerge.exe";
-  const std::string video = workDir + videoFile;
-  LogAndWrite("\"" + program + "\" " + MkvMergeParameters(workDir + workFile, duration, video, pieces), true);
+  const std::string video = ThisJob().workDir + videoFile;
+  LogAndWrite("\"" + program + "\" " + MkvMergeParameters(ThisJob().workDir + workFile, duration, video, pieces), true);
   if (PrepareOnly()) return;
   if (sliceCount <= 1) {
-    RunAndWait(program, MkvMergeParameters(workDir + workFile, duration, video, pieces), "");
-    LogMuxedSize(workDir + workFile);
-    if (MuxedMovieThere(workDir + workFile)) MoveMovie(workDir + workFile, finalName);
+    RunAndWait(program, MkvMergeParameters(ThisJob().workDir + workFile, duration, video, pieces), "");
+    LogMuxedSize(ThisJob().workDir + workFile);
+    if (MuxedMovieThere(ThisJob().workDir + workFile)) MoveMovie(ThisJob().workDir + workFile, finalName);
   } else {
     // mkvmerge numbers the parts "<name>-001.mkv", ...; a taken name gets the dated one.
     const std::string target = FreeOutputName(finalName, Stem(finalName) + "-001" + DotExtension(finalName));
@@ -51,18 +51,18 @@ void MuxWithMkvmerge(const std::string& workFile, const std::string& finalName, 
 void MuxWithMp4Box(const std::string& workFile, const std::string& videoFile, const MuxPieces& pieces) {
   const std::string program = matroskaDir + "MP4Box.exe";
   const std::string name = JobChoices().outputName;
-  const std::string video = workDir + videoFile;
-  LogAndWrite("\"" + program + "\"" + Mp4BoxParameters(video, workDir + workFile, pieces), true);
+  const std::string video = ThisJob().workDir + videoFile;
+  LogAndWrite("\"" + program + "\"" + Mp4BoxParameters(video, ThisJob().workDir + workFile, pieces), true);
   if (PrepareOnly()) return;
   if (sliceCount <= 1) {
-    RunAndWait(program, " " + Mp4BoxParameters(video, workDir + workFile, pieces), workDir);
-    LogMuxedSize(workDir + workFile);
+    RunAndWait(program, " " + Mp4BoxParameters(video, ThisJob().workDir + workFile, pieces), ThisJob().workDir);
+    LogMuxedSize(ThisJob().workDir + workFile);
     if (workFile == name + "_full.mp4") outputFileName += "_full.mp4";
-    if (MuxedMovieThere(workDir + workFile)) MoveMovie(workDir + workFile, name + ".mp4");
+    if (MuxedMovieThere(ThisJob().workDir + workFile)) MoveMovie(ThisJob().workDir + workFile, name + ".mp4");
   } else {
     // MP4Box numbers the parts "<name>_001.mp4", ...
     const std::string target = FreeOutputName(workFile, Stem(workFile) + "_001.mp4");
-    RunAndWait(program, " " + Mp4BoxParameters(video, outputDir + target, pieces), workDir);
+    RunAndWait(program, " " + Mp4BoxParameters(video, outputDir + target, pieces), ThisJob().workDir);
   }
 }
 
@@ -80,20 +80,20 @@ std::string M2tsDurationSwitch() {
 
 void MuxWithTsMuxer() {
   const std::string name = JobChoices().outputName;
-  std::FILE* meta = CreateFileAnew(workDir + "m2ts.meta");
-  for (const std::string& line : M2tsHeaderLines(workDir, M2tsDurationSwitch()))
+  std::FILE* meta = CreateFileAnew(ThisJob().workDir + "m2ts.meta");
+  for (const std::string& line : M2tsHeaderLines(ThisJob().workDir, M2tsDurationSwitch()))
     if (meta) WriteTextLine(meta, line);
   const std::string* outputs[] = {&audioOutput1, &audioOutput2};
   const std::string* languages[] = {&audioLanguage1, &audioLanguage2};
   for (int track = 1; track <= 2; ++track) {
     const std::string& file = *outputs[track - 1];
-    const std::string line = M2tsAudioLine(workDir, file, *languages[track - 1], track);
+    const std::string line = M2tsAudioLine(ThisJob().workDir, file, *languages[track - 1], track);
     if (line.empty()) continue;
     if (DotExtension(file) == ".mp4") {
       const std::string renamed = "audio_enc_" + std::to_string(track) + ".mp4";
-      RenameFile(workDir + file, workDir + renamed);
-      RunAndWaitAtIdlePriority(matroskaDir + "mp4box.exe", " -raw 1 \"" + workDir + renamed + "\"", workDir,
-                               ShowMinimise);
+      RenameFile(ThisJob().workDir + file, ThisJob().workDir + renamed);
+      RunAndWaitAtIdlePriority(matroskaDir + "mp4box.exe", " -raw 1 \"" + ThisJob().workDir + renamed + "\"",
+                               ThisJob().workDir, ShowMinimise);
     }
     if (meta) WriteTextLine(meta, line);
   }
@@ -101,10 +101,10 @@ void MuxWithTsMuxer() {
   LogLine("Muxing with tsMuxeR");
   // tsMuxeR writes straight into the output folder: a taken name gets the dated one.
   const std::string target = outputDir + FreeOutputName(name + ".m2ts");
-  const std::string parameters = " \"" + workDir + "m2ts.meta\" \"" + target + "\"";
+  const std::string parameters = " \"" + ThisJob().workDir + "m2ts.meta\" \"" + target + "\"";
   LogAndWrite("\"" + matroskaDir + "tsMuxeR.exe\"" + parameters, false);
   if (PrepareOnly()) return;
-  RunAndWaitAtIdlePriority(matroskaDir + "tsMuxeR.exe", parameters, workDir, ShowMinimise);
+  RunAndWaitAtIdlePriority(matroskaDir + "tsMuxeR.exe", parameters, ThisJob().workDir, ShowMinimise);
   if (sliceCount <= 1) MuxedMovieThere(target);
 }
 
@@ -113,7 +113,7 @@ void MuxWithTsMuxer() {
 // reason it cannot go into the container, "" when it can.
 std::string Mpeg2StreamRefusal(const std::string& container) {
   if (container == "MKV" || container == "M2TS") return "";
-  const std::string stream = "HCenc's MPEG-2 stream " + workDir + videoStreamFile;
+  const std::string stream = "HCenc's MPEG-2 stream " + ThisJob().workDir + videoStreamFile;
   if (container != "AVI")
     return "no muxer of the " + container + " container takes " + stream + " (MKV, M2TS and AVI do)";
   const std::string tool = JobChoices().muxTool;
@@ -144,8 +144,8 @@ void MuxFinalOutput() {
   }
   if (encoder == "XviD" || encoder == "VFW 1Pass" || encoder == "VFW 2Pass" || encoder == "DivX") {
     if (JobChoices().container == "MKV")
-      MuxWithMkvmerge(outputFileName + "_pre.mkv", outputFileName, "", encodedVideoFile, pieces);
-    if (JobChoices().container == "MP4") MuxWithMp4Box(name + ".mp4", encodedVideoFile, pieces);
+      MuxWithMkvmerge(outputFileName + "_pre.mkv", outputFileName, "", ThisJob().encodedVideoFile, pieces);
+    if (JobChoices().container == "MP4") MuxWithMp4Box(name + ".mp4", ThisJob().encodedVideoFile, pieces);
   }
   if (JobChoices().container == "AVI") MuxAviOutput();
   if (encoder == "WMV") MoveWmvOutput();

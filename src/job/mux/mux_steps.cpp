@@ -19,7 +19,7 @@ namespace tolvana {
 bool PrepareOnly() { return JobChoices().prepareOnly; }
 
 void WriteMuxingBatch(const std::string& command, bool lineEnd) {
-  std::FILE* batch = CreateFileAnew(workDir + "muxing.bat");
+  std::FILE* batch = CreateFileAnew(ThisJob().workDir + "muxing.bat");
   if (!batch) return;
   if (lineEnd)
     WriteTextLine(batch, command);

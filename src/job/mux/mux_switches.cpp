@@ -404,11 +404,11 @@ MuxPieces GatherMuxPieces() {
   SetChapterSwitches(pieces);
   SetTrackLanguages(pieces);
   SetTitleSwitch();
-  if (container == "MKV") SetMkvAudioArgs(workDir, pieces);
-  if (container == "MP4") SetMp4AudioArgs(workDir, pieces);
+  if (container == "MKV") SetMkvAudioArgs(ThisJob().workDir, pieces);
+  if (container == "MP4") SetMp4AudioArgs(ThisJob().workDir, pieces);
   subtitleMuxSwitches = "";
-  SetAudioLists(container, workDir, pieces);
-  SetVobSubSwitches(container, workDir, name);
+  SetAudioLists(container, ThisJob().workDir, pieces);
+  SetVobSubSwitches(container, ThisJob().workDir, name);
   SetExternalSubtitleMuxForm(container);
   SetVideoStreamFile();
   SetDisplaySizeSwitch();

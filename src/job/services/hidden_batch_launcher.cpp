@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/state/globals.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 
@@ -17,10 +18,10 @@ std::string HiddenLauncherName(const std::string& batchFileName) {
 void WriteHiddenBatchLauncher(const std::string& batchFileName) {
   // Written anew: a longer wrapper left from an earlier run must not leave
   // its tail behind the two lines.
-  std::FILE* wrapper = CreateFileAnew(workDir + HiddenLauncherName(batchFileName));
+  std::FILE* wrapper = CreateFileAnew(ThisJob().workDir + HiddenLauncherName(batchFileName));
   if (!wrapper) return;
   WriteTextLine(wrapper, "set objShell = CreateObject(\"WScript.Shell\")");
-  WriteTextLine(wrapper, "objShell.Run \"\"\"" + workDir + batchFileName + "\"\"\",7,True");
+  WriteTextLine(wrapper, "objShell.Run \"\"\"" + ThisJob().workDir + batchFileName + "\"\"\",7,True");
   std::fclose(wrapper);
 }
 

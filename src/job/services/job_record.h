@@ -28,6 +28,10 @@ struct JobRecord {
   SourceFacts source;
 
   // ---- the driver ----
+  // The folder the job works in, ending with "/": its work folder once the
+  // job has one. The window's record starts with appDir and follows the
+  // window's own steps (the output folder chosen, the interlace test).
+  std::string workDir;
   std::int64_t passStartTime = 0;   // date value in seconds: job start, or start of the last pass
   std::int64_t jobEndTime = 0;      // date value in seconds at the end of the job
   int filmFlag = 0;                 // 1 when the index project reports a film source
@@ -57,6 +61,11 @@ struct JobRecord {
   float audio1SizeBytes = 0;           // bytes of the converted first audio track
   float audio2SizeBytes = 0;           // bytes of the converted second audio track
   std::int32_t subtitleSizeBytes = 0;  // bytes of the ripped VobSub .sub file
+
+  // ---- the encoded video ----
+  std::string encodedVideoFile;       // name in workDir of the video the running encode writes
+  float encodedTotalBytes = 0;        // movie + both audio tracks + half the subtitles
+  std::int64_t encodedSizeBytes = 0;  // size of the encoded video in bytes
 
   // ---- the mux ----
   // The movie the mux left in the output folder ("" before the mux, and for

@@ -197,7 +197,7 @@ TEST_F(PreviewWindowTest, ClosingWhilePlayingEndsThePreviewAndLetsTheBridgeGo) {
 
 TEST_F(PreviewWindowTest, AScriptCheckOfAJobBesideThePreviewLeavesItsClipAlone) {
   ASSERT_TRUE(OpenPreview());
-  testing::WriteWholeFile(workDir + "movie.avs", "BlankClip(length=5)\r\n");
+  testing::WriteWholeFile(ThisJob().workDir + "movie.avs", "BlankClip(length=5)\r\n");
   CheckAviSynthScript("movie.avs");
   ASSERT_TRUE(Type(GadgetPreviewGoToFrame, "3"));
   ASSERT_TRUE(Click(GadgetPreviewGoTo));
@@ -408,7 +408,7 @@ TEST_F(PreviewToolsTest, AcceptWritesCropSizeTrimAndTweakIntoTheNextScript) {
   EXPECT_EQ(tweakHue, "10.0");
 
   WriteAviSynthScript("movie.avs");
-  const std::vector<std::string> script = testing::CrLfLines(workDir + "movie.avs");
+  const std::vector<std::string> script = testing::CrLfLines(ThisJob().workDir + "movie.avs");
   for (const char* line : {"crop(8,72,-8,-72)", "SimpleResize(1008,432)", "Trim(0,499)",
                            "Tweak(hue=10.0,sat=1.0,bright=0.0,cont=1.0)"})
     EXPECT_NE(std::find(script.begin(), script.end(), line), script.end()) << line;

@@ -14,6 +14,7 @@
 #include "app/state/globals.h"
 #include "avisynth/avisynth_bridge.h"
 #include "frameserver/io/io_test_support.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
 
@@ -32,7 +33,7 @@ class ScriptCheckTest : public testing::MainWindowTest {
     MainWindowTest::SetUp();
     stdfs::create_symlink(testing::DistPath("lib"), Path("lib"));
     stdfs::create_directories(Path("work"));
-    workDir = Path("work/");
+    ThisJob().workDir = Path("work/");
     gui::SetText(GadgetEncoder, "X264");
     gui::SetText(GadgetFfmpegEncoding, "NONE");
     gui::SetText(GadgetAudioBitrateValue1, "0.35");

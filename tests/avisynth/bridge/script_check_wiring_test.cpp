@@ -8,6 +8,7 @@
 #include "avisynth/script_test_fixture.h"
 #include "avisynth/write_avisynth_script.h"
 #include "frameserver/io/io_test_support.h"
+#include "job/services/job_record.h"
 
 namespace tolvana {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(ScriptCheckWiringTest, WithTheBoxTheWrittenScriptIsChecked) {
   WriteAviSynthScript("movie.avs");  // its source, /media/films/film.mkv, is not there
   EXPECT_NE(Log().find("Checking script...movie.avs"), std::string::npos) << Log();
   EXPECT_NE(Log().find("!!!!ERROR!!!! - "), std::string::npos) << Log();
-  EXPECT_EQ(gui::GetText(StatusBarMain), "Checked script..." + workDir + "movie.avs");
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Checked script..." + ThisJob().workDir + "movie.avs");
   EXPECT_EQ(gui::GetText(GadgetFfmpegEncoding), "h264 Fast");
 }
 

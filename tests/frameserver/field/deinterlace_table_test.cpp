@@ -71,7 +71,7 @@ std::vector<std::string> LinesOf(const Choice& c, const std::string& dir) {
   ThisJob().deinterlaceCode = c.code;
   ThisJob().fieldOrder = c.order;
   tfmPostProcess = c.tfmPp;
-  workDir = dir + "/";
+  ThisJob().workDir = dir + "/";
   return DeinterlaceLines(c.hq, c.container);
 }
 

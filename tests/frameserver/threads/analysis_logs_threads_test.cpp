@@ -36,21 +36,21 @@ class AnalysisLogsThreads : public testing::IntakeWindowTest {
     sourceFilter = 2;
     ThisJob().assumeFpsRate.clear();
     AnalyseSourceAndAutocrop();
-    for (const char* name : {"frame.txt", "AutoCrop.log"}) logs[name] = testing::ReadAll(workDir + name);
+    for (const char* name : {"frame.txt", "AutoCrop.log"}) logs[name] = testing::ReadAll(ThisJob().workDir + name);
     ThisJob().deinterlaceCode = "";
     gui::SetText(GadgetDeinterlacer, "AUTO");
     AnalyseInterlacing();
     for (const char* name : {"interlaced.log", "ff_interlace.log"}) {
-      logs[std::string("job ") + name] = testing::ReadAll(workDir + name);
-      DeleteFile(workDir + name);
+      logs[std::string("job ") + name] = testing::ReadAll(ThisJob().workDir + name);
+      DeleteFile(ThisJob().workDir + name);
     }
     RunInterlaceTest(0);
-    workDir = outputDir + "temp/";
+    ThisJob().workDir = outputDir + "temp/";
     for (const char* name : {"interlaced.log", "ff_interlace.log"}) {
-      logs[std::string("test ") + name] = testing::ReadAll(workDir + name);
-      DeleteFile(workDir + name);
+      logs[std::string("test ") + name] = testing::ReadAll(ThisJob().workDir + name);
+      DeleteFile(ThisJob().workDir + name);
     }
-    for (const char* name : {"frame.txt", "AutoCrop.log"}) DeleteFile(workDir + name);
+    for (const char* name : {"frame.txt", "AutoCrop.log"}) DeleteFile(ThisJob().workDir + name);
     return logs;
   }
 };

@@ -57,7 +57,7 @@ class EncodingJobTest : public ::testing::Test {
     outputDir = root + "out/";
     CreateDirectory(appDir);
     CreateDirectory(outputDir);
-    workDir = outputDir;
+    ThisJob().workDir = outputDir;
     versionText = "0.98.3";
     batchMode = "n";
     commandLineAfter = "";
@@ -115,7 +115,7 @@ TEST_F(EncodingJobTest, TheResetEnablesTheButtonsAndClearsTheJobGlobals) {
   gui::DisableControl(GadgetStartEncoding, true);
   gui::DisableControl(GadgetAddToQueue, true);
   RunJob();
-  EXPECT_EQ(workDir, outputDir);
+  EXPECT_EQ(ThisJob().workDir, outputDir);
   EXPECT_EQ(jobFinished, 1);
   EXPECT_EQ(videoPidCount, 0);
   EXPECT_EQ(cqSplitSize, "");
@@ -373,7 +373,7 @@ class AudioOnlyJobTest : public EncodingJobTest {
     EncodingJobTest::SetUp();
     stageActions["ClassifySource"] = [] { sourceType = 5; };
     stageActions["ConvertFirstAudioTrack"] = [] {
-      WriteFileBytes(workDir + "audio1.ac3", "converted");
+      WriteFileBytes(ThisJob().workDir + "audio1.ac3", "converted");
       audioOutput1 = "audio1.ac3";
     };
     gui::DisableControl(GadgetStartEncoding, true);
@@ -392,7 +392,7 @@ TEST_F(AudioOnlyJobTest, FinishesOnceItsTrackIsInTheOutputFolder) {
   EXPECT_FALSE(Logged("Job FAILED"));
   EXPECT_TRUE(Called("AppendScriptsToLog"));
   EXPECT_FALSE(gui::IsControlDisabled(GadgetStartEncoding)) << "the buttons are reset";
-  EXPECT_EQ(workDir, outputDir) << "the globals are reset";
+  EXPECT_EQ(ThisJob().workDir, outputDir) << "the globals are reset";
 }
 
 // A name taken in the output folder is kept; the track takes the dated name.
@@ -484,10 +484,10 @@ TEST_F(EncodingJobTest, Mp4WithAc3IsNotMuxedAndTheWorkFolderIsKept) {
     stageActions["EncodeVideoStage"] = [&] {
       audioOutput1 = c.audio1;
       audioOutput2 = c.audio2;
-      WriteFileBytes(workDir + "movie.264", "video");
+      WriteFileBytes(ThisJob().workDir + "movie.264", "video");
     };
     std::string workAtWrapUp;
-    stageActions["AppendScriptsToLog"] = [&] { workAtWrapUp = workDir; };
+    stageActions["AppendScriptsToLog"] = [&] { workAtWrapUp = ThisJob().workDir; };
     RunJob();
     EXPECT_EQ(Called("MuxFinalOutput"), !c.refused);
     EXPECT_TRUE(Logged("Encoding finished"));
@@ -527,7 +527,7 @@ TEST_F(EncodingJobTest, AKeptWorkFolderIsNeitherMovedAgainNorDeleted) {
 
 TEST_F(EncodingJobTest, DontMuxKeepsTheWorkFolderUnderItsNewName) {
   On(GadgetKeepTempNoMux);
-  stageActions["EncodeVideoStage"] = [] { WriteFileBytes(workDir + "movie.264", "video"); };
+  stageActions["EncodeVideoStage"] = [] { WriteFileBytes(ThisJob().workDir + "movie.264", "video"); };
   RunJob();
   std::vector<std::string> kept;
   for (const DirectoryEntry& entry : ListDirectory(outputDir, "movie_*")) kept.push_back(entry.name);
@@ -541,7 +541,7 @@ TEST_F(EncodingJobTest, TheCleanUpNeverTouchesTheFinishedMovie) {
   On(GadgetDeleteTemp);
   jobStageCalls.cleanUpAfterJob = CleanUpAfterJob;
   stageActions["MuxFinalOutput"] = [] { WriteFileBytes(outputDir + "movie.mkv", "the movie"); };
-  stageActions["EncodeVideoStage"] = [] { WriteFileBytes(workDir + "movie.264", "video"); };
+  stageActions["EncodeVideoStage"] = [] { WriteFileBytes(ThisJob().workDir + "movie.264", "video"); };
   RunJob();
   EXPECT_EQ(ReadFileBytes(outputDir + "movie.mkv"), "the movie");
   EXPECT_TRUE(FileExists(outputDir + "movie.log"));

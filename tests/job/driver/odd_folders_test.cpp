@@ -20,6 +20,7 @@
 #include "job/encoding_job.h"
 #include "job/job_stage_calls.h"
 #include "job/job_test_window.h"
+#include "job/services/job_record.h"
 #include "job/stage_recorder.h"
 #include "job/work_folder.h"
 #include "platform/files/files.h"
@@ -129,7 +130,7 @@ class OddFoldersTest : public ::testing::TestWithParam<OddFolderCase> {
     gui::SetState(GadgetDeleteTemp, 1);
     testing::RecordStages();
     jobStageCalls.cleanUpAfterJob = CleanUpAfterJob;
-    testing::stageActions["EncodeVideoStage"] = [] { WriteFileBytes(workDir + "movie.264", "video"); };
+    testing::stageActions["EncodeVideoStage"] = [] { WriteFileBytes(ThisJob().workDir + "movie.264", "video"); };
   }
   void TearDown() override {
     testing::RestoreStages();
@@ -160,7 +161,7 @@ class OddFoldersTest : public ::testing::TestWithParam<OddFolderCase> {
           (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
         ::_exit(4);
       testing::stageActions["AnalyseSourceAndAutocrop"] = [] {
-        std::fprintf(stderr, "working in %s\n", workDir.c_str());
+        std::fprintf(stderr, "working in %s\n", ThisJob().workDir.c_str());
       };
       RunEncodingJob(1);
       std::fprintf(stderr, "status bar: %s\n", gui::GetText(StatusBarMain).c_str());

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "job/job_test_window.h"
@@ -42,7 +44,7 @@ class WorkFolderTest : public ::testing::Test {
   // The job's work folder in the output folder, as the start of a job takes it.
   void OpenJobFolder() {
     ASSERT_TRUE(OpenWorkFolder());
-    ASSERT_EQ(workDir, outputDir + "temp/");
+    ASSERT_EQ(ThisJob().workDir, outputDir + "temp/");
   }
   // A work folder with two files and a DVD rip subfolder.
   void FillWorkFolder(const std::string& folder) {
@@ -74,33 +76,33 @@ TEST(WorkFolderGuard, TheFolderNameMustHoldTemp) {
 
 TEST_F(WorkFolderTest, CleanTempFolderEmptiesFilesOnlyAndLeavesAnEmptyDummyLog) {
   OpenJobFolder();
-  FillWorkFolder(workDir);
+  FillWorkFolder(ThisJob().workDir);
   CleanTempFolder();
-  EXPECT_FALSE(FileExists(workDir + "movie.avs"));
-  EXPECT_FALSE(FileExists(workDir + "audio1.ac3"));
-  EXPECT_EQ(ReadFileBytes(workDir + "dvd/VTS_01_1.VOB"), "z");
-  EXPECT_EQ(FileSize(workDir + "dummy.log"), 0);
+  EXPECT_FALSE(FileExists(ThisJob().workDir + "movie.avs"));
+  EXPECT_FALSE(FileExists(ThisJob().workDir + "audio1.ac3"));
+  EXPECT_EQ(ReadFileBytes(ThisJob().workDir + "dvd/VTS_01_1.VOB"), "z");
+  EXPECT_EQ(FileSize(ThisJob().workDir + "dummy.log"), 0);
   EXPECT_EQ(gui::GetText(StatusBarMain), "Cleaning temporary directory");
 }
 
 TEST_F(WorkFolderTest, CleanTempFolderDeletesNothingOutsideAGuardedFolder) {
   for (const char* name : {"TEMP/", "work/"}) {
-    workDir = outputDir + name;
-    FillWorkFolder(workDir);
+    ThisJob().workDir = outputDir + name;
+    FillWorkFolder(ThisJob().workDir);
     CleanTempFolder();
-    EXPECT_EQ(ReadFileBytes(workDir + "movie.avs"), "x") << name;
-    EXPECT_EQ(ReadFileBytes(workDir + "audio1.ac3"), "y") << name;
+    EXPECT_EQ(ReadFileBytes(ThisJob().workDir + "movie.avs"), "x") << name;
+    EXPECT_EQ(ReadFileBytes(ThisJob().workDir + "audio1.ac3"), "y") << name;
   }
   // The output folder itself, as workDir is between jobs.
   WriteFileBytes(outputDir + "movie.mkv", "finished");
-  workDir = outputDir;
+  ThisJob().workDir = outputDir;
   CleanTempFolder();
   EXPECT_EQ(ReadFileBytes(outputDir + "movie.mkv"), "finished");
 }
 
 TEST_F(WorkFolderTest, CleanUpAfterJobRemovesTheWorkFolderAndTheNamedLeftoversOnly) {
   OpenJobFolder();
-  WriteFileBytes(workDir + "movie.264", "v");
+  WriteFileBytes(ThisJob().workDir + "movie.264", "v");
   for (const char* file : {"checkmedia.txt", "dvdinfo.txt", "tolvana.ini", "x264profile.xml"})
     WriteFileBytes(appDir + file, "a");
   // The job writes none of these: the profile names too are the user's here.
@@ -110,7 +112,7 @@ TEST_F(WorkFolderTest, CleanUpAfterJobRemovesTheWorkFolderAndTheNamedLeftoversOn
 
   CleanUpAfterJob();
 
-  EXPECT_FALSE(FileExists(workDir));
+  EXPECT_FALSE(FileExists(ThisJob().workDir));
   EXPECT_FALSE(FileExists(appDir + "checkmedia.txt"));
   EXPECT_FALSE(FileExists(appDir + "dvdinfo.txt"));
   EXPECT_TRUE(FileExists(appDir + "tolvana.ini"));
@@ -122,28 +124,28 @@ TEST_F(WorkFolderTest, CleanUpAfterJobRemovesTheWorkFolderAndTheNamedLeftoversOn
 
 TEST_F(WorkFolderTest, CleanUpAfterJobKeepsAFolderThatHoldsTheDvdRip) {
   OpenJobFolder();
-  FillWorkFolder(workDir);
+  FillWorkFolder(ThisJob().workDir);
   CleanUpAfterJob();
-  EXPECT_FALSE(FileExists(workDir + "movie.avs"));
-  EXPECT_EQ(ReadFileBytes(workDir + "dvd/VTS_01_1.VOB"), "z");
-  EXPECT_TRUE(FileExists(workDir + WorkFolderMarker)) << "still a work folder for the next job";
+  EXPECT_FALSE(FileExists(ThisJob().workDir + "movie.avs"));
+  EXPECT_EQ(ReadFileBytes(ThisJob().workDir + "dvd/VTS_01_1.VOB"), "z");
+  EXPECT_TRUE(FileExists(ThisJob().workDir + WorkFolderMarker)) << "still a work folder for the next job";
 }
 
 TEST_F(WorkFolderTest, CleanUpAfterJobLeavesFoldersOutsideTheGuardAndAKeptFolder) {
   WriteFileBytes(outputDir + "movie.mkv", "finished");
-  workDir = outputDir;  // no "temp" in its name
+  ThisJob().workDir = outputDir;  // no "temp" in its name
   CleanUpAfterJob();
   EXPECT_EQ(ReadFileBytes(outputDir + "movie.mkv"), "finished");
 
-  workDir = outputDir + "temptation_1234/";  // a kept folder whose name holds "temp"
-  FillWorkFolder(workDir);
+  ThisJob().workDir = outputDir + "temptation_1234/";  // a kept folder whose name holds "temp"
+  FillWorkFolder(ThisJob().workDir);
   ThisJob().workFolderKept = true;
   CleanUpAfterJob();
-  EXPECT_EQ(ReadFileBytes(workDir + "movie.avs"), "x");
+  EXPECT_EQ(ReadFileBytes(ThisJob().workDir + "movie.avs"), "x");
 }
 
 TEST_F(WorkFolderTest, TheKeptNameIsTheOutputNameAndTheDateBesideTheWorkFolder) {
-  workDir = outputDir + "temp/";
+  ThisJob().workDir = outputDir + "temp/";
   const std::int64_t before = DateValueNow();
   const std::string kept = KeptWorkFolderPath();
   const std::int64_t after = DateValueNow();
@@ -156,16 +158,44 @@ TEST_F(WorkFolderTest, TheKeptNameIsTheOutputNameAndTheDateBesideTheWorkFolder) 
 
 TEST_F(WorkFolderTest, KeepingTheWorkFolderMovesItAndWorkDirFollows) {
   OpenJobFolder();
-  FillWorkFolder(workDir);
+  FillWorkFolder(ThisJob().workDir);
   const std::string kept = outputDir + "movie_1233225600";
   ASSERT_TRUE(KeepWorkFolder(kept));
-  EXPECT_EQ(workDir, kept + "/");
+  EXPECT_EQ(ThisJob().workDir, kept + "/");
   EXPECT_TRUE(ThisJob().workFolderKept);
   EXPECT_FALSE(FileExists(outputDir + "temp"));
   EXPECT_EQ(ReadFileBytes(kept + "/movie.avs"), "x");
   EXPECT_EQ(ReadFileBytes(kept + "/dvd/VTS_01_1.VOB"), "z");
   EXPECT_FALSE(FileExists(kept + "/" + WorkFolderMarker)) << "the kept folder is the user's";
-  EXPECT_FALSE(IsJobWorkFolder(workDir));
+  EXPECT_FALSE(IsJobWorkFolder(ThisJob().workDir));
+}
+
+// The job's work folder is the job's: the window, and the interlace test or
+// the preview beside the job, keep the folder of the window's record, and
+// the next job opens its own.
+TEST_F(WorkFolderTest, AJobsWorkFolderIsItsOwnAndTheWindowKeepsItsFolder) {
+  ThisJob().workDir = appDir;
+  JobRecord first;
+  {
+    const RunningJobScope job(first);
+    OpenJobFolder();
+    std::string seen;
+    std::thread beside([&] {
+      seen = ThisJob().workDir;
+      ThisJob().workDir = root + "test/";
+    });
+    beside.join();
+    EXPECT_EQ(seen, appDir);
+    EXPECT_EQ(ThisJob().workDir, outputDir + "temp/");
+    ASSERT_TRUE(KeepWorkFolder(outputDir + "movie_1233225600"));
+  }
+  EXPECT_EQ(first.workDir, outputDir + "movie_1233225600/");
+  EXPECT_EQ(ThisJob().workDir, root + "test/");
+  JobRecord second;
+  const RunningJobScope job(second);
+  EXPECT_EQ(ThisJob().workDir, "") << "the next job starts without a folder";
+  OpenJobFolder();
+  EXPECT_TRUE(IsJobWorkFolder(ThisJob().workDir));
 }
 
 TEST_F(WorkFolderTest, MoveFolderNeverReplacesWhatIsThere) {
@@ -176,9 +206,9 @@ TEST_F(WorkFolderTest, MoveFolderNeverReplacesWhatIsThere) {
   EXPECT_FALSE(MoveFolder(outputDir + "temp", outputDir + "taken"));
   EXPECT_EQ(ReadFileBytes(outputDir + "taken/keep.txt"), "k");
   EXPECT_EQ(ReadFileBytes(outputDir + "temp/movie.avs"), "x");
-  workDir = outputDir + "temp/";
+  ThisJob().workDir = outputDir + "temp/";
   EXPECT_FALSE(KeepWorkFolder(outputDir + "taken"));
-  EXPECT_EQ(workDir, outputDir + "temp/");
+  EXPECT_EQ(ThisJob().workDir, outputDir + "temp/");
   EXPECT_FALSE(ThisJob().workFolderKept);
 }
 

@@ -219,13 +219,14 @@ TEST_F(DvdAnalysis, TheChosenSubtitlesBecomeTheFinalNamesPair) {
     gui::SetState(GadgetSubtitleTrack1, 2);
     RipVobSubSubtitles(1);
     EXPECT_EQ(RunningJobFailure(), "");
-    EXPECT_EQ(testing::ReadAll(workDir + "para.lst"),
-              copy + "/VIDEO_TS/VTS_01_0.IFO\r\n" + workDir + "VTS\r\n1\r\n1\r\n1 cc\r\nCLOSE\r\n");
-    EXPECT_NE(testing::ReadAll(workDir + "movie.idx").find("\r\nid: fr, index: 1\r\n"), std::string::npos);
-    EXPECT_EQ(ThisJob().subtitleSizeBytes, static_cast<std::int32_t>(stdfs::file_size(workDir + "movie.sub")));
-    EXPECT_FALSE(stdfs::exists(workDir + "VTS.idx"));
-    stdfs::remove(workDir + "movie.idx");
-    stdfs::remove(workDir + "movie.sub");
+    EXPECT_EQ(testing::ReadAll(ThisJob().workDir + "para.lst"),
+              copy + "/VIDEO_TS/VTS_01_0.IFO\r\n" + ThisJob().workDir + "VTS\r\n1\r\n1\r\n1 cc\r\nCLOSE\r\n");
+    EXPECT_NE(testing::ReadAll(ThisJob().workDir + "movie.idx").find("\r\nid: fr, index: 1\r\n"), std::string::npos);
+    EXPECT_EQ(ThisJob().subtitleSizeBytes,
+              static_cast<std::int32_t>(stdfs::file_size(ThisJob().workDir + "movie.sub")));
+    EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "VTS.idx"));
+    stdfs::remove(ThisJob().workDir + "movie.idx");
+    stdfs::remove(ThisJob().workDir + "movie.sub");
   }
 }
 
@@ -240,7 +241,7 @@ TEST_F(DvdAnalysis, ASubtitleRipThatFailsFailsTheJob) {
   EXPECT_NE(RunningJobFailure().find("vsrip: the program chain has 2 subtitle streams: there is no stream 2"),
             std::string::npos)
       << RunningJobFailure();
-  EXPECT_FALSE(stdfs::exists(workDir + "movie.idx"));
+  EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "movie.idx"));
 }
 
 TEST_F(DvdAnalysis, TheJobTakesTheVobOfTheChosenChain) {
@@ -249,10 +250,11 @@ TEST_F(DvdAnalysis, TheJobTakesTheVobOfTheChosenChain) {
   gui::SetState(GadgetDvdPgc, 1);
   PrepareDvdTitleVob();
   EXPECT_EQ(RunningJobFailure(), "");
-  EXPECT_EQ(sourcePath, workDir + "VTS_01_1.VOB");
+  EXPECT_EQ(sourcePath, ThisJob().workDir + "VTS_01_1.VOB");
   EXPECT_EQ(sourceType, 1);
-  EXPECT_EQ(testing::ReadAll(workDir + "pgcrip.bat"),
-            toolsDir + "Vsrip/pgcdemux.exe" + PgcDemuxParameters(2, copy + "/VIDEO_TS/VTS_01_0.IFO", workDir) + "\r\n");
+  EXPECT_EQ(testing::ReadAll(ThisJob().workDir + "pgcrip.bat"),
+            toolsDir + "Vsrip/pgcdemux.exe" +
+                PgcDemuxParameters(2, copy + "/VIDEO_TS/VTS_01_0.IFO", ThisJob().workDir) + "\r\n");
   // The chapters are those of the chain the job encodes.
   EXPECT_EQ(testing::ReadAll(toolsDir + "chapters.txt"), "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Chapter 01\r\n");
 }
@@ -267,8 +269,8 @@ TEST_F(DvdAnalysis, ATitleSetOfOneChainIsItsFirstVob) {
   PrepareDvdTitleVob();
   EXPECT_EQ(RunningJobFailure(), "");
   EXPECT_EQ(sourcePath, one.videoTs + "/VTS_01_1.VOB");
-  EXPECT_FALSE(stdfs::exists(workDir + "pgcrip.bat"));
-  EXPECT_FALSE(stdfs::exists(workDir + "VTS_01_1.VOB"));
+  EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "pgcrip.bat"));
+  EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "VTS_01_1.VOB"));
 }
 
 TEST_F(DvdAnalysis, CheckDvdDriveWithoutADriveSaysSo) {
@@ -284,10 +286,10 @@ TEST_F(DvdAnalysis, AChainThatCannotBeDemuxedFailsTheJob) {
   ClearJobFailure();
   PrepareDvdTitleVob();
   stdfs::rename(folder + "VTS_01_1.VOB", copy + "/VIDEO_TS/VTS_01_1.VOB");
-  EXPECT_NE(RunningJobFailure().find("pgcdemux.exe wrote no " + workDir + "VTS_01_1.VOB"), std::string::npos)
+  EXPECT_NE(RunningJobFailure().find("pgcdemux.exe wrote no " + ThisJob().workDir + "VTS_01_1.VOB"), std::string::npos)
       << RunningJobFailure();
   EXPECT_NE(RunningJobFailure().find("a VOB is missing"), std::string::npos) << RunningJobFailure();
-  EXPECT_FALSE(stdfs::exists(workDir + "VTS_01_1.VOB"));
+  EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "VTS_01_1.VOB"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "job/intake/analysis_folder.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_classification.h"
+#include "job/services/job_record.h"
 
 namespace tolvana {
 namespace {
@@ -68,8 +69,8 @@ TEST_F(AnalysisBranches, AvcSourceBecomesItsIndexProjectInItsAnalysisFolder) {
   // The job then copies the index project and the chosen track.
   ClassifySource();
   EXPECT_EQ(sourceType, 81);
-  EXPECT_EQ(testing::ReadAll(workDir + "movie.dga"), "DGAVCIndexFile2\n");
-  EXPECT_EQ(testing::NamesIn(workDir), (std::vector<std::string>{"movie T2 2_0ch.ac3", "movie.dga"}));
+  EXPECT_EQ(testing::ReadAll(ThisJob().workDir + "movie.dga"), "DGAVCIndexFile2\n");
+  EXPECT_EQ(testing::NamesIn(ThisJob().workDir), (std::vector<std::string>{"movie T2 2_0ch.ac3", "movie.dga"}));
 }
 
 TEST_F(AnalysisBranches, AvcSourceWithoutAnIndexProjectFailsItsAnalysis) {
@@ -118,7 +119,7 @@ TEST_F(AnalysisBranches, Vc1DemuxListsTheAudioAndDeletesTheVideoOfItsAnalysisFol
   gui::SetText(GadgetAudioTrack1, "All Audio Tracks");
   ClassifySource();
   EXPECT_EQ(sourceType, 82);
-  EXPECT_EQ(testing::NamesIn(workDir),
+  EXPECT_EQ(testing::NamesIn(ThisJob().workDir),
             (std::vector<std::string>{"00001 - 2 - ac3, 6 channels.ac3", "00001 - 3 - dts, 2 channels.dts"}));
 }
 

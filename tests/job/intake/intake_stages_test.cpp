@@ -45,7 +45,7 @@ TEST_F(IntakeStages, D2vProjectIsCopiedIntoTheWorkFolder) {
   Source("film.d2v");
   ClassifySource();
   EXPECT_EQ(sourceType, 3);
-  EXPECT_EQ(ReadAll(workDir + "movie.d2v"), "DGIndexProjectFile16\n");
+  EXPECT_EQ(ReadAll(ThisJob().workDir + "movie.d2v"), "DGIndexProjectFile16\n");
   EXPECT_EQ(ReadAll(source + "film.d2v"), "DGIndexProjectFile16\n");
 }
 
@@ -72,11 +72,11 @@ TEST_F(AnalysedM2ts, CopiesItsIndexProjectAndTheSideFiles) {
   Choose(GadgetAudioTrack1, {"NONE", "movie T80.AC3", "All Audio Tracks"}, 2);
   ClassifySource();
   EXPECT_EQ(sourceType, 8);
-  EXPECT_EQ(ReadAll(workDir + "movie.dga"), "project");
+  EXPECT_EQ(ReadAll(ThisJob().workDir + "movie.dga"), "project");
   // Copied, so that the next job on the source finds it too.
   EXPECT_EQ(ReadAll(analysis + "movie.dga"), "project");
   // "All Audio Tracks": every movie*.* of an audio kind, under its lower-case name.
-  EXPECT_EQ(NamesIn(workDir), (std::vector<std::string>{"movie t80.ac3", "movie t81.dts", "movie.dga"}));
+  EXPECT_EQ(NamesIn(ThisJob().workDir), (std::vector<std::string>{"movie t80.ac3", "movie t81.dts", "movie.dga"}));
   EXPECT_TRUE(gui::ShownMessages().empty());
 }
 
@@ -87,7 +87,7 @@ TEST_F(AnalysedM2ts, ChosenSideTracksAreCopiedUnderTheirNames) {
   Choose(GadgetAudioTrack1, {"NONE", "movie T80.AC3", "movie T81.dts", "All Audio Tracks"}, 1);
   Choose(GadgetAudioTrack2, {"NONE", "movie T80.AC3", "movie T81.dts"}, 2);
   ClassifySource();
-  EXPECT_EQ(NamesIn(workDir), (std::vector<std::string>{"movie T80.AC3", "movie T81.dts", "movie.dga"}));
+  EXPECT_EQ(NamesIn(ThisJob().workDir), (std::vector<std::string>{"movie T80.AC3", "movie T81.dts", "movie.dga"}));
 }
 
 TEST_F(AnalysedM2ts, TrackTextWithAFolderIsNoSideFile) {
@@ -97,7 +97,7 @@ TEST_F(AnalysedM2ts, TrackTextWithAFolderIsNoSideFile) {
   Choose(GadgetAudioTrack1, {"NONE", "../out/finished.ac3"}, 1);
   ClassifySource();
   EXPECT_EQ(ReadAll(folder + "out/finished.ac3"), "finished output");
-  EXPECT_EQ(NamesIn(workDir), std::vector<std::string>{"movie.dga"});
+  EXPECT_EQ(NamesIn(ThisJob().workDir), std::vector<std::string>{"movie.dga"});
 }
 
 TEST_F(IntakeStages, FailedCopiesOfTheIndexProjectAreShown) {
@@ -109,16 +109,17 @@ TEST_F(IntakeStages, FailedCopiesOfTheIndexProjectAreShown) {
   ClassifySource();
   EXPECT_EQ(sourceType, 8);
   ASSERT_EQ(gui::ShownMessages().size(), 1u);
-  EXPECT_EQ(gui::ShownMessages()[0],
-            "Attention\nUnable to copy " + AnalysisFolderOf(sourcePath) + "movie.dga to " + workDir + "movie.dga");
-  EXPECT_FALSE(std::filesystem::exists(workDir + "movie.dga"));
+  EXPECT_EQ(gui::ShownMessages()[0], "Attention\nUnable to copy " + AnalysisFolderOf(sourcePath) + "movie.dga to " +
+                                         ThisJob().workDir + "movie.dga");
+  EXPECT_FALSE(std::filesystem::exists(ThisJob().workDir + "movie.dga"));
 
   gui::ClearShownMessages();
   Source("gone.dga");
   ClassifySource();
   EXPECT_EQ(sourceType, 81);
   ASSERT_EQ(gui::ShownMessages().size(), 1u);
-  EXPECT_EQ(gui::ShownMessages()[0], "Attention\nUnable to copy " + source + "movie.dga to " + workDir + "movie.dga");
+  EXPECT_EQ(gui::ShownMessages()[0],
+            "Attention\nUnable to copy " + source + "movie.dga to " + ThisJob().workDir + "movie.dga");
 }
 
 TEST_F(IntakeStages, DgaProjectBringsTheExternalTracksAndNamesItsM2ts) {
@@ -129,7 +130,7 @@ TEST_F(IntakeStages, DgaProjectBringsTheExternalTracksAndNamesItsM2ts) {
   Choose(GadgetAudioTrack1, {"NONE", folder + "music.ac3"}, 1);
   ClassifySource();
   EXPECT_EQ(sourceType, 81);
-  EXPECT_EQ(ReadAll(workDir + "music.ac3"), "external");
+  EXPECT_EQ(ReadAll(ThisJob().workDir + "music.ac3"), "external");
   EXPECT_EQ(sourcePath, source + "movie.dga");
 
   // With FFmpegSource the m2ts the project names is opened directly.
@@ -186,11 +187,12 @@ TEST_F(DispatchRun, ProjectXDemuxIsIndexedFromTheLastMatchingFile) {
   sourceType = 2;
   gui::SetState(GadgetUseProjectX, 1);
   Choose(GadgetAudioTrack1, {"NONE", "PID 0110, AC3", "All Audio Tracks"}, 1);
-  for (const char* demuxed : {"rec.m2p", "rec-01.m2v", "rec-02.m2v", "other.m2v"}) WriteAll(workDir + demuxed, "");
+  for (const char* demuxed : {"rec.m2p", "rec-01.m2v", "rec-02.m2v", "other.m2v"})
+    WriteAll(ThisJob().workDir + demuxed, "");
   RunIntakeDispatch();
   EXPECT_EQ(calls, (std::vector<std::string>{"DemuxWithProjectX", "ConvertExtractedAudioFiles",
-                                             "dgindex -FO=0 -OM=2 -YR=2 -AIF=[" + workDir + "rec-02.m2v] -OF=[" +
-                                                 workDir + "movie] -exit -minimize"}));
+                                             "dgindex -FO=0 -OM=2 -YR=2 -AIF=[" + ThisJob().workDir +
+                                                 "rec-02.m2v] -OF=[" + ThisJob().workDir + "movie] -exit -minimize"}));
   EXPECT_EQ(dgindexInputName, "rec-02.m2v");
 }
 
@@ -199,11 +201,11 @@ TEST_F(DispatchRun, ProjectXProgramStreamWhenNoElementaryVideo) {
   sourceType = 2;
   gui::SetState(GadgetUseProjectX, 1);
   Choose(GadgetAudioTrack1, {"NONE", "All Audio Tracks"}, 1);
-  WriteAll(workDir + "rec.m2p", "");
+  WriteAll(ThisJob().workDir + "rec.m2p", "");
   RunIntakeDispatch();
   EXPECT_EQ(calls, (std::vector<std::string>{"DemuxWithProjectX",
-                                             "dgindex -FO=0 -OM=2 -YR=2 -AIF=[" + workDir + "rec.m2p] -OF=[" + workDir +
-                                                 "movie] -exit -minimize",
+                                             "dgindex -FO=0 -OM=2 -YR=2 -AIF=[" + ThisJob().workDir + "rec.m2p] -OF=[" +
+                                                 ThisJob().workDir + "movie] -exit -minimize",
                                              "ConvertExtractedAudioFiles"}));
 }
 
@@ -326,7 +328,7 @@ TEST_F(IntakeStages, IndexedMpegSourceReportsFilm) {
   for (const auto& [line, flag] :
        std::vector<std::pair<std::string, int>>{{"FINISHED  96.99% FILM", 0}, {"FINISHED  97.00% FILM", 1}}) {
     SCOPED_TRACE(line);
-    WriteAll(workDir + "movie.d2v", "Aspect_Ratio=16:9\nPicture_Size=720x576\n" + line + "\n");
+    WriteAll(ThisJob().workDir + "movie.d2v", "Aspect_Ratio=16:9\nPicture_Size=720x576\n" + line + "\n");
     WriteAll(outputDir + "movie.log", "");
     Source("movie.ts");
     sourceType = 2;
@@ -341,7 +343,7 @@ TEST_F(IntakeStages, IndexedMpegSourceReportsFilm) {
 }
 
 TEST_F(IntakeStages, PreRenderedMpegSourceSkipsTheProject) {
-  WriteAll(workDir + "movie.d2v", "Aspect_Ratio=16:9\n");
+  WriteAll(ThisJob().workDir + "movie.d2v", "Aspect_Ratio=16:9\n");
   sourceType = 0;
   sourceAspect = "4:3";
   gui::SetState(GadgetPreProcessLossless, 1);
@@ -353,7 +355,7 @@ TEST_F(IntakeStages, DgaSizeAndDvrMsAspect) {
   sourceType = 81;
   ReadIndexProject();
   EXPECT_NE(JobLog().find("DGA File Size:           -1 bytes"), std::string::npos);
-  WriteAll(workDir + "movie.dga", "12345");
+  WriteAll(ThisJob().workDir + "movie.dga", "12345");
   sourceType = 8;
   ReadIndexProject();
   EXPECT_NE(JobLog().find("DGA File Size:           5 bytes"), std::string::npos);

@@ -82,7 +82,7 @@ class IntakeWindowTest : public ::testing::Test {
     ASSERT_NE(dist, nullptr);
     toolsDir = std::string(dist) + "/exe/";
     outputDir = folder + "out/";
-    workDir = folder + "out/temp/";
+    ThisJob().workDir = folder + "out/temp/";
     gui::SetText(GadgetOutputName, "movie");
     sourceExtension.clear();
     ThisJob().source.frameCountText = "unset";

@@ -45,12 +45,12 @@ TEST_F(InterlaceRun, ProgressiveSourceIsDeclaredProgressive) {
   EXPECT_GT(analysedSections, 10);
   EXPECT_EQ(progressiveSections, analysedSections);
   EXPECT_NE(ThisJob().fieldOrder, "unk");
-  EXPECT_EQ(ReadTextLines(workDir + "interlaced.log").size(), 100u);
-  EXPECT_FALSE(ReadTextLines(workDir + "ff_interlace.log").empty());
-  EXPECT_FALSE(FileExists(workDir + "createautodeintmovie.mp4"));
-  EXPECT_FALSE(FileExists(workDir + "autodeint_ff_movie.mp4"));
-  EXPECT_TRUE(FileExists(workDir + "createautodeintmovie.avs"));
-  EXPECT_TRUE(FileExists(workDir + "autodeint_ff_movie.avs"));
+  EXPECT_EQ(ReadTextLines(ThisJob().workDir + "interlaced.log").size(), 100u);
+  EXPECT_FALSE(ReadTextLines(ThisJob().workDir + "ff_interlace.log").empty());
+  EXPECT_FALSE(FileExists(ThisJob().workDir + "createautodeintmovie.mp4"));
+  EXPECT_FALSE(FileExists(ThisJob().workDir + "autodeint_ff_movie.mp4"));
+  EXPECT_TRUE(FileExists(ThisJob().workDir + "createautodeintmovie.avs"));
+  EXPECT_TRUE(FileExists(ThisJob().workDir + "autodeint_ff_movie.avs"));
 }
 
 }  // namespace

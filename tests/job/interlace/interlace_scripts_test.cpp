@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 class InterlaceScripts : public ::testing::Test {
  protected:
   void SetUp() override {
-    workDir = "W/";
+    ThisJob().workDir = "W/";
     filterDir = "F/";  // no FFMS2.dll there
     sourcePath = "S/movie.mkv";
     fpsText = "25.000";

@@ -43,7 +43,7 @@ Lines Concat(std::initializer_list<Lines> parts) {
 class InterlaceTestScripts : public ::testing::Test {
  protected:
   void SetUp() override {
-    workDir = "W/";
+    ThisJob().workDir = "W/";
     filterDir = "F/";
   }
 };
@@ -123,7 +123,7 @@ TEST_F(InterlaceTestRun, ProgressiveSourceShowsTheBoxAndKeepsTheCode) {
 
   RunInterlaceTest(0);
 
-  EXPECT_EQ(workDir, "");
+  EXPECT_EQ(ThisJob().workDir, "");
   EXPECT_EQ(ThisJob().deinterlaceCode, "x");
   EXPECT_NE(ThisJob().fieldOrder, "unk");
   EXPECT_GT(analysedSections, 0);

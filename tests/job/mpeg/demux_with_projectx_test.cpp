@@ -14,6 +14,7 @@
 #include "job/intake/source_classification.h"
 #include "job/mpeg/demuxed_audio.h"
 #include "job/services/job_failure.h"
+#include "job/services/job_record.h"
 
 namespace tolvana {
 namespace {
@@ -73,7 +74,7 @@ TEST_F(ProjectXDemux, DemuxesTheVideoAndTheChosenTracksIntoTheWorkFolder) {
   DemuxWithProjectX();
   EXPECT_EQ(RunningJobFailure(), "");
   EXPECT_EQ(gui::GetText(StatusBarMain), "Using ProjectX to Demux file");
-  const std::vector<std::string> names = NamesIn(workDir);
+  const std::vector<std::string> names = NamesIn(ThisJob().workDir);
   ASSERT_EQ(names.size(), 4u) << ::testing::PrintToString(names);
   EXPECT_EQ(names[0].rfind("rec PID 101 MPEG Audio ", 0), 0u) << names[0];
   EXPECT_EQ(names[1].rfind("rec PID 102 MPEG Audio ", 0), 0u) << names[1];
@@ -81,7 +82,7 @@ TEST_F(ProjectXDemux, DemuxesTheVideoAndTheChosenTracksIntoTheWorkFolder) {
   EXPECT_EQ(names[3], "rec_log.txt");
   EXPECT_NE(ReadAll(outputDir + "movie.log")
                 .find("Demuxing with " + toolsDir + "dgindex/ProjectX.jar -log -id 0x0100,0x0102,0x0101  -out \"" +
-                      workDir.substr(0, workDir.size() - 1) + "\" \"" + sourcePath + "\""),
+                      ThisJob().workDir.substr(0, ThisJob().workDir.size() - 1) + "\" \"" + sourcePath + "\""),
             std::string::npos)
       << ReadAll(outputDir + "movie.log");
   EXPECT_EQ(NamesIn(source), besideTheSource) << "the demux wrote beside the source";
@@ -94,7 +95,7 @@ TEST_F(ProjectXDemux, NoAudioChosenDemuxesEveryStream) {
   gui::SetState(GadgetCustomProjectXIni, 1);
   DemuxWithProjectX();
   EXPECT_EQ(RunningJobFailure(), "");
-  const std::vector<std::string> names = NamesIn(workDir);
+  const std::vector<std::string> names = NamesIn(ThisJob().workDir);
   ASSERT_EQ(names.size(), 4u) << ::testing::PrintToString(names);
   EXPECT_EQ(names[0].rfind("rec PID 101 MPEG Audio ", 0), 0u) << names[0];
   EXPECT_EQ(names[1].rfind("rec PID 102 MPEG Audio ", 0), 0u) << names[1];
@@ -131,7 +132,7 @@ TEST_F(ProjectXDemux, FailuresNameTheirReason) {
     videoPid = c.pid;
     DemuxWithProjectX();
     EXPECT_EQ(RunningJobFailure(), c.failure);
-    EXPECT_TRUE(NamesIn(workDir).empty()) << ::testing::PrintToString(NamesIn(workDir));
+    EXPECT_TRUE(NamesIn(ThisJob().workDir).empty()) << ::testing::PrintToString(NamesIn(ThisJob().workDir));
   }
 }
 
@@ -154,9 +155,9 @@ TEST_F(DemuxedAudioOfTracks, EachChosenTrackTakesTheFileOfItsPid) {
        a111, a110, ""},
       {"a PID's digits within another's", "PID 1100,  AC3 Audio Stream 2, 2ch", "NONE", a1100, "", ""},
       {"a track of a PID the stream lacks", "PID 0110,  AC3 Audio Stream 0, 2ch", "PID 0999,  AC3 Audio Stream 3, 2ch",
-       a110, "", "DGIndex left no audio file of the track PID 0999,  AC3 Audio Stream 3, 2ch in " + workDir},
+       a110, "", "DGIndex left no audio file of the track PID 0999,  AC3 Audio Stream 3, 2ch in " + ThisJob().workDir},
   };
-  for (const std::string& name : {a110, a1100, a111}) testing::WriteAll(workDir + name, "audio");
+  for (const std::string& name : {a110, a1100, a111}) testing::WriteAll(ThisJob().workDir + name, "audio");
   sourceType = SourceTransportStream;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -142,7 +142,7 @@ TEST_F(PreparedMuxTest, X264InMkvWithEveryPiece) {
 TEST_F(PreparedMuxTest, XvidInMkvNamesTheWorkFile) {
   gui::SetText(GadgetEncoder, "XviD");
   audioOutput1 = "audio1.mp3";
-  encodedVideoFile = "movie.avi";
+  ThisJob().encodedVideoFile = "movie.avi";
   MuxFinalOutput();
   EXPECT_EQ("\"" + matroskaDir + "mkvmerge.exe\" -o \"" + work +
                 "movie.mkv_pre.mkv\" --track-name -1:\"movie\" "
@@ -170,7 +170,7 @@ TEST_F(PreparedMuxTest, XvidInMp4WithSplitAndChapters) {
   gui::SetText(GadgetContainer, "MP4");
   gui::SetText(GadgetEncoder, "XviD");
   audioOutput1 = "audio1.aac";
-  encodedVideoFile = "movie.avi";
+  ThisJob().encodedVideoFile = "movie.avi";
   chapterFile = "/c/ch.txt";
   sliceCount = 2;
   mediaSizeMb = 700;

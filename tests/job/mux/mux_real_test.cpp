@@ -223,7 +223,7 @@ TEST_F(RealMuxTest, SplitMkvGoesStraightIntoTheOutputFolder) {
 TEST_F(RealMuxTest, XvidAviIntoMkvArrivesUnderTheFinalName) {
   gui::SetText(GadgetEncoder, "XviD");
   Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "2", "-c:v", "mpeg4", work + "movie.avi"});
-  encodedVideoFile = "movie.avi";
+  ThisJob().encodedVideoFile = "movie.avi";
   MuxFinalOutput();
   EXPECT_EQ(std::vector<std::string>{"movie.mkv"}, OutputNames());
   EXPECT_FALSE(FileExists(work + "movie.mkv_pre.mkv"));

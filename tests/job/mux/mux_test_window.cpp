@@ -85,7 +85,7 @@ void MuxTest::SetUp() {
 
   work = MakeTempFolder("mux-work");
   output = MakeTempFolder("mux-out");
-  workDir = work;
+  ThisJob().workDir = work;
   outputDir = output;
   appDir = output + "app/";
   toolsDir = appDir + "exe/";
@@ -111,7 +111,7 @@ void MuxTest::SetUp() {
   audioTrackName1 = audioTrackName2 = audioLanguage1 = audioLanguage2 = "";
   audioOutput1 = audioOutput2 = "";
   externalSubtitleList = "";
-  encodedVideoFile = "movie.avi";
+  ThisJob().encodedVideoFile = "movie.avi";
   outputFileName = "";
 }
 

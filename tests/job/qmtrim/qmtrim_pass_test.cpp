@@ -67,7 +67,7 @@ class QmtrimPassTest : public testing::IntakeWindowTest {
     std::string text;
     for (int n = 0; n < 40; ++n)
       text += std::to_string(n) + (n < 20 ? " 110.00 0.40 0.20 3 0\n" : " 110.00 13.00 9.00 256 1\n");
-    testing::WriteAll(workDir + "statfile.txt", text);
+    testing::WriteAll(ThisJob().workDir + "statfile.txt", text);
   }
 };
 
@@ -89,7 +89,7 @@ TEST_F(QmtrimPassTest, SecondPassWritesTheTrimLineWithTheThresholdsOfTheWidth) {
   for (const SecondPassCase& c : secondPassCases) {
     SCOPED_TRACE(c.motionLevels);
     WriteStatfile();
-    testing::WriteAll(workDir + "t.txt", "an old trim line\r\n");
+    testing::WriteAll(ThisJob().workDir + "t.txt", "an old trim line\r\n");
     std::filesystem::remove(JobLogPath());
     gui::SetText(GadgetOutputWidth, "Automatic");
     gui::SetText(GadgetQmtrimMotionLevels, c.motionLevels);
@@ -97,7 +97,7 @@ TEST_F(QmtrimPassTest, SecondPassWritesTheTrimLineWithTheThresholdsOfTheWidth) {
     ThisJob().resizePercent = 95;
     RunQmtrimThresholdPass();
     EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText();
-    EXPECT_EQ(testing::ReadAll(workDir + "t.txt"), c.trimFile);
+    EXPECT_EQ(testing::ReadAll(ThisJob().workDir + "t.txt"), c.trimFile);
     const std::string log = testing::ReadAll(JobLogPath());
     EXPECT_EQ(log.find("QMTrim Threshold:") != std::string::npos, *c.logged != '\0') << log;
     if (*c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << log;
@@ -110,16 +110,16 @@ TEST_F(QmtrimPassTest, RunsAgainWithoutUnsawAndChangeWhenTheFirstRunGivesNothing
   RunQmtrimTool("1,2,3,3,2,2,1");
   EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText();
   // Without -c the grain lies over the bound 13.
-  EXPECT_EQ(testing::ReadAll(workDir + "t.txt"), "C0.Trim(0,-20)++C6.Trim(20,-20)\r\n");
+  EXPECT_EQ(testing::ReadAll(ThisJob().workDir + "t.txt"), "C0.Trim(0,-20)++C6.Trim(20,-20)\r\n");
 }
 
 TEST_F(QmtrimPassTest, FailsTheJobWhenNoTrimLineComes) {
-  testing::WriteAll(workDir + "statfile.txt", "");
+  testing::WriteAll(ThisJob().workDir + "statfile.txt", "");
   RunQmtrimTool("1,2,3,3,2,2,1");
   ASSERT_TRUE(RunningJobFailed());
   EXPECT_NE(RunningJobFailureText().find("QMtrim.exe made no trim line from statfile.txt"), std::string::npos)
       << RunningJobFailureText();
-  EXPECT_FALSE(std::filesystem::exists(workDir + "t.txt"));
+  EXPECT_FALSE(std::filesystem::exists(ThisJob().workDir + "t.txt"));
 }
 
 // x264's run through QMtrim.avs writes the statistics by the script's
@@ -143,18 +143,18 @@ TEST_F(QmtrimPassTest, FirstPassGivesTheGrainyHalfOfTheClipTheHigherLevel) {
   testing::WriteAll(scriptDir + "grain.lvl", "Spline36Resize(xxx,yyy)\r\nC0 = RemoveGrain(1)\r\n");
   gui::AddItem(GadgetQmtrimScript, -1, "grain.lvl");
   gui::SetText(GadgetQmtrimScript, "grain.lvl");
-  testing::WriteAll(workDir + "statfile.txt", "0 1 0 0 0 0\n");  // a statfile of an earlier job
+  testing::WriteAll(ThisJob().workDir + "statfile.txt", "0 1 0 0 0 0\n");  // a statfile of an earlier job
 
   RunQmtrimPass();
-  ASSERT_FALSE(RunningJobFailed()) << RunningJobFailureText() << testing::ReadAll(workDir + "QMtrim.avs");
-  const std::string trim = testing::ReadAll(workDir + "t.txt");
+  ASSERT_FALSE(RunningJobFailed()) << RunningJobFailureText() << testing::ReadAll(ThisJob().workDir + "QMtrim.avs");
+  const std::string trim = testing::ReadAll(ThisJob().workDir + "t.txt");
   std::smatch parts;
   ASSERT_TRUE(
       std::regex_match(trim, parts, std::regex("C([0-7])\\.Trim\\(0,-50\\)\\+\\+C([0-7])\\.Trim\\(50,-50\\)\r\n")))
       << trim;
   EXPECT_LT(std::stoi(parts[1]), std::stoi(parts[2])) << trim;
   EXPECT_EQ(qmtrimFlag, "y");
-  EXPECT_FALSE(FileExists(workDir + "QMtrim.mp4")) << "the analysis encode is no track of the movie";
+  EXPECT_FALSE(FileExists(ThisJob().workDir + "QMtrim.mp4")) << "the analysis encode is no track of the movie";
   const std::string log = testing::ReadAll(JobLogPath());
   EXPECT_NE(log.find("Running QMtrim pass:     UnSaw=15, Threshold="), std::string::npos) << log;
   EXPECT_NE(log.find("Finish QMtrim pass"), std::string::npos) << log;

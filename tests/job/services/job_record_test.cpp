@@ -134,6 +134,13 @@ const HandedValue handedValues[] = {
      [](const JobRecord& r) { return r.muxedMoviePath.empty(); }},
     {"source.frameCountText", [](JobRecord& r) { r.source.frameCountText = "1500"; },
      [](const JobRecord& r) { return r.source.frameCountText.empty(); }},
+    {"workDir", [](JobRecord& r) { r.workDir = "/out/temp/"; }, [](const JobRecord& r) { return r.workDir.empty(); }},
+    {"encodedVideoFile", [](JobRecord& r) { r.encodedVideoFile = "movie.m4v"; },
+     [](const JobRecord& r) { return r.encodedVideoFile.empty(); }},
+    {"encodedTotalBytes", [](JobRecord& r) { r.encodedTotalBytes = 5.2e6f; },
+     [](const JobRecord& r) { return r.encodedTotalBytes == 0; }},
+    {"encodedSizeBytes", [](JobRecord& r) { r.encodedSizeBytes = 4750034; },
+     [](const JobRecord& r) { return r.encodedSizeBytes == 0; }},
 };
 
 TEST_F(JobRecordTest, AValueTheFirstJobFoundIsNotSeenByTheSecond) {

@@ -6,6 +6,7 @@
 
 #include "app/state/globals.h"
 #include "job/job_test_window.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -21,34 +22,34 @@ using testing::WriteFileBytes;
 
 class HiddenBatchLauncherTest : public ::testing::Test {
  protected:
-  void SetUp() override { workDir = MakeTempFolder("launcher"); }
-  void TearDown() override { RemoveTempFolder(workDir); }
+  void SetUp() override { ThisJob().workDir = MakeTempFolder("launcher"); }
+  void TearDown() override { RemoveTempFolder(ThisJob().workDir); }
   std::string Expected(const std::string& batch) const {
     return "set objShell = CreateObject(\"WScript.Shell\")\r\n"
            "objShell.Run \"\"\"" +
-           workDir + batch + "\"\"\",7,True\r\n";
+           ThisJob().workDir + batch + "\"\"\",7,True\r\n";
   }
 };
 
 TEST_F(HiddenBatchLauncherTest, TheTwoLinesForMovielenght) {
   WriteHiddenBatchLauncher("movielenght.bat");
-  EXPECT_EQ(ReadFileBytes(workDir + "movielenght.vbs"), Expected("movielenght.bat"));
+  EXPECT_EQ(ReadFileBytes(ThisJob().workDir + "movielenght.vbs"), Expected("movielenght.bat"));
 }
 
 TEST_F(HiddenBatchLauncherTest, WritingAgainGivesTheSameBytesWhateverWasThere) {
   WriteHiddenBatchLauncher("prerender.bat");
-  const std::string first = ReadFileBytes(workDir + "prerender.vbs");
-  WriteFileBytes(workDir + "prerender.vbs", first + std::string(500, 'x'));
+  const std::string first = ReadFileBytes(ThisJob().workDir + "prerender.vbs");
+  WriteFileBytes(ThisJob().workDir + "prerender.vbs", first + std::string(500, 'x'));
   WriteHiddenBatchLauncher("prerender.bat");
-  EXPECT_EQ(ReadFileBytes(workDir + "prerender.vbs"), first);
+  EXPECT_EQ(ReadFileBytes(ThisJob().workDir + "prerender.vbs"), first);
 }
 
 TEST_F(HiddenBatchLauncherTest, AMissingWorkFolderWritesNothing) {
-  const std::string kept = workDir;
-  workDir = kept + "gone/";
+  const std::string kept = ThisJob().workDir;
+  ThisJob().workDir = kept + "gone/";
   WriteHiddenBatchLauncher("x264.bat");
-  EXPECT_FALSE(FileExists(workDir));
-  workDir = kept;
+  EXPECT_FALSE(FileExists(ThisJob().workDir));
+  ThisJob().workDir = kept;
 }
 
 // The wrapper as the script-host runner reads it: the batch file runs, and
@@ -57,14 +58,14 @@ TEST_F(HiddenBatchLauncherTest, TheScriptHostRunsTheBatchFileAndWaitsForIt) {
   const char* dist = std::getenv("TOLVANA_DIST");
   if (!dist) GTEST_SKIP() << "needs the program folder (TOLVANA_DIST)";
   setenv("TOLVANA_APPDIR", dist, 1);
-  WriteFileBytes(workDir + "probe.bat",
-                 "@echo off\r\n\"" + std::string(IDLE_PROBE) + "\" \"" + workDir + "report.txt\"\r\n");
+  WriteFileBytes(ThisJob().workDir + "probe.bat",
+                 "@echo off\r\n\"" + std::string(IDLE_PROBE) + "\" \"" + ThisJob().workDir + "report.txt\"\r\n");
   WriteHiddenBatchLauncher("probe.bat");
-  const int wrapper = StartProgram(workDir + "probe.vbs", "", workDir, programWait);
+  const int wrapper = StartProgram(ThisJob().workDir + "probe.vbs", "", ThisJob().workDir, programWait);
   ASSERT_NE(wrapper, 0);
   CloseProgram(wrapper);
   // The probe writes its report only at its end.
-  EXPECT_EQ(ReadFileBytes(workDir + "report.txt").substr(0, 5), "nice=");
+  EXPECT_EQ(ReadFileBytes(ThisJob().workDir + "report.txt").substr(0, 5), "nice=");
 }
 
 TEST(HiddenLauncherName, TheExtensionBecomesVbs) {
