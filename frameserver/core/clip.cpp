@@ -146,7 +146,9 @@ FramePtr Clip::GetFrame(int n) {
       break;
   }
   if (!frame) throw ScriptError("frame " + std::to_string(n) + " could not be made");
-  if (cached) FrameCache::Instance().Insert(id_, n, frame);
+  if (cached)
+    FrameCache::Instance().Insert(id_, n, frame,
+                                  kind == FrameConcurrency::InOrder ? CacheUse::InOrder : CacheUse::Asked);
   return frame;
 }
 

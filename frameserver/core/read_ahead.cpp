@@ -190,7 +190,7 @@ void ReadAheadClip::Run(Job& job, std::unique_lock<std::mutex>& lock) {
   if (asked) {
     // Whatever was made for it while it waited, back into the cache.
     for (const ahead::HeldFrame& h : job.ticket.held)
-      if (!h.clip.expired()) FrameCache::Instance().Insert(h.clip_id, h.n, h.frame);
+      if (!h.clip.expired()) FrameCache::Instance().Insert(h.clip_id, h.n, h.frame, CacheUse::Ahead);
   }
   lock.unlock();
   FramePtr frame;

@@ -322,7 +322,7 @@ void FfmsSource::KeepFramesOnTheWay(Decoder& d, int n) {
     FfmsError error;
     const FFMS_Frame* between = Decode(d, m, error);
     if (!between) return;  // the frame's own request meets the error
-    if (!cache.Find(id(), m)) cache.Insert(id(), m, CopyFrame(*between));
+    if (!cache.Holds(id(), m)) cache.Insert(id(), m, CopyFrame(*between), CacheUse::Ahead);
   }
 }
 

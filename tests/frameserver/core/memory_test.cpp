@@ -92,6 +92,97 @@ TEST_F(FourFrameCache, MemoryThatFramesShareCountsOnceAgainstTheBudget) {
   EXPECT_EQ(cache.used(), 0u);
 }
 
+// A clip's frames are held as long as its requests show they are asked for
+// again: a reader that goes through a clip once leaves only its last few
+// frames, which a reader of n - 1, n and n + 1 or one reading the clip over
+// and over finds again, within a budget with room for 64 frames of 1 MiB.
+class RequestsOfAClip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cache.Clear();
+    cache.SetBudget(64 * Frame::Create(1024, 1024, PixelType::Y8)->memory_size() + 100);
+  }
+  void TearDown() override {
+    cache.Clear();
+    cache.SetBudget(before);
+  }
+  // Frame n of clip `a` from the cache, or made (a miss) and cached.
+  void Ask(int n, int size = 1024, CacheUse use = CacheUse::Asked) {
+    if (cache.Find(a, n)) return;
+    ++made;
+    cache.Insert(a, n, Frame::Create(size, size, PixelType::Y8), use);
+  }
+  int Held(int frames) {
+    int held = 0;
+    for (int n = 0; n < frames; ++n) held += cache.Holds(a, n);
+    return held;
+  }
+
+  FrameCache& cache = FrameCache::Instance();
+  const std::size_t before = cache.budget();
+  const std::uint64_t a = std::uint64_t{1} << 60;  // an id no real clip has
+  int made = 0;
+};
+
+TEST_F(RequestsOfAClip, FramesAreHeldAsLongAsTheReadingAsksThemAgain) {
+  struct Case {
+    const char* reading;
+    std::vector<int> offsets;  // frame n asks for n + each offset
+    int passes;
+    int most_made;  // of 40 frames
+    int most_held;  // at the end
+  };
+  const Case cases[] = {
+      {"once from start to end", {0}, 1, 40, 10},
+      {"n - 1, n and n + 1", {-1, 0, 1}, 1, 40, 14},
+      {"two frames either way", {-2, -1, 0, 1, 2}, 1, 40, 20},
+      // Its reach is learnt from the frames let go: a few are made again.
+      {"six frames either way", {-6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6}, 1, 46, 64},
+      // The second reading is told by its first frame, too late for the
+      // frames let go: the third finds all of them.
+      {"three times over", {0}, 3, 80, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reading);
+    cache.Clear();
+    made = 0;
+    for (int pass = 0; pass < c.passes; ++pass)
+      for (int n = 0; n < 40; ++n)
+        for (int offset : c.offsets)
+          if (n + offset >= 0 && n + offset < 40) Ask(n + offset);
+    EXPECT_LE(made, c.most_made);
+    EXPECT_GE(made, 40);
+    EXPECT_LE(Held(40), c.most_held);
+    EXPECT_LE(cache.used(), cache.budget());
+  }
+}
+
+// What the cache held before whatever the requests show: frames of an
+// in-order clip (made again, its per-frame script would run again), and a
+// clip's small frames up to a share of the budget.
+TEST_F(RequestsOfAClip, InOrderFramesAndSmallFramesStay) {
+  for (int n = 0; n < 40; ++n) Ask(n, 1024, CacheUse::InOrder);
+  EXPECT_EQ(Held(40), 40);
+  cache.Clear();
+  for (int n = 0; n < 400; ++n) Ask(n, 64);
+  EXPECT_EQ(Held(400), 400);
+  made = 0;
+  for (int n = 0; n < 400; ++n) Ask(n, 64);
+  EXPECT_EQ(made, 0);
+}
+
+// A frame made ahead of its request (a source decoding the frames between
+// two requests) waits for it past the hold, and its request is no request
+// again: the clip's reach stays short.
+TEST_F(RequestsOfAClip, AFrameMadeAheadWaitsForItsRequest) {
+  for (int n = 1; n <= 10; ++n) cache.Insert(a, n, Frame::Create(1024, 1024, PixelType::Y8), CacheUse::Ahead);
+  for (int n = 20; n < 29; ++n) Ask(n);  // other requests meanwhile
+  for (int n = 1; n <= 10; ++n) Ask(n);
+  EXPECT_EQ(made, 9);
+  for (int n = 30; n < 70; ++n) Ask(n);
+  EXPECT_LE(Held(70), 10);
+}
+
 // A frame's memory serves the next frame of its size once the frame is gone;
 // what waits is bounded, the oldest going first.
 TEST(Memory, FrameMemoryIsReusedWithinItsBound) {
