@@ -105,6 +105,29 @@ class ClassicHistogram : public PanelHistogram {
   }
 };
 
+// How many samples of the plane have each value. Four tables, one for
+// each sample of a run of four, so that a run of like samples does not
+// wait on one counter. A frame holds fewer than 2^32 samples.
+static_assert(kMaxFrameBytes < (std::int64_t{1} << 32));
+std::vector<long long> PlaneCounts(const Frame& s, int plane) {
+  std::uint32_t counts[4][256] = {};
+  const int width = s.row_size(plane);
+  for (int y = 0; y < s.plane_height(plane); ++y) {
+    const std::uint8_t* row = s.read_ptr(plane) + y * s.pitch(plane);
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+      ++counts[0][row[x]];
+      ++counts[1][row[x + 1]];
+      ++counts[2][row[x + 2]];
+      ++counts[3][row[x + 3]];
+    }
+    for (; x < width; ++x) ++counts[0][row[x]];
+  }
+  std::vector<long long> total(256);
+  for (int v = 0; v < 256; ++v) total[v] = std::int64_t{counts[0][v]} + counts[1][v] + counts[2][v] + counts[3][v];
+  return total;
+}
+
 // Levels: three graphs of 64 rows, 16 rows apart.
 constexpr int kGraph = 64, kGap = 16;
 
@@ -115,11 +138,7 @@ class LevelsHistogram : public PanelHistogram {
  protected:
   void DrawPanel(const Frame& s, Frame& d, int left) override {
     for (int p = 0; p < s.plane_count(); ++p) {
-      std::vector<long long> counts(256);
-      for (int y = 0; y < s.plane_height(p); ++y) {
-        const std::uint8_t* row = s.read_ptr(p) + y * s.pitch(p);
-        for (int x = 0; x < s.row_size(p); ++x) ++counts[row[x]];
-      }
+      std::vector<long long> counts = PlaneCounts(s, p);
       const long long most = std::max<long long>(1, *std::max_element(counts.begin(), counts.end()));
       const int top = p * (kGraph + kGap), high = p ? 240 : 235;
       for (int v = 0; v < 256; ++v) {
@@ -145,7 +164,7 @@ class ColorHistogram : public PanelHistogram {
 
  protected:
   void DrawPanel(const Frame& s, Frame& d, int left) override {
-    std::vector<long long> counts(256 * 256);
+    std::vector<std::uint32_t> counts(256 * 256);
     for (int y = 0; y < s.plane_height(PlaneU); ++y) {
       const std::uint8_t* u = s.read_ptr(PlaneU) + y * s.pitch(PlaneU);
       const std::uint8_t* v = s.read_ptr(PlaneV) + y * s.pitch(PlaneV);
@@ -164,7 +183,7 @@ class ColorHistogram : public PanelHistogram {
     const double scale = std::log1p(double(*std::max_element(counts.begin(), counts.end())));
     for (int v = 0; v < 256; ++v)
       for (int u = 0; u < 256; ++u) {
-        const long long c = counts[v * 256 + u];
+        const std::uint32_t c = counts[v * 256 + u];
         const bool valid = u >= 16 && u <= 240 && v >= 16 && v <= 240;
         PutLuma(d, left + u, v, c ? 16 + static_cast<int>(std::lround(219 * std::log1p(double(c)) / scale)) : valid ? 16 : 48);
       }

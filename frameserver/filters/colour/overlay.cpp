@@ -23,20 +23,27 @@ namespace {
 
 class OverlayClip : public Filter {
  public:
-  OverlayClip(ClipPtr base, ClipPtr overlay, ClipPtr mask, int x, int y, double opacity, OverlayModeFn mode)
+  OverlayClip(ClipPtr base, ClipPtr overlay, ClipPtr mask, int x, int y, double opacity, const OverlayMode& mode)
       : Filter(std::move(base)),
         overlay_(std::move(overlay)),
         mask_(std::move(mask)),
         x_(x),
         y_(y),
         opacity_(opacity),
-        mode_(mode) {
+        mode_(mode.fn) {
+    for (int m = 0; m < 256; ++m) weights_[m] = static_cast<std::uint16_t>(std::lround(opacity_ * m * 256 / 255));
     // The luma a mode gives depends on the two lumas alone.
     if (mode_) {
       luma_.resize(256 * 256);
       for (int b = 0; b < 256; ++b)
         for (int o = 0; o < 256; ++o)
           luma_[b * 256 + o] = static_cast<std::uint8_t>(std::clamp(mode_({b, 128, 128}, {o, 128, 128}).y, 0, 255));
+    }
+    // So does its chroma, where it depends on the base's chroma and the overlay's luma alone.
+    if (mode.chroma) {
+      chroma_.resize(256 * 256);
+      for (int c = 0; c < 256; ++c)
+        for (int o = 0; o < 256; ++o) chroma_[c * 256 + o] = static_cast<std::uint8_t>(std::clamp(mode.chroma(c, o), 0, 255));
     }
   }
 
@@ -94,6 +101,9 @@ class OverlayClip : public Filter {
   void MixModes(const Frame& base, const Frame& over, const Frame* mask, Frame& d) const {
     const int sx = vi_.chroma_shift_x(), sy = vi_.chroma_shift_y();
     const int full = Weight(255);
+    // The mean lumas over the chroma samples of a row, by chroma column.
+    std::vector<std::uint8_t> base_luma(static_cast<std::size_t>(base.row_size(1))),
+        over_luma(static_cast<std::size_t>(over.row_size(1))), mask_luma(over_luma.size());
     for (int p = 0; p < std::min(d.plane_count(), 2); ++p) {
       const int px = p ? sx : 0, py = p ? sy : 0;
       const int ox0 = x_ >> px, oy0 = y_ >> py;
@@ -118,12 +128,23 @@ class OverlayClip : public Filter {
         const std::uint8_t* bv = base.read_ptr(2) + by * base.pitch(2);
         const std::uint8_t* ou = over.read_ptr(1) + oy * over.pitch(1);
         const std::uint8_t* ovr = over.read_ptr(2) + oy * over.pitch(2);
+        MeanLumaRow(over, oy, sx, sy, first, end, over_luma.data() + first);
+        if (mask) MeanLumaRow(*mask, oy, px, py, first, end, mask_luma.data() + first);
+        if (!chroma_.empty()) {
+          for (int ox = first; ox < end; ++ox) {
+            const int bx = ox0 + ox, w = mask ? Weight(mask_luma[ox]) : full;
+            urow[bx] = Blend(urow[bx], chroma_[bu[bx] * 256 + over_luma[ox]], w);
+            vrow[bx] = Blend(vrow[bx], chroma_[bv[bx] * 256 + over_luma[ox]], w);
+          }
+          continue;
+        }
+        MeanLumaRow(base, by, sx, sy, ox0 + first, ox0 + end, base_luma.data() + ox0 + first);
         for (int ox = first; ox < end; ++ox) {
           const int bx = ox0 + ox;
-          const YuvSample b = {MeanLuma(base, bx, by, sx, sy), bu[bx], bv[bx]};
-          const YuvSample o = {MeanLuma(over, ox, oy, sx, sy), ou[ox], ovr[ox]};
+          const YuvSample b = {base_luma[bx], bu[bx], bv[bx]};
+          const YuvSample o = {over_luma[ox], ou[ox], ovr[ox]};
           const YuvSample r = mode_(b, o);
-          const int w = mask ? Weight(MeanLuma(*mask, ox, oy, px, py)) : full;
+          const int w = mask ? Weight(mask_luma[ox]) : full;
           urow[bx] = Blend(urow[bx], std::clamp(r.u, 0, 255), w);
           vrow[bx] = Blend(vrow[bx], std::clamp(r.v, 0, 255), w);
         }
@@ -132,7 +153,7 @@ class OverlayClip : public Filter {
   }
 
   // The weight of the overlay in 1/256ths.
-  int Weight(int mask) const { return static_cast<int>(std::lround(opacity_ * mask * 256 / 255)); }
+  int Weight(int mask) const { return weights_[mask]; }
   static std::uint8_t Blend(int base, int over, int w) {
     return static_cast<std::uint8_t>((base * (256 - w) + over * w + 128) >> 8);
   }
@@ -147,12 +168,28 @@ class OverlayClip : public Filter {
     const int count = 1 << (sx + sy);
     return (sum + count / 2) / count;
   }
+  // MeanLuma(mask, x, y, sx, sy) for x from `first` to `end`, into out[0...].
+  static void MeanLumaRow(const Frame& mask, int y, int sx, int sy, int first, int end, std::uint8_t* out) {
+    const int w = mask.row_size(PlaneY), h = mask.plane_height(PlaneY);
+    const int shift = sx + sy, half = (1 << shift) / 2;
+    const std::uint8_t* rows[4];
+    for (int j = 0; j < (1 << sy); ++j)
+      rows[j] = mask.read_ptr(PlaneY) + std::min((y << sy) + j, h - 1) * mask.pitch(PlaneY);
+    for (int x = first; x < end; ++x) {
+      int sum = 0;
+      for (int j = 0; j < (1 << sy); ++j)
+        for (int i = 0; i < (1 << sx); ++i) sum += rows[j][std::min((x << sx) + i, w - 1)];
+      out[x - first] = static_cast<std::uint8_t>((sum + half) >> shift);
+    }
+  }
 
   ClipPtr overlay_, mask_;
   int x_, y_;
   double opacity_;
   OverlayModeFn mode_;  // null: Blend
-  std::vector<std::uint8_t> luma_;  // a mode's luma by base luma * 256 + overlay luma
+  std::uint16_t weights_[256];  // Weight by mask value
+  std::vector<std::uint8_t> luma_;    // a mode's luma by base luma * 256 + overlay luma
+  std::vector<std::uint8_t> chroma_;  // its U or V by the base's U or V * 256 + overlay luma, where it has the form
 };
 
 constexpr Param kOverlayParams[] = {
@@ -201,7 +238,7 @@ void RegisterOverlay(FunctionRegistry& r) {
         mask = ConvertedTo(env, mask, PixelType::Y8);
     }
     ClipPtr result =
-        std::make_shared<OverlayClip>(base, overlay, mask, a.Int("x"), a.Int("y"), a.Float("opacity"), mode->fn);
+        std::make_shared<OverlayClip>(base, overlay, mask, a.Int("x"), a.Int("y"), a.Float("opacity"), *mode);
     const std::string output = a.String("output");
     if (!output.empty()) {
       const PixelType out = PixelTypeFromName(output);

@@ -29,8 +29,9 @@ YuvSample Subtract(YuvSample b, YuvSample o) {
 }
 
 // Multiply: the base darkened by the overlay's luma, its colour with it.
+int MultiplyChroma(int b, int oy) { return Round(128 + (b - 128) * oy / 255.0); }
 YuvSample Multiply(YuvSample b, YuvSample o) {
-  return {Round(b.y * o.y / 255.0), Round(128 + (b.u - 128) * o.y / 255.0), Round(128 + (b.v - 128) * o.y / 255.0)};
+  return {Round(b.y * o.y / 255.0), MultiplyChroma(b.u, o.y), MultiplyChroma(b.v, o.y)};
 }
 
 YuvSample Chroma(YuvSample b, YuvSample o) { return {b.y, o.u, o.v}; }
@@ -59,15 +60,15 @@ YuvSample Difference(YuvSample b, YuvSample o) { return {b.y - o.y + 128, b.u - 
 
 // Exclusion: the base inverted by the overlay's luma: white inverts it,
 // black leaves it.
+int ExclusionChroma(int b, int oy) { return Round(128 + (b - 128) * (1 - 2.0 * oy / 255)); }
 YuvSample Exclusion(YuvSample b, YuvSample o) {
-  const double invert = 1 - 2.0 * o.y / 255;
-  return {Round(b.y + o.y - 2.0 * b.y * o.y / 255), Round(128 + (b.u - 128) * invert), Round(128 + (b.v - 128) * invert)};
+  return {Round(b.y + o.y - 2.0 * b.y * o.y / 255), ExclusionChroma(b.u, o.y), ExclusionChroma(b.v, o.y)};
 }
 
 constexpr OverlayMode kModes[] = {
-    {"Blend", nullptr},        {"Add", Add},           {"Subtract", Subtract},   {"Multiply", Multiply},
+    {"Blend", nullptr},        {"Add", Add},           {"Subtract", Subtract},   {"Multiply", Multiply, MultiplyChroma},
     {"Chroma", Chroma},        {"Luma", Luma},         {"Lighten", Lighten},     {"Darken", Darken},
-    {"SoftLight", SoftLight},  {"HardLight", HardLight}, {"Difference", Difference}, {"Exclusion", Exclusion},
+    {"SoftLight", SoftLight},  {"HardLight", HardLight}, {"Difference", Difference}, {"Exclusion", Exclusion, ExclusionChroma},
 };
 
 }  // namespace

@@ -11,10 +11,14 @@ struct YuvSample {
 };
 
 using OverlayModeFn = YuvSample (*)(YuvSample base, YuvSample overlay);
+// For a mode whose U and V each depend on the base's own U or V and the
+// overlay's luma alone: that chroma value, which a table can hold.
+using OverlayChromaFn = int (*)(int base_chroma, int overlay_luma);
 
 struct OverlayMode {
   const char* name;
-  OverlayModeFn fn;  // null: Blend, the overlay as it is
+  OverlayModeFn fn;                // null: Blend, the overlay as it is
+  OverlayChromaFn chroma = nullptr;  // the chroma of fn, where it takes that form
 };
 
 // The mode of that name (any case), or null.

@@ -1,10 +1,23 @@
 #include "frameserver/filters/common/frame_blend.h"
 
+#include "frameserver/filters/common/row_loops.h"
+
 namespace tolvana::fs {
 
-void BlendRow(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, int bytes, int step, int weight) {
-  for (int x = 0; x < bytes; x += step)
-    d[x] = static_cast<std::uint8_t>((a[x] * (32768 - weight) + b[x] * weight + 16384) >> 15);
+namespace {
+std::uint8_t BlendValue(int a, int b, int weight) {
+  return static_cast<std::uint8_t>((a * (32768 - weight) + b * weight + 16384) >> 15);
+}
+}  // namespace
+
+// The values side by side (step 1) in a loop of its own, which runs on vectors.
+TOLVANA_ROW_LOOP void BlendRow(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, int bytes, int step,
+                               int weight) {
+  if (step == 1) {
+    for (int x = 0; x < bytes; ++x) d[x] = BlendValue(a[x], b[x], weight);
+    return;
+  }
+  for (int x = 0; x < bytes; x += step) d[x] = BlendValue(a[x], b[x], weight);
 }
 
 FramePtr BlendFrames(const Frame& a, const Frame& b, int weight) {

@@ -14,21 +14,38 @@
 #include "frameserver/core/environment.h"
 #include "frameserver/core/param_table.h"
 #include "frameserver/filters/common/plane_measures.h"
+#include "frameserver/filters/common/row_loops.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
 
 namespace {
 
-// One output row: the mean of the accepted samples, rounded.
-void SoftenRow(std::uint8_t* d, const std::uint8_t* centre, const std::vector<const std::uint8_t*>& others, int width,
-               int threshold) {
+// A row of TemporalSoften: the mean of the centre sample and the samples of
+// the other frames that lie within the threshold of it, rounded. The sums
+// and counts gather one source row at a time, each pass on whole vectors.
+TOLVANA_ROW_LOOP void StartSums(const std::uint8_t* __restrict centre, int width, std::uint16_t* __restrict sum,
+                                std::uint16_t* __restrict count) {
+  for (int x = 0; x < width; ++x) sum[x] = centre[x], count[x] = 1;
+}
+
+TOLVANA_ROW_LOOP void AddAccepted(const std::uint8_t* __restrict other, const std::uint8_t* __restrict centre,
+                                  int width, std::uint8_t threshold, std::uint16_t* __restrict sum,
+                                  std::uint16_t* __restrict count) {
   for (int x = 0; x < width; ++x) {
-    const int c = centre[x];
-    int sum = c, count = 1;
-    for (const std::uint8_t* o : others)
-      if (std::abs(o[x] - c) <= threshold) sum += o[x], ++count;
-    d[x] = static_cast<std::uint8_t>((sum + count / 2) / count);
+    const bool in = AbsDiffByte(other[x], centre[x]) <= threshold;
+    sum[x] = static_cast<std::uint16_t>(sum[x] + (in ? other[x] : 0));
+    count[x] = static_cast<std::uint16_t>(count[x] + in);
+  }
+}
+
+// The rounded quotient is taken in float, which is exact here: a quotient
+// that is not whole lies at least 1/15 below the next whole number.
+TOLVANA_ROW_LOOP void StoreMeans(const std::uint16_t* __restrict sum, const std::uint16_t* __restrict count, int width,
+                                 std::uint8_t* __restrict d) {
+  for (int x = 0; x < width; ++x) {
+    const float total = static_cast<float>(sum[x] + (count[x] >> 1));
+    d[x] = static_cast<std::uint8_t>(static_cast<int>(total / static_cast<float>(count[x])));
   }
 }
 
@@ -53,13 +70,18 @@ class TemporalSoften : public Filter {
       }
     }
     FramePtr d = Frame::Create(vi_);
-    std::vector<const std::uint8_t*> rows(window.size());
-    for (int p = 0; p < d->plane_count(); ++p)
+    std::vector<std::uint16_t> sum(static_cast<std::size_t>(d->row_size(PlaneY))), count(sum.size());
+    for (int p = 0; p < d->plane_count(); ++p) {
+      const int width = d->row_size(p);
+      const auto threshold = static_cast<std::uint8_t>(thresholds_[p]);
       for (int y = 0; y < d->plane_height(p); ++y) {
-        for (std::size_t i = 0; i < window.size(); ++i) rows[i] = window[i]->read_ptr(p) + y * window[i]->pitch(p);
-        SoftenRow(d->write_ptr(p) + y * d->pitch(p), centre->read_ptr(p) + y * centre->pitch(p), rows,
-                  d->row_size(p), thresholds_[p]);
+        const std::uint8_t* c = centre->read_ptr(p) + y * centre->pitch(p);
+        StartSums(c, width, sum.data(), count.data());
+        for (const FramePtr& f : window)
+          AddAccepted(f->read_ptr(p) + y * f->pitch(p), c, width, threshold, sum.data(), count.data());
+        StoreMeans(sum.data(), count.data(), width, d->write_ptr(p) + y * d->pitch(p));
       }
+    }
     return d;
   }
 

@@ -80,14 +80,24 @@ class QuarterTurn : public Filter {
       const int in_w = src->row_size(p) / bpp, in_h = src->plane_height(p);
       std::vector<const std::uint8_t*> rows(in_h);
       for (int y = 0; y < in_h; ++y) rows[y] = PictureRow(*src, p, y);
-      for (int y = 0; y < in_w; ++y) {
-        std::uint8_t* d = PictureRow(*dst, p, y);
-        // Left: output row y is input column in_w-1-y, read top to bottom;
-        // right: input column y, read bottom to top.
-        const int column = left_ ? in_w - 1 - y : y;
-        for (int x = 0; x < in_h; ++x)
-          std::memcpy(d + x * bpp, rows[left_ ? x : in_h - 1 - x] + column * bpp, bpp);
-      }
+      // In tiles of output rows and columns, so that the input rows a tile
+      // reads stay in the cache while its columns are read.
+      constexpr int kTile = 32;
+      for (int y0 = 0; y0 < in_w; y0 += kTile)
+        for (int x0 = 0; x0 < in_h; x0 += kTile) {
+          const int y1 = std::min(y0 + kTile, in_w), x1 = std::min(x0 + kTile, in_h);
+          for (int y = y0; y < y1; ++y) {
+            std::uint8_t* d = PictureRow(*dst, p, y);
+            // Left: output row y is input column in_w-1-y, read top to bottom;
+            // right: input column y, read bottom to top.
+            const int column = left_ ? in_w - 1 - y : y;
+            if (bpp == 1) {
+              for (int x = x0; x < x1; ++x) d[x] = rows[left_ ? x : in_h - 1 - x][column];
+              continue;
+            }
+            for (int x = x0; x < x1; ++x) std::memcpy(d + x * bpp, rows[left_ ? x : in_h - 1 - x] + column * bpp, bpp);
+          }
+        }
     }
     return dst;
   }

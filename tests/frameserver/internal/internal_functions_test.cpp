@@ -668,6 +668,18 @@ const PixelCase kPixels[] = {
      "color_yuv=$108080) + BlankClip(length=1, pixel_type=\"YV12\", color_yuv=$648080)).TemporalSoften(1, 8, 8, "
      "scenechange=2)",
      1, 0, 0, 0, 16},
+    // TemporalSoften over its widest window, 15 frames: the rounded mean
+    // just below a whole number ((16 + 7 * 100 + 7 * 128 + 7) / 15 =
+    // 107.93), on one ((16 + 7 * 100 + 7 * 111 + 7) / 15 = 100), and with
+    // the frames past the threshold left out ((16 + 7 * 100 + 4) / 8 = 90).
+#define TOLVANA_WINDOW(after) \
+  "BlankClip(length=7, pixel_type=\"YV12\", color_yuv=$648080) + BlankClip(length=1, pixel_type=\"YV12\", " \
+  "color_yuv=$108080) + BlankClip(length=7, pixel_type=\"YV12\", color_yuv=" after ")"
+    {"(" TOLVANA_WINDOW("$808080") ").TemporalSoften(7, 255, 255)", 7, 0, 37, 21, 107},
+    {"(" TOLVANA_WINDOW("$6F8080") ").TemporalSoften(7, 255, 255)", 7, 0, 37, 21, 100},
+    {"(" TOLVANA_WINDOW("$808080") ").TemporalSoften(7, 90, 0)", 7, 0, 37, 21, 90},
+    {"(" TOLVANA_WINDOW("$808080") ").TemporalSoften(7, 90, 0)", 7, 1, 17, 11, 128},
+#undef TOLVANA_WINDOW
     // SpatialSoften: an edge beyond the threshold stays sharp.
     {"StackHorizontal(BlankClip(width=32, height=16, pixel_type=\"YV12\", color_yuv=$108080), BlankClip(width=32, "
      "height=16, pixel_type=\"YV12\", color_yuv=$EB8080)).SpatialSoften(2, 10, 10)",
