@@ -156,7 +156,7 @@ void ReadPreviewSourceProperties() {
   ReadSourcePropertiesWithMediaInfo();
   if (sourceExtension != "d2v") return;
   const ProjectPicture picture = ReadProjectPicture(ReadTextLines(sourcePath));
-  if (!picture.aspect.empty()) sourceAspect = picture.aspect;
+  if (!picture.aspect.empty()) ThisJob().source.sourceAspect = picture.aspect;
   if (!picture.width.empty()) ThisJob().source.sourceWidthText = picture.width;
   if (!picture.height.empty()) ThisJob().source.sourceHeightText = picture.height;
 }

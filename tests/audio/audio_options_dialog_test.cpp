@@ -72,7 +72,7 @@ class AudioOptionsTest : public testing::MainWindowTest {
     gui::SetText(GadgetContainer, "MKV");
     sourceType = 0;
     sourceExtension = "mpg";
-    fpsText = "25";
+    ThisJob().source.fpsText = "25";
     ChooseTracks();
   }
 

@@ -99,7 +99,7 @@ bool ProbeContainer() {
                                               FolderOfPath(sourcePath));
   const ContainerProbeValues values = ReadContainerProbeReport(report);
   if (values.frameCount) ThisJob().source.frameCountText = *values.frameCount;
-  if (values.fps) fpsText = *values.fps;
+  if (values.fps) ThisJob().source.fpsText = *values.fps;
 
   gui::SetText(StatusBarMain, "Examing audio tracks...Please Wait");
   const std::string ffmpegReport =

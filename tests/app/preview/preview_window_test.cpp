@@ -306,7 +306,7 @@ class PreviewToolsTest : public testing::ScriptFolderTest {
     previewPictureHeight = 576;
     previewReduced = 0;
     previewFrameImage = -1;
-    sourceAspect = "16:9";
+    ThisJob().source.sourceAspect = "16:9";
     CreatePreviewWindow();
     LayOutPreviewTools();
   }

@@ -106,7 +106,7 @@ class PreviewXvfbTest : public ::testing::Test {
     ASSERT_TRUE(BuildMainWindow());
     // Without a window manager the main window would lie over the preview.
     gui::HideWindow(WindowMain, true);
-    sourceAspect = "4:3";
+    ThisJob().source.sourceAspect = "4:3";
     gui::SetText(GadgetDeinterlacer, "NONE");
     gui::SetText(GadgetFilter, "NONE");
     gui::SetText(GadgetLastAvsLine, "");

@@ -64,7 +64,7 @@ class EncodingJobTest : public ::testing::Test {
     cqSplitSize = "700";
     videoPidCount = 3;
     sourceType = 0;
-    fpsText = "25.000";
+    ThisJob().source.fpsText = "25.000";
     audioOutput1 = "";
     audioOutput2 = "";
     gui::SetText(GadgetOutputName, "movie");
@@ -359,9 +359,9 @@ TEST_F(EncodingJobTest, OnlyDvdSourcesHaveTheirSubtitlesRipped) {
 
 TEST_F(EncodingJobTest, AMissingFrameRateBecomes25) {
   for (const char* rate : {"", "23.976"}) {
-    fpsText = rate;
+    ThisJob().source.fpsText = rate;
     std::string atEncode;
-    stageActions["EncodeVideoStage"] = [&] { atEncode = fpsText; };
+    stageActions["EncodeVideoStage"] = [&] { atEncode = ThisJob().source.fpsText; };
     RunJob();
     EXPECT_EQ(atEncode, *rate ? rate : "25.0000");
   }

@@ -86,9 +86,9 @@ class IntakeWindowTest : public ::testing::Test {
     gui::SetText(GadgetOutputName, "movie");
     sourceExtension.clear();
     ThisJob().source.frameCountText = "unset";
-    fpsText = "unset";
+    ThisJob().source.fpsText = "unset";
     trimEndFrame.clear();
-    sourceAspect.clear();
+    ThisJob().source.sourceAspect.clear();
     videoPid.clear();
     videoPidCount = 0;
     unavailableStage.clear();

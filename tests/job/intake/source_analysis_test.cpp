@@ -205,7 +205,7 @@ TEST_P(AnalyseMedia, CountsItemsAndKind) {
     frames = run.out.substr(0, run.out.find('\n'));
   }
   EXPECT_EQ(ThisJob().source.frameCountText, frames);
-  EXPECT_EQ(fpsText, c.fps);
+  EXPECT_EQ(ThisJob().source.fpsText, c.fps);
   EXPECT_EQ(Items(GadgetAudioTrack1), c.track1);
   EXPECT_EQ(gui::GetText(GadgetAudioTrack1), c.track1Chosen);
   EXPECT_EQ(Items(GadgetAudioTrack2), c.track2);
@@ -252,7 +252,7 @@ TEST_F(AnalyseSourceTest, ExtensionIsTakenInLowerCase) {
   MakeAvi("MOVIE.AVI");
   Analyse(source + "MOVIE.AVI");
   EXPECT_EQ(sourceExtension, "avi");
-  EXPECT_EQ(fpsText, "25.000");
+  EXPECT_EQ(ThisJob().source.fpsText, "25.000");
   EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", kMp3Avi, "All Audio Tracks"}));
 }
 
@@ -260,7 +260,7 @@ TEST_F(AnalyseSourceTest, DirectShowReadsTheWholeFileAsItsOnlyTrack) {
   MakeAvi("movie.avi");
   gui::SetState(GadgetDirectShowAudioVideo, 1);
   Analyse(source + "movie.avi");
-  EXPECT_EQ(fpsText, "25.000");
+  EXPECT_EQ(ThisJob().source.fpsText, "25.000");
   EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", "movie.avi"}));
   EXPECT_EQ(gui::GetText(GadgetAudioTrack1), "movie.avi");
   EXPECT_EQ(Items(GadgetAudioTrack2), kNone);
@@ -365,7 +365,7 @@ TEST_P(BadSource, StatusTextAndNoStreams) {
   Analyse(source + c.file);
   EXPECT_EQ(gui::GetText(StatusBarMain).rfind(c.status, 0), 0u) << gui::GetText(StatusBarMain);
   EXPECT_EQ(ThisJob().source.frameCountText, "unset");
-  EXPECT_EQ(fpsText, "unset");
+  EXPECT_EQ(ThisJob().source.fpsText, "unset");
   for (const int combo : {GadgetAudioTrack1, GadgetAudioTrack2})
     for (const std::string& item : Items(combo)) EXPECT_TRUE(item == "NONE" || item == "All Audio Tracks") << item;
   EXPECT_TRUE(gui::ShownMessages().empty());
@@ -381,7 +381,7 @@ TEST_F(AnalyseSourceTest, TruncatedFileGivesWhatItsHeadersHold) {
   const std::string whole = testing::ReadAll(source + "whole.mkv");
   testing::WriteAll(source + "cut.mkv", whole.substr(0, 3000));
   Analyse(source + "cut.mkv");
-  EXPECT_EQ(fpsText, "25.000");
+  EXPECT_EQ(ThisJob().source.fpsText, "25.000");
   EXPECT_EQ(Items(GadgetAudioTrack1).front(), "NONE");
   EXPECT_EQ(Items(GadgetAudioTrack1).back(), "All Audio Tracks");
   // Cut inside its first cluster, the file keeps no frame at all.
@@ -396,9 +396,9 @@ TEST_F(AnalyseSourceTest, NamesWithBlanksAndNonAsciiLetters) {
   for (const std::string name : {"my movie (2009) & co.avi", "Ça va – été.avi", "a'b;$x.avi"}) {
     SCOPED_TRACE(name);
     MakeAvi(name);
-    ThisJob().source.frameCountText = fpsText = "unset";
+    ThisJob().source.frameCountText = ThisJob().source.fpsText = "unset";
     Analyse(source + name);
-    EXPECT_EQ(fpsText, "25.000");
+    EXPECT_EQ(ThisJob().source.fpsText, "25.000");
     EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", kMp3Avi, "All Audio Tracks"}));
   }
 }
@@ -410,7 +410,7 @@ TEST_F(AnalyseSourceTest, NameWithQuoteOrControlCharacterIsNotProbed) {
     std::rename((source + "plain.avi").c_str(), (source + name).c_str());
     Analyse(source + name);
     EXPECT_EQ(gui::GetText(StatusBarMain), "Source not analysed: its name holds a double quote or a control character");
-    EXPECT_EQ(fpsText, "unset");
+    EXPECT_EQ(ThisJob().source.fpsText, "unset");
     EXPECT_EQ(Items(GadgetAudioTrack1), kNone);
     std::remove((source + name).c_str());
   }
