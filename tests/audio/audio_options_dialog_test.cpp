@@ -71,7 +71,7 @@ class AudioOptionsTest : public testing::MainWindowTest {
     gui::SetText(GadgetOutputName, "movie");
     gui::SetText(GadgetContainer, "MKV");
     sourceType = 0;
-    sourceExtension = "mpg";
+    ThisJob().source.sourceExtension = "mpg";
     ThisJob().source.fpsText = "25";
     ChooseTracks();
   }

@@ -108,7 +108,7 @@ void AudioTrackTest::SetUp() {
 
   sourceType = 0;
   sourcePath = sourceDir + "movie.mpg";
-  sourceExtension = "mpg";
+  ThisJob().source.sourceExtension = "mpg";
   ThisJob().source.fpsText = "25";
   trimEndFrame = "";
   previewFps = 25.0f;

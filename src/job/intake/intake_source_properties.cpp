@@ -43,7 +43,7 @@ void ApplyPictureValues(const PictureValues& values) {
 
 std::string ReadSourcePropertiesWithMediaInfo() {
   std::string report;
-  if (sourceExtension != "d2v" && sourceExtension != "avs") {
+  if (ThisJob().source.sourceExtension != "d2v" && ThisJob().source.sourceExtension != "avs") {
     report = RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", QuotedText(sourcePath), appDir);
     ApplyPictureValues(ReadSourcePropertiesReport(report));
     ThisJob().source.sourceAspect = NormaliseSourceAspect(ThisJob().source.sourceAspect);

@@ -251,8 +251,9 @@ void ListAudioFiles(const std::string& container, const std::string& work, const
 }
 
 void SetAudioLists(const std::string& container, const std::string& work, MuxPieces& pieces) {
-  if (JobChoices().audioTracks[0].track == "All Audio Tracks" || sourceExtension == "avi" || sourceExtension == "mkv" ||
-      sourceType == SourceAvcM2ts || sourceType == SourceDgaProject || sourceType == SourceVc1Demuxed)
+  if (JobChoices().audioTracks[0].track == "All Audio Tracks" || ThisJob().source.sourceExtension == "avi" ||
+      ThisJob().source.sourceExtension == "mkv" || sourceType == SourceAvcM2ts || sourceType == SourceDgaProject ||
+      sourceType == SourceVc1Demuxed)
     ListAudioFiles(container, work, "*.*", false, pieces);
   if (sourceType == SourceTransportStream && container != "WMV" && JobChoices().useProjectX)
     ListAudioFiles(container, work, "audio*.*", true, pieces);

@@ -24,6 +24,7 @@ struct SourceFacts {
   std::string fpsText;               // frame rate of the source, as text (the analysis, then the source properties)
   std::string sourceAspect;          // display aspect text: "4:3", "16:9", "1:1", ...
   std::int32_t durationSeconds = 0;  // the integer part of frames / frame rate, plus 1
+  std::string sourceExtension;       // lower-case extension of sourcePath, set first
 };
 
 struct JobRecord {

@@ -67,7 +67,7 @@ class PreviewWindowTest : public testing::ScriptFolderTest {
   void UseSource(const std::string& script, const char* width, const char* height) {
     sourcePath = Folder() + "source.avs";
     testing::WriteWholeFile(sourcePath, script + "\n");
-    sourceExtension = "avs";
+    ThisJob().source.sourceExtension = "avs";
     ThisJob().source.sourceWidthText = width;
     ThisJob().source.sourceHeightText = height;
   }

@@ -111,7 +111,7 @@ class PreviewXvfbTest : public ::testing::Test {
     gui::SetText(GadgetFilter, "NONE");
     gui::SetText(GadgetLastAvsLine, "");
     sourcePath = folder_ + "source.avs";
-    sourceExtension = "avs";
+    ThisJob().source.sourceExtension = "avs";
     ThisJob().source.sourceWidthText = std::to_string(W);
     ThisJob().source.sourceHeightText = std::to_string(H);
     const std::string part = "BlankClip(length=10, width=320, height=240, fps=25, color=";

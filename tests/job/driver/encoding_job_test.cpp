@@ -294,7 +294,7 @@ TEST_F(EncodingJobTest, TheAnalysisEncodesStartAheadOnceWhatTheyReadIsThere) {
     SetUp();
     const int type = c.sourceType;
     stageActions["ClassifySource"] = [type] { sourceType = type; };
-    sourceExtension = c.extension;
+    ThisJob().source.sourceExtension = c.extension;
     if (c.lossless) On(GadgetPreProcessLossless);
     gui::SetText(GadgetDeinterlacer, c.deinterlacer);
     if (c.serial) setenv("TOLVANA_SERIAL_STAGES", c.serial, 1);

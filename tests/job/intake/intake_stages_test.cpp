@@ -30,7 +30,7 @@ class IntakeStages : public testing::IntakeWindowTest {
   void Source(const std::string& name) {
     sourcePath = source + name;
     const std::string ext = name.substr(name.rfind('.') + 1);
-    sourceExtension = ext;
+    ThisJob().source.sourceExtension = ext;
   }
   void Choose(int combo, const std::vector<std::string>& items, int chosen) {
     gui::ClearItems(combo);
@@ -403,7 +403,7 @@ TEST_F(IntakeStages, ATruncatedContainerIsWarnedOfWithBothLengths) {
 
 TEST_F(IntakeStages, ScriptAndD2vSourcesKeepTheirProperties) {
   for (const char* ext : {"avs", "d2v"}) {
-    sourceExtension = ext;
+    ThisJob().source.sourceExtension = ext;
     sourcePath = source + "x." + ext;
     ThisJob().source.frameCountText = "1000";
     ThisJob().source.fpsText = "25.000000";

@@ -84,7 +84,7 @@ class IntakeWindowTest : public ::testing::Test {
     outputDir = folder + "out/";
     ThisJob().workDir = folder + "out/temp/";
     gui::SetText(GadgetOutputName, "movie");
-    sourceExtension.clear();
+    ThisJob().source.sourceExtension.clear();
     ThisJob().source.frameCountText = "unset";
     ThisJob().source.fpsText = "unset";
     trimEndFrame.clear();

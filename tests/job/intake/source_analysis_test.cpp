@@ -240,7 +240,7 @@ class AnalyseSourceTest : public testing::IntakeWindowTest {
 TEST_F(AnalyseSourceTest, ScriptSourceAsksForAudioAndListsNoStream) {
   testing::WriteAll(source + "movie.avs", "Version()\n");
   Analyse(source + "movie.avs");
-  EXPECT_EQ(sourceExtension, "avs");
+  EXPECT_EQ(ThisJob().source.sourceExtension, "avs");
   EXPECT_EQ(ThisJob().source.frameCountText, "unset");
   EXPECT_EQ(Items(GadgetAudioTrack1), kNoneAll);
   EXPECT_EQ(Items(GadgetAudioTrack2), kNone);
@@ -251,7 +251,7 @@ TEST_F(AnalyseSourceTest, ScriptSourceAsksForAudioAndListsNoStream) {
 TEST_F(AnalyseSourceTest, ExtensionIsTakenInLowerCase) {
   MakeAvi("MOVIE.AVI");
   Analyse(source + "MOVIE.AVI");
-  EXPECT_EQ(sourceExtension, "avi");
+  EXPECT_EQ(ThisJob().source.sourceExtension, "avi");
   EXPECT_EQ(ThisJob().source.fpsText, "25.000");
   EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", kMp3Avi, "All Audio Tracks"}));
 }
@@ -289,7 +289,7 @@ TEST_F(AnalyseSourceTest, OgmAndDvrMsAreReadWhole) {
 TEST_F(AnalyseSourceTest, DvdSourcesGoToTheDvdAnalysis) {
   testing::WriteAll(source + "VTS_01_0.IFO", std::string(2048, 'I'));
   Analyse(source + "VTS_01_0.IFO");
-  EXPECT_EQ(sourceExtension, "ifo");
+  EXPECT_EQ(ThisJob().source.sourceExtension, "ifo");
   EXPECT_EQ(sourceType, 1);
   EXPECT_NE(sourceAnalysisFailure.find("vstrip_ifo.exe wrote no"), std::string::npos) << sourceAnalysisFailure;
   EXPECT_EQ(Items(GadgetSubtitleTrack1), kSubs);
@@ -418,7 +418,7 @@ TEST_F(AnalyseSourceTest, NameWithQuoteOrControlCharacterIsNotProbed) {
 
 TEST_F(AnalyseSourceTest, PlaceholderAndFolderSources) {
   Analyse(SourcePlaceholder);
-  EXPECT_EQ(sourceExtension, "");
+  EXPECT_EQ(ThisJob().source.sourceExtension, "");
   EXPECT_EQ(Items(GadgetAudioTrack1), kNoneAll);
   Analyse(source.substr(0, source.size() - 1));
   EXPECT_EQ(gui::GetText(StatusBarMain).rfind("Source is a folder, not a file: ", 0), 0u);

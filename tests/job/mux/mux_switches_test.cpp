@@ -267,7 +267,7 @@ const PieceCase pieceCases[] = {
      "-add \"{work}audio1.mp4:lang=eng\" |-add \"{work}audio2.mp4:lang=und:delay=80\" "},
     {"AVI source in MKV: every audio file of the work folder",
      [](const std::string& w) {
-       sourceExtension = "avi";
+       ThisJob().source.sourceExtension = "avi";
        SetText(GadgetAudioTrack1, "1");
        audioOutput1 = "x.ac3";
        for (const char* f : {"audio1.ac3", "audio1.AC3", "audio2.mp3", "movie.264", "b.dts"})

@@ -92,7 +92,7 @@ void MuxTest::SetUp() {
   matroskaDir = toolsDir + "matroska/";
   versionText = "0.98.3";
   sourceType = 0;
-  sourceExtension = "264";
+  ThisJob().source.sourceExtension = "264";
   ThisJob().source.sourceAspect = "16:9";
   ThisJob().source.sourceWidthText = ThisJob().source.sourceHeightText = ThisJob().croppedWidthText =
       ThisJob().croppedHeightText = "";

@@ -173,6 +173,8 @@ const HandedValue handedValues[] = {
      [](const JobRecord& r) { return r.source.sourceAspect.empty(); }},
     {"source.durationSeconds", [](JobRecord& r) { r.source.durationSeconds = 61; },
      [](const JobRecord& r) { return r.source.durationSeconds == 0; }},
+    {"source.sourceExtension", [](JobRecord& r) { r.source.sourceExtension = "d2v"; },
+     [](const JobRecord& r) { return r.source.sourceExtension.empty(); }},
     {"workDir", [](JobRecord& r) { r.workDir = "/out/temp/"; }, [](const JobRecord& r) { return r.workDir.empty(); }},
     {"encodedVideoFile", [](JobRecord& r) { r.encodedVideoFile = "movie.m4v"; },
      [](const JobRecord& r) { return r.encodedVideoFile.empty(); }},
