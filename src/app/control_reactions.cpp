@@ -206,7 +206,7 @@ void ToggleManualCropResize() {
                  ThisJob().source.sourceHeightText.empty() ? std::string("576") : ThisJob().source.sourceHeightText);
     Enable(GadgetOutputWidth, false);
   }
-  if (sourceExtension == "d2v") ReadD2vPictureSize();
+  if (ThisJob().source.sourceExtension == "d2v") ReadD2vPictureSize();
   if (!on) {
     for (int field : crops) gui::SetText(field, "");
     gui::SetText(GadgetManualWidth, "");

@@ -6,7 +6,7 @@
 #include "app/preview_window.h"
 #include "app/state/gadgets.h"
 #include "avisynth/size_rounding.h"
-#include "job/intake/intake_globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/settings_values.h"
 
@@ -135,7 +135,7 @@ void CreatePreviewTools() {
 }
 
 void LayOutPreviewTools() {
-  gui::SetText(GadgetPreviewAspect, sourceAspect);
+  gui::SetText(GadgetPreviewAspect, ThisJob().source.sourceAspect);
   SetSpin(GadgetPreviewWidth, previewPictureWidth);
   SetSpin(GadgetPreviewHeight, previewPictureHeight);
   ShowModLabel();

@@ -154,9 +154,9 @@ void LayOutPreviewWindow(int w, int h) {
 // is open: MediaInfo's report, or a DGIndex project's own lines.
 void ReadPreviewSourceProperties() {
   ReadSourcePropertiesWithMediaInfo();
-  if (sourceExtension != "d2v") return;
+  if (ThisJob().source.sourceExtension != "d2v") return;
   const ProjectPicture picture = ReadProjectPicture(ReadTextLines(sourcePath));
-  if (!picture.aspect.empty()) sourceAspect = picture.aspect;
+  if (!picture.aspect.empty()) ThisJob().source.sourceAspect = picture.aspect;
   if (!picture.width.empty()) ThisJob().source.sourceWidthText = picture.width;
   if (!picture.height.empty()) ThisJob().source.sourceHeightText = picture.height;
 }

@@ -107,7 +107,7 @@ void ConvertAudioTrack(int track) {
     CloseAudioScript();
     return;
   }
-  if (IsProbedContainerExtension(sourceExtension) &&
+  if (IsProbedContainerExtension(ThisJob().source.sourceExtension) &&
       JobChoices().audioTracks[names.track - 1].codec == "Copy Original") {
     CopyOriginalTrack(names);
     CloseAudioScript();

@@ -69,7 +69,7 @@ std::string SourceLineForExtension(const std::string& extension, const std::stri
 }
 
 std::string TimedDirectShowLine(const std::string& path) {
-  return "DirectShowSource(\"" + path + "\",fps=" + fpsText + ",convertfps=true,video=false)";
+  return "DirectShowSource(\"" + path + "\",fps=" + ThisJob().source.fpsText + ",convertfps=true,video=false)";
 }
 
 void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPath) {

@@ -83,10 +83,10 @@ void RunAnalysisAttempt() {
 
   if (const std::optional<FrameReport> frame = ReadFrameReport(ReadTextLines(ThisJob().workDir + "frame.txt"))) {
     ThisJob().source.frameCountText = frame->frameCount;
-    fpsText = frame->fps;
+    ThisJob().source.fpsText = frame->fps;
     ThisJob().source.sourceWidthText = frame->width;
     ThisJob().source.sourceHeightText = frame->height;
-    durationSeconds = DurationSecondsOf(ThisJob().source.frameCountText, fpsText);
+    ThisJob().source.durationSeconds = DurationSecondsOf(ThisJob().source.frameCountText, ThisJob().source.fpsText);
   }
   if (!JobChoices().manualCropResize && FileExists(ThisJob().workDir + "AutoCrop.log")) {
     if (const std::optional<AutocropReport> crop = ReadAutocropLog(ReadTextLines(ThisJob().workDir + "AutoCrop.log"))) {
@@ -101,8 +101,8 @@ void RunAnalysisAttempt() {
 // The last resort: MediaInfo's full report of the source, redirected to frame.txt.
 void ReadPropertiesFromMediaInfoReport() {
   ApplyPictureValues(ReadFullReport(RunMediaInfoFullReport("movielenght.bat")));
-  durationSeconds = DurationSecondsOf(ThisJob().source.frameCountText, fpsText);
-  LogLine("Aspect ratio:            " + sourceAspect);
+  ThisJob().source.durationSeconds = DurationSecondsOf(ThisJob().source.frameCountText, ThisJob().source.fpsText);
+  LogLine("Aspect ratio:            " + ThisJob().source.sourceAspect);
 }
 
 }  // namespace
@@ -223,17 +223,17 @@ void AnalyseSourceAndAutocrop() {
   }
 
   LogLine("Number of Frames:        " + ThisJob().source.frameCountText);
-  LogLine("Framerate:               " + fpsText);
-  LogLine("Movie length in Seconds: " + std::to_string(durationSeconds));
+  LogLine("Framerate:               " + ThisJob().source.fpsText);
+  LogLine("Movie length in Seconds: " + std::to_string(ThisJob().source.durationSeconds));
   LogLine("Movie Width/Height:      " + ThisJob().source.sourceWidthText + "/" + ThisJob().source.sourceHeightText);
   if (sourceType == SourceMpegProgram || sourceType == SourceDvdFolder || sourceType == SourceTransportStream ||
       sourceType == SourceD2vProject || sourceType == SourceElementaryVideo)
-    LogLine("DgIndex AR:              " + sourceAspect);
+    LogLine("DgIndex AR:              " + ThisJob().source.sourceAspect);
   if (FrameReportUsable()) LogVariableRateSource();
 
   // Each analysis decides the rate line anew: a source without one must not
   // keep the rate of the job before it.
-  ThisJob().assumeFpsRate = AssumeFpsRateFor(fpsText).value_or("");
+  ThisJob().assumeFpsRate = AssumeFpsRateFor(ThisJob().source.fpsText).value_or("");
   for (const auto& run : kAnalysisRuns) DeleteFile(ThisJob().workDir + run.movie);
 }
 

@@ -2,15 +2,16 @@
 // The shared globals of the AviSynth scripting subsystem: the plug-in options
 // the source lines use, the deinterlacing and colour texts and the preview's
 // Tweak values. The job thread writes them; the preview, the encoders and
-// the muxer read them. Nothing locks them. The source picture size, the
-// crop, the aspect and output size of the last script and the assumed rate
-// belong to the job's record (job/services/job_record.h).
+// the muxer read them. Nothing locks them. The source facts (picture size,
+// rate, aspect and length), the crop, the aspect and output size of the last
+// script and the assumed rate belong to the job's record
+// (job/services/job_record.h).
 #include <cstdint>
 #include <string>
 
 // sourcePath, the folders, sourceFilter and the preview's trim end and rate
-// belong to the shell; sourceType and fpsText to the job; sourceAspect and
-// durationSeconds to the intake.
+// belong to the shell; sourceType to the job; the intake's globals to the
+// intake.
 #include "app/state/globals.h"
 #include "job/intake/intake_globals.h"
 #include "job/services/job_globals.h"

@@ -147,11 +147,13 @@ void FindM2tsSourceAspect() {
   }
   const std::optional<std::string> aspectText = ProbeDisplayAspect(probed);
   if (aspectText) {
-    if (const std::optional<std::string> mapped = MapProbedDisplayAspect(*aspectText)) sourceAspect = *mapped;
+    if (const std::optional<std::string> mapped = MapProbedDisplayAspect(*aspectText))
+      ThisJob().source.sourceAspect = *mapped;
     return;
   }
-  sourceAspect = SourceAspectFromSize(sourceAspect, ReadWholeNumber(ThisJob().source.sourceWidthText),
-                                      ReadWholeNumber(ThisJob().source.sourceHeightText));
+  ThisJob().source.sourceAspect =
+      SourceAspectFromSize(ThisJob().source.sourceAspect, ReadWholeNumber(ThisJob().source.sourceWidthText),
+                           ReadWholeNumber(ThisJob().source.sourceHeightText));
 }
 
 }  // namespace
@@ -319,10 +321,10 @@ void WriteAspectAndSizeLines(const std::string& scriptFileName) {
 
   ThisJob().ituResizeFactor = ItuResizeFactorFor(JobChoices().forceItu, d2vWidthText, d2vHeightText);
   FindM2tsSourceAspect();
-  if (sourceAspect.empty()) sourceAspect = "1:1";
+  if (ThisJob().source.sourceAspect.empty()) ThisJob().source.sourceAspect = "1:1";
 
   AspectInputs aspect;
-  aspect.sourceAspect = sourceAspect;
+  aspect.sourceAspect = ThisJob().source.sourceAspect;
   aspect.ituFactor = ThisJob().ituResizeFactor;
   aspect.sourceWidth = ReadWholeNumber(ThisJob().source.sourceWidthText);
   aspect.sourceHeight = ReadWholeNumber(ThisJob().source.sourceHeightText);

@@ -74,7 +74,7 @@ DeinterlaceCodes PreviewDeinterlaceCodes() {
 }
 
 std::string PreviewSourceLine() {
-  const std::string& ext = sourceExtension;
+  const std::string& ext = ThisJob().source.sourceExtension;
   if (ext == "d2v")
     return "movie = mpeg2source(\"" + sourcePath + "\"" + Mpeg2CpuOption(gui::GetState(GadgetDeblock)) + ")";
   if (ext == "dga") return "movie = AVCSource(\"" + sourcePath + "\")";
@@ -111,7 +111,7 @@ std::vector<std::string> PreviewScriptLines(bool reduce) {
   lines.push_back("movie = isYUY2(movie) ? ConvertToYV12(movie) : movie");
   const std::vector<std::string> deinterlace =
       PreviewDeinterlaceLines(PreviewDeinterlaceCodes(), gui::GetState(GadgetHqDeinterlace) == 1,
-                              sourceExtension == "d2v", gui::GetText(GadgetContainer) == "WMV");
+                              ThisJob().source.sourceExtension == "d2v", gui::GetText(GadgetContainer) == "WMV");
   lines.insert(lines.end(), deinterlace.begin(), deinterlace.end());
   const std::string deinterlacer = gui::GetText(GadgetDeinterlacer);
   if (!IsDeinterlacerKeyword(deinterlacer)) lines.push_back(deinterlacer);

@@ -20,7 +20,7 @@ using P = ConversionPair;
 std::string FillSourceTemplate(const std::string& text) {
   return FillTemplate(text, {{"sourcePath", sourcePath},
                              {"workDir", ThisJob().workDir},
-                             {"fpsText", fpsText},
+                             {"fpsText", ThisJob().source.fpsText},
                              {"mpeg2CpuOption", mpeg2CpuOption}});
 }
 

@@ -8,6 +8,7 @@
 #include "avisynth/source_lines.h"
 #include "frameserver/sources/variable_rate_variable.h"
 #include "job/services/job_globals.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 
 namespace tolvana {
@@ -30,7 +31,8 @@ void LogVariableRateSource() {
     AvsVideoInformation record;
     if (AvsOpenScript(environment, SourceOpeningText(), &record) &&
         AvsGetBoolVariable(environment, fs::kVariableRateVariable) == 1)
-      LogLine("Variable frame rate:     the movie runs at " + fpsText + ", the rate most of the source's frames keep");
+      LogLine("Variable frame rate:     the movie runs at " + ThisJob().source.fpsText +
+              ", the rate most of the source's frames keep");
     AvsDestroyEnvironment(environment);
   }
   AvsShutdown();

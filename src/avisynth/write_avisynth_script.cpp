@@ -84,7 +84,7 @@ std::vector<std::string> FilterImportLines() {
 }
 
 void WriteAviSynthScript(const std::string& scriptFileName) {
-  if (fpsText.empty()) fpsText = "25.00000";
+  if (ThisJob().source.fpsText.empty()) ThisJob().source.fpsText = "25.00000";
   CreateVideoScript(ThisJob().workDir + scriptFileName);
   EnsureBaseAvs();
 

@@ -59,7 +59,7 @@ bool AutoResizeChosen() {
 }
 bool ZoneOptimizerOn() { return JobChoices().useHgavs; }
 bool ZoneOptimizerOff() { return !JobChoices().useHgavs; }
-bool FrameRateMissing() { return fpsText.empty(); }
+bool FrameRateMissing() { return ThisJob().source.fpsText.empty(); }
 bool Mp4WithAc3() { return JobChoices().container == "MP4" && (IsAc3(audioOutput1) || IsAc3(audioOutput2)); }
 bool MuxChosen() {
   const JobSettings& s = JobChoices();
@@ -92,7 +92,7 @@ void VideoScriptStage() { jobStageCalls.writeAviSynthScript("movie.avs"); }
 void VideoEncodeStage() { jobStageCalls.encodeVideoStage(); }
 void MuxStage() { jobStageCalls.muxFinalOutput(); }
 
-void DefaultFrameRate() { fpsText = "25.0000"; }
+void DefaultFrameRate() { ThisJob().source.fpsText = "25.0000"; }
 
 // A bare audio source: its converted first track is the whole result, moved
 // into the output folder (under the dated name when its own is taken); the

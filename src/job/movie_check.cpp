@@ -97,7 +97,7 @@ bool FfmpegFormatChosen() { return JobChoices().ffmpegEncoding != "NONE"; }
 // an ffmpeg format, the source's frames at the rate it was given.
 void ExpectTiming(MovieExpectation& expected) {
   if (FfmpegFormatChosen()) {
-    const double rate = ReadDecimalNumber(fpsText);
+    const double rate = ReadDecimalNumber(ThisJob().source.fpsText);
     const double frames = ReadDecimalNumber(ThisJob().source.frameCountText);
     if (rate > 0) expected.framesPerSecond = rate;
     if (rate > 0 && frames > 0) expected.seconds = frames / rate;

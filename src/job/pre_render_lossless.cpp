@@ -23,7 +23,7 @@ constexpr const char* kBatch = "prerender.bat";
 // Writes and runs prerender.bat; the exit code of its ffmpeg (-1 when it
 // could not be run).
 int Render(bool sixChannels) {
-  const std::string line = PreRenderBatchLine(beSweetDir + "ffmpeg.exe", sourcePath, fpsText,
+  const std::string line = PreRenderBatchLine(beSweetDir + "ffmpeg.exe", sourcePath, ThisJob().source.fpsText,
                                               ThisJob().workDir + "lossless.avi", sixChannels);
   if (!WriteTextLines(ThisJob().workDir + kBatch, {line})) return -1;
   WriteHiddenBatchLauncher(kBatch);
@@ -45,7 +45,7 @@ std::string PreRenderBatchLine(const std::string& ffmpeg, const std::string& sou
 }
 
 void PreRenderLossless() {
-  if (fpsText.empty()) fpsText = "25.000";
+  if (ThisJob().source.fpsText.empty()) ThisJob().source.fpsText = "25.000";
   const std::string lossless = ThisJob().workDir + "lossless.avi";
   int code = Render(false);
   if (FileSize(lossless) < kLeastLosslessBytes) code = Render(true);

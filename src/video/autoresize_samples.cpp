@@ -171,7 +171,7 @@ void RunAutoResize() {
   gui::SetText(StatusBarMain, "Running AutoResize fuction... please wait");
   ThisJob().resizePercent = 0;
   qualityQuantizer = "18";
-  if (fpsText.empty()) fpsText = "25.00000";
+  if (ThisJob().source.fpsText.empty()) ThisJob().source.fpsText = "25.00000";
   ComputeVideoBitrate(BitrateVariant::AutoResize);
 
   WriteAviSynthScript("resmovie.avs");

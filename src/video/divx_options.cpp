@@ -64,7 +64,7 @@ void PixelAspectOut(std::string& text) {
   }
   if (!JobChoices().anamorphic) return;
   // A picture of another height has no ratio: an empty value would take the next switch for its own.
-  const std::string ratio = DvdPixelAspect(sourceAspect, ThisJob().source.sourceHeightText);
+  const std::string ratio = DvdPixelAspect(ThisJob().source.sourceAspect, ThisJob().source.sourceHeightText);
   if (!ratio.empty()) text += "-parout " + ratio + " ";
 }
 

@@ -10,9 +10,12 @@
 namespace tolvana {
 
 TemplateValues CommonFfmpegValues() {
-  return {{"tools", toolsDir},    {"work", ThisJob().workDir},
-          {"source", sourcePath}, {"cpus", GetEnvironmentVariable("NUMBER_OF_PROCESSORS")},
-          {"fps", fpsText},       {"pic", ffmpegPictureOptions}};
+  return {{"tools", toolsDir},
+          {"work", ThisJob().workDir},
+          {"source", sourcePath},
+          {"cpus", GetEnvironmentVariable("NUMBER_OF_PROCESSORS")},
+          {"fps", ThisJob().source.fpsText},
+          {"pic", ffmpegPictureOptions}};
 }
 
 void RunBatchAndWait(const std::string& batchFile) {

@@ -352,12 +352,12 @@ void SetAudioOptions(AudioSet set) {
 
 // The rates of the DV norms, and the whole rate of PAL.
 void NormaliseFps() {
-  if (fpsText.compare(0, 4, "29.9") == 0)
-    fpsText = "29.970";
-  else if (fpsText.compare(0, 4, "23.9") == 0)
-    fpsText = "23.976";
-  else if (fpsText.compare(0, 2, "25") == 0)
-    fpsText = "25";
+  if (ThisJob().source.fpsText.compare(0, 4, "29.9") == 0)
+    ThisJob().source.fpsText = "29.970";
+  else if (ThisJob().source.fpsText.compare(0, 4, "23.9") == 0)
+    ThisJob().source.fpsText = "23.976";
+  else if (ThisJob().source.fpsText.compare(0, 2, "25") == 0)
+    ThisJob().source.fpsText = "25";
 }
 
 // Runs the batch file, moves ffmpeg's file to the output folder and copies

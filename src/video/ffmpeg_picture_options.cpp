@@ -42,7 +42,7 @@ std::string PixelText(const std::string& text) {
 // The display aspect the heights are made from. An aspect that is no number
 // above 0 would divide by zero; the picture's own shape stands in for it then.
 float PictureAspect() {
-  const float aspect = ReadDecimalNumber(sourceAspect);
+  const float aspect = ReadDecimalNumber(ThisJob().source.sourceAspect);
   if (aspect > 0) return aspect;
   const float width = static_cast<float>(ReadWholeNumber(ThisJob().source.sourceWidthText));
   const float height = static_cast<float>(ReadWholeNumber(ThisJob().source.sourceHeightText));

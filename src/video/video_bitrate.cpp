@@ -111,7 +111,7 @@ double PayloadBytes() {
 
 double BaseRateValue(BaseRate base) {
   const double frames = ReadDecimalNumber(ThisJob().source.frameCountText);
-  const double duration = durationSeconds;
+  const double duration = ThisJob().source.durationSeconds;
   switch (base) {
     case BaseRate::Full:
       return (PayloadBytes() - FrameAllowance() * frames) * sizeShare / duration * 8 / 1000;
@@ -128,7 +128,8 @@ double BaseRateValue(BaseRate base) {
 
 // The rate of the trimmed length: no per-frame allowance, 5 per cent kept back.
 void ApplyTrim() {
-  const double seconds = ReadDecimalNumber(trimEndFrame) / static_cast<double>(ReadDecimalNumber(fpsText));
+  const double seconds =
+      ReadDecimalNumber(trimEndFrame) / static_cast<double>(ReadDecimalNumber(ThisJob().source.fpsText));
   const double trimmed = Single(PayloadBytes() / trimReserve / seconds * 8 / 1000);
   const long long truncated = std::isfinite(trimmed) ? static_cast<long long>(std::trunc(trimmed)) : 0;
   LogLine("Bitrate Reduction due to Trim:    " + std::to_string(truncated - ReadWholeNumber(videoBitrate)));
@@ -139,7 +140,7 @@ void ApplyTrim() {
 // The audio is packetised too, so it takes its share of the reserve.
 void ApplyM2ts() {
   const double frames = ReadDecimalNumber(ThisJob().source.frameCountText);
-  const double duration = durationSeconds;
+  const double duration = ThisJob().source.durationSeconds;
   const double audioReserve =
       (m2tsReserve - 1) * (static_cast<double>(ThisJob().audio1SizeBytes) + ThisJob().audio2SizeBytes);
   const double rate = (PayloadBytes() - audioReserve - FrameAllowance() * frames - m2tsBytesPerSecond * duration) /

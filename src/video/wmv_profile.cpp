@@ -83,7 +83,7 @@ std::string WmvVideoBitrate() {
   if (JobChoices().specifyBitrate)
     return std::to_string(static_cast<long long>(ReadWholeNumber(JobChoices().bitrate)) * 1024);
   const float t = targetSizeBytes;
-  const float d = static_cast<float>(durationSeconds);
+  const float d = static_cast<float>(ThisJob().source.durationSeconds);
   const float q = ReadDecimalNumber(JobChoices().audioTracks[0].bitrate);
   const bool audio = JobChoices().audioTracks[0].track != "NONE";
   double bitrate = 0;
@@ -91,7 +91,7 @@ std::string WmvVideoBitrate() {
     bitrate = audio ? (t - q * 3250 * d * 0.126f) / (d * 0.126f / 1000) / 1024 : t / (d * 0.126f / 1000) / 1024;
   } else {
     // The trimmed length in seconds.
-    const float l = static_cast<float>(ReadWholeNumber(trimEndFrame)) / ReadDecimalNumber(fpsText);
+    const float l = static_cast<float>(ReadWholeNumber(trimEndFrame)) / ReadDecimalNumber(ThisJob().source.fpsText);
     bitrate =
         audio ? (t - q * 995 * l * 0.126f) / (l * 0.126f / 1000) / 1024 : (t - l * 0.126f) / (l * 0.126f / 1000) / 1024;
   }
@@ -241,7 +241,7 @@ void WriteWmvProfile() {
   const std::string deinterlacer = JobChoices().deinterlacer;
   values.film = ThisJob().deinterlaceCode == DeinterlaceTelecined || ThisJob().deinterlaceCode == DeinterlaceFilm ||
                 deinterlacer == "Film" || deinterlacer == "Decimating" || deinterlacer == "Decimating Anime" ||
-                fpsText.substr(0, 5) == "23.97";
+                ThisJob().source.fpsText.substr(0, 5) == "23.97";
   // A missing template gives an empty profile; nothing is created in the profile library.
   std::vector<std::string> lines;
   for (const std::string& line : SplitLines(TemplateText(ReadBytes(templatePath))))

@@ -162,10 +162,10 @@ std::string AnamorphicSar() {
   const float h = static_cast<float>(ReadWholeNumber(ThisJob().croppedHeightText));
   float across = 1;
   float down = 1;
-  if (sourceAspect == "16:9") {
+  if (ThisJob().source.sourceAspect == "16:9") {
     across = 32;
     down = 27;
-  } else if (sourceAspect == "4:3") {
+  } else if (ThisJob().source.sourceAspect == "4:3") {
     across = 8;
     down = 9;
   }

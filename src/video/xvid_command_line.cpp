@@ -181,7 +181,8 @@ void Interlace(std::string& text) {
 void PixelAspect(std::string& text) {
   const std::string typed = JobChoices().sar;
   std::string ratio = typed;
-  if (typed.empty() && JobChoices().anamorphic) ratio = DvdPixelAspect(sourceAspect, ThisJob().source.sourceHeightText);
+  if (typed.empty() && JobChoices().anamorphic)
+    ratio = DvdPixelAspect(ThisJob().source.sourceAspect, ThisJob().source.sourceHeightText);
   // An empty value would take the next option as the aspect: none is written.
   if (!ratio.empty()) text += " -par " + ratio + " ";
 }

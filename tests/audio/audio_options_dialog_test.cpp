@@ -71,8 +71,8 @@ class AudioOptionsTest : public testing::MainWindowTest {
     gui::SetText(GadgetOutputName, "movie");
     gui::SetText(GadgetContainer, "MKV");
     sourceType = 0;
-    sourceExtension = "mpg";
-    fpsText = "25";
+    ThisJob().source.sourceExtension = "mpg";
+    ThisJob().source.fpsText = "25";
     ChooseTracks();
   }
 

@@ -97,12 +97,12 @@ TEST_F(AudioTrackTest, CopyOriginalFromAContainerEndsAfterTheStreamCopy) {
   gui::SetText(GadgetAudioCodec1, "Copy Original");
   for (const char* extension : {"mkv", "mov", "wmv"}) {
     SCOPED_TRACE(extension);
-    sourceExtension = extension;
+    ThisJob().source.sourceExtension = extension;
     ConvertAudioTrack(1);
     EXPECT_EQ(ScriptLines().size(), 4u) << "only the plug-in lines";
     EXPECT_EQ(LogText().find("Encoded 1' Audio Track"), std::string::npos);
   }
-  sourceExtension = "ogm";
+  ThisJob().source.sourceExtension = "ogm";
   ConvertAudioTrack(1);
   EXPECT_GT(ScriptLines().size(), 4u) << "the source section follows the plug-in lines";
 }

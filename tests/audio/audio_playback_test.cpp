@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Options, ChainPlaybackTest, ::testing::ValuesIn(chainPl
 TEST_F(PlaybackTest, ContainerAudioOnlyAndScriptSourcesPlay) {
   sourceType = 4;
   sourcePath = sourceDir + "film.mkv";
-  sourceExtension = "mkv";
+  ThisJob().source.sourceExtension = "mkv";
   ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=2", "-f", "lavfi", "-i",
                          "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "mpeg4", "-c:a", "ac3", "-ac", "2",
                          sourcePath}));

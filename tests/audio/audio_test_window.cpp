@@ -108,8 +108,8 @@ void AudioTrackTest::SetUp() {
 
   sourceType = 0;
   sourcePath = sourceDir + "movie.mpg";
-  sourceExtension = "mpg";
-  fpsText = "25";
+  ThisJob().source.sourceExtension = "mpg";
+  ThisJob().source.fpsText = "25";
   trimEndFrame = "";
   previewFps = 25.0f;
   audioInput1 = "movie delay -80ms.ac3";
@@ -174,7 +174,7 @@ std::string AudioTrackTest::Expand(const std::string& line) const {
   ReplaceAll(out, "{filter}", filterDir);
   ReplaceAll(out, "{besweet}", beSweetDir);
   ReplaceAll(out, "{src}", sourceDir);
-  ReplaceAll(out, "{fps}", fpsText);
+  ReplaceAll(out, "{fps}", ThisJob().source.fpsText);
   return out;
 }
 

@@ -291,7 +291,7 @@ class StreamCopyTest : public TrackToolsTest {
     TrackToolsTest::SetUp();
     sourceType = 4;
     sourcePath = sourceDir + "movie.mkv";
-    sourceExtension = "mkv";
+    ThisJob().source.sourceExtension = "mkv";
     Ffmpeg({"-f",      "lavfi", "-i",     "testsrc=size=64x48:rate=25:duration=1",
             "-f",      "lavfi", "-i",     "sine=frequency=440:sample_rate=48000:duration=1",
             "-f",      "lavfi", "-i",     "sine=frequency=660:sample_rate=44100:duration=1",

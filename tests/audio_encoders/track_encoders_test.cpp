@@ -177,7 +177,7 @@ TEST_F(EncodedTrackTest, CopyOriginalOfAnAudioOnlySourceCopiesIt) {
   std::filesystem::rename(ThisJob().workDir + "movie delay -80ms.ac3", sourcePath);
   const std::uintmax_t bytes = std::filesystem::file_size(sourcePath);
   sourceType = 5;
-  sourceExtension = "ac3";
+  ThisJob().source.sourceExtension = "ac3";
   gui::SetText(GadgetAudioTrack1, "film delay -80ms.ac3");
   Choose("Copy Original", "1");
   ConvertAudioTrack(1);
@@ -240,7 +240,7 @@ TEST_F(EncodedTrackTest, WmaOfAnAudioOnlySourceIsEncodedFromTheScript) {
   // An audio-only source is read where it lies.
   std::filesystem::create_directories(sourceDir);
   sourcePath = sourceDir + "song.wav";
-  sourceExtension = "wav";
+  ThisJob().source.sourceExtension = "wav";
   Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "6", sourcePath});
   sourceType = 5;
   gui::SetText(GadgetChannelMode1, "Stereo");

@@ -129,7 +129,7 @@ TEST_F(TrackFailureTest, SixChannelWmaIsToldAsTheTracksFailure) {
   MakeAc3Input("movie delay -80ms.ac3");
   fs::create_directories(sourceDir);
   sourcePath = sourceDir + "song.ac3";
-  sourceExtension = "ac3";
+  ThisJob().source.sourceExtension = "ac3";
   MakeAc3Input("../src/song.ac3");
   sourceType = 5;
   gui::SetText(GadgetChannelMode1, "Original");

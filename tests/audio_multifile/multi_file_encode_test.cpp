@@ -64,7 +64,7 @@ class MultiFileEncodeTest : public AudioTrackTest {
 
   void Source(const std::string& name, const std::vector<std::string>& arguments) {
     sourcePath = sourceDir + name;
-    sourceExtension = name.substr(name.rfind('.') + 1);
+    ThisJob().source.sourceExtension = name.substr(name.rfind('.') + 1);
     std::vector<std::string> all = arguments;
     all.push_back(sourcePath);
     Ffmpeg(all);
@@ -196,7 +196,7 @@ TEST_P(CodecEncodeTest, ConvertsTheLooseFile) {
   const CodecCase& c = GetParam();
   // A demuxer's file: no stream-copy word in the choice, so nothing is copied.
   sourcePath = sourceDir + "movie.ts";
-  sourceExtension = "ts";
+  ThisJob().source.sourceExtension = "ts";
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
   Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "6", "-c:a", "ac3", "-b:a", "384k",
           ThisJob().workDir + "movie delay -80ms.ac3"});
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, CodecEncodeTest, ::testing::ValuesIn(codecCases
 
 TEST_F(MultiFileEncodeTest, UseDelayCutWithoutTheToolEncodesTheFileAsItIs) {
   sourcePath = sourceDir + "movie.ts";
-  sourceExtension = "ts";
+  ThisJob().source.sourceExtension = "ts";
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
   Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "2", "-c:a", "ac3", ThisJob().workDir + "movie delay -80ms.ac3"});
   gui::SetState(GadgetDelayHandling, 0);
@@ -239,7 +239,7 @@ TEST_F(MultiFileEncodeTest, UseDelayCutWithoutTheToolEncodesTheFileAsItIs) {
 // track, which keeps its name.
 TEST_F(MultiFileEncodeTest, UseDelayCutCutsTheDelayOfTheName) {
   sourcePath = sourceDir + "movie.ts";
-  sourceExtension = "ts";
+  ThisJob().source.sourceExtension = "ts";
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
   Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "2", "-c:a", "ac3", ThisJob().workDir + "movie delay -500ms.ac3"});
   gui::SetState(GadgetDelayHandling, 0);
@@ -253,7 +253,7 @@ TEST_F(MultiFileEncodeTest, UseDelayCutCutsTheDelayOfTheName) {
 
 TEST_F(MultiFileEncodeTest, AFailedEncodeIsToldAndTheNumberingGoesOn) {
   sourcePath = sourceDir + "movie.ts";
-  sourceExtension = "ts";
+  ThisJob().source.sourceExtension = "ts";
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
   MakeWorkFile("a.ac3", 2000);  // no AC-3 inside: nothing to encode
   Ffmpeg({"-f", "lavfi", "-i", Tone(440, 2), "-ac", "2", "-c:a", "ac3", ThisJob().workDir + "b.ac3"});

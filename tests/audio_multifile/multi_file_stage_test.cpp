@@ -59,7 +59,7 @@ class MultiFileStageTest : public AudioTrackTest {
     // The batch runner of the laid-out program folder.
     setenv("TOLVANA_APPDIR", DistPath("").c_str(), 1);
     sourcePath = sourceDir + "movie.mkv";
-    sourceExtension = "mkv";
+    ThisJob().source.sourceExtension = "mkv";
     mp3Mode1 = "ABR";
     ThisJob().audio1SizeBytes = 0;
     audioFileCounter = 0;

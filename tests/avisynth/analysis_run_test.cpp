@@ -95,7 +95,7 @@ TEST_F(AnalysisRunTest, IndexProjectSourcesAreMeasuredAndRendered) {
     std::filesystem::remove(outputDir + "movie.log");
     sourceType = c.type;
     sourceFilter = 1;
-    sourceAspect = "4:3";
+    ThisJob().source.sourceAspect = "4:3";
     if (std::string(c.project) == "movie.dga") {
       testing::WriteWholeFile(ThisJob().workDir + "movie.dga", "DGAVCIndexFileNV\r\n" + avc + "\r\n\r\nSTREAM 0\r\n");
       sourcePath = ThisJob().workDir + "movie.dga";
@@ -134,7 +134,7 @@ TEST_F(AnalysisRunTest, MeasuresLetterboxedSourceAndItsScriptRendersTheCroppedSi
     sourceFilter = c.filter;
     sourcePath = source;
     ThisJob().source.frameCountText.clear();
-    fpsText.clear();
+    ThisJob().source.fpsText.clear();
     ThisJob().source.sourceWidthText.clear();
     ThisJob().source.sourceHeightText.clear();
     ThisJob().croppedWidthText.clear();
@@ -144,10 +144,10 @@ TEST_F(AnalysisRunTest, MeasuresLetterboxedSourceAndItsScriptRendersTheCroppedSi
 
     EXPECT_EQ(sourceFilter, c.filter);
     EXPECT_EQ(ThisJob().source.frameCountText, "50");
-    EXPECT_EQ(fpsText, "25.000000");
+    EXPECT_EQ(ThisJob().source.fpsText, "25.000000");
     EXPECT_EQ(ThisJob().source.sourceWidthText, "640");
     EXPECT_EQ(ThisJob().source.sourceHeightText, "480");
-    EXPECT_EQ(durationSeconds, 3);
+    EXPECT_EQ(ThisJob().source.durationSeconds, 3);
     EXPECT_EQ(ThisJob().autocropLeftText, "0");
     EXPECT_EQ(ThisJob().autocropTopText, "60");
     EXPECT_EQ(ThisJob().croppedWidthText, "640");
@@ -164,7 +164,7 @@ TEST_F(AnalysisRunTest, MeasuresLetterboxedSourceAndItsScriptRendersTheCroppedSi
     EXPECT_EQ(log.find("DgIndex AR:"), std::string::npos) << log;
 
     // The final script: cropped to 640 x 360, 4:3 of the whole frame gives 16:9.
-    sourceAspect = "4:3";
+    ThisJob().source.sourceAspect = "4:3";
     ThisJob().bestWidthText = "640";
     gui::SetText(GadgetOutputWidth, "Automatic");
     gui::SetText(GadgetResizer, "SimpleResize (neutral soft)");
@@ -226,10 +226,10 @@ TEST_F(AnalysisRunTest, SourcesAreMeasuredAtTheirRateAndMuxedAtIt) {
       sourceType = 4;
       sourceFilter = filter;
       sourcePath = source;
-      fpsText.clear();
+      ThisJob().source.fpsText.clear();
       ThisJob().assumeFpsRate.clear();
       AnalyseSourceAndAutocrop();
-      EXPECT_EQ(fpsText, "25.000000");
+      EXPECT_EQ(ThisJob().source.fpsText, "25.000000");
       EXPECT_EQ(ThisJob().source.frameCountText, c.frames);
       EXPECT_EQ(ThisJob().assumeFpsRate, "25,1");
       const std::string log = JobLog();
@@ -238,8 +238,8 @@ TEST_F(AnalysisRunTest, SourcesAreMeasuredAtTheirRateAndMuxedAtIt) {
                          "frames keep\r\n") != std::string::npos,
                 c.variable)
           << log;
-      EXPECT_EQ(MkvDurationSwitch(fpsText, "", "NONE"), " --default-duration 0:25000/1000fps ");
-      EXPECT_EQ(M2tsFpsParameter(fpsText), ", fps=25");
+      EXPECT_EQ(MkvDurationSwitch(ThisJob().source.fpsText, "", "NONE"), " --default-duration 0:25000/1000fps ");
+      EXPECT_EQ(M2tsFpsParameter(ThisJob().source.fpsText), ", fps=25");
     }
   }
 }
@@ -255,7 +255,7 @@ TEST_F(AnalysisRunTest, DeinterlacedScriptWithItsTailAndSoundPlaysThrough) {
       tolvana::testing::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
                              ThisJob().workDir + "audio1.wav"});
   ASSERT_EQ(sound.code, 0) << sound.err;
-  sourceAspect = "4:3";
+  ThisJob().source.sourceAspect = "4:3";
   ThisJob().bestWidthText = "640";
   gui::SetText(GadgetOutputWidth, "Automatic");
   gui::SetText(GadgetResizer, "Spline36Resize (neutral sharp)");
@@ -320,7 +320,7 @@ TEST_F(AnalysisRunTest, ScriptSourceIsMeasuredThroughTimeAvsAlone) {
   testing::WriteWholeFile(sourcePath, "FFVideoSource(\"" + film + "\")\r\n");
   AnalyseSourceAndAutocrop();
   EXPECT_EQ(ThisJob().source.frameCountText, "50");
-  EXPECT_EQ(fpsText, "25.000000");
+  EXPECT_EQ(ThisJob().source.fpsText, "25.000000");
   EXPECT_EQ(ThisJob().source.sourceWidthText, "640");
   EXPECT_EQ(ThisJob().source.sourceHeightText, "480");
   EXPECT_FALSE(std::filesystem::exists(ThisJob().workDir + "time1.avs"));
@@ -368,10 +368,10 @@ TEST_F(AnalysisRunTest, M2tsAspectComesFromMediaInfo) {
   ASSERT_EQ(made.code, 0) << made.err;
   sourceType = 82;
   sourcePath = path;
-  sourceAspect = "";
+  ThisJob().source.sourceAspect = "";
   gui::SetText(GadgetOutputWidth, "Automatic");
   WriteAviSynthScript("movie.avs");
-  EXPECT_EQ(sourceAspect, "16:9");
+  EXPECT_EQ(ThisJob().source.sourceAspect, "16:9");
 }
 
 }  // namespace

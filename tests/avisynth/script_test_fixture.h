@@ -92,11 +92,11 @@ class ScriptFolderTest : public ::testing::Test {
     sourceType = 4;
     sourceFilter = 2;
     sourcePath = "/media/films/film.mkv";
-    fpsText = "25.000000";
+    ThisJob().source.fpsText = "25.000000";
     ThisJob().source.frameCountText = "1000";
     ThisJob().source.sourceWidthText = "720";
     ThisJob().source.sourceHeightText = "576";
-    sourceAspect = "16:9";
+    ThisJob().source.sourceAspect = "16:9";
     ThisJob().croppedWidthText = "704";
     ThisJob().croppedHeightText = "432";
     ThisJob().autocropLeftText = "8";

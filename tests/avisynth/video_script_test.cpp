@@ -46,7 +46,7 @@ class SourceLinesTest : public ::testing::Test {
   void SetUp() override {
     sourcePath = "/media/in/film.avi";
     ThisJob().workDir = "/jobs/temp/";
-    fpsText = "23.976";
+    ThisJob().source.fpsText = "23.976";
     mpeg2CpuOption = ",cpu=3";
     ThisJob().assumeFpsRate = "24000,1001";
   }
@@ -213,11 +213,11 @@ TEST_F(VideoScriptTest, BaseBlocksWithoutEndAndTwiceInOneFile) {
 }
 
 TEST_F(VideoScriptTest, EmptyFrameRateBecomesTwentyFiveAndDeblockAddsTheCpuOption) {
-  fpsText.clear();
+  ThisJob().source.fpsText.clear();
   sourceFilter = 0;
   CommonCase();
   WriteAviSynthScript("movie.avs");
-  EXPECT_EQ(fpsText, "25.00000");
+  EXPECT_EQ(ThisJob().source.fpsText, "25.00000");
   EXPECT_EQ(Script("movie.avs").front(),
             "movie = directshowsource(\"/media/films/film.mkv\",fps=25.00000,convertfps=true,audio=false)");
 
@@ -405,13 +405,13 @@ TEST_F(VideoScriptTest, MissingMediaInfoLeavesTheM2tsAspectToTheSizeRule) {
   CommonCase();
   sourceType = 82;
   sourcePath = "/media/films/film.m2ts";
-  sourceAspect = "";
+  ThisJob().source.sourceAspect = "";
   WriteAviSynthScript("movie.avs");
-  EXPECT_EQ(sourceAspect, "4:3");  // 720 / 576 = 1.25
-  sourceAspect = "";
+  EXPECT_EQ(ThisJob().source.sourceAspect, "4:3");  // 720 / 576 = 1.25
+  ThisJob().source.sourceAspect = "";
   sourcePath = "/media/films/film.mkv";
   WriteAviSynthScript("movie.avs");
-  EXPECT_EQ(sourceAspect, "1:1");
+  EXPECT_EQ(ThisJob().source.sourceAspect, "1:1");
 }
 
 TEST_F(VideoScriptTest, ResizerTableCoversEveryItemOfTheResizerChoice) {

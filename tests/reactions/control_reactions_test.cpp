@@ -17,6 +17,7 @@
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
 #include "video/pending_video_runners.h"
@@ -242,7 +243,7 @@ TEST_F(ControlReactionsTest, ManualCropResizeFillsAndEmptiesTheFields) {
 TEST_F(ControlReactionsTest, ManualCropResizeTakesTheSizeOfAnIndexProject) {
   WriteWholeFile(Path("movie.d2v"), "DGIndexProjectFile16\r\nPicture_Size=704x480\r\nPicture_Size=720x576\r\n");
   sourcePath = Path("movie.d2v");
-  sourceExtension = "d2v";
+  ThisJob().source.sourceExtension = "d2v";
   gui::SetState(GadgetManualCropResize, 1);
   ToggleManualCropResize();
   EXPECT_EQ(gui::GetText(GadgetManualWidth), "720");

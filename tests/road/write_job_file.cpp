@@ -35,6 +35,7 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "job/intake/source_analysis.h"
+#include "job/services/job_record.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "road/window_choices.h"
@@ -108,7 +109,8 @@ int WriteJobFile(const std::string& scratch, const std::string& source, const st
     if (!audioFiles[0].empty() || !audioFiles[1].empty()) gui::QueueRequesterAnswer(file);
   ChooseSourceFile();
   // The analysis of an AVC stream puts the stream's index project in its place.
-  if (sourcePath != source && sourceExtension != "dga") return Fail("the source was not taken: " + sourcePath);
+  if (sourcePath != source && ThisJob().source.sourceExtension != "dga")
+    return Fail("the source was not taken: " + sourcePath);
   const bool audioFilesAsked = !audioFiles[0].empty() || !audioFiles[1].empty();
   if (audioFilesAsked && (externalAudio1 != audioFiles[0] || externalAudio2 != audioFiles[1]))
     return Fail("the source's analysis did not take the audio files asked for: \"" + externalAudio1 + "\", \"" +

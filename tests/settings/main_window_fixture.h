@@ -96,7 +96,7 @@ class MainWindowTest : public ::testing::Test {
   static void ResetNeighbourGlobals() {
     targetSizeBytes = 0;
     profileTagValue.clear();
-    sourceExtension.clear();
+    ThisJob().source.sourceExtension.clear();
     ThisJob().source.sourceWidthText.clear();
     ThisJob().source.sourceHeightText.clear();
     d2vWidthText.clear();

@@ -162,7 +162,7 @@ class AutoResizeTest : public testing::VideoJobTest {
     VideoJobTest::SetUp();
     // 10 s of a 320 x 240 picture with bars of 40 lines above and below.
     UseLetterboxedSource("source.mkv", 320, 160, 240, 250, true);
-    durationSeconds = 11;
+    ThisJob().source.durationSeconds = 11;
     gui::SetText(GadgetResizer, "SimpleResize (neutral soft)");
   }
 

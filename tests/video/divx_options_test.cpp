@@ -47,8 +47,8 @@ class DivxOptionsTest : public testing::VideoTest {
     WriteLines("profiles/DivXH264-profiles/default.xml", ProfileLines({}));
     gui::SetState(GadgetSpecifyBitrate, 1);
     gui::SetText(GadgetBitrate, "700");
-    durationSeconds = 10;
-    fpsText = "25";
+    ThisJob().source.durationSeconds = 10;
+    ThisJob().source.fpsText = "25";
     ThisJob().source.frameCountText = "250";
     targetSizeBytes = 1048576;
   }
@@ -134,7 +134,7 @@ TEST_F(DivxOptionsTest, ProfileSwitches) {
   const std::string last = Divx("999", {{"EnhancedMultiThreading", "true"}});
   EXPECT_EQ(last.substr(last.size() - 15), "-thread_delay=1") << "no blank after it";
   gui::SetState(GadgetAnamorphic, 1);
-  sourceAspect = "16:9";
+  ThisJob().source.sourceAspect = "16:9";
   ThisJob().source.sourceHeightText = "480";
   EXPECT_NE(Divx("999").find("-parout 40:33 "), std::string::npos);
   ThisJob().source.sourceHeightText = "720";

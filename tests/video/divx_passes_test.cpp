@@ -28,9 +28,9 @@ class DivxPassesTest : public testing::VideoJobTest {
   void SetUp() override {
     VideoJobTest::SetUp();
     UseSmallScript(25);
-    durationSeconds = 2;
+    ThisJob().source.durationSeconds = 2;
     ThisJob().source.frameCountText = "25";
-    fpsText = "25";
+    ThisJob().source.fpsText = "25";
     videoBitrate = "800";  // as the video stage leaves it before the runner
   }
   int PauseBoxes() const {

@@ -65,21 +65,21 @@ class FfmpegFallbackTest : public testing::FfmpegTest {
 
 TEST_F(FfmpegFallbackTest, ProbeRefreshesTheSourcePropertiesFromMediaInfo) {
   MakeSource();
-  ThisJob().source.sourceWidthText = ThisJob().source.sourceHeightText = ThisJob().source.frameCountText = fpsText =
-      "old";
+  ThisJob().source.sourceWidthText = ThisJob().source.sourceHeightText = ThisJob().source.frameCountText =
+      ThisJob().source.fpsText = "old";
   const std::pair<const char*, const char*> aspects[] = {
       {"16:9", "1.7777"}, {"4:3", "1.3333"}, {"1:1", "1"}, {"2.35", "2.35"}};
   for (const auto& [before, after] : aspects) {
     SCOPED_TRACE(before);
-    sourceAspect = before;
+    ThisJob().source.sourceAspect = before;
     ProbeFfmpegSource();
     // The report's aspect line holds "4/3", which the probe passes over.
-    EXPECT_EQ(sourceAspect, after);
+    EXPECT_EQ(ThisJob().source.sourceAspect, after);
     EXPECT_EQ(ThisJob().source.sourceWidthText, "320");
     EXPECT_EQ(ThisJob().source.sourceHeightText, "240");
     EXPECT_EQ(ThisJob().source.frameCountText, "50");
-    EXPECT_EQ(fpsText, "25.000");
-    EXPECT_EQ(durationSeconds, 2) << "not recomputed";
+    EXPECT_EQ(ThisJob().source.fpsText, "25.000");
+    EXPECT_EQ(ThisJob().source.durationSeconds, 2) << "not recomputed";
   }
   EXPECT_EQ(Lines("ffmpeglenght.bat"),
             std::vector<std::string>{"\"" + toolsDir + "encoder/MediaInfo.exe\" -full \"" + source_ + "\" >\"" +
@@ -90,11 +90,11 @@ TEST_F(FfmpegFallbackTest, ProbeRefreshesTheSourcePropertiesFromMediaInfo) {
 
 TEST_F(FfmpegFallbackTest, ProbeOfAMissingSourceKeepsWhatTheJobFound) {
   sourcePath = dir_ + "missing.mkv";
-  sourceAspect = "16:9";
+  ThisJob().source.sourceAspect = "16:9";
   ProbeFfmpegSource();
-  EXPECT_EQ(sourceAspect, "1.7777");
+  EXPECT_EQ(ThisJob().source.sourceAspect, "1.7777");
   EXPECT_EQ(ThisJob().source.sourceWidthText, "320");
-  EXPECT_EQ(fpsText, "25.000");
+  EXPECT_EQ(ThisJob().source.fpsText, "25.000");
   EXPECT_EQ(ThisJob().source.frameCountText, "50");
 }
 
@@ -292,7 +292,7 @@ TEST_F(FfmpegFallbackTest, ReEncodesLeaveTheMovieTheMuxerTakes) {
     for (const char* name : {"ffmpeg_single.bat", "ffmpeg_2pass.bat", c.movie}) DeleteFile(dir_ + name);
     // An earlier broken result of that name is replaced.
     WriteLines(c.movie, {"broken"});
-    sourceAspect = "4:3";
+    ThisJob().source.sourceAspect = "4:3";
     UseMode(c.codec, c.mode);
     gui::SetText(GadgetContainer, c.container);
     RunFfmpegFallbackEncode(failure_);

@@ -39,7 +39,7 @@ class FfmpegFormatTest : public testing::FfmpegTest {
   }
   void Choose(const std::string& entry) {
     gui::SetText(GadgetFfmpegEncoding, entry);
-    fpsText = "25.000";
+    ThisJob().source.fpsText = "25.000";
     ffmpegAudioOptions = "left over";
   }
   // The job log, which lies in the output folder.
@@ -230,9 +230,9 @@ TEST_F(FfmpegFormatTest, DvAndHuffyuvTakeTheRatesOfTheirNorms) {
     for (const auto& [before, after] : rates) {
       SCOPED_TRACE(std::string(entry) + " " + before);
       Choose(entry);
-      fpsText = before;
+      ThisJob().source.fpsText = before;
       RunFfmpegFormatEncode();
-      EXPECT_EQ(fpsText, std::string(entry) == "flv" ? before : after);
+      EXPECT_EQ(ThisJob().source.fpsText, std::string(entry) == "flv" ? before : after);
     }
   }
 }
@@ -285,7 +285,7 @@ TEST_F(FfmpegFormatTest, EncodesMovedIntoTheOutputFolder) {
     SCOPED_TRACE(c.entry);
     DeleteFile(outputDir + c.file);
     Choose(c.entry);
-    sourceAspect = "4:3";
+    ThisJob().source.sourceAspect = "4:3";
     RunFfmpegFormatEncode();
     const std::string file = outputDir + c.file;
     ASSERT_TRUE(FileExists(file)) << Log();

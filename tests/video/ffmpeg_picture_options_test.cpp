@@ -72,7 +72,7 @@ TEST_F(FfmpegPictureOptionsTest, SwitchesOfEachChoice) {
   };
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    sourceAspect = c.aspect;
+    ThisJob().source.sourceAspect = c.aspect;
     ThisJob().source.sourceWidthText = "720";
     ThisJob().source.sourceHeightText = "576";
     sourceType = c.type;

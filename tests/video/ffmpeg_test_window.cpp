@@ -42,12 +42,12 @@ void FfmpegTest::SetUp() {
   gui::SetText(GadgetResizer, "Spline36Resize");
   gui::SetText(GadgetOutputWidth, "Automatic");
   sourceType = 4;
-  sourceAspect = "4:3";
+  ThisJob().source.sourceAspect = "4:3";
   ThisJob().source.sourceWidthText = "320";
   ThisJob().source.sourceHeightText = "240";
-  fpsText = "25.000";
+  ThisJob().source.fpsText = "25.000";
   ThisJob().source.frameCountText = "50";
-  durationSeconds = 2;
+  ThisJob().source.durationSeconds = 2;
   ThisJob().deinterlaceCode = "0";
   ThisJob().autocropLeftText.clear();
   ThisJob().autocropTopText.clear();

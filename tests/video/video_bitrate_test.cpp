@@ -25,7 +25,7 @@ class VideoBitrateTest : public testing::VideoTest {
     gui::SetText(GadgetContainer, "AVI");
     gui::SetText(GadgetAudioBitrateValue1, "128");
     gui::SetText(GadgetBitrate, "1500.7");
-    fpsText = "25";
+    ThisJob().source.fpsText = "25";
   }
   // 700 MB less two audio tracks and a subtitle of 1 MB, 100000 frames in 4000 seconds.
   void FullMovie() {
@@ -34,7 +34,7 @@ class VideoBitrateTest : public testing::VideoTest {
     ThisJob().audio2SizeBytes = 5000000.0f;
     ThisJob().subtitleSizeBytes = 1000000;
     ThisJob().source.frameCountText = "100000";
-    durationSeconds = 4000;
+    ThisJob().source.durationSeconds = 4000;
   }
 };
 
@@ -55,7 +55,7 @@ TEST_F(VideoBitrateTest, WorkedBaseRateSetsAsideTheContainersCostAFrame) {
     targetSizeBytes = 734003200.0f;
     ThisJob().audio1SizeBytes = 10000000.0f;
     ThisJob().source.frameCountText = "100000";
-    durationSeconds = 4000;
+    ThisJob().source.durationSeconds = 4000;
     ComputeVideoBitrate(BitrateVariant::VideoStage);
     EXPECT_EQ(videoBitrate, c.rate);
     EXPECT_EQ(Log(), "") << "no trim, nothing logged";
@@ -66,7 +66,7 @@ TEST_F(VideoBitrateTest, TrimLogsTheTruncatedRateAndKeepsTheRoundedOne) {
   targetSizeBytes = 734003200.0f;
   ThisJob().audio1SizeBytes = 10000000.0f;
   ThisJob().source.frameCountText = "100000";
-  durationSeconds = 4000;
+  ThisJob().source.durationSeconds = 4000;
   trimEndFrame = "40000";  // 1600 seconds: 3447.63 kbit/s
   ComputeVideoBitrate(BitrateVariant::VideoStage);
   EXPECT_EQ(videoBitrate, "3448");
@@ -95,7 +95,7 @@ TEST_F(VideoBitrateTest, ASizeThatLeavesTheVideoNoBitrateFailsTheJob) {
     ThisJob().audio2SizeBytes = 0;
     ThisJob().subtitleSizeBytes = 0;
     ThisJob().source.frameCountText = "3750";
-    durationSeconds = 151;
+    ThisJob().source.durationSeconds = 151;
     ComputeVideoBitrate(BitrateVariant::VideoStage);
     EXPECT_EQ(FailWhenTheSizeLeavesNoBitrate(), c.fails) << videoBitrate;
     if (c.fails) {
@@ -220,17 +220,17 @@ TEST_F(VideoBitrateTest, AudioLargerThanTheTargetGivesANegativeRate) {
   targetSizeBytes = 10000000.0f;
   ThisJob().audio1SizeBytes = 20000000.0f;
   ThisJob().source.frameCountText = "100";
-  durationSeconds = 100;
+  ThisJob().source.durationSeconds = 100;
   ComputeVideoBitrate(BitrateVariant::VideoStage);
   EXPECT_EQ(videoBitrate, "-799");
 }
 
 TEST_F(VideoBitrateTest, NoDurationGivesZeroNotGarbage) {
   targetSizeBytes = 734003200.0f;
-  durationSeconds = 0;
+  ThisJob().source.durationSeconds = 0;
   ComputeVideoBitrate(BitrateVariant::VideoStage);
   EXPECT_EQ(videoBitrate, "0");
-  durationSeconds = 100;
+  ThisJob().source.durationSeconds = 100;
   trimEndFrame = "0";
   ComputeVideoBitrate(BitrateVariant::VideoStage);
   EXPECT_EQ(videoBitrate, "0");

@@ -50,12 +50,12 @@ void VideoJobTest::UseLetterboxedSource(const std::string& name, int pictureWidt
           "-frames:v", std::to_string(frames), "-pix_fmt", "yuv420p", "-c:v", "ffv1", sourcePath});
   sourceType = 4;
   sourceFilter = 2;
-  fpsText = "25.000";
+  ThisJob().source.fpsText = "25.000";
   ThisJob().source.frameCountText = std::to_string(frames);
-  durationSeconds = frames / 25;
+  ThisJob().source.durationSeconds = frames / 25;
   ThisJob().source.sourceWidthText = width;
   ThisJob().source.sourceHeightText = std::to_string(frameHeight);
-  sourceAspect = "4:3";
+  ThisJob().source.sourceAspect = "4:3";
   ThisJob().autocropLeftText = "0";
   ThisJob().autocropTopText = bar;
   ThisJob().croppedWidthText = width;

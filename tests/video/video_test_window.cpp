@@ -56,11 +56,11 @@ void VideoTest::SetUp() {
   ThisJob().audio1SizeBytes = ThisJob().audio2SizeBytes = 0;
   ThisJob().subtitleSizeBytes = 0;
   ThisJob().source.frameCountText.clear();
-  durationSeconds = 0;
-  fpsText.clear();
+  ThisJob().source.durationSeconds = 0;
+  ThisJob().source.fpsText.clear();
   trimEndFrame.clear();
   sourcePath.clear();
-  sourceAspect.clear();
+  ThisJob().source.sourceAspect.clear();
   ThisJob().source.sourceHeightText.clear();
   ThisJob().croppedWidthText.clear();
   ThisJob().croppedHeightText.clear();

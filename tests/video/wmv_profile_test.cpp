@@ -10,6 +10,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "video/video_globals.h"
 #include "video/video_neighbours.h"
@@ -46,7 +47,7 @@ class WmvProfileTest : public testing::VideoTest {
 
 TEST_F(WmvProfileTest, VideoBitrateOfTheSizeAndTheSound) {
   targetSizeBytes = 734003200;
-  durationSeconds = 5400;
+  ThisJob().source.durationSeconds = 5400;
   WriteWmvProfile();
   EXPECT_EQ(videoBitrate, "1053498");
   gui::SetText(GadgetAudioTrack1, "movie 1");
@@ -55,7 +56,7 @@ TEST_F(WmvProfileTest, VideoBitrateOfTheSizeAndTheSound) {
   // (T - 50 x 3250 x D x 0.126) / (D x 0.126 / 1000) / 1024
   EXPECT_NEAR(std::stod(videoBitrate), (734003200 - 50 * 3250 * 5400 * 0.126) / (5400 * 0.126 / 1000) / 1024, 2);
   targetSizeBytes = 10000000;
-  durationSeconds = 100;
+  ThisJob().source.durationSeconds = 100;
   WriteWmvProfile();
   // (T - 50 x 3250 x 100 x 0.126) / (100 x 0.126 / 1000) / 1024
   EXPECT_NEAR(std::stod(videoBitrate), (10000000 - 50 * 3250 * 100 * 0.126) / (100 * 0.126 / 1000) / 1024, 2);
@@ -114,8 +115,8 @@ TEST_F(WmvProfileTest, Replacements) {
 
 TEST_F(WmvProfileTest, WritesTheProfileFromTheTemplateAndTheScripts) {
   targetSizeBytes = 1048576;
-  durationSeconds = 10;
-  fpsText = "23.976";
+  ThisJob().source.durationSeconds = 10;
+  ThisJob().source.fpsText = "23.976";
   WriteLines("resmovie.avs", {"out_width = 320", "out_height = 176"});
   WriteLines("movie.avs", {"out_width = 640 ", "out_height =  352"});
   gui::SetText(GadgetProfile, "1_Pass_WMV9.xml");

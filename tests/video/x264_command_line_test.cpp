@@ -329,7 +329,7 @@ TEST_F(X264CommandLineTest, SampleAspectWhenTheProfileLeavesItOpen) {
   gui::SetText(GadgetSar, "");
   gui::SetState(GadgetAnamorphic, 1);
   // A 16:9 PAL source of 720x576, uncropped, resized to 720x576, factor 1.0.
-  sourceAspect = "16:9";
+  ThisJob().source.sourceAspect = "16:9";
   ThisJob().source.sourceHeightText = "576";
   ThisJob().croppedWidthText = "720";
   ThisJob().croppedHeightText = "576";
@@ -338,13 +338,13 @@ TEST_F(X264CommandLineTest, SampleAspectWhenTheProfileLeavesItOpen) {
   ThisJob().ituResizeFactor = 1.0f;
   EXPECT_EQ(Build("999", open), A + B + C + D + " --sar 15925249:11197440 ");
 
-  sourceAspect = "4:3";
+  ThisJob().source.sourceAspect = "4:3";
   ThisJob().source.sourceHeightText = "480";
   ThisJob().croppedHeightText = "480";
   ThisJob().outputHeight = 480;
   EXPECT_EQ(Build("999", open), A + B + C + D + " --sar 2764800:3110400 ");
 
-  sourceAspect = "1:1";
+  ThisJob().source.sourceAspect = "1:1";
   EXPECT_EQ(Build("999", open), A + B + C + D + " --sar 345600:345600 ");
 }
 

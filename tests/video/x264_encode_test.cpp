@@ -393,7 +393,7 @@ class VideoStageTest : public X264EncodeTest {
     X264EncodeTest::SetUp();
     targetSizeBytes = 1000000.0f;
     ThisJob().source.frameCountText = "50";
-    durationSeconds = 2;
+    ThisJob().source.durationSeconds = 2;
   }
 };
 

@@ -75,7 +75,7 @@ class XvidAutoResizeTest : public testing::VideoJobTest {
   // constant-quantizer sample at 2.5, or the quantizer search.
   void RunOn(const std::string& name, int frames, bool noise, const std::string& profile, bool search) {
     UseLetterboxedSource(name, 320, 160, 240, frames, noise);
-    durationSeconds = frames / 25 + 1;
+    ThisJob().source.durationSeconds = frames / 25 + 1;
     UseXvidProfile(profile);
     gui::SetState(GadgetUseCrfForAutoresize, 1);
     gui::SetState(GadgetAutoAdjustCrf, search ? 1 : 0);
@@ -124,7 +124,7 @@ TEST_F(XvidAutoResizeTest, ComplexPictureGetsANarrowerWidthAndAHigherQuantizer) 
 
 TEST_F(XvidAutoResizeTest, SamplePlansAndTheirContainers) {
   UseLetterboxedSource("source.mkv", 320, 160, 240, 250, true);
-  durationSeconds = 11;
+  ThisJob().source.durationSeconds = 11;
   const struct {
     const char* profile;
     const char* container;
@@ -158,7 +158,7 @@ TEST_F(XvidAutoResizeTest, SamplePlansAndTheirContainers) {
 // band is chosen and the sample encoded again with it.
 TEST_F(XvidAutoResizeTest, MatrixChoiceAboveTheFullWidth) {
   UseLetterboxedSource("source.mkv", 320, 160, 240, 250, false);
-  durationSeconds = 11;
+  ThisJob().source.durationSeconds = 11;
   totalSizeMbText = "8";
   targetSizeBytes = 8 * 1024.0f * 1024.0f;
   UseXvidProfile("2_Pass_Balanced.xml");

@@ -235,7 +235,7 @@ TEST_F(XvidCommandLineTest, InterlaceOfTheFieldOrderKept) {
 
 TEST_F(XvidCommandLineTest, PixelAspectMatrixCustomAndZones) {
   gui::SetState(GadgetAnamorphic, 1);
-  sourceAspect = "16:9";
+  ThisJob().source.sourceAspect = "16:9";
   ThisJob().source.sourceHeightText = "576";
   EXPECT_EQ(Build("999"), " -single -bitrate 1442 " + quietBody + " -par 16:11 ");
   const struct {

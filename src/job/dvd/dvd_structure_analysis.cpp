@@ -10,6 +10,7 @@
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_classification.h"
 #include "job/services/job_globals.h"
+#include "job/services/job_record.h"
 #include "job/services/plain_text.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -29,7 +30,7 @@ void ClearTrackCombos() {
 
 // The new source's IFO in the source field, with its extension.
 void ShowSource() {
-  sourceExtension = AsciiLowerCase(ExtensionOfPath(sourcePath));
+  ThisJob().source.sourceExtension = AsciiLowerCase(ExtensionOfPath(sourcePath));
   gui::SetText(GadgetSourceFile, sourcePath);
 }
 

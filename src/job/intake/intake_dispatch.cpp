@@ -109,7 +109,7 @@ void Call(void (*stage)(Params...), const char* name, Args&&... args) {
 DispatchInputs JobDispatchInputs() {
   DispatchInputs inputs;
   inputs.sourceType = sourceType;
-  inputs.extension = sourceExtension;
+  inputs.extension = ThisJob().source.sourceExtension;
   inputs.sourcePath = sourcePath;
   inputs.workDir = ThisJob().workDir;
   inputs.dvdIfoPath = dvdIfoPath;

@@ -2,11 +2,9 @@
 
 namespace tolvana {
 
-std::string sourceAspect;
 std::string audioInput1;
 std::string dgindexInputName;
 std::string dvdIfoPath;
-std::int32_t durationSeconds = 0;
 
 std::string d2vWidthText;
 std::string d2vHeightText;

@@ -6,11 +6,9 @@
 
 namespace tolvana {
 
-extern std::string sourceAspect;      // display aspect text: "4:3", "16:9", "1:1", ...
 extern std::string audioInput1;       // file name (in workDir) of the first track's input
 extern std::string dgindexInputName;  // the demuxed video (in workDir) that DGIndex indexes after ProjectX
 extern std::string dvdIfoPath;        // the IFO file of the DVD title set in use (DVD analysis)
-extern std::int32_t durationSeconds;  // the integer part of frames / frame rate, plus 1
 
 // The picture size that the index project reports (ReadIndexProject).
 extern std::string d2vWidthText;

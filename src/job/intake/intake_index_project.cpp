@@ -55,7 +55,7 @@ std::optional<float> FilmPercentOfLine(const std::string& line) {
 }
 
 void ApplyD2v(const D2vValues& values) {
-  if (values.aspect) sourceAspect = *values.aspect;
+  if (values.aspect) ThisJob().source.sourceAspect = *values.aspect;
   if (values.width) d2vWidthText = *values.width;
   if (values.height) d2vHeightText = *values.height;
 }
@@ -88,9 +88,9 @@ void ReadIndexProject() {
   if (sourceType == SourceD2vProject) ApplyD2v(ReadD2vProject(ReadTextLines(sourcePath), false));
   if (sourceType == SourceContainer) {
     WarnIfSourceIsTruncated(ReadSourcePropertiesWithMediaInfo());
-    sourceAspect = NormaliseSourceAspect(sourceAspect);
+    ThisJob().source.sourceAspect = NormaliseSourceAspect(ThisJob().source.sourceAspect);
   }
-  if (sourceType == SourceDvrMs) sourceAspect = "1:1";
+  if (sourceType == SourceDvrMs) ThisJob().source.sourceAspect = "1:1";
   const bool mpeg = sourceType == SourceMpegProgram || sourceType == SourceDvdFolder ||
                     sourceType == SourceTransportStream || sourceType == SourceElementaryVideo;
   if (mpeg && !lossless) {

@@ -34,21 +34,21 @@ std::int32_t DurationSecondsOf(const std::string& frameCount, const std::string&
 }
 
 void ApplyPictureValues(const PictureValues& values) {
-  if (values.aspect) sourceAspect = *values.aspect;
+  if (values.aspect) ThisJob().source.sourceAspect = *values.aspect;
   if (values.width) ThisJob().source.sourceWidthText = *values.width;
   if (values.height) ThisJob().source.sourceHeightText = *values.height;
   if (values.frameCount) ThisJob().source.frameCountText = *values.frameCount;
-  if (values.fps) fpsText = *values.fps;
+  if (values.fps) ThisJob().source.fpsText = *values.fps;
 }
 
 std::string ReadSourcePropertiesWithMediaInfo() {
   std::string report;
-  if (sourceExtension != "d2v" && sourceExtension != "avs") {
+  if (ThisJob().source.sourceExtension != "d2v" && ThisJob().source.sourceExtension != "avs") {
     report = RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", QuotedText(sourcePath), appDir);
     ApplyPictureValues(ReadSourcePropertiesReport(report));
-    sourceAspect = NormaliseSourceAspect(sourceAspect);
+    ThisJob().source.sourceAspect = NormaliseSourceAspect(ThisJob().source.sourceAspect);
   }
-  durationSeconds = DurationSecondsOf(ThisJob().source.frameCountText, fpsText);
+  ThisJob().source.durationSeconds = DurationSecondsOf(ThisJob().source.frameCountText, ThisJob().source.fpsText);
   return report;
 }
 

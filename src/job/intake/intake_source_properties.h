@@ -19,7 +19,7 @@ std::string ReadSourcePropertiesWithMediaInfo();
 
 // Stores the values a MediaInfo reading found: aspect to sourceAspect, width
 // and height to sourceWidthText and sourceHeightText, frame count and rate to
-// frameCountText and fpsText; a value not found leaves its global as it was.
+// frameCountText and fpsText; a value not found stays as it was.
 void ApplyPictureValues(const PictureValues& values);
 
 // The integer part of frames / frame rate, plus 1 (the frame count read as a

@@ -38,7 +38,6 @@
 
 namespace tolvana {
 
-std::string sourceExtension;
 std::string scratchText2;
 std::string scratchText3;
 int vc1Demuxed = 0;
@@ -99,7 +98,7 @@ bool ProbeContainer() {
                                               FolderOfPath(sourcePath));
   const ContainerProbeValues values = ReadContainerProbeReport(report);
   if (values.frameCount) ThisJob().source.frameCountText = *values.frameCount;
-  if (values.fps) fpsText = *values.fps;
+  if (values.fps) ThisJob().source.fpsText = *values.fps;
 
   gui::SetText(StatusBarMain, "Examing audio tracks...Please Wait");
   const std::string ffmpegReport =
@@ -173,7 +172,7 @@ void FinishTrackLists() {
   AddLastItemOnce(GadgetAudioTrack1, AllAudioTracksItem);
   gui::SetState(GadgetAudioTrack1, 1);
   gui::SetState(GadgetAudioTrack2, 0);
-  if (sourceExtension == "d2v" || sourceExtension == "m2v") {
+  if (ThisJob().source.sourceExtension == "d2v" || ThisJob().source.sourceExtension == "m2v") {
     if (externalAudio1.empty()) gui::SetState(GadgetAudioTrack1, 0);
     if (externalAudio2.empty()) gui::SetState(GadgetAudioTrack2, 0);
   }
@@ -209,7 +208,7 @@ void AnalyseSourceSteps() {
   for (const int combo : trackCombos) gui::ClearItems(combo);
   gui::AddItem(GadgetSubtitleTrack1, -1, TrackNoneItem);
   gui::AddItem(GadgetSubtitleTrack2, -1, TrackNoneItem);
-  sourceExtension = AsciiLowerCase(ExtensionOfPath(sourcePath));
+  ThisJob().source.sourceExtension = AsciiLowerCase(ExtensionOfPath(sourcePath));
   vc1Demuxed = 0;
   scratchText2.clear();
   scratchText3.clear();
@@ -228,7 +227,7 @@ void AnalyseSourceSteps() {
     NoteSourceAnalysisFailure(problem, true);
     return;
   }
-  const std::string& ext = sourceExtension;
+  const std::string& ext = ThisJob().source.sourceExtension;
   bool media = true;
   std::string status;  // what the status bar tells at the end, "" for the last step's text
 

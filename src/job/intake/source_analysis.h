@@ -13,8 +13,7 @@
 namespace tolvana {
 
 // ---- what the analysis writes (besides the source facts of the job's record,
-// job/services/job_record.h, and fpsText and videoPidCount, job_globals.h) ----
-extern std::string sourceExtension;  // lower-case extension of sourcePath, set first
+// job/services/job_record.h, and videoPidCount, job_globals.h) ----
 extern std::string scratchText2;     // detected video format: "", "mpeg2", "avc" or "vc1"
 extern std::string scratchText3;     // detected container: "" or "transportstream"
 extern int vc1Demuxed;               // 1 once this analysis demuxed a VC-1 m2ts with eac3to

@@ -12,6 +12,7 @@
 #include "job/intake/source_classification.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
+#include "job/services/job_record.h"
 #include "job/services/plain_text.h"
 #include "job/services/tool_runs.h"
 #include "platform/files/files.h"
@@ -51,7 +52,7 @@ std::string DgindexLogPath(const std::string& folder, const std::string& source)
 }
 
 bool AnalyseAvcSource() {
-  if (sourceExtension == "m2ts")
+  if (ThisJob().source.sourceExtension == "m2ts")
     gui::SetText(StatusBarMain, std::string("Tolvana is unable to join multiple m2ts source, please use TSSplitter ") +
                                     TsSplitterAddress + " ... now demuxing...");
   std::string error;
@@ -71,7 +72,7 @@ bool AnalyseAvcSource() {
     return false;
   }
   sourcePath = project;
-  sourceExtension = "dga";
+  ThisJob().source.sourceExtension = "dga";
   gui::SetText(GadgetSourceFile, sourcePath);
   return true;
 }
@@ -97,7 +98,8 @@ void AnalyseVc1Source() {
 }
 
 void AnalyseMpeg2Source() {
-  if (IsTransportStreamExtension(sourceExtension) || scratchText3 == "transportstream") RunStreamSurvey();
+  if (IsTransportStreamExtension(ThisJob().source.sourceExtension) || scratchText3 == "transportstream")
+    RunStreamSurvey();
   // The indexer writes into the analysis folder, never beside the source.
   std::string error;
   const std::string folder = FreshAnalysisFolderOf(sourcePath, error);

@@ -86,10 +86,10 @@ std::optional<std::string> LastM2tsLine(const std::string& dgaPath) {
 }
 
 void ClassifySource() {
-  const IntakeFileActions actions = IntakeFileActionsFor(sourceExtension, vc1Demuxed);
+  const IntakeFileActions actions = IntakeFileActionsFor(ThisJob().source.sourceExtension, vc1Demuxed);
   // What the analysis of an m2ts wrote lies in the source's analysis folder;
   // an index project given as the source has its files beside it.
-  const bool analysed = sourceExtension == "m2ts";
+  const bool analysed = ThisJob().source.sourceExtension == "m2ts";
   const std::string folder = analysed ? AnalysisFolderOf(sourcePath) : FolderOfPath(sourcePath);
   if (analysed && folder.empty()) {
     if (actions.indexProject != IndexProjectAction::None)
@@ -105,14 +105,14 @@ void ClassifySource() {
 
   ClassificationInputs inputs;
   inputs.sourcePath = sourcePath;
-  inputs.extension = sourceExtension;
+  inputs.extension = ThisJob().source.sourceExtension;
   inputs.dvdDriveText = JobChoices().dvdDrive;
   inputs.useFfmpegSource = JobChoices().useFfmpegSource;
   inputs.preProcessLossless = JobChoices().preProcessLossless;
   inputs.directShowAudioVideo = JobChoices().directShowAudioVideo;
   inputs.vc1Demuxed = vc1Demuxed;
   inputs.sourceFilter = sourceFilter;
-  if (sourceExtension == "dga") {
+  if (ThisJob().source.sourceExtension == "dga") {
     inputs.dgaM2tsLine = LastM2tsLine(ThisJob().workDir + "movie.dga");
     // The index project names the m2ts that the scripts will open.
     if (inputs.dgaM2tsLine && !IsSafePathText(*inputs.dgaM2tsLine)) {

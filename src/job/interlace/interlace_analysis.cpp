@@ -99,7 +99,7 @@ std::vector<std::string> TestOpeningLines(bool combingScript) {
   const std::size_t slash = sourcePath.find_last_of("/\\");
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
     for (char c : sourcePath.substr(dot + 1)) extension += ToLowerAscii(c);
-  sourceExtension = extension;
+  ThisJob().source.sourceExtension = extension;
 
   std::vector<std::string> lines;
   for (const char* plugin : {"decomb.dll", "dgdecode.dll", "TIVTC.dll", "DGAVCDecode.dll"})

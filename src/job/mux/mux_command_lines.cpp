@@ -71,7 +71,7 @@ std::string MkvMergeParameters(const std::string& outputPath, const std::string&
 std::string Mp4BoxParameters(const std::string& videoPath, const std::string& newPath, const MuxPieces& p) {
   return mp4DeviceSwitch + " -add \"" + videoPath + "\"" + mp4ParSwitch + p.mp4ChapterSwitch + " " + p.audioTrackArgs1 +
          p.audioTrackArgs2 + p.splitSwitch + subtitleMuxSwitches + externalSubtitleList + " -fps " +
-         fpsText.substr(0, 7) + " -new \"" + newPath + "\"";
+         ThisJob().source.fpsText.substr(0, 7) + " -new \"" + newPath + "\"";
 }
 
 std::string M2tsAudioLine(const std::string& work, const std::string& file, const std::string& language, int track) {

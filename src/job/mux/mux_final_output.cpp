@@ -75,7 +75,7 @@ std::string M2tsDurationSwitch() {
     const double denominator = std::atof(change.substr(comma + 1).c_str());
     if (numerator > 0 && denominator > 0) return M2tsFpsParameter(DecimalText(numerator / denominator, 3));
   }
-  return M2tsFpsParameter(fpsText);
+  return M2tsFpsParameter(ThisJob().source.fpsText);
 }
 
 void MuxWithTsMuxer() {
@@ -137,7 +137,7 @@ void MuxFinalOutput() {
     if (JobChoices().container == "M2TS") MuxWithTsMuxer();
     if (JobChoices().container == "MKV") {
       const std::string keepAspect = JobChoices().keepBitstreamAr ? "--engage keep_bitstream_ar_info " : "";
-      const std::string duration = MkvDurationSwitch(fpsText, keepAspect, JobChoices().changeFpsValue);
+      const std::string duration = MkvDurationSwitch(ThisJob().source.fpsText, keepAspect, JobChoices().changeFpsValue);
       MuxWithMkvmerge(outputFileName, outputFileName, duration, videoStreamFile, pieces);
     }
     if (JobChoices().container == "MP4") MuxWithMp4Box(name + "_full.mp4", videoStreamFile, pieces);

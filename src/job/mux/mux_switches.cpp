@@ -68,9 +68,9 @@ void ComputeDisplayAspect() {
                sh = ReadWholeNumber(ThisJob().source.sourceHeightText);
   double aspect = ThisJob().displayAspect;
   if (JobChoices().anamorphic) {
-    if (sourceAspect == "16:9") {
+    if (ThisJob().source.sourceAspect == "16:9") {
       aspect = f * 16 / 9 * (cw / sw) / (ch / sh);
-    } else if (sourceAspect == "4:3") {
+    } else if (ThisJob().source.sourceAspect == "4:3") {
       aspect = f * 4 / 3 * (cw / sw) / (ch / sh);
     } else {
       const bool sameHeight = ThisJob().croppedHeightText == ThisJob().source.sourceHeightText;
@@ -81,11 +81,11 @@ void ComputeDisplayAspect() {
         aspect = f * (cw / sw) / (ch / sh);
     }
   } else if (notResized) {
-    if (sourceAspect == "16:9")
+    if (ThisJob().source.sourceAspect == "16:9")
       aspect = f * 16 / 9;
-    else if (sourceAspect == "4:3")
+    else if (ThisJob().source.sourceAspect == "4:3")
       aspect = f * 4 / 3;
-    else if (sourceAspect == "1:1" || sourceAspect == "1")
+    else if (ThisJob().source.sourceAspect == "1:1" || ThisJob().source.sourceAspect == "1")
       aspect = 1.0;
     else
       aspect = double(ThisJob().outputWidth) / ThisJob().outputHeight;
@@ -251,8 +251,9 @@ void ListAudioFiles(const std::string& container, const std::string& work, const
 }
 
 void SetAudioLists(const std::string& container, const std::string& work, MuxPieces& pieces) {
-  if (JobChoices().audioTracks[0].track == "All Audio Tracks" || sourceExtension == "avi" || sourceExtension == "mkv" ||
-      sourceType == SourceAvcM2ts || sourceType == SourceDgaProject || sourceType == SourceVc1Demuxed)
+  if (JobChoices().audioTracks[0].track == "All Audio Tracks" || ThisJob().source.sourceExtension == "avi" ||
+      ThisJob().source.sourceExtension == "mkv" || sourceType == SourceAvcM2ts || sourceType == SourceDgaProject ||
+      sourceType == SourceVc1Demuxed)
     ListAudioFiles(container, work, "*.*", false, pieces);
   if (sourceType == SourceTransportStream && container != "WMV" && JobChoices().useProjectX)
     ListAudioFiles(container, work, "audio*.*", true, pieces);
@@ -332,10 +333,10 @@ void SetMp4DeviceSwitch() {
 // Step 17.
 void RewriteFpsAfterInverseTelecine() {
   const std::string deinterlacer = JobChoices().deinterlacer;
-  if (fpsText.substr(0, 5) == "29.97" &&
+  if (ThisJob().source.fpsText.substr(0, 5) == "29.97" &&
       (ThisJob().deinterlaceCode == DeinterlaceTelecined || ThisJob().deinterlaceCode == DeinterlaceFilm ||
        deinterlacer == "Film" || deinterlacer == "Decimating" || deinterlacer == "Decimating Anime"))
-    fpsText = "23.976";
+    ThisJob().source.fpsText = "23.976";
 }
 
 }  // namespace

@@ -5,7 +5,6 @@ namespace tolvana {
 int sourceType = 0;
 std::string audioOutput1;
 std::string audioOutput2;
-std::string fpsText;
 
 int jobFinished = 0;
 int videoPidCount = 0;

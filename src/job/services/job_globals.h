@@ -13,7 +13,6 @@ namespace tolvana {
 extern int sourceType;            // SourceType (job/services/source_type.h), set by the intake's classification
 extern std::string audioOutput1;  // converted first track, a file name in workDir
 extern std::string audioOutput2;  // converted second track, a file name in workDir
-extern std::string fpsText;       // frame rate of the source, as text
 
 // ---- the job driver ----
 extern int jobFinished;    // 1 once the last job has reached its reset

@@ -20,7 +20,11 @@ namespace tolvana {
 struct SourceFacts {
   std::string sourceWidthText;  // picture size of the source
   std::string sourceHeightText;
-  std::string frameCountText;  // frame count of the source, as text (the analysis, then the source properties)
+  std::string frameCountText;        // frame count of the source, as text (the analysis, then the source properties)
+  std::string fpsText;               // frame rate of the source, as text (the analysis, then the source properties)
+  std::string sourceAspect;          // display aspect text: "4:3", "16:9", "1:1", ...
+  std::int32_t durationSeconds = 0;  // the integer part of frames / frame rate, plus 1
+  std::string sourceExtension;       // lower-case extension of sourcePath, set first
 };
 
 struct JobRecord {

@@ -29,7 +29,7 @@ class PreviewScriptTest : public testing::ScriptFolderTest {
   }
   static void Source(const std::string& path) {
     sourcePath = path;
-    sourceExtension = ExtensionOfLower(path);
+    ThisJob().source.sourceExtension = ExtensionOfLower(path);
   }
   static std::string ExtensionOfLower(const std::string& path) {
     std::string ext = path.substr(path.rfind('.') + 1);

@@ -67,7 +67,7 @@ class PreviewWindowTest : public testing::ScriptFolderTest {
   void UseSource(const std::string& script, const char* width, const char* height) {
     sourcePath = Folder() + "source.avs";
     testing::WriteWholeFile(sourcePath, script + "\n");
-    sourceExtension = "avs";
+    ThisJob().source.sourceExtension = "avs";
     ThisJob().source.sourceWidthText = width;
     ThisJob().source.sourceHeightText = height;
   }
@@ -306,7 +306,7 @@ class PreviewToolsTest : public testing::ScriptFolderTest {
     previewPictureHeight = 576;
     previewReduced = 0;
     previewFrameImage = -1;
-    sourceAspect = "16:9";
+    ThisJob().source.sourceAspect = "16:9";
     CreatePreviewWindow();
     LayOutPreviewTools();
   }

@@ -106,12 +106,12 @@ class PreviewXvfbTest : public ::testing::Test {
     ASSERT_TRUE(BuildMainWindow());
     // Without a window manager the main window would lie over the preview.
     gui::HideWindow(WindowMain, true);
-    sourceAspect = "4:3";
+    ThisJob().source.sourceAspect = "4:3";
     gui::SetText(GadgetDeinterlacer, "NONE");
     gui::SetText(GadgetFilter, "NONE");
     gui::SetText(GadgetLastAvsLine, "");
     sourcePath = folder_ + "source.avs";
-    sourceExtension = "avs";
+    ThisJob().source.sourceExtension = "avs";
     ThisJob().source.sourceWidthText = std::to_string(W);
     ThisJob().source.sourceHeightText = std::to_string(H);
     const std::string part = "BlankClip(length=10, width=320, height=240, fps=25, color=";

@@ -64,7 +64,7 @@ class EncodingJobTest : public ::testing::Test {
     cqSplitSize = "700";
     videoPidCount = 3;
     sourceType = 0;
-    fpsText = "25.000";
+    ThisJob().source.fpsText = "25.000";
     audioOutput1 = "";
     audioOutput2 = "";
     gui::SetText(GadgetOutputName, "movie");
@@ -294,7 +294,7 @@ TEST_F(EncodingJobTest, TheAnalysisEncodesStartAheadOnceWhatTheyReadIsThere) {
     SetUp();
     const int type = c.sourceType;
     stageActions["ClassifySource"] = [type] { sourceType = type; };
-    sourceExtension = c.extension;
+    ThisJob().source.sourceExtension = c.extension;
     if (c.lossless) On(GadgetPreProcessLossless);
     gui::SetText(GadgetDeinterlacer, c.deinterlacer);
     if (c.serial) setenv("TOLVANA_SERIAL_STAGES", c.serial, 1);
@@ -359,9 +359,9 @@ TEST_F(EncodingJobTest, OnlyDvdSourcesHaveTheirSubtitlesRipped) {
 
 TEST_F(EncodingJobTest, AMissingFrameRateBecomes25) {
   for (const char* rate : {"", "23.976"}) {
-    fpsText = rate;
+    ThisJob().source.fpsText = rate;
     std::string atEncode;
-    stageActions["EncodeVideoStage"] = [&] { atEncode = fpsText; };
+    stageActions["EncodeVideoStage"] = [&] { atEncode = ThisJob().source.fpsText; };
     RunJob();
     EXPECT_EQ(atEncode, *rate ? rate : "25.0000");
   }

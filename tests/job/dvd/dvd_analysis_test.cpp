@@ -166,7 +166,7 @@ TEST_F(DvdAnalysis, ADriveIsTheDiscMountedThere) {
   EXPECT_EQ(dvdDrive, copy);
   EXPECT_EQ(dvdVideoTsDir, copy + "/VIDEO_TS/");
   EXPECT_EQ(sourcePath, copy + "/VIDEO_TS/VTS_01_0.IFO");
-  EXPECT_EQ(sourceExtension, "ifo");
+  EXPECT_EQ(ThisJob().source.sourceExtension, "ifo");
   EXPECT_EQ(Items(GadgetDvdPgc).size(), 2u);
   EXPECT_EQ(Items(GadgetAudioTrack2), kAudio);
 }

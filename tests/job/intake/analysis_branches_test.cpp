@@ -57,7 +57,7 @@ TEST_F(AnalysisBranches, AvcSourceBecomesItsIndexProjectInItsAnalysisFolder) {
                                                          source + "00001.m2ts\n-o\n" + analysis +
                                                          "movie.dga\n-a\n-f\n0\n-e\n");
   EXPECT_EQ(sourcePath, analysis + "movie.dga");
-  EXPECT_EQ(sourceExtension, "dga");
+  EXPECT_EQ(ThisJob().source.sourceExtension, "dga");
   EXPECT_EQ(gui::GetText(GadgetSourceFile), analysis + "movie.dga");
   EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", "movie T2 2_0ch.ac3", "All Audio Tracks"}));
   EXPECT_EQ(Items(GadgetAudioTrack2), (std::vector<std::string>{"NONE", "movie T2 2_0ch.ac3"}));
@@ -78,7 +78,7 @@ TEST_F(AnalysisBranches, AvcSourceWithoutAnIndexProjectFailsItsAnalysis) {
   FakeTool("DGAVCDec/DGAVCIndex.exe", {});
   Analyse(source + "movie.ts");
   EXPECT_EQ(sourcePath, source + "movie.ts");
-  EXPECT_EQ(sourceExtension, "ts");
+  EXPECT_EQ(ThisJob().source.sourceExtension, "ts");
   const std::string told = "DGAVCIndex wrote no index project " + AnalysisFolderOf(source + "movie.ts") + "movie.dga";
   EXPECT_EQ(sourceAnalysisFailure, told);
   EXPECT_EQ(gui::GetText(StatusBarMain), "Source analysis: " + told);

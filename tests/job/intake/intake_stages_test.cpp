@@ -30,7 +30,7 @@ class IntakeStages : public testing::IntakeWindowTest {
   void Source(const std::string& name) {
     sourcePath = source + name;
     const std::string ext = name.substr(name.rfind('.') + 1);
-    sourceExtension = ext;
+    ThisJob().source.sourceExtension = ext;
   }
   void Choose(int combo, const std::vector<std::string>& items, int chosen) {
     gui::ClearItems(combo);
@@ -318,7 +318,7 @@ TEST_F(IntakeStages, UsersD2vGivesAspectAndSize) {
   sourceType = 3;
   ThisJob().filmFlag = 0;
   ReadIndexProject();
-  EXPECT_EQ(sourceAspect, "4:3");
+  EXPECT_EQ(ThisJob().source.sourceAspect, "4:3");
   EXPECT_EQ(d2vWidthText, "704");
   EXPECT_EQ(d2vHeightText, "480");
   EXPECT_EQ(ThisJob().filmFlag, 0);
@@ -335,7 +335,7 @@ TEST_F(IntakeStages, IndexedMpegSourceReportsFilm) {
     ThisJob().filmFlag = 0;
     ReadIndexProject();
     EXPECT_EQ(ThisJob().filmFlag, flag);
-    EXPECT_EQ(sourceAspect, "16:9");
+    EXPECT_EQ(ThisJob().source.sourceAspect, "16:9");
     EXPECT_EQ(d2vWidthText, "720");
     const bool logged = JobLog().find("D2V Film Detected:       97.000000% FILM found") != std::string::npos;
     EXPECT_EQ(logged, flag == 1);
@@ -345,10 +345,10 @@ TEST_F(IntakeStages, IndexedMpegSourceReportsFilm) {
 TEST_F(IntakeStages, PreRenderedMpegSourceSkipsTheProject) {
   WriteAll(ThisJob().workDir + "movie.d2v", "Aspect_Ratio=16:9\n");
   sourceType = 0;
-  sourceAspect = "4:3";
+  ThisJob().source.sourceAspect = "4:3";
   gui::SetState(GadgetPreProcessLossless, 1);
   ReadIndexProject();
-  EXPECT_EQ(sourceAspect, "4:3");
+  EXPECT_EQ(ThisJob().source.sourceAspect, "4:3");
 }
 
 TEST_F(IntakeStages, DgaSizeAndDvrMsAspect) {
@@ -361,7 +361,7 @@ TEST_F(IntakeStages, DgaSizeAndDvrMsAspect) {
   EXPECT_NE(JobLog().find("DGA File Size:           5 bytes"), std::string::npos);
   sourceType = 7;
   ReadIndexProject();
-  EXPECT_EQ(sourceAspect, "1:1");
+  EXPECT_EQ(ThisJob().source.sourceAspect, "1:1");
 }
 
 TEST_F(IntakeStages, ContainerPropertiesFromMediaInfo) {
@@ -370,12 +370,12 @@ TEST_F(IntakeStages, ContainerPropertiesFromMediaInfo) {
   Source("movie.mkv");
   sourceType = 4;
   ReadIndexProject();
-  EXPECT_EQ(sourceAspect, "16:9");
+  EXPECT_EQ(ThisJob().source.sourceAspect, "16:9");
   EXPECT_EQ(ThisJob().source.sourceWidthText, "320");
   EXPECT_EQ(ThisJob().source.sourceHeightText, "240");
   EXPECT_EQ(ThisJob().source.frameCountText, "50");
-  EXPECT_EQ(fpsText, "25.000");
-  EXPECT_EQ(durationSeconds, 3);
+  EXPECT_EQ(ThisJob().source.fpsText, "25.000");
+  EXPECT_EQ(ThisJob().source.durationSeconds, 3);
 }
 
 // A container cut in half (as a broken copy leaves it) is warned of with
@@ -403,15 +403,15 @@ TEST_F(IntakeStages, ATruncatedContainerIsWarnedOfWithBothLengths) {
 
 TEST_F(IntakeStages, ScriptAndD2vSourcesKeepTheirProperties) {
   for (const char* ext : {"avs", "d2v"}) {
-    sourceExtension = ext;
+    ThisJob().source.sourceExtension = ext;
     sourcePath = source + "x." + ext;
     ThisJob().source.frameCountText = "1000";
-    fpsText = "25.000000";
-    sourceAspect = "4:3";
+    ThisJob().source.fpsText = "25.000000";
+    ThisJob().source.sourceAspect = "4:3";
     ReadSourcePropertiesWithMediaInfo();
     EXPECT_EQ(ThisJob().source.frameCountText, "1000");
-    EXPECT_EQ(sourceAspect, "4:3");
-    EXPECT_EQ(durationSeconds, 41);
+    EXPECT_EQ(ThisJob().source.sourceAspect, "4:3");
+    EXPECT_EQ(ThisJob().source.durationSeconds, 41);
   }
 }
 

@@ -84,11 +84,11 @@ class IntakeWindowTest : public ::testing::Test {
     outputDir = folder + "out/";
     ThisJob().workDir = folder + "out/temp/";
     gui::SetText(GadgetOutputName, "movie");
-    sourceExtension.clear();
+    ThisJob().source.sourceExtension.clear();
     ThisJob().source.frameCountText = "unset";
-    fpsText = "unset";
+    ThisJob().source.fpsText = "unset";
     trimEndFrame.clear();
-    sourceAspect.clear();
+    ThisJob().source.sourceAspect.clear();
     videoPid.clear();
     videoPidCount = 0;
     unavailableStage.clear();

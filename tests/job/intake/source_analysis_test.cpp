@@ -205,7 +205,7 @@ TEST_P(AnalyseMedia, CountsItemsAndKind) {
     frames = run.out.substr(0, run.out.find('\n'));
   }
   EXPECT_EQ(ThisJob().source.frameCountText, frames);
-  EXPECT_EQ(fpsText, c.fps);
+  EXPECT_EQ(ThisJob().source.fpsText, c.fps);
   EXPECT_EQ(Items(GadgetAudioTrack1), c.track1);
   EXPECT_EQ(gui::GetText(GadgetAudioTrack1), c.track1Chosen);
   EXPECT_EQ(Items(GadgetAudioTrack2), c.track2);
@@ -240,7 +240,7 @@ class AnalyseSourceTest : public testing::IntakeWindowTest {
 TEST_F(AnalyseSourceTest, ScriptSourceAsksForAudioAndListsNoStream) {
   testing::WriteAll(source + "movie.avs", "Version()\n");
   Analyse(source + "movie.avs");
-  EXPECT_EQ(sourceExtension, "avs");
+  EXPECT_EQ(ThisJob().source.sourceExtension, "avs");
   EXPECT_EQ(ThisJob().source.frameCountText, "unset");
   EXPECT_EQ(Items(GadgetAudioTrack1), kNoneAll);
   EXPECT_EQ(Items(GadgetAudioTrack2), kNone);
@@ -251,8 +251,8 @@ TEST_F(AnalyseSourceTest, ScriptSourceAsksForAudioAndListsNoStream) {
 TEST_F(AnalyseSourceTest, ExtensionIsTakenInLowerCase) {
   MakeAvi("MOVIE.AVI");
   Analyse(source + "MOVIE.AVI");
-  EXPECT_EQ(sourceExtension, "avi");
-  EXPECT_EQ(fpsText, "25.000");
+  EXPECT_EQ(ThisJob().source.sourceExtension, "avi");
+  EXPECT_EQ(ThisJob().source.fpsText, "25.000");
   EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", kMp3Avi, "All Audio Tracks"}));
 }
 
@@ -260,7 +260,7 @@ TEST_F(AnalyseSourceTest, DirectShowReadsTheWholeFileAsItsOnlyTrack) {
   MakeAvi("movie.avi");
   gui::SetState(GadgetDirectShowAudioVideo, 1);
   Analyse(source + "movie.avi");
-  EXPECT_EQ(fpsText, "25.000");
+  EXPECT_EQ(ThisJob().source.fpsText, "25.000");
   EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", "movie.avi"}));
   EXPECT_EQ(gui::GetText(GadgetAudioTrack1), "movie.avi");
   EXPECT_EQ(Items(GadgetAudioTrack2), kNone);
@@ -289,7 +289,7 @@ TEST_F(AnalyseSourceTest, OgmAndDvrMsAreReadWhole) {
 TEST_F(AnalyseSourceTest, DvdSourcesGoToTheDvdAnalysis) {
   testing::WriteAll(source + "VTS_01_0.IFO", std::string(2048, 'I'));
   Analyse(source + "VTS_01_0.IFO");
-  EXPECT_EQ(sourceExtension, "ifo");
+  EXPECT_EQ(ThisJob().source.sourceExtension, "ifo");
   EXPECT_EQ(sourceType, 1);
   EXPECT_NE(sourceAnalysisFailure.find("vstrip_ifo.exe wrote no"), std::string::npos) << sourceAnalysisFailure;
   EXPECT_EQ(Items(GadgetSubtitleTrack1), kSubs);
@@ -365,7 +365,7 @@ TEST_P(BadSource, StatusTextAndNoStreams) {
   Analyse(source + c.file);
   EXPECT_EQ(gui::GetText(StatusBarMain).rfind(c.status, 0), 0u) << gui::GetText(StatusBarMain);
   EXPECT_EQ(ThisJob().source.frameCountText, "unset");
-  EXPECT_EQ(fpsText, "unset");
+  EXPECT_EQ(ThisJob().source.fpsText, "unset");
   for (const int combo : {GadgetAudioTrack1, GadgetAudioTrack2})
     for (const std::string& item : Items(combo)) EXPECT_TRUE(item == "NONE" || item == "All Audio Tracks") << item;
   EXPECT_TRUE(gui::ShownMessages().empty());
@@ -381,7 +381,7 @@ TEST_F(AnalyseSourceTest, TruncatedFileGivesWhatItsHeadersHold) {
   const std::string whole = testing::ReadAll(source + "whole.mkv");
   testing::WriteAll(source + "cut.mkv", whole.substr(0, 3000));
   Analyse(source + "cut.mkv");
-  EXPECT_EQ(fpsText, "25.000");
+  EXPECT_EQ(ThisJob().source.fpsText, "25.000");
   EXPECT_EQ(Items(GadgetAudioTrack1).front(), "NONE");
   EXPECT_EQ(Items(GadgetAudioTrack1).back(), "All Audio Tracks");
   // Cut inside its first cluster, the file keeps no frame at all.
@@ -396,9 +396,9 @@ TEST_F(AnalyseSourceTest, NamesWithBlanksAndNonAsciiLetters) {
   for (const std::string name : {"my movie (2009) & co.avi", "Ça va – été.avi", "a'b;$x.avi"}) {
     SCOPED_TRACE(name);
     MakeAvi(name);
-    ThisJob().source.frameCountText = fpsText = "unset";
+    ThisJob().source.frameCountText = ThisJob().source.fpsText = "unset";
     Analyse(source + name);
-    EXPECT_EQ(fpsText, "25.000");
+    EXPECT_EQ(ThisJob().source.fpsText, "25.000");
     EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", kMp3Avi, "All Audio Tracks"}));
   }
 }
@@ -410,7 +410,7 @@ TEST_F(AnalyseSourceTest, NameWithQuoteOrControlCharacterIsNotProbed) {
     std::rename((source + "plain.avi").c_str(), (source + name).c_str());
     Analyse(source + name);
     EXPECT_EQ(gui::GetText(StatusBarMain), "Source not analysed: its name holds a double quote or a control character");
-    EXPECT_EQ(fpsText, "unset");
+    EXPECT_EQ(ThisJob().source.fpsText, "unset");
     EXPECT_EQ(Items(GadgetAudioTrack1), kNone);
     std::remove((source + name).c_str());
   }
@@ -418,7 +418,7 @@ TEST_F(AnalyseSourceTest, NameWithQuoteOrControlCharacterIsNotProbed) {
 
 TEST_F(AnalyseSourceTest, PlaceholderAndFolderSources) {
   Analyse(SourcePlaceholder);
-  EXPECT_EQ(sourceExtension, "");
+  EXPECT_EQ(ThisJob().source.sourceExtension, "");
   EXPECT_EQ(Items(GadgetAudioTrack1), kNoneAll);
   Analyse(source.substr(0, source.size() - 1));
   EXPECT_EQ(gui::GetText(StatusBarMain).rfind("Source is a folder, not a file: ", 0), 0u);

@@ -27,7 +27,7 @@ struct ClipCase {
   const char* kind;
   // The ffmpeg input and filter arguments for a picture of the run's size.
   std::vector<std::string> (*ffmpeg_input)(const ClipTableSize& size);
-  const char* rate;         // of the source, as the job's fpsText
+  const char* rate;         // of the source, as the job's ThisJob().source.fpsText
   const char* assume_rate;  // assumeFpsRate
   const char* code;         // deinterlaceCode after "AUTO"; "" when no rule matches
   const char* field_order;  // fieldOrder; nullptr where the content has none
@@ -129,7 +129,7 @@ TEST_P(InterlaceClipTable, DecidesAsTheKindOfTheSourceAsks) {
   sourceType = 4;
   sourceFilter = 2;
   ThisJob().source.frameCountText = counted.out.substr(0, counted.out.find_first_of("\r\n"));
-  fpsText = k.rate;
+  ThisJob().source.fpsText = k.rate;
   ThisJob().assumeFpsRate = k.assume_rate;
   ThisJob().deinterlaceCode = "";
   gui::SetText(GadgetDeinterlacer, "AUTO");

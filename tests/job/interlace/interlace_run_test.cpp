@@ -29,7 +29,7 @@ TEST_F(InterlaceRun, ProgressiveSourceIsDeclaredProgressive) {
   sourceType = 4;
   sourceFilter = 2;
   ThisJob().source.frameCountText = "100";
-  fpsText = "25.000";
+  ThisJob().source.fpsText = "25.000";
   ThisJob().assumeFpsRate = "25,1";
   ThisJob().deinterlaceCode = "";
   gui::SetText(GadgetDeinterlacer, "AUTO");

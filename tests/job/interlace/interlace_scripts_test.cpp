@@ -19,7 +19,7 @@ class InterlaceScripts : public ::testing::Test {
     ThisJob().workDir = "W/";
     filterDir = "F/";  // no FFMS2.dll there
     sourcePath = "S/movie.mkv";
-    fpsText = "25.000";
+    ThisJob().source.fpsText = "25.000";
     mpeg2CpuOption = "";
     ThisJob().assumeFpsRate = "";
     ThisJob().source.frameCountText = "3000";

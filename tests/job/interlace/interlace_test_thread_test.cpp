@@ -83,7 +83,7 @@ TEST_F(InterlaceTestScripts, SourceLinesByExtension) {
   }
   sourcePath = "S/Movie.MKV";
   InterlaceTestCombingScriptLines();
-  EXPECT_EQ(sourceExtension, "mkv");
+  EXPECT_EQ(ThisJob().source.sourceExtension, "mkv");
 }
 
 TEST(InterlaceTestReportText, PartsEndedByCr) {

@@ -174,7 +174,7 @@ TEST_F(PreparedMuxTest, XvidInMp4WithSplitAndChapters) {
   chapterFile = "/c/ch.txt";
   sliceCount = 2;
   mediaSizeMb = 700;
-  fpsText = "23.976";
+  ThisJob().source.fpsText = "23.976";
   MuxFinalOutput();
   EXPECT_EQ("\"" + matroskaDir + "MP4Box.exe\" -add \"" + work +
                 "movie.avi\":par=1.777778  -chap \"/c/ch.txt\"  -add \"" + work +
@@ -209,7 +209,7 @@ TEST_F(PreparedMuxTest, M2tsSplitAndAudioTypes) {
   audioOutput2 = "audio2.ogg";  // tsMuxeR is given no Vorbis: no line
   sliceCount = 2;
   mediaSizeMb = 4479;
-  fpsText = "29.970";
+  ThisJob().source.fpsText = "29.970";
   MuxFinalOutput();
   EXPECT_EQ(
       "MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr --split-size=4479MB\r\n"

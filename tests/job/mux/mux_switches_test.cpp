@@ -66,7 +66,7 @@ const PieceCase pieceCases[] = {
     {"no resize, 4:3 source with the ITU factor",
      [](auto&) {
        Unresized169();
-       sourceAspect = "4:3";
+       ThisJob().source.sourceAspect = "4:3";
        ThisJob().ituResizeFactor = 1.0256404f;
      },
      [](auto&) { return displayAspectText; }, "1.367520"},
@@ -91,7 +91,7 @@ const PieceCase pieceCases[] = {
      [](auto&) {
        SetText(GadgetResizer, "Lanczos");
        SetState(GadgetAnamorphic, 1);
-       sourceAspect = "2.35";
+       ThisJob().source.sourceAspect = "2.35";
        ThisJob().source.sourceWidthText = "720";
        ThisJob().source.sourceHeightText = "576";
        ThisJob().croppedWidthText = "704";
@@ -267,7 +267,7 @@ const PieceCase pieceCases[] = {
      "-add \"{work}audio1.mp4:lang=eng\" |-add \"{work}audio2.mp4:lang=und:delay=80\" "},
     {"AVI source in MKV: every audio file of the work folder",
      [](const std::string& w) {
-       sourceExtension = "avi";
+       ThisJob().source.sourceExtension = "avi";
        SetText(GadgetAudioTrack1, "1");
        audioOutput1 = "x.ac3";
        for (const char* f : {"audio1.ac3", "audio1.AC3", "audio2.mp3", "movie.264", "b.dts"})
@@ -380,25 +380,25 @@ const PieceCase pieceCases[] = {
     {"plain profile", [](auto&) { SetText(GadgetProfile, "HQ-Slow"); }, [](auto&) { return mp4DeviceSwitch; }, ""},
     {"29.970 with Film becomes 23.976",
      [](auto&) {
-       fpsText = "29.970";
+       ThisJob().source.fpsText = "29.970";
        SetText(GadgetDeinterlacer, "Film");
      },
-     [](auto&) { return fpsText; }, "23.976"},
+     [](auto&) { return ThisJob().source.fpsText; }, "23.976"},
     {"29.970 with decision code 5 becomes 23.976",
      [](auto&) {
-       fpsText = "29.970";
+       ThisJob().source.fpsText = "29.970";
        ThisJob().deinterlaceCode = "5";
      },
-     [](auto&) { return fpsText; }, "23.976"},
+     [](auto&) { return ThisJob().source.fpsText; }, "23.976"},
     {"29.970 with Partly Film stays",
      [](auto&) {
-       fpsText = "29.970";
+       ThisJob().source.fpsText = "29.970";
        SetText(GadgetDeinterlacer, "Partly Film");
        ThisJob().deinterlaceCode = "3";
      },
-     [](auto&) { return fpsText; }, "29.970"},
-    {"25.000 with Film stays", [](auto&) { SetText(GadgetDeinterlacer, "Film"); }, [](auto&) { return fpsText; },
-     "25.000"},
+     [](auto&) { return ThisJob().source.fpsText; }, "29.970"},
+    {"25.000 with Film stays", [](auto&) { SetText(GadgetDeinterlacer, "Film"); },
+     [](auto&) { return ThisJob().source.fpsText; }, "25.000"},
     {"X264 streams movie.264", [](auto&) {}, [](auto&) { return videoStreamFile; }, "movie.264"},
     {"XviD streams movie.avi", [](auto&) { SetText(GadgetEncoder, "XviD"); }, [](auto&) { return videoStreamFile; },
      "movie.avi"},

@@ -92,8 +92,8 @@ void MuxTest::SetUp() {
   matroskaDir = toolsDir + "matroska/";
   versionText = "0.98.3";
   sourceType = 0;
-  sourceExtension = "264";
-  sourceAspect = "16:9";
+  ThisJob().source.sourceExtension = "264";
+  ThisJob().source.sourceAspect = "16:9";
   ThisJob().source.sourceWidthText = ThisJob().source.sourceHeightText = ThisJob().croppedWidthText =
       ThisJob().croppedHeightText = "";
   ThisJob().ituResizeFactor = 1.0f;
@@ -106,7 +106,7 @@ void MuxTest::SetUp() {
   cqSplitSize = cqQuantizer = "";
   chapterFile = chapterSaved = "";
   ThisJob().deinterlaceCode = "";
-  fpsText = "25.000";
+  ThisJob().source.fpsText = "25.000";
   audioDelayMs1 = audioDelayMs2 = 0;
   audioTrackName1 = audioTrackName2 = audioLanguage1 = audioLanguage2 = "";
   audioOutput1 = audioOutput2 = "";

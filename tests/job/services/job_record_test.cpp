@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/state/gadgets.h"
+#include "job/intake/intake_source_properties.h"
 #include "job/job_test_window.h"
 #include "platform/gui/gui.h"
 
@@ -97,22 +98,54 @@ TEST_F(JobRecordTest, AJobStartsFromFirstValuesAndOtherThreadsNeverReachItsRecor
 }
 
 TEST_F(JobRecordTest, AJobTakesTheWindowsSourceFactsAndKeepsThemWhileTheWindowAnalysesAnother) {
-  ThisJob().source = {.sourceWidthText = "720", .sourceHeightText = "576", .frameCountText = "1500"};
+  ThisJob().source = {.sourceWidthText = "720",
+                      .sourceHeightText = "576",
+                      .frameCountText = "1500",
+                      .fpsText = "25.000",
+                      .sourceAspect = "4:3",
+                      .durationSeconds = 61};
   const std::unique_ptr<JobRecord> record = NewJobRecord();
   EXPECT_EQ(record->settings.container, "MKV");
   {
     const RunningJobScope job(*record);
     // The window analyses another source on its own thread meanwhile.
-    std::thread window([] { ThisJob().source = {.sourceWidthText = "1920", .sourceHeightText = "1080"}; });
+    std::thread window([] {
+      ThisJob().source = {.sourceWidthText = "1920",
+                          .sourceHeightText = "1080",
+                          .fpsText = "23.976",
+                          .sourceAspect = "16:9",
+                          .durationSeconds = 3};
+    });
     window.join();
     EXPECT_EQ(ThisJob().source.sourceWidthText, "720");
     EXPECT_EQ(ThisJob().source.sourceHeightText, "576");
     EXPECT_EQ(ThisJob().source.frameCountText, "1500");
+    EXPECT_EQ(ThisJob().source.fpsText, "25.000");
+    EXPECT_EQ(ThisJob().source.sourceAspect, "4:3");
+    EXPECT_EQ(ThisJob().source.durationSeconds, 61);
     // The job's own source properties stay its own.
     ThisJob().source.frameCountText = "1498";
   }
   EXPECT_EQ(ThisJob().source.sourceWidthText, "1920");
   EXPECT_EQ(ThisJob().source.frameCountText, "");
+  EXPECT_EQ(ThisJob().source.sourceAspect, "16:9");
+}
+
+TEST_F(JobRecordTest, ThePreviewReadingTheSourceBesideAJobFillsTheWindowsFactsOnly) {
+  ThisJob().source = {.sourceWidthText = "720", .fpsText = "25.000", .sourceAspect = "4:3"};
+  const std::unique_ptr<JobRecord> record = NewJobRecord();
+  {
+    const RunningJobScope job(*record);
+    // The preview stores what MediaInfo says of the source on its own thread.
+    std::thread preview([] { ApplyPictureValues({.aspect = "16:9", .width = "1280", .fps = "50.000"}); });
+    preview.join();
+    EXPECT_EQ(ThisJob().source.sourceAspect, "4:3");
+    EXPECT_EQ(ThisJob().source.sourceWidthText, "720");
+    EXPECT_EQ(ThisJob().source.fpsText, "25.000");
+  }
+  EXPECT_EQ(ThisJob().source.sourceAspect, "16:9");
+  EXPECT_EQ(ThisJob().source.sourceWidthText, "1280");
+  EXPECT_EQ(ThisJob().source.fpsText, "50.000");
 }
 
 // What one job finds and hands its later stages, set by the first of two
@@ -134,6 +167,14 @@ const HandedValue handedValues[] = {
      [](const JobRecord& r) { return r.muxedMoviePath.empty(); }},
     {"source.frameCountText", [](JobRecord& r) { r.source.frameCountText = "1500"; },
      [](const JobRecord& r) { return r.source.frameCountText.empty(); }},
+    {"source.fpsText", [](JobRecord& r) { r.source.fpsText = "23.976"; },
+     [](const JobRecord& r) { return r.source.fpsText.empty(); }},
+    {"source.sourceAspect", [](JobRecord& r) { r.source.sourceAspect = "16:9"; },
+     [](const JobRecord& r) { return r.source.sourceAspect.empty(); }},
+    {"source.durationSeconds", [](JobRecord& r) { r.source.durationSeconds = 61; },
+     [](const JobRecord& r) { return r.source.durationSeconds == 0; }},
+    {"source.sourceExtension", [](JobRecord& r) { r.source.sourceExtension = "d2v"; },
+     [](const JobRecord& r) { return r.source.sourceExtension.empty(); }},
     {"workDir", [](JobRecord& r) { r.workDir = "/out/temp/"; }, [](const JobRecord& r) { return r.workDir.empty(); }},
     {"encodedVideoFile", [](JobRecord& r) { r.encodedVideoFile = "movie.m4v"; },
      [](const JobRecord& r) { return r.encodedVideoFile.empty(); }},
