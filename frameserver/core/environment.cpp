@@ -1,5 +1,6 @@
 #include "frameserver/core/environment.h"
 
+#include "frameserver/core/process_memory.h"
 #include "frameserver/filters/core_functions.h"
 #include "frameserver/script/evaluator.h"
 
@@ -12,6 +13,7 @@ Environment::Environment() : impl_(std::make_unique<Impl>(*this)) {}
 Environment::~Environment() = default;
 
 std::unique_ptr<Environment> Environment::Create() {
+  KeepFrameMemoryMapped();
   std::unique_ptr<Environment> env(new Environment);
   RegisterCoreFunctions(env->impl_->registry());
   for (ModuleInit init : RegisteredModules()) init(env->impl_->registry());

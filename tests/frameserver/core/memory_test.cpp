@@ -1,6 +1,7 @@
 // A 1080p script keeps its memory bounded: the frame cache holds to its
 // budget and the process stays far below 400 MB while frames stream through.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <set>
@@ -225,6 +226,30 @@ TEST(Memory, SetMemoryMaxChangesTheBudget) {
   EXPECT_LE(FrameCache::Instance().used(), std::size_t{24} << 20);
   EXPECT_GT(FrameCache::Instance().used(), 0u);
   FrameCache::Instance().SetBudget(before);
+}
+
+}  // namespace
+}  // namespace tolvana::fs::test
+
+namespace tolvana::fs::test {
+namespace {
+
+// Once a script environment is made, blocks of a frame's size (more of them
+// than the frame pool keeps) come from the heap, not from a mapping each,
+// and the heap keeps their pages when they are freed, for the next frames.
+TEST(Memory, FrameSizedBlocksComeFromAHeapThatKeepsItsPages) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator serves the blocks";
+#endif
+  auto env = NewEnvironment();
+  const std::size_t mapped = mallinfo2().hblkhd;
+  std::vector<std::shared_ptr<std::uint8_t>> frames;
+  for (std::size_t i = 0; i < 2 * kMaxIdleFrameBuffers + 8; ++i)
+    frames.push_back(AllocateFrameBuffer(1920 * 1080 * 3 / 2));  // a frame of 1080p
+  EXPECT_EQ(mallinfo2().hblkhd, mapped);
+  const std::size_t heap = mallinfo2().arena;
+  frames.clear();
+  EXPECT_EQ(mallinfo2().arena, heap);
 }
 
 }  // namespace
