@@ -57,9 +57,9 @@ void ApplyUnlimitedSize() {
 void SameAsSource() {
   // A missing source counts as 0 bytes.
   const std::int64_t bytes = std::max<std::int64_t>(FileSize(sourcePath), 0);
-  fileSizeMbText = std::to_string(static_cast<long long>(std::llround(bytes / 1024.0 / 1024.0)));
-  sliceCount = 1;
-  mediaSizeMb = static_cast<int>(bytes / 1024 / 512);
+  ThisJob().size.fileSizeMbText = std::to_string(static_cast<long long>(std::llround(bytes / 1024.0 / 1024.0)));
+  ThisJob().size.sliceCount = 1;
+  ThisJob().size.mediaSizeMb = static_cast<int>(bytes / 1024 / 512);
 }
 
 }  // namespace
@@ -69,25 +69,26 @@ void ComputeTargetSize() {
   bool found = false;
   for (const SizePreset& row : sizePresets) {
     if (preset != row.text) continue;
-    fileSizeMbText = row.fileSizeMb;
-    sliceCount = row.slices;
-    mediaSizeMb = row.mediaSizeMb;
+    ThisJob().size.fileSizeMbText = row.fileSizeMb;
+    ThisJob().size.sliceCount = row.slices;
+    ThisJob().size.mediaSizeMb = row.mediaSizeMb;
     found = true;
   }
   if (preset == "Same as Source") {
     SameAsSource();
   } else if (!found) {
     // A typed number of MB, for as many files as the file count says.
-    fileSizeMbText = preset;
+    ThisJob().size.fileSizeMbText = preset;
     const int count = ReadWholeNumber(JobChoices().fileCount);
-    sliceCount = count != 0 ? count : 1;
-    mediaSizeMb = ReadWholeNumber(preset);
+    ThisJob().size.sliceCount = count != 0 ? count : 1;
+    ThisJob().size.mediaSizeMb = ReadWholeNumber(preset);
   }
   if (preset == "Don't care about size") ApplyUnlimitedSize();
 
-  const std::int64_t totalMb = std::int64_t{ReadWholeNumber(fileSizeMbText)} * sliceCount;
-  totalSizeMbText = std::to_string(static_cast<long long>(totalMb));
-  targetSizeBytes = static_cast<float>(static_cast<double>(ReadWholeNumber(totalSizeMbText)) * 1024.0 * 1024.0);
+  const std::int64_t totalMb = std::int64_t{ReadWholeNumber(ThisJob().size.fileSizeMbText)} * ThisJob().size.sliceCount;
+  ThisJob().size.totalSizeMbText = std::to_string(static_cast<long long>(totalMb));
+  ThisJob().size.targetSizeBytes =
+      static_cast<float>(static_cast<double>(ReadWholeNumber(ThisJob().size.totalSizeMbText)) * 1024.0 * 1024.0);
 }
 
 }  // namespace tolvana
