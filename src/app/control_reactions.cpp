@@ -39,7 +39,8 @@ constexpr int kSimpleResizeItem = 2;  // "SimpleResize (neutral soft)"
 // constant rate factor. With either, a fixed width leaves no size to aim at.
 bool X264ProfileHasConstantQuality() {
   ReadX264ProfileTag("EncodingMode");
-  return profileTagValue == ProfileModeConstantQuantizer || profileTagValue == ProfileModeConstantRateFactor;
+  return ThisJob().profileTagValue == ProfileModeConstantQuantizer ||
+         ThisJob().profileTagValue == ProfileModeConstantRateFactor;
 }
 
 void ReadD2vPictureSize() {
@@ -105,10 +106,10 @@ void UpdateSizeControls() {
   const std::string preset = gui::GetText(GadgetSizePreset);
   const bool typedMegabytes = preset.find(' ') == std::string::npos && ReadWholeNumber(preset) != 0;
   Show(GadgetFileCount, typedMegabytes);
-  if (!typedMegabytes) sliceCount = 1;
+  if (!typedMegabytes) ThisJob().size.sliceCount = 1;
   ComputeTargetSize();
   char size[64];
-  std::snprintf(size, sizeof size, "%.0f", static_cast<double>(targetSizeBytes));
+  std::snprintf(size, sizeof size, "%.0f", static_cast<double>(ThisJob().size.targetSizeBytes));
   ShowStatus(std::string("Selected size: ") + size);
   if (preset == "Don't care about size")
     ShowStatus("Don't use Automatic Width. It's a waste of time with Unlimited File Size.");

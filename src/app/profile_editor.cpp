@@ -102,9 +102,9 @@ std::string ChosenProfilePath(const std::string& codec) {
 
 // The value of a tag of the codec's working copy; "" when the profile lacks it.
 std::string Tag(const EditorRow& row, const std::string& tag) {
-  profileTagValue.clear();
+  ThisJob().profileTagValue.clear();
   row.read(tag);
-  return profileTagValue;
+  return ThisJob().profileTagValue;
 }
 
 void ShowLines(const std::string& path) {
@@ -281,21 +281,21 @@ void ShowCommandLinePreview() {
   if (row == nullptr || codec == "WMV") return;
   const std::string mode = Tag(*row, "EncodingMode");
   for (const ModeRow& entry : row->modes)
-    if (entry.tag != nullptr && mode == entry.tag) encodingModeCode = entry.code;
+    if (entry.tag != nullptr && mode == entry.tag) ThisJob().encodingModeCode = entry.code;
   // Each codec's own builder; DivX's without its settings file, which belongs
   // in a job's work folder and not in the program folder.
   if (codec == "X264") {
     BuildX264CommandLine();
-    gui::SetText(GadgetCommandLine, x264Options);
+    gui::SetText(GadgetCommandLine, ThisJob().x264Options);
   } else if (codec == "XviD") {
     BuildXvidCommandLine();
-    gui::SetText(GadgetCommandLine, xvidOptions);
+    gui::SetText(GadgetCommandLine, ThisJob().xvidOptions);
   } else if (codec == "DivX") {
     ComposeDivxOptions();
-    gui::SetText(GadgetCommandLine, divxOptions);
+    gui::SetText(GadgetCommandLine, ThisJob().divxOptions);
   } else if (codec == "DivXH264") {
     BuildDivx264CommandLine();
-    gui::SetText(GadgetCommandLine, divx264Options);
+    gui::SetText(GadgetCommandLine, ThisJob().divx264Options);
   }
 }
 

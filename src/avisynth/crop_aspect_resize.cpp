@@ -363,7 +363,7 @@ void WriteAspectAndSizeLines(const std::string& scriptFileName) {
 }
 
 void WriteResizeLine() {
-  if (qmtrimFlag != "n") return;
+  if (ThisJob().qmtrimFlag != "n") return;
   if (AdaptiveLevelFilterChosen()) return;
   const std::string line =
       ResizeLine(JobChoices().resizer, JobChoices().manualCropResize, JobChoices().manualWidth,

@@ -167,8 +167,9 @@ bool RowFits(const DeinterlaceRow& row, const DeinterlaceCodes& codes, bool hq, 
 // two choices (a WMV encode takes "Partly Film" as "Film"), the TFM argument.
 void SetDeinterlaceTexts(const std::string& deinterlacer) {
   if (HasMpeg2Project(sourceType))
-    colourMatrixCode = ColourMatrixDigit(
-        ReadTextLines(sourceType == SourceD2vProject ? sourcePath : ThisJob().workDir + "movie.d2v"), colourMatrixCode);
+    ThisJob().colourMatrixCode =
+        ColourMatrixDigit(ReadTextLines(sourceType == SourceD2vProject ? sourcePath : ThisJob().workDir + "movie.d2v"),
+                          ThisJob().colourMatrixCode);
 
   const std::string code = DeinterlaceCodeOfChoice(deinterlacer);
   if (!code.empty()) ThisJob().deinterlaceCode = code;
@@ -179,7 +180,7 @@ void SetDeinterlaceTexts(const std::string& deinterlacer) {
     ThisJob().deinterlaceCode = DeinterlaceFilm;
 
   const std::string pp = JobChoices().tfmPp;
-  tfmPostProcess = pp == "PP=6" ? "" : pp;
+  ThisJob().tfmPostProcess = pp == "PP=6" ? "" : pp;
 }
 
 }  // namespace
@@ -220,7 +221,7 @@ std::vector<std::string> DeinterlaceLines(const DeinterlaceCodes& codes, bool hq
 }
 
 std::vector<std::string> DeinterlaceLines(bool hqDeinterlace, bool containerSource) {
-  return DeinterlaceLines({ThisJob().deinterlaceCode, ThisJob().fieldOrder, tfmPostProcess}, hqDeinterlace,
+  return DeinterlaceLines({ThisJob().deinterlaceCode, ThisJob().fieldOrder, ThisJob().tfmPostProcess}, hqDeinterlace,
                           containerSource);
 }
 
@@ -241,7 +242,7 @@ void WriteDeinterlaceLines() {
 
 void WriteColorMatrixLine() {
   if (JobChoices().noColormatrix || !HasMpeg2Project(sourceType)) return;
-  const std::string line = ColorMatrixLine(colourMatrixCode, JobChoices().deinterlacer == "Leave Interlaced");
+  const std::string line = ColorMatrixLine(ThisJob().colourMatrixCode, JobChoices().deinterlacer == "Leave Interlaced");
   if (!line.empty()) WriteVideoScriptLine(line);
 }
 

@@ -148,9 +148,9 @@ void WriteSubtitleAndTrimLines(const std::string& scriptFileName) {
 void WriteColourTweakAndLastLines() {
   const std::string conversion = JobChoices().colorConversion;
   if (conversion != "NONE") WriteVideoScriptLine(conversion);
-  if (tweakEnabled == "s")
-    WriteVideoScriptLine("Tweak(hue=" + tweakHue + ",sat=" + tweakSaturation + ",bright=" + tweakBrightness +
-                         ",cont=" + tweakContrast + ")");
+  if (JobChoices().tweakEnabled == "s")
+    WriteVideoScriptLine("Tweak(hue=" + JobChoices().tweakHue + ",sat=" + JobChoices().tweakSaturation +
+                         ",bright=" + JobChoices().tweakBrightness + ",cont=" + JobChoices().tweakContrast + ")");
   if (JobChoices().useLastAvsLine) WriteVideoScriptLine(JobChoices().lastAvsLine);
 }
 

@@ -21,7 +21,7 @@ std::string FillSourceTemplate(const std::string& text) {
   return FillTemplate(text, {{"sourcePath", sourcePath},
                              {"workDir", ThisJob().workDir},
                              {"fpsText", ThisJob().source.fpsText},
-                             {"mpeg2CpuOption", mpeg2CpuOption}});
+                             {"mpeg2CpuOption", ThisJob().mpeg2CpuOption}});
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ void WriteAviSynthScript(const std::string& scriptFileName) {
   CopyBaseAvsBlock("#importstart", "#importend");
 
   // Source.
-  mpeg2CpuOption = Mpeg2CpuOption(JobChoices().deblock);
+  ThisJob().mpeg2CpuOption = Mpeg2CpuOption(JobChoices().deblock);
   WriteVideoScriptLines(SourceLines(VideoScriptSourceRows(), sourceType, sourceFilter));
   WriteVideoScriptLines(GetOrderFunctionLines());
   CopyBaseAvsBlock("#filter1start", "#filter1end");

@@ -149,7 +149,8 @@ bool MadeToFillTheSize() {
   if (FfmpegFormatChosen()) return FfmpegFormatFillsTheSize(JobChoices().ffmpegEncoding);
   const std::string codec = JobChoices().encoder;
   ModeCodeBuilder builder;
-  if (ModeCodeBuilderOf(codec, builder)) return RateAimOf(builder, encodingModeCode) == RateAim::TargetBitrate;
+  if (ModeCodeBuilderOf(codec, builder))
+    return RateAimOf(builder, ThisJob().encodingModeCode) == RateAim::TargetBitrate;
   if (codec == "WMV") return !WmvProfileIsConstantQuality(JobChoices().profile);
   if (codec == "HCenc") return HcencEncodesAtTheBitrate();
   return false;
@@ -238,12 +239,12 @@ void CheckFinalMovie() {
   const double seconds = video.end - video.start;
   LogLine("Movie check:             " + video.codec + " at " + DecimalText(video.framesPerSecond, 3) + " fps and " +
           std::to_string(AudioStreams(packets).size()) + " audio streams, " + DecimalText(seconds, 2) + " s");
-  if (!MadeToFillTheSize() || sliceCount > 1) return;
+  if (!MadeToFillTheSize() || ThisJob().size.sliceCount > 1) return;
   SizeReading size;
   size.movieBytes = static_cast<double>(FileSize(movie));
-  size.targetBytes = targetSizeBytes;
-  size.windowLow = sizeWindowLow;
-  size.windowHigh = sizeWindowHigh;
+  size.targetBytes = ThisJob().size.targetSizeBytes;
+  size.windowLow = ThisJob().sizeWindowLow;
+  size.windowHigh = ThisJob().sizeWindowHigh;
   size.seconds = seconds;
   size.pictureKilobits = static_cast<double>(video.width) * video.height * 12 * video.framesPerSecond / 1000;
   NoteJobSizeVerdict(SizeVerdict(size));

@@ -109,13 +109,13 @@ void RunQmtrimPass() {
   LogLine("Running QMtrim pass:     UnSaw=" + JobChoices().qmtrimUnsaw +
           ", Threshold=" + JobChoices().qmtrimMotionLevels + ", Script LVL=" + JobChoices().qmtrimScript);
   gui::SetText(StatusBarMain, "Running QMtrim... please wait... is a full 1 pass encoding");
-  qmtrimFlag = "n";
+  ThisJob().qmtrimFlag = "n";
   const std::string statfile = ThisJob().workDir + "statfile.txt";
   DeleteFile(statfile);
   DeleteFile(ThisJob().workDir + "t.txt");
   WriteAviSynthScript("QMtrim.avs");
   if (RunningJobFailed()) return;
-  textLine =
+  ThisJob().textLine =
       " --bitrate 500 --threads auto --thread-input --subme 1 --no-chroma-me --partitions none --me dia "
       "--sar 1:1 --progress --no-psnr --output \"" +
       ThisJob().workDir + "QMtrim.mp4\" \"" + ThisJob().workDir + "QMtrim.avs\"";
@@ -127,12 +127,12 @@ void RunQmtrimPass() {
   if (RunningJobFailed()) return;
   if (FileSize(statfile) <= 0) {
     LogAndFailRunningJob("QMtrim pass: x264 made no statfile.txt from QMtrim.avs" +
-                         (x264FailureText.empty() ? std::string() : " (" + x264FailureText + ")"));
+                         (ThisJob().x264FailureText.empty() ? std::string() : " (" + ThisJob().x264FailureText + ")"));
     return;
   }
   RunQmtrimTool(kDefaultThresholds);
   if (RunningJobFailed()) return;
-  if (LevelScriptSetsTheSize()) qmtrimFlag = "y";
+  if (LevelScriptSetsTheSize()) ThisJob().qmtrimFlag = "y";
   LogLine("Finish QMtrim pass");
 }
 

@@ -91,7 +91,7 @@ bool StartJob() {
   ThisJob().workFolderKept = false;
 
   ChangeJobChoice(GadgetOutputName, &JobSettings::outputName, SafeOutputName(JobChoices().outputName));
-  qmtrimFlag = std::string("n");
+  ThisJob().qmtrimFlag = std::string("n");
   WriteProfileWorkingCopy();
   gui::SetText(StatusBarMain, "Let's get it Started!");
   ThisJob().passStartTime = DateValueNow();

@@ -43,8 +43,8 @@ namespace {
 // its batch file, logged, and run from the batch file after the pause box.
 void RunX264Sample(const std::string& code, const std::string& batchFile, const std::string& label) {
   BuildX264Pass(code, QuotedText(ThisJob().workDir + "resmovie.mp4"), "resmovie.avs");
-  WriteX264BatchLine(batchFile, x264Options);
-  LogLine(label + X264ProgramPath() + x264Options);
+  WriteX264BatchLine(batchFile, ThisJob().x264Options);
+  LogLine(label + X264ProgramPath() + ThisJob().x264Options);
   PauseBeforeEncoding();
   RunX264FromBatch(batchFile);
 }
@@ -53,11 +53,11 @@ void RunX264Sample(const std::string& code, const std::string& batchFile, const 
 // second pass into the sample.
 void RunX264TwoPassSample() {
   BuildX264Pass(ModeFastFirstPass, "NUL", "resmovie.avs");
-  WriteX264BatchLine("x264cmdq_pass1_autoresize.bat", x264Options);
-  LogLine("Command Line 1' Pass X264: " + X264ProgramPath() + x264Options);
+  WriteX264BatchLine("x264cmdq_pass1_autoresize.bat", ThisJob().x264Options);
+  LogLine("Command Line 1' Pass X264: " + X264ProgramPath() + ThisJob().x264Options);
   BuildX264Pass(ModeSecondPass, QuotedText(ThisJob().workDir + "resmovie.mp4"), "resmovie.avs");
-  WriteX264BatchLine("x264cmdq_pass2_autoresize.bat", x264Options);
-  LogLine("Command Line 2' Pass X264: " + X264ProgramPath() + x264Options);
+  WriteX264BatchLine("x264cmdq_pass2_autoresize.bat", ThisJob().x264Options);
+  LogLine("Command Line 2' Pass X264: " + X264ProgramPath() + ThisJob().x264Options);
   PauseBeforeEncoding();
   RunX264FromBatch("x264cmdq_pass1_autoresize.bat");
   LogLine("Finished 1' Pass X264");
@@ -69,11 +69,11 @@ constexpr const char* crfSampleLabel = "CRF encoding X264:       ";
 
 void RunX264Samples() {
   // Only this run's x264 tells why its sample failed.
-  x264FailureText.clear();
+  ThisJob().x264FailureText.clear();
   LogLine("Starting X264 AutoResize with WIDTH of " + JobChoices().outputWidth + " and wanted size of " +
-          WholeNumberText(targetSizeBytes) + " bytes");
+          WholeNumberText(ThisJob().size.targetSizeBytes) + " bytes");
   ReadX264ProfileTag("EncodingMode");
-  const std::string mode = profileTagValue;
+  const std::string mode = ThisJob().profileTagValue;
   if (JobChoices().useCrfForAutoresize) {
     // A constant-quality sample at the CRF/CQ field's rate factor, unless the
     // rate-factor search measures its own sample.
@@ -131,7 +131,8 @@ bool SampleGivesAnEstimate(const std::string& sample) {
   if (fault.empty() && ReadWholeNumber(ThisJob().source.sourceWidthText) < narrowestWidth)
     fault = "the tested width \"" + ThisJob().source.sourceWidthText + "\" is too narrow to scale";
   if (fault.empty()) return true;
-  if (JobChoices().encoder == "X264" && !x264FailureText.empty()) fault += " (" + x264FailureText + ")";
+  if (JobChoices().encoder == "X264" && !ThisJob().x264FailureText.empty())
+    fault += " (" + ThisJob().x264FailureText + ")";
   const std::string width = JobChoices().outputWidth;
   if (width == "Automatic") {
     LogLine("AutoResize: " + fault);
@@ -170,7 +171,7 @@ int AutoResizeSampleFrames() {
 void RunAutoResize() {
   gui::SetText(StatusBarMain, "Running AutoResize fuction... please wait");
   ThisJob().resizePercent = 0;
-  qualityQuantizer = "18";
+  ThisJob().qualityQuantizer = "18";
   if (ThisJob().source.fpsText.empty()) ThisJob().source.fpsText = "25.00000";
   ComputeVideoBitrate(BitrateVariant::AutoResize);
 

@@ -59,12 +59,12 @@ void OfferRedo(float testedPercent) {
 
   const std::string report = JobChoices().useCrfForAutoresize
                                  ? "Used CRF Profile with value: " + JobChoices().crfTestValue
-                                 : "Used " + JobChoices().profile + " with bitrate: " + videoBitrate;
+                                 : "Used " + JobChoices().profile + " with bitrate: " + ThisJob().videoBitrate;
   const std::string audio =
       "Audio Tracks size is: " +
       WholeNumberText(static_cast<double>(ThisJob().audio1SizeBytes) + ThisJob().audio2SizeBytes) + " byte";
   const std::string prediction = "Predicted Video Only Final Size " + WholeNumberText(predicted) + " byte";
-  const std::string bitrate = "Bitrate computed " + videoBitrate;
+  const std::string bitrate = "Bitrate computed " + ThisJob().videoBitrate;
   const std::string sample = "Size of sample is: ";
   std::string text;
   if (JobChoices().resizer == "NONE")
@@ -130,7 +130,7 @@ std::string AutoResizeMatrixFor(float percent) {
 void SuggestAutoResizeWidth() {
   float testedPercent = defaultTestedPercent;
   const float testedWidth = ReadDecimalNumber(ThisJob().source.sourceWidthText);
-  const float targetBytes = ReadDecimalNumber(totalSizeMbText) * 1024.0f * 1024.0f;
+  const float targetBytes = ReadDecimalNumber(ThisJob().size.totalSizeMbText) * 1024.0f * 1024.0f;
   const float reservedBytes = ThisJob().audio1SizeBytes + ThisJob().audio2SizeBytes +
                               static_cast<float>(ThisJob().subtitleSizeBytes) / 2.0f + 1.0f;
 

@@ -52,8 +52,8 @@ void ReadCrfLog() {
   for (const std::string& line : ReadTextLines(ThisJob().workDir + "crf.log")) {
     if (line.find("info") != std::string::npos || line.find("kb/s") != std::string::npos) LogLine(line);
     const std::string factor = RateFactorOfLine(line);
-    if (!factor.empty()) ratefactorFromLog = factor;
-    if (x264FailureText.empty() && IsX264ErrorLine(line)) x264FailureText = line;
+    if (!factor.empty()) ThisJob().ratefactorFromLog = factor;
+    if (ThisJob().x264FailureText.empty() && IsX264ErrorLine(line)) ThisJob().x264FailureText = line;
   }
   LogLine("End of first Sample LOG");
 }
@@ -75,40 +75,40 @@ std::string NarrowedTestWidth(const std::string& width, float factor) {
 void FindCrfBySample() {
   gui::SetText(StatusBarMain, "Doing some iterating calculus...");
   BuildX264Pass(ModeFreeRateOnePass, QuotedText(ThisJob().workDir + "resmovie.mp4"), "resmovie.avs");
-  LogLine("Testing ABR of:          " + videoBitrate);
-  WriteX264BatchLine(searchBatch, x264Options);
-  LogLine("CRF encoding X264:       " + X264ProgramPath() + x264Options);
+  LogLine("Testing ABR of:          " + ThisJob().videoBitrate);
+  WriteX264BatchLine(searchBatch, ThisJob().x264Options);
+  LogLine("CRF encoding X264:       " + X264ProgramPath() + ThisJob().x264Options);
   PauseBeforeEncoding();
   RunSearchSample();
   ThisJob().encodedSizeBytes = FileSize(ThisJob().workDir + "resmovie.mp4");
 
   // Every search reads its own sample: a factor of an earlier one does not count.
-  ratefactorFromLog.clear();
-  x264FailureText.clear();
+  ThisJob().ratefactorFromLog.clear();
+  ThisJob().x264FailureText.clear();
   ReadCrfLog();
   // A sample that failed has no factor to tell; AutoResize reports the failed sample.
   if (!AutoResizeSampleFault("resmovie.mp4", ThisJob().encodedSizeBytes, AutoResizeSampleFrames()).empty()) return;
-  if (ratefactorFromLog.empty()) {
+  if (ThisJob().ratefactorFromLog.empty()) {
     const std::string text = "No CRF FOUND - Skipping !!! Please download a newer build of x264";
     LogLine(text);
     gui::MessageBox("Attention", text, gui::MessageOk | gui::IconWarning);
     EndProgram(1);
   }
-  qualityQuantizer = ratefactorFromLog;
+  ThisJob().qualityQuantizer = ThisJob().ratefactorFromLog;
 
   // Too high a factor for the budget: test a narrower picture. The narrowing
   // stops before the width would fall below 16, which bounds the repetitions.
   const std::string width = JobChoices().outputWidth;
   if (width == "Automatic" || width == "AutoCrop Only") {
     const std::string narrowed =
-        NarrowedTestWidth(ThisJob().source.sourceWidthText, ReadDecimalNumber(qualityQuantizer));
+        NarrowedTestWidth(ThisJob().source.sourceWidthText, ReadDecimalNumber(ThisJob().qualityQuantizer));
     if (!narrowed.empty()) {
       ThisJob().source.sourceWidthText = narrowed;
       RunAutoResize();
     }
   }
-  ChangeJobChoice(GadgetCrfTestValue, &JobSettings::crfTestValue, qualityQuantizer);
-  predictedCrf = qualityQuantizer;
+  ChangeJobChoice(GadgetCrfTestValue, &JobSettings::crfTestValue, ThisJob().qualityQuantizer);
+  ThisJob().predictedCrf = ThisJob().qualityQuantizer;
 }
 
 }  // namespace tolvana

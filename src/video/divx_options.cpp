@@ -28,29 +28,29 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string DivxTag(const char* tag) {
   ReadDivxProfileTag(tag);
-  return profileTagValue;
+  return ThisJob().profileTagValue;
 }
 
 std::string Divx264Tag(const char* tag) {
   ReadDivx264ProfileTag(tag);
-  return profileTagValue;
+  return ThisJob().profileTagValue;
 }
 
 std::string DivxRateControl() {
-  const std::string& code = encodingModeCode;
-  if (IsOneOf(code, {ModeOnePass, ModeDivxSampleOnePass})) return "-bv1 " + videoBitrate + " ";
+  const std::string& code = ThisJob().encodingModeCode;
+  if (IsOneOf(code, {ModeOnePass, ModeDivxSampleOnePass})) return "-bv1 " + ThisJob().videoBitrate + " ";
   if (IsOneOf(code, {ModeFastFirstPass, ModeDivxSampleFirstPass})) {
     const std::string turbo = DivxTag("Turbo");
-    if (turbo == "true") return "-bvn1f " + videoBitrate + " ";
-    if (turbo == "false") return "-bvn1 " + videoBitrate + " ";
+    if (turbo == "true") return "-bvn1f " + ThisJob().videoBitrate + " ";
+    if (turbo == "false") return "-bvn1 " + ThisJob().videoBitrate + " ";
     return "";
   }
-  if (IsOneOf(code, {ModeSecondPass, ModeDivxSampleSecondPass})) return "-bvnn " + videoBitrate + " ";
-  if (code == ModeFieldQuantizer) return "-bv1q " + cqQuantizer + " ";
+  if (IsOneOf(code, {ModeSecondPass, ModeDivxSampleSecondPass})) return "-bvnn " + ThisJob().videoBitrate + " ";
+  if (code == ModeFieldQuantizer) return "-bv1q " + JobChoices().cqQuantizer + " ";
   if (code == ModeDivxSampleFieldQuantizer) return "-bv1q " + JobChoices().crfTestValue + " ";
   if (IsOneOf(code, {ModeSpinQuantizer, ModeDivxSampleSpinQuantizer})) {
-    qualityQuantizer = XvidQuantizerFromQuality(ReadWholeNumber(JobChoices().quality));
-    return "-bv1q " + qualityQuantizer + " ";
+    ThisJob().qualityQuantizer = XvidQuantizerFromQuality(ReadWholeNumber(JobChoices().quality));
+    return "-bv1q " + ThisJob().qualityQuantizer + " ";
   }
   return "";
 }
@@ -82,7 +82,8 @@ std::string ProfileSwitches() {
   std::string text = "-vbv " + DivxTag("VbvPeakRate") + "," + DivxTag("VbvMaxRate") + "," + DivxTag("VbvMedium") + " ";
   if (const std::string noise = DivxTag("NoiseReduction"); noise != "false") text += "-pre " + noise + " ";
   text += "-dir " + Quoted(ThisJob().workDir) + " ";
-  if (IsOneOf(encodingModeCode, {ModeSecondPass, ModeDivxSampleSecondPass, ModeFastFirstPass, ModeDivxSampleFirstPass}))
+  if (IsOneOf(ThisJob().encodingModeCode,
+              {ModeSecondPass, ModeDivxSampleSecondPass, ModeFastFirstPass, ModeDivxSampleFirstPass}))
     text += "-w ";
   Append(text, DivxTag("EncodingPreset"),
          {{"1", "-pq 6950 "}, {"2", "-pq 7110 "}, {"4", "-pq 7670 "}, {"5", "-pq 8100 "}, {"6", "-pq 8610 "}});
@@ -121,10 +122,10 @@ std::string DivxConfHeader() {
 }
 
 void ComposeDivxOptions() {
-  divxOptions = " ";
+  ThisJob().divxOptions = " ";
   ComputeVideoBitrate(BitrateVariant::DivxBuilder);
-  divxOptions += DivxRateControl();
-  divxOptions += ProfileSwitches();
+  ThisJob().divxOptions += DivxRateControl();
+  ThisJob().divxOptions += ProfileSwitches();
 }
 
 void BuildDivxOptions() {
@@ -132,15 +133,16 @@ void BuildDivxOptions() {
   ComposeDivxOptions();
   std::FILE* file = CreateFileAnew(conf);
   if (file) {
-    const std::string bytes = DivxConfHeader() + divxOptions;
+    const std::string bytes = DivxConfHeader() + ThisJob().divxOptions;
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
   const char* name =
-      IsOneOf(encodingModeCode, {ModeFastFirstPass, ModeSecondPass, ModeOnePass, ModeFieldQuantizer, ModeSpinQuantizer})
+      IsOneOf(ThisJob().encodingModeCode,
+              {ModeFastFirstPass, ModeSecondPass, ModeOnePass, ModeFieldQuantizer, ModeSpinQuantizer})
           ? "movie.conf"
-      : IsOneOf(encodingModeCode, {ModeDivxSampleFirstPass, ModeDivxSampleSecondPass, ModeDivxSampleOnePass,
-                                   ModeDivxSampleFieldQuantizer, ModeDivxSampleSpinQuantizer})
+      : IsOneOf(ThisJob().encodingModeCode, {ModeDivxSampleFirstPass, ModeDivxSampleSecondPass, ModeDivxSampleOnePass,
+                                             ModeDivxSampleFieldQuantizer, ModeDivxSampleSpinQuantizer})
           ? "resmovie.conf"
           : nullptr;
   if (!name) return;
@@ -149,43 +151,47 @@ void BuildDivxOptions() {
 }
 
 void BuildDivx264CommandLine() {
-  divx264Options = " ";
+  ThisJob().divx264Options = " ";
   ComputeVideoBitrate(BitrateVariant::Divx264Builder);
-  divx264Options += " -threads " + WholeNumberText(ProcessorCount() * 1.5) + " ";
-  divx264Options += " -br " + videoBitrate + " ";
-  const std::string& code = encodingModeCode;
+  ThisJob().divx264Options += " -threads " + WholeNumberText(ProcessorCount() * 1.5) + " ";
+  ThisJob().divx264Options += " -br " + ThisJob().videoBitrate + " ";
+  const std::string& code = ThisJob().encodingModeCode;
   if (IsOneOf(code, {ModeSample, ModeDivx264OnePass, ModeDivx264SecondPass})) {
-    divx264Options += "-aqo " + Divx264Tag("aqo") + " ";
+    ThisJob().divx264Options += "-aqo " + Divx264Tag("aqo") + " ";
   } else if (code == ModeDivx264FirstPass) {
     const std::string turbo = Divx264Tag("turbo");
     if (turbo == "true")
-      divx264Options += "-aqo 0 ";
+      ThisJob().divx264Options += "-aqo 0 ";
     else if (turbo == "false")
-      divx264Options += "-aqo " + Divx264Tag("aqo") + " ";
+      ThisJob().divx264Options += "-aqo " + Divx264Tag("aqo") + " ";
   }
-  divx264Options += "-I " + Divx264Tag("gop") + " ";
-  divx264Options += "-ref " + Divx264Tag("ref") + " ";
+  ThisJob().divx264Options += "-I " + Divx264Tag("gop") + " ";
+  ThisJob().divx264Options += "-ref " + Divx264Tag("ref") + " ";
   const std::string bframes = Divx264Tag("NbBframes");
-  divx264Options += "-bf " + bframes + " ";
+  ThisJob().divx264Options += "-bf " + bframes + " ";
   if (ReadWholeNumber(bframes) > 0) {
     if (Divx264Tag("bpyramid") == "true")
-      divx264Options += "-pyramid -bref ";
+      ThisJob().divx264Options += "-pyramid -bref ";
     else if (Divx264Tag("bref") == "true")
-      divx264Options += "-bref ";
+      ThisJob().divx264Options += "-bref ";
   }
   if (JobChoices().deinterlacer == "Leave Interlaced") {
     if (ThisJob().fieldOrder == "0")
-      divx264Options += "-bff -fmode 1 ";
+      ThisJob().divx264Options += "-bff -fmode 1 ";
     else if (ThisJob().fieldOrder == "1")
-      divx264Options += "-tff -fmode 1 ";
+      ThisJob().divx264Options += "-tff -fmode 1 ";
   }
   const std::string sample =
       Quoted(ThisJob().workDir + "resmovie.avs") + " -o " + Quoted(ThisJob().workDir + "resmovie.264");
   const std::string movie = Quoted(ThisJob().workDir + "movie.avs") + " -o " + Quoted(ThisJob().workDir + "movie.264");
-  if (code == ModeSample) divx264Options += "-i " + sample;
-  else if (code == ModeDivx264OnePass) divx264Options += "-i " + movie;
-  else if (code == ModeDivx264FirstPass) divx264Options += "-npass 1 -i " + movie;
-  else if (code == ModeDivx264SecondPass) divx264Options += "-npass 2 -i " + movie;
+  if (code == ModeSample)
+    ThisJob().divx264Options += "-i " + sample;
+  else if (code == ModeDivx264OnePass)
+    ThisJob().divx264Options += "-i " + movie;
+  else if (code == ModeDivx264FirstPass)
+    ThisJob().divx264Options += "-npass 1 -i " + movie;
+  else if (code == ModeDivx264SecondPass)
+    ThisJob().divx264Options += "-npass 2 -i " + movie;
 }
 
 }  // namespace tolvana

@@ -47,9 +47,9 @@ std::string Avs2AviArguments(const std::string& stem) {
 // A DivX pass: the options for the code, the record, the pause, the run.
 void DivxPass(const std::string& code, const std::string& stem, const std::string& batchFile, bool pause,
               std::initializer_list<const char*> labels = {}) {
-  encodingModeCode = code;
+  ThisJob().encodingModeCode = code;
   BuildDivxOptions();
-  for (const char* label : labels) LogLine(label + divxOptions);
+  for (const char* label : labels) LogLine(label + ThisJob().divxOptions);
   WriteRecord(batchFile, QuotedText(Avs2AviPath()) + " " + Avs2AviArguments(stem));
   if (pause) PauseBeforeEncoding();
   RunEncoderLoggingOutput(Avs2AviPath(), Avs2AviArguments(stem));
@@ -66,41 +66,41 @@ std::string FirstDivxCode(const std::string& mode) {
 }
 
 void Divx264Pass(const std::string& code, const std::string& batchFile, const std::string& label) {
-  encodingModeCode = code;
+  ThisJob().encodingModeCode = code;
   BuildDivx264CommandLine();
-  LogLine(label + divx264Options);
-  WriteRecord(batchFile, QuotedText(Divx264Path()) + divx264Options);
+  LogLine(label + ThisJob().divx264Options);
+  WriteRecord(batchFile, QuotedText(Divx264Path()) + ThisJob().divx264Options);
   PauseBeforeEncoding();
-  RunEncoderLoggingOutput(Divx264Path(), divx264Options);
+  RunEncoderLoggingOutput(Divx264Path(), ThisJob().divx264Options);
 }
 
 }  // namespace
 
 void RunDivxPasses() {
-  xvidContainerSwitch = "-avi ";
+  ThisJob().xvidContainerSwitch = "-avi ";
   ThisJob().encodedVideoFile = "movie.avi";
   ReadDivxProfileTag("EncodingMode");
-  if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::Divx, FirstDivxCode(profileTagValue))) return;
+  if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::Divx, FirstDivxCode(ThisJob().profileTagValue))) return;
   ReadDivxProfileTag("EncodingMode");
-  if (profileTagValue == ProfileModeOnePass)
+  if (ThisJob().profileTagValue == ProfileModeOnePass)
     DivxPass(QualityOr(ModeOnePass), "movie", "divxsingle.bat", true, {"Single Pass DivX:       "});
   ReadDivxProfileTag("EncodingMode");
-  if (profileTagValue == ProfileModeTwoPass) {
+  if (ThisJob().profileTagValue == ProfileModeTwoPass) {
     const bool quality = JobChoices().specifyQuality;
     LogLine("First Pass Encoding DivX");
     DivxPass(QualityOr(ModeFastFirstPass), "movie", "divx1pass.bat", false);
-    LogLine("Finished 1' Pass DivX:  " + divxOptions);
+    LogLine("Finished 1' Pass DivX:  " + ThisJob().divxOptions);
     if (!quality) {
       DivxPass(ModeSecondPass, "movie", "divx2pass.bat", true);
-      LogLine("Finished 2' Pass DivX:  " + divxOptions);
+      LogLine("Finished 2' Pass DivX:  " + ThisJob().divxOptions);
       if (JobChoices().thirdPass) {
         DivxPass(ModeSecondPass, "movie", "divx3pass.bat", true);
-        LogLine("Finished 3' Pass DivX:  " + divxOptions);
+        LogLine("Finished 3' Pass DivX:  " + ThisJob().divxOptions);
       }
     }
   }
   ReadDivxProfileTag("EncodingMode");
-  if (profileTagValue == ProfileModeConstantQuantizer) {
+  if (ThisJob().profileTagValue == ProfileModeConstantQuantizer) {
     DivxPass(QualityOr(ModeFieldQuantizer), "movie", "divxsinglecq.bat", true, {"Single Pass DivX (CQ mode): "});
     LogLine("Finished CQ Pass DivX");
   }
@@ -111,7 +111,7 @@ void RunDivx264Passes() {
   ThisJob().encodedVideoFile = "movie.264";
   LogLine("Starting  DivX264");
   ReadDivx264ProfileTag("EncodingMode");
-  const std::string mode = profileTagValue;
+  const std::string mode = ThisJob().profileTagValue;
   if ((mode == ProfileModeOnePass || mode == ProfileModeTwoPass) &&
       FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::Divx264,
                                      mode == ProfileModeOnePass ? ModeDivx264OnePass : ModeDivx264FirstPass))
@@ -130,11 +130,11 @@ void RunDivxSamples() {
   ThisJob().encodedVideoFile = "resmovie.avi";
   if (!JobChoices().useCrfForAutoresize) {
     ReadDivxProfileTag("EncodingMode");
-    if (profileTagValue == ProfileModeOnePass) {
+    if (ThisJob().profileTagValue == ProfileModeOnePass) {
       LogLine("Single Pass Encoding DivX");
       DivxPass(ModeDivxSampleOnePass, "resmovie", "divxsingleres.bat", true,
                {"Single Pass Autoresize Encoding String: "});
-    } else if (profileTagValue == ProfileModeTwoPass) {
+    } else if (ThisJob().profileTagValue == ProfileModeTwoPass) {
       DivxPass(ModeDivxSampleFirstPass, "resmovie", "divx1passres.bat", false,
                {"AutoResize 1' Pass DivX: ", "First Pass Autoresize Encoding String: "});
       LogLine("Finished 1' Pass DivX");

@@ -15,7 +15,7 @@ TemplateValues CommonFfmpegValues() {
           {"source", sourcePath},
           {"cpus", GetEnvironmentVariable("NUMBER_OF_PROCESSORS")},
           {"fps", ThisJob().source.fpsText},
-          {"pic", ffmpegPictureOptions}};
+          {"pic", ThisJob().ffmpegPictureOptions}};
 }
 
 void RunBatchAndWait(const std::string& batchFile) {

@@ -167,13 +167,13 @@ const FallbackRow* ChooseRow(const std::string& codec, const std::string& contai
     if (family.needsContainer && container != "AVI" && container != "MKV" && container != "MP4") return nullptr;
     family.readTag(family.tag);
     for (const FallbackRow& row : fallbackRows)
-      if (RowMatches(row, codec, container, profileTagValue)) return &row;
+      if (RowMatches(row, codec, container, ThisJob().profileTagValue)) return &row;
   }
   return nullptr;
 }
 
 void WriteBatchFile(const FallbackRow& row) {
-  const float bitsPerSecond = static_cast<float>(ReadWholeNumber(videoBitrate)) * 1000.0f;
+  const float bitsPerSecond = static_cast<float>(ReadWholeNumber(ThisJob().videoBitrate)) * 1000.0f;
   TemplateValues values = CommonFfmpegValues();
   values.push_back({"b", WholeNumberText(bitsPerSecond)});
   values.push_back({"bw", WholeNumberText(bitsPerSecond - 128000.0f)});
@@ -228,7 +228,7 @@ void RunFfmpegFallbackEncode(const std::string& failure) {
 
   // A rescue, but a visible one: what failed, and what of the job's picture is lost.
   const std::string switched = SwitchedToFfmpegText(
-      failure, ChoicesTheReEncodeDrops(ReadTextLines(ThisJob().workDir + "movie.avs"), ffmpegPictureOptions));
+      failure, ChoicesTheReEncodeDrops(ReadTextLines(ThisJob().workDir + "movie.avs"), ThisJob().ffmpegPictureOptions));
   gui::SetText(StatusBarMain, switched);
   LogLine("BREAK ! FILE NOT SUPPORTED ! LAST TRY WITH FFMPEG!");
   LogLine(switched);

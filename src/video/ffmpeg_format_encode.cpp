@@ -342,12 +342,12 @@ std::int64_t AudioKilobits() { return ReadWholeNumber(JobChoices().audioTracks[0
 void SetAudioOptions(AudioSet set) {
   if (JobChoices().audioTracks[0].track == "NONE") return;
   if (set == AudioSet::Wma && AudioKilobits() < wmaLowestBitrate) {
-    ffmpegAudioOptions = wmaLowRate;
+    ThisJob().ffmpegAudioOptions = wmaLowRate;
     return;
   }
   for (const AudioSwitches& switches : audioSwitches)
     if (switches.set == set)
-      ffmpegAudioOptions = FillTemplate(switches.text, {{"a", std::to_string(AudioKilobits() * 1000)}});
+      ThisJob().ffmpegAudioOptions = FillTemplate(switches.text, {{"a", std::to_string(AudioKilobits() * 1000)}});
 }
 
 // The rates of the DV norms, and the whole rate of PAL.
@@ -389,7 +389,8 @@ void EncodeVideoFormat(const VideoFormat& format) {
   if (format.bitrate) ComputeVideoBitrate(*format.bitrate);
   if (format.audio != AudioSet::None) SetAudioOptions(format.audio);
   if (format.normalisedFps) NormaliseFps();
-  const float videoBitsPerSecond = static_cast<float>(ReadWholeNumber(videoBitrate) - AudioKilobits()) * 1000.0f;
+  const float videoBitsPerSecond =
+      static_cast<float>(ReadWholeNumber(ThisJob().videoBitrate) - AudioKilobits()) * 1000.0f;
   // A size that leaves the video nothing fails before ffmpeg is handed a rate below zero.
   if (SpendsTheBitrate(format) && FailWhenTheSizeLeavesNoBitrate(videoBitsPerSecond / 1000.0)) return;
   TemplateValues values = CommonFfmpegValues();
@@ -400,7 +401,7 @@ void EncodeVideoFormat(const VideoFormat& format) {
     if (!line.text) continue;
     TemplateValues lineValues = values;
     lineValues.push_back({"n", line.pass});
-    lineValues.push_back({"aud", line.audio ? ffmpegAudioOptions : ""});
+    lineValues.push_back({"aud", line.audio ? ThisJob().ffmpegAudioOptions : ""});
     lines.push_back(FillTemplate(line.text, lineValues));
   }
   if (!WriteTextLines(ThisJob().workDir + format.batchFile, lines))
@@ -446,7 +447,7 @@ void RunFfmpegFormatEncode() {
   if (!ReadableSource()) return;
   ProbeFfmpegSource();
   BuildFfmpegPictureOptions(FfmpegEncodeVariant::Format);
-  ffmpegAudioOptions.clear();
+  ThisJob().ffmpegAudioOptions.clear();
 
   const std::string entry = JobChoices().ffmpegEncoding;
   for (const VideoFormat& format : videoFormats)

@@ -168,7 +168,7 @@ void BuildFfmpegPictureOptions(FfmpegEncodeVariant variant) {
         rounding);
   }
   if (Deinterlaced()) options += " -deinterlace ";
-  ffmpegPictureOptions = options;
+  ThisJob().ffmpegPictureOptions = options;
 }
 
 }  // namespace tolvana

@@ -154,7 +154,7 @@ std::int64_t EncodeWithHcenc(const std::string& scriptName, const std::string& s
   LogLine("HCenc INI File:          " + ini);
   std::string derived;
   const std::vector<std::string> lines =
-      HcencIniLines(videoBitrate, ThisJob().workDir, outputDir, sourcePath, derived, scriptName, streamName);
+      HcencIniLines(ThisJob().videoBitrate, ThisJob().workDir, outputDir, sourcePath, derived, scriptName, streamName);
   if (!WriteTextLines(ini, lines)) LogLine("Cannot write " + ini);
   for (const std::string& line : ReadTextLines(ini)) LogLine(line);
   if (!derived.empty()) LogLine("MAXBITRATE " + derived);

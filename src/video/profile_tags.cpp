@@ -48,7 +48,7 @@ void ReadProfileTag(const ProfileReader& reader, const std::string& tag) {
   std::string value;
   while (ReadTextLine(file, line)) {
     if (!ProfileLineValue(line, tag, value)) continue;
-    profileTagValue = value;
+    ThisJob().profileTagValue = value;
     if (reader.match == MatchKept::First) break;
   }
   std::fclose(file);

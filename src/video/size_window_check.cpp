@@ -13,11 +13,12 @@ namespace tolvana {
 bool TotalWithinSizeWindow(std::int64_t movieBytes) {
   const double audioBytes = static_cast<double>(ThisJob().audio1SizeBytes) + ThisJob().audio2SizeBytes;
   ThisJob().encodedTotalBytes = static_cast<float>(movieBytes + audioBytes + ThisJob().subtitleSizeBytes / 2.0);
-  LogLine("Accepted values are between " + WholeNumberText(sizeWindowLow) + " and " + WholeNumberText(sizeWindowHigh) +
-          " bytes (movie+audio)");
+  LogLine("Accepted values are between " + WholeNumberText(ThisJob().sizeWindowLow) + " and " +
+          WholeNumberText(ThisJob().sizeWindowHigh) + " bytes (movie+audio)");
   LogLine("Got a file of size: " + std::to_string(static_cast<long long>(movieBytes)) + " bytes + audio size " +
           WholeNumberText(audioBytes) + " bytes (" + WholeNumberText(ThisJob().encodedTotalBytes) + ")");
-  return ThisJob().encodedTotalBytes <= sizeWindowHigh && ThisJob().encodedTotalBytes >= sizeWindowLow;
+  return ThisJob().encodedTotalBytes <= ThisJob().sizeWindowHigh &&
+         ThisJob().encodedTotalBytes >= ThisJob().sizeWindowLow;
 }
 
 }  // namespace tolvana

@@ -55,39 +55,42 @@ void ApplyUnlimitedSize() {
 }
 
 void SameAsSource() {
+  TargetSize& size = ThisJob().size;
   // A missing source counts as 0 bytes.
   const std::int64_t bytes = std::max<std::int64_t>(FileSize(sourcePath), 0);
-  fileSizeMbText = std::to_string(static_cast<long long>(std::llround(bytes / 1024.0 / 1024.0)));
-  sliceCount = 1;
-  mediaSizeMb = static_cast<int>(bytes / 1024 / 512);
+  size.fileSizeMbText = std::to_string(static_cast<long long>(std::llround(bytes / 1024.0 / 1024.0)));
+  size.sliceCount = 1;
+  size.mediaSizeMb = static_cast<int>(bytes / 1024 / 512);
 }
 
 }  // namespace
 
 void ComputeTargetSize() {
+  TargetSize& size = ThisJob().size;
   const std::string preset = JobChoices().sizePreset;
   bool found = false;
   for (const SizePreset& row : sizePresets) {
     if (preset != row.text) continue;
-    fileSizeMbText = row.fileSizeMb;
-    sliceCount = row.slices;
-    mediaSizeMb = row.mediaSizeMb;
+    size.fileSizeMbText = row.fileSizeMb;
+    size.sliceCount = row.slices;
+    size.mediaSizeMb = row.mediaSizeMb;
     found = true;
   }
   if (preset == "Same as Source") {
     SameAsSource();
   } else if (!found) {
     // A typed number of MB, for as many files as the file count says.
-    fileSizeMbText = preset;
+    size.fileSizeMbText = preset;
     const int count = ReadWholeNumber(JobChoices().fileCount);
-    sliceCount = count != 0 ? count : 1;
-    mediaSizeMb = ReadWholeNumber(preset);
+    size.sliceCount = count != 0 ? count : 1;
+    size.mediaSizeMb = ReadWholeNumber(preset);
   }
   if (preset == "Don't care about size") ApplyUnlimitedSize();
 
-  const std::int64_t totalMb = std::int64_t{ReadWholeNumber(fileSizeMbText)} * sliceCount;
-  totalSizeMbText = std::to_string(static_cast<long long>(totalMb));
-  targetSizeBytes = static_cast<float>(static_cast<double>(ReadWholeNumber(totalSizeMbText)) * 1024.0 * 1024.0);
+  const std::int64_t totalMb = std::int64_t{ReadWholeNumber(size.fileSizeMbText)} * size.sliceCount;
+  size.totalSizeMbText = std::to_string(static_cast<long long>(totalMb));
+  size.targetSizeBytes =
+      static_cast<float>(static_cast<double>(ReadWholeNumber(size.totalSizeMbText)) * 1024.0 * 1024.0);
 }
 
 }  // namespace tolvana

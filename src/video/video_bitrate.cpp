@@ -105,7 +105,7 @@ double FrameAllowance() {
 
 // Target less both audio tracks and half the subtitles.
 double PayloadBytes() {
-  return static_cast<double>(targetSizeBytes) - ThisJob().audio1SizeBytes - ThisJob().audio2SizeBytes -
+  return static_cast<double>(ThisJob().size.targetSizeBytes) - ThisJob().audio1SizeBytes - ThisJob().audio2SizeBytes -
          ThisJob().subtitleSizeBytes / 2.0;
 }
 
@@ -118,9 +118,9 @@ double BaseRateValue(BaseRate base) {
     case BaseRate::WithoutFrameAllowance:
       return PayloadBytes() * sizeShare / duration * 8 / 1000;
     case BaseRate::TargetOnly:
-      return static_cast<double>(targetSizeBytes) * sizeShare / duration * 8 / 1000;
+      return static_cast<double>(ThisJob().size.targetSizeBytes) * sizeShare / duration * 8 / 1000;
     case BaseRate::TargetLessAudioBitrate:
-      return static_cast<double>(targetSizeBytes) * sizeShare / duration * 8 / 1000 -
+      return static_cast<double>(ThisJob().size.targetSizeBytes) * sizeShare / duration * 8 / 1000 -
              ReadWholeNumber(JobChoices().audioTracks[0].bitrate);
   }
   return 0;
@@ -132,8 +132,8 @@ void ApplyTrim() {
       ReadDecimalNumber(trimEndFrame) / static_cast<double>(ReadDecimalNumber(ThisJob().source.fpsText));
   const double trimmed = Single(PayloadBytes() / trimReserve / seconds * 8 / 1000);
   const long long truncated = std::isfinite(trimmed) ? static_cast<long long>(std::trunc(trimmed)) : 0;
-  LogLine("Bitrate Reduction due to Trim:    " + std::to_string(truncated - ReadWholeNumber(videoBitrate)));
-  videoBitrate = WholeNumberText(trimmed);
+  LogLine("Bitrate Reduction due to Trim:    " + std::to_string(truncated - ReadWholeNumber(ThisJob().videoBitrate)));
+  ThisJob().videoBitrate = WholeNumberText(trimmed);
 }
 
 // An M2TS output: the whole movie's duration, the packets' share kept back.
@@ -145,7 +145,7 @@ void ApplyM2ts() {
       (m2tsReserve - 1) * (static_cast<double>(ThisJob().audio1SizeBytes) + ThisJob().audio2SizeBytes);
   const double rate = (PayloadBytes() - audioReserve - FrameAllowance() * frames - m2tsBytesPerSecond * duration) /
                       duration * 8 / 1000 / m2tsReserve;
-  videoBitrate = WholeNumberText(Single(rate));
+  ThisJob().videoBitrate = WholeNumberText(Single(rate));
 }
 
 void ApplySpecified(SpecifiedRate specified) {
@@ -154,13 +154,13 @@ void ApplySpecified(SpecifiedRate specified) {
     case SpecifiedRate::NotApplied:
       return;
     case SpecifiedRate::Text:
-      videoBitrate = typed;
+      ThisJob().videoBitrate = typed;
       return;
     case SpecifiedRate::WholeNumber:
-      videoBitrate = std::to_string(ReadWholeNumber(typed));
+      ThisJob().videoBitrate = std::to_string(ReadWholeNumber(typed));
       return;
     case SpecifiedRate::WholeNumberPlusAudioBitrate:
-      videoBitrate =
+      ThisJob().videoBitrate =
           std::to_string(std::int64_t{ReadWholeNumber(typed)} + ReadWholeNumber(JobChoices().audioTracks[0].bitrate));
       return;
   }
@@ -174,18 +174,21 @@ void ComputeVideoBitrate(BitrateVariant variant) {
     ThisJob().audio1SizeBytes = 0;
     ThisJob().audio2SizeBytes = 0;
   }
-  videoBitrate = WholeNumberText(Single(BaseRateValue(row.base)));
+  ThisJob().videoBitrate = WholeNumberText(Single(BaseRateValue(row.base)));
   if (row.trim && !trimEndFrame.empty()) ApplyTrim();
   if (row.m2ts && JobChoices().container == "M2TS") ApplyM2ts();
   if (JobChoices().specifyBitrate) ApplySpecified(row.specified);
-  if (row.bitsPerSecond) videoBitrate = std::to_string(std::int64_t{ReadWholeNumber(videoBitrate)} * 1000);
+  if (row.bitsPerSecond)
+    ThisJob().videoBitrate = std::to_string(std::int64_t{ReadWholeNumber(ThisJob().videoBitrate)} * 1000);
 }
 
-bool FailWhenTheSizeLeavesNoBitrate() { return FailWhenTheSizeLeavesNoBitrate(ReadDecimalNumber(videoBitrate)); }
+bool FailWhenTheSizeLeavesNoBitrate() {
+  return FailWhenTheSizeLeavesNoBitrate(ReadDecimalNumber(ThisJob().videoBitrate));
+}
 
 bool FailWhenTheSizeLeavesNoBitrate(double kilobits) {
   if (JobChoices().specifyBitrate || kilobits >= 1) return false;
-  LogAndFailRunningJob("video bitrate: the target size of " + WholeNumberText(targetSizeBytes) +
+  LogAndFailRunningJob("video bitrate: the target size of " + WholeNumberText(ThisJob().size.targetSizeBytes) +
                        " bytes leaves no bitrate for the video (" + WholeNumberText(static_cast<float>(kilobits)) +
                        " kbit/s after the audio and the container's share)");
   return true;
@@ -196,11 +199,11 @@ bool FailWhenThePassLeavesNoBitrate(ModeCodeBuilder builder, const std::string& 
 }
 
 void SetSizeWindow() {
-  const double target = targetSizeBytes;
+  const double target = ThisJob().size.targetSizeBytes;
   const int under = ReadWholeNumber(JobChoices().undersizePercent);
   const int over = ReadWholeNumber(JobChoices().oversizePercent);
-  sizeWindowLow = static_cast<float>(target - target / 100 * under);
-  sizeWindowHigh = static_cast<float>(target + target / 100 * over);
+  ThisJob().sizeWindowLow = static_cast<float>(target - target / 100 * under);
+  ThisJob().sizeWindowHigh = static_cast<float>(target + target / 100 * over);
 }
 
 std::string X264RateFactorFromQuality(int quality) { return DecimalText(Single(40 - quality / 4.0), 2); }

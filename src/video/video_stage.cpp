@@ -68,7 +68,7 @@ bool EncodedVideoLooksBroken(long long sizeBytes) {
 }
 
 std::string BrokenVideoReason(const std::string& codec, const std::string& resultName, long long sizeBytes) {
-  if (codec == "X264" && !x264FailureText.empty()) return x264FailureText;
+  if (codec == "X264" && !ThisJob().x264FailureText.empty()) return ThisJob().x264FailureText;
   const std::string encode = "the " + codec + " encode";
   if (sizeBytes < 0) return encode + " left no " + (resultName.empty() ? std::string("movie") : resultName);
   if (sizeBytes == truncatedResult)
@@ -126,7 +126,7 @@ void EncodeVideoStage() {
     if (expected > 0 && decoded + 1 >= expected) {
       LogLine("The picture cannot fill the size: " + resultName + " holds its " + std::to_string(decoded) +
               " pictures in " + std::to_string(size) + " bytes; the movie stays smaller");
-      sizeWindowLow = 0;
+      ThisJob().sizeWindowLow = 0;
       return;
     }
   }

@@ -82,7 +82,7 @@ constexpr const char* stereoCodecData = "1800030000000000000000000000E0000000";
 std::string WmvVideoBitrate() {
   if (JobChoices().specifyBitrate)
     return std::to_string(static_cast<long long>(ReadWholeNumber(JobChoices().bitrate)) * 1024);
-  const float t = targetSizeBytes;
+  const float t = ThisJob().size.targetSizeBytes;
   const float d = static_cast<float>(ThisJob().source.durationSeconds);
   const float q = ReadDecimalNumber(JobChoices().audioTracks[0].bitrate);
   const bool audio = JobChoices().audioTracks[0].track != "NONE";
@@ -221,7 +221,7 @@ std::string WmvProfileLine(std::string line, const WmvLineValues& v) {
 }
 
 void WriteWmvProfile() {
-  videoBitrate = WmvVideoBitrate();
+  ThisJob().videoBitrate = WmvVideoBitrate();
   for (const char* script : {"resmovie.avs", "movie.avs"})
     if (FileExists(ThisJob().workDir + script)) ReadOutputSize(ThisJob().workDir + script);
 
@@ -235,7 +235,7 @@ void WriteWmvProfile() {
   values.audio = JobChoices().audioTracks[0].bitrate;
   values.quality = JobChoices().quality;
   values.channels = JobChoices().audioTracks[0].channelMode;
-  values.videoBitrate = videoBitrate;
+  values.videoBitrate = ThisJob().videoBitrate;
   values.width = avsOutputWidth;
   values.height = avsOutputHeight;
   const std::string deinterlacer = JobChoices().deinterlacer;

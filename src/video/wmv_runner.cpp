@@ -40,7 +40,7 @@ std::string Arguments(const std::string& stem) {
 }  // namespace
 
 void RunWmvEncode() {
-  xvidContainerSwitch = "-o ";
+  ThisJob().xvidContainerSwitch = "-o ";
   ThisJob().encodedVideoFile = "movie.wmv";
   // A profile of constant quality needs no bitrate.
   if (!WmvProfileIsConstantQuality(JobChoices().profile) && FailWhenTheSizeLeavesNoBitrate()) return;

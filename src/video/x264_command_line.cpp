@@ -51,7 +51,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Tag(const char* tag) {
   ReadX264ProfileTag(tag);
-  return profileTagValue;
+  return ThisJob().profileTagValue;
 }
 
 void RateControl(Build& b) {
@@ -61,26 +61,26 @@ void RateControl(Build& b) {
     case X264RateValue::None:
       return;
     case X264RateValue::Bitrate:
-      value = videoBitrate;
+      value = ThisJob().videoBitrate;
       break;
     case X264RateValue::ProfileQuantizer:
       value = Tag("BitrateQuantizer");
       break;
     case X264RateValue::PredictedCrf:
-      value = !predictedCrf.empty() ? predictedCrf : Tag("BitrateQuantizer");
+      value = !ThisJob().predictedCrf.empty() ? ThisJob().predictedCrf : Tag("BitrateQuantizer");
       break;
     case X264RateValue::QualityQuantizer:
-      value = qualityQuantizer;
+      value = ThisJob().qualityQuantizer;
       break;
     case X264RateValue::QualitySpin:
-      qualityQuantizer = X264RateFactorFromQuality(ReadWholeNumber(JobChoices().quality));
-      value = qualityQuantizer;
+      ThisJob().qualityQuantizer = X264RateFactorFromQuality(ReadWholeNumber(JobChoices().quality));
+      value = ThisJob().qualityQuantizer;
       break;
     case X264RateValue::CrfTestValue:
       value = JobChoices().crfTestValue;
       break;
     case X264RateValue::ConstantQuality:
-      value = cqQuantizer;
+      value = JobChoices().cqQuantizer;
       break;
   }
   b.text += b.mode->x264Prefix + value + (b.mode->x264Stats ? X264StatsSwitch() : std::string(b.mode->x264Tail));
@@ -291,7 +291,7 @@ void ApplyRow(const OptionRow& row, Build& b) {
     b.text += row.text;
     return;
   }
-  if (row.clearFirst) profileTagValue.clear();
+  if (row.clearFirst) ThisJob().profileTagValue.clear();
   const std::string v = Tag(row.tag);
   switch (row.rule) {
     case Rule::Value:
@@ -320,10 +320,10 @@ void ApplyRow(const OptionRow& row, Build& b) {
 std::string X264StatsSwitch() { return " --stats " + Quoted(ThisJob().workDir + ".stats") + " "; }
 
 void BuildX264CommandLine() {
-  Build b{FindEncodingModeCode(encodingModeCode), false, " "};
+  Build b{FindEncodingModeCode(ThisJob().encodingModeCode), false, " "};
   b.fast = b.mode && b.mode->fastFirstPass;
   for (const OptionRow& row : optionRows) ApplyRow(row, b);
-  x264Options = b.text;
+  ThisJob().x264Options = b.text;
 }
 
 }  // namespace tolvana

@@ -46,12 +46,12 @@ void BuildPass(const std::string& code, bool discardOutput) {
 // A single pass: build, write, log, pause, run, log the statistics.
 void RunPass(const std::string& code, const std::string& batchFile, const PassLabels& labels, bool pauseBox) {
   BuildPass(code, false);
-  WriteX264BatchLine(batchFile, x264Options);
-  LogLine(labels.command + X264ProgramPath() + x264Options);
+  WriteX264BatchLine(batchFile, ThisJob().x264Options);
+  LogLine(labels.command + X264ProgramPath() + ThisJob().x264Options);
   if (pauseBox) PauseBeforeEncoding();
   if (JobChoices().prepareOnly) return;
   RunX264FromBatch(batchFile);
-  LogLine(labels.statistics + x264StatsText);
+  LogLine(labels.statistics + ThisJob().x264StatsText);
 }
 
 std::int64_t SizeOrZero(const std::string& path) { return std::max<std::int64_t>(FileSize(path), 0); }
@@ -64,18 +64,18 @@ void CheckRateFactorSize() {
   RenameFile(ThisJob().workDir + "movie.264", ThisJob().workDir + "movie_crf.mp4");
   LogLine("Switching to 2 pass mode");
   ShowStatus("Switching to 2 pass mode");
-  x264StatsText.clear();
+  ThisJob().x264StatsText.clear();
   RunPass(ModeSecondPass, "x264cmdq_pass2.bat", {"CRF encoding X264:       ", "X264 Final CRF(managed) Stats: "},
           false);
 }
 
 void LogStatisticsWhenAny(const std::string& label) {
-  if (x264StatsText.size() > 5) LogLine(label + x264StatsText);
+  if (ThisJob().x264StatsText.size() > 5) LogLine(label + ThisJob().x264StatsText);
 }
 
 // The third pass: the second pass's arguments with "pass 3" for "pass 2".
 void RunThirdPass(std::string arguments) {
-  x264StatsText.clear();
+  ThisJob().x264StatsText.clear();
   ShowStatus("Do the third pass");
   RenameFile(ThisJob().workDir + "movie.264", ThisJob().workDir + "second_pass_movie.mp4");
   LogLine("Second pass file size:     " +
@@ -86,7 +86,7 @@ void RunThirdPass(std::string arguments) {
   WriteX264BatchLine("x264cmdq_pass3.bat", arguments);
   LogLine("Command Line 3' Pass X264: " + X264ProgramPath() + " " + arguments);
   ThisJob().passStartTime = DateValueNow();
-  textLine = arguments;
+  ThisJob().textLine = arguments;
   RunX264();
   LogStatisticsWhenAny("X264 Final 3 Pass Encoding Stats: ");
 }
@@ -99,13 +99,13 @@ void RunTwoPasses() {
   if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::X264, firstCode)) return;
   // Only the rate-factor pass of "Specify Quality" writes the movie in its first pass.
   BuildPass(firstCode, firstCode != ModeSpinRateFactor);
-  WriteX264BatchLine("x264cmdq_pass1.bat", x264Options);
+  WriteX264BatchLine("x264cmdq_pass1.bat", ThisJob().x264Options);
   DeleteFile(ThisJob().workDir + ".stats");
-  LogLine("Command Line 1' Pass X264: " + X264ProgramPath() + x264Options);
+  LogLine("Command Line 1' Pass X264: " + X264ProgramPath() + ThisJob().x264Options);
 
   BuildPass(ModeSecondPass, false);
-  WriteX264BatchLine("x264cmdq_pass2.bat", x264Options);
-  if (!quality) LogLine("Command Line 2' Pass X264: " + X264ProgramPath() + x264Options);
+  WriteX264BatchLine("x264cmdq_pass2.bat", ThisJob().x264Options);
+  if (!quality) LogLine("Command Line 2' Pass X264: " + X264ProgramPath() + ThisJob().x264Options);
 
   PauseBeforeEncoding();
   if (JobChoices().prepareOnly) return;
@@ -115,17 +115,18 @@ void RunTwoPasses() {
   if (quality) return;
 
   ShowStatus("Do the second pass");
-  x264StatsText.clear();
+  ThisJob().x264StatsText.clear();
   RunX264FromBatch("x264cmdq_pass2.bat");
   LogStatisticsWhenAny("X264 Final 2 Pass Encoding Stats: ");
 
-  if (JobChoices().thirdPass) RunThirdPass(textLine);
+  if (JobChoices().thirdPass) RunThirdPass(ThisJob().textLine);
 }
 
 // The code of a single-pass plan: "Specify Quality" takes the quality spin,
 // and a constant-quality dialog result of unlimited size wins over both.
 std::string SinglePassCode(const std::string& planCode, bool constantQualityApplies) {
-  if (constantQualityApplies && !cqQuantizer.empty() && cqGoUnlimited == "1") return ModeUnlimitedQuality;
+  if (constantQualityApplies && !JobChoices().cqQuantizer.empty() && JobChoices().cqGoUnlimited == "1")
+    return ModeUnlimitedQuality;
   if (JobChoices().specifyQuality) return ModeSpinRateFactor;
   return planCode;
 }
@@ -135,9 +136,9 @@ std::string SinglePassCode(const std::string& planCode, bool constantQualityAppl
 std::string X264ProgramPath() { return toolsDir + "encoder/x264.exe"; }
 
 void BuildX264Pass(const std::string& code, const std::string& output, const std::string& scriptFile) {
-  encodingModeCode = code;
+  ThisJob().encodingModeCode = code;
   BuildX264CommandLine();
-  x264Options += " --output " + output + " " + QuotedText(ThisJob().workDir + scriptFile);
+  ThisJob().x264Options += " --output " + output + " " + QuotedText(ThisJob().workDir + scriptFile);
 }
 
 void WriteX264BatchLine(const std::string& batchFile, const std::string& arguments) {
@@ -159,7 +160,7 @@ void RunX264FromBatch(const std::string& batchFile) {
   const std::vector<std::string> lines = ReadTextLines(ThisJob().workDir + batchFile);
   const std::string line = lines.empty() ? std::string() : lines.front();
   const std::size_t start = X264ProgramPath().size() + 2;
-  textLine = start < line.size() ? TrimBlanksOf(line.substr(start)) : std::string();
+  ThisJob().textLine = start < line.size() ? TrimBlanksOf(line.substr(start)) : std::string();
   ThisJob().passStartTime = DateValueNow();
   RunX264();
 }
@@ -167,14 +168,14 @@ void RunX264FromBatch(const std::string& batchFile) {
 bool IsX264ErrorLine(const std::string& line) { return line.find(" [error]: ") != std::string::npos; }
 
 void RunX264() {
-  x264StatsText.clear();
-  x264FailureText.clear();
+  ThisJob().x264StatsText.clear();
+  ThisJob().x264FailureText.clear();
   const bool showConsole = JobChoices().showEncStats;
   const int flags = programIdle | (showConsole ? 0 : programReadOutput);
-  const int program = StartProgram(X264ProgramPath(), textLine, ThisJob().workDir, flags);
+  const int program = StartProgram(X264ProgramPath(), ThisJob().textLine, ThisJob().workDir, flags);
   if (program == 0) {
     LogLine("Cannot start " + X264ProgramPath());
-    x264FailureText = "cannot start " + X264ProgramPath();
+    ThisJob().x264FailureText = "cannot start " + X264ProgramPath();
     return;
   }
   SetProcessIdlePriority("x264.exe");
@@ -183,7 +184,7 @@ void RunX264() {
   if (!showConsole) {
     std::string line;
     while (ReadProgramLine(program, line)) {
-      if (line.find("x264 [") != std::string::npos) x264StatsText += "\n" + line;
+      if (line.find("x264 [") != std::string::npos) ThisJob().x264StatsText += "\n" + line;
       if (firstError.empty() && IsX264ErrorLine(line)) firstError = line;
     }
   }
@@ -191,19 +192,20 @@ void RunX264() {
   const int exitCode = ProgramExitCode(program);
   CloseProgram(program);
   if (exitCode != 0)
-    x264FailureText = !firstError.empty() ? firstError : "x264 ended with exit code " + std::to_string(exitCode);
+    ThisJob().x264FailureText =
+        !firstError.empty() ? firstError : "x264 ended with exit code " + std::to_string(exitCode);
 }
 
 void RunX264Passes() {
-  x264StatsText.clear();
+  ThisJob().x264StatsText.clear();
   // A plan that runs nothing must not tell an earlier run's failure.
-  x264FailureText.clear();
+  ThisJob().x264FailureText.clear();
   const std::string container = JobChoices().container;
   if (container == "MP4" || container == "M2TS" || container == "MKV") ThisJob().encodedVideoFile = "movie.264";
   LogLine("Starting  X264");
 
   ReadX264ProfileTag("EncodingMode");
-  const std::string mode = profileTagValue;
+  const std::string mode = ThisJob().profileTagValue;
   if (mode == ProfileModeOnePass) {
     const std::string code = SinglePassCode(ModeOnePass, false);
     if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::X264, code)) return;

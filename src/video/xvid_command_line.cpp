@@ -23,7 +23,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Tag(const char* tag) {
   ReadXvidProfileTag(tag);
-  return profileTagValue;
+  return ThisJob().profileTagValue;
 }
 
 // The rate control of a mode code; a code no row names writes none.
@@ -56,40 +56,41 @@ constexpr RateRow rateRows[] = {
 };
 
 std::string RateControl() {
-  if (encodingModeCode == ModeFastFirstPass)
-    return "-pass1 -bitrate " + videoBitrate + (JobChoices().hqFirstPass ? " " : " -turbo ");
+  if (ThisJob().encodingModeCode == ModeFastFirstPass)
+    return "-pass1 -bitrate " + ThisJob().videoBitrate + (JobChoices().hqFirstPass ? " " : " -turbo ");
   for (const RateRow& row : rateRows) {
-    if (encodingModeCode != row.code) continue;
+    if (ThisJob().encodingModeCode != row.code) continue;
     std::string value;
     switch (row.value) {
       case RateRow::Bitrate:
-        value = videoBitrate;
+        value = ThisJob().videoBitrate;
         break;
       // A stale tag value would stand in for a missing quantizer: the profile's own is read.
       case RateRow::ProfileQuantizer:
         value = Tag("BitrateQuantizer");
         break;
       case RateRow::QualityQuantizer:
-        value = qualityQuantizer;
+        value = ThisJob().qualityQuantizer;
         break;
       case RateRow::CrfTestValue:
         value = JobChoices().crfTestValue;
         break;
       case RateRow::TestQuantizer:
-        value = !xvidTestQuantizer.empty() ? xvidTestQuantizer : Tag("BitrateQuantizer");
+        value = !ThisJob().xvidTestQuantizer.empty() ? ThisJob().xvidTestQuantizer : Tag("BitrateQuantizer");
         break;
       case RateRow::ConstantQuality:
-        value = cqQuantizer;
+        value = JobChoices().cqQuantizer;
         break;
       case RateRow::QualitySpin: {
         const int q = ReadWholeNumber(JobChoices().quality);
-        qualityQuantizer = XvidQuantizerFromQuality(q);
-        value = qualityQuantizer;
+        ThisJob().qualityQuantizer = XvidQuantizerFromQuality(q);
+        value = ThisJob().qualityQuantizer;
         break;
       }
     }
     std::string text = row.prefix + value + row.tail;
-    if (encodingModeCode == ModeSecondPass && Tag("altpass2") != "false") text = "-altpass2 -bitrate " + value + " ";
+    if (ThisJob().encodingModeCode == ModeSecondPass && Tag("altpass2") != "false")
+      text = "-altpass2 -bitrate " + value + " ";
     return text;
   }
   return "";
@@ -205,7 +206,7 @@ std::string DvdPixelAspect(const std::string& aspect, const std::string& height)
 void BuildXvidCommandLine() {
   std::string text = " " + RateControl();
   text += "-progress ";
-  if (encodingModeCode == ModeSample) {
+  if (ThisJob().encodingModeCode == ModeSample) {
     if (Tag("full1pass") == "true") text += "-full1pass ";
     if (Tag("Turbo") == "true") text += "-turbo ";
   }
@@ -215,15 +216,15 @@ void BuildXvidCommandLine() {
     text += "-max_bframes " + std::to_string(ReadWholeNumber(bframes) - 1) + " ";
   else
     text += "-max_bframes " + bframes + " ";
-  const bool searched = xvidIFrameCount != 0;
-  QuantizerLimits(text, searched, xvidIQuantAverage, "MinQuantizer", "MaxQuantizer", "-imin ", "-imax ");
+  const bool searched = ThisJob().xvidIFrameCount != 0;
+  QuantizerLimits(text, searched, ThisJob().xvidIQuantAverage, "MinQuantizer", "MaxQuantizer", "-imin ", "-imax ");
   if (Tag("QPel") == "true") text += "-qpel ";
   if (Tag("Trellis") == "false") text += "-notrellis ";
   text += "-quality " + Tag("MotionSearchPrecision") + " ";
   text += "-vhqmode " + Tag("VHQMode") + " ";
   if (const std::string v = Tag("QuantType"); v == "0" || v == "1") text += "-qtype " + v + " ";
-  QuantizerLimits(text, searched, xvidPQuantAverage, "MinPQuant", "MaxPQuant", "-pmin ", "-pmax ");
-  QuantizerLimits(text, searched, xvidBQuantAverage, "MinBQuant", "MaxBQuant", "-bmin ", "-bmax ");
+  QuantizerLimits(text, searched, ThisJob().xvidPQuantAverage, "MinPQuant", "MaxPQuant", "-pmin ", "-pmax ");
+  QuantizerLimits(text, searched, ThisJob().xvidBQuantAverage, "MinBQuant", "MaxBQuant", "-bmin ", "-bmax ");
   BquantRatio(text);
   for (const DefaultRow& row : defaultRowsAfterBquant)
     if (const std::string v = Tag(row.tag); v != row.defaultValue) text += row.option + v + " ";
@@ -237,7 +238,7 @@ void BuildXvidCommandLine() {
   if (const std::string custom = JobChoices().customOptions; !custom.empty()) text += "  " + custom + " ";
   if (JobChoices().xvidCartoon) text += " -zones 0,w,1.0,C ";
   if (JobChoices().xvidGreyscale) text += " -zones 0,w,1.0,G ";
-  xvidOptions = text;
+  ThisJob().xvidOptions = text;
 }
 
 }  // namespace tolvana

@@ -33,7 +33,7 @@ namespace {
 
 void ShowStatus(const std::string& text) { gui::SetText(StatusBarMain, text); }
 
-std::string ProgramAndOptions() { return QuotedText(XvidProgramPath()) + xvidOptions; }
+std::string ProgramAndOptions() { return QuotedText(XvidProgramPath()) + ThisJob().xvidOptions; }
 
 // Builds, writes and logs a pass of movie.avs.
 void PreparePass(const std::string& code, const std::string& batchFile, const std::string& label) {
@@ -59,7 +59,7 @@ void CheckQuantizerSize() {
   LogLine("Switching to ABR mode");
   ShowStatus("Switching to ABR mode");
   if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::Xvid, ModeXvidBitratePass)) return;
-  xvidIFrameCount = 0;
+  ThisJob().xvidIFrameCount = 0;
   BuildXvidPass(ModeXvidBitratePass, "movie.avs");
   WriteXvidBatchLine("xvidcmdq_ABR.bat", true);
   LogLine("ABR encoding XviD:       " + ProgramAndOptions());
@@ -68,7 +68,7 @@ void CheckQuantizerSize() {
 
 // A constant quality of the dialog's unlimited size wins over "Specify Quality".
 std::string QuantizerCode() {
-  if (!cqQuantizer.empty() && cqGoUnlimited == "1") return ModeUnlimitedQuality;
+  if (!JobChoices().cqQuantizer.empty() && JobChoices().cqGoUnlimited == "1") return ModeUnlimitedQuality;
   return JobChoices().specifyQuality ? ModeSpinQuantizer : ModeXvidTestQuantizer;
 }
 
@@ -99,22 +99,22 @@ std::string XvidProgramPath() { return toolsDir + "encoder/xvid_encraw.exe"; }
 void ChooseXvidContainer(const std::string& stem) {
   const std::string container = JobChoices().container;
   if (container == "MP4" || container == "M2TS") {
-    xvidContainerSwitch = "-o ";
+    ThisJob().xvidContainerSwitch = "-o ";
     ThisJob().encodedVideoFile = stem + ".m4v";
   } else if (container == "MKV") {
-    xvidContainerSwitch = "-mkv ";
+    ThisJob().xvidContainerSwitch = "-mkv ";
     ThisJob().encodedVideoFile = stem + ".mkv";
   } else if (container == "AVI") {
-    xvidContainerSwitch = "-avi ";
+    ThisJob().xvidContainerSwitch = "-avi ";
     ThisJob().encodedVideoFile = stem + ".avi";
   }
 }
 
 void BuildXvidPass(const std::string& code, const std::string& script) {
-  encodingModeCode = code;
+  ThisJob().encodingModeCode = code;
   BuildXvidCommandLine();
-  xvidOptions += " -i " + QuotedText(ThisJob().workDir + script) + " -type 2 " + xvidContainerSwitch +
-                 QuotedText(ThisJob().workDir + ThisJob().encodedVideoFile);
+  ThisJob().xvidOptions += " -i " + QuotedText(ThisJob().workDir + script) + " -type 2 " +
+                           ThisJob().xvidContainerSwitch + QuotedText(ThisJob().workDir + ThisJob().encodedVideoFile);
 }
 
 void WriteXvidBatchLine(const std::string& batchFile, bool lineEnd) {
@@ -123,7 +123,7 @@ void WriteXvidBatchLine(const std::string& batchFile, bool lineEnd) {
     LogLine("Cannot write " + ThisJob().workDir + batchFile);
     return;
   }
-  const std::string line = QuotedText(XvidProgramPath()) + (lineEnd ? " " : "") + xvidOptions;
+  const std::string line = QuotedText(XvidProgramPath()) + (lineEnd ? " " : "") + ThisJob().xvidOptions;
   if (lineEnd)
     WriteTextLine(file, line);
   else
@@ -145,7 +145,7 @@ void RunXvidFromBatch(const std::string& batchFile, bool timed) {
 void RunXvidPasses() {
   ChooseXvidContainer("movie");
   ReadXvidProfileTag("EncodingMode");
-  const std::string mode = profileTagValue;
+  const std::string mode = ThisJob().profileTagValue;
   if (mode == ProfileModeOnePass) {
     const std::string code = JobChoices().specifyQuality ? ModeSpinQuantizer : ModeOnePass;
     if (FailWhenThePassLeavesNoBitrate(ModeCodeBuilder::Xvid, code)) return;

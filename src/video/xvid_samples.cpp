@@ -27,11 +27,11 @@ namespace tolvana {
 
 namespace {
 
-std::string ProgramAndOptions() { return QuotedText(XvidProgramPath()) + xvidOptions; }
+std::string ProgramAndOptions() { return QuotedText(XvidProgramPath()) + ThisJob().xvidOptions; }
 
 void RunSingleSample(const std::string& code) {
   BuildXvidPass(code, "resmovie.avs");
-  LogLine("Single Pass Encoding XviD: " + XvidProgramPath() + " " + xvidOptions);
+  LogLine("Single Pass Encoding XviD: " + XvidProgramPath() + " " + ThisJob().xvidOptions);
   WriteXvidBatchLine("xvidsingle.bat", false);
 }
 
@@ -96,8 +96,8 @@ void FindXvidQuantBySample() {
   gui::SetText(StatusBarMain, "Doing some iterating calculus...");
   ComputeVideoBitrate(BitrateVariant::XvidQuantizerSearch);
   BuildXvidPass(ModeXvidQuantizerSample, "resmovie.avs");
-  const std::string batch = "xvid_" + videoBitrate + "_autoresize.bat";
-  LogLine("Testing ABR of:          " + videoBitrate);
+  const std::string batch = "xvid_" + ThisJob().videoBitrate + "_autoresize.bat";
+  LogLine("Testing ABR of:          " + ThisJob().videoBitrate);
   WriteXvidBatchLine(batch, true);
   LogLine("CQ encoding XviD:        " + ProgramAndOptions());
   PauseBeforeEncoding();
@@ -106,12 +106,12 @@ void FindXvidQuantBySample() {
   RunXvidFromBatch(batch);
 
   const XvidQuantAverages a = AverageXvidQuantizers(ReadTextLines(ThisJob().workDir + "xvid.stats"));
-  xvidIFrameCount = a.counts[0];
-  xvidPFrameCount = a.counts[1];
-  xvidBFrameCount = a.counts[2];
-  xvidIQuantAverage = a.averages[0];
-  xvidPQuantAverage = a.averages[1];
-  xvidBQuantAverage = a.averages[2];
+  ThisJob().xvidIFrameCount = a.counts[0];
+  ThisJob().xvidPFrameCount = a.counts[1];
+  ThisJob().xvidBFrameCount = a.counts[2];
+  ThisJob().xvidIQuantAverage = a.averages[0];
+  ThisJob().xvidPQuantAverage = a.averages[1];
+  ThisJob().xvidBQuantAverage = a.averages[2];
   const std::string quantizer = XvidQuantizerFromAverages(a);
   auto shown = [](float average) { return std::isfinite(average) ? DecimalText(average, 2) : std::string("none"); };
   LogLine("Average Iquant: " + shown(a.averages[0]) + " - Pquant: " + shown(a.averages[1]) + " - Bquant: " +
@@ -119,19 +119,19 @@ void FindXvidQuantBySample() {
   if (quantizer.empty()) {
     // No frames counted: the sample failed, which AutoResize reports; the
     // profile's quantizer stands.
-    xvidIFrameCount = 0;
+    ThisJob().xvidIFrameCount = 0;
     LogLine("The quantizer search's sample gave no statistics");
     return;
   }
-  qualityQuantizer = quantizer;
-  ChangeJobChoice(GadgetCrfTestValue, &JobSettings::crfTestValue, qualityQuantizer);
-  xvidTestQuantizer = qualityQuantizer;
+  ThisJob().qualityQuantizer = quantizer;
+  ChangeJobChoice(GadgetCrfTestValue, &JobSettings::crfTestValue, ThisJob().qualityQuantizer);
+  ThisJob().xvidTestQuantizer = ThisJob().qualityQuantizer;
 }
 
 void RunXvidSamples() {
   ChooseXvidContainer("resmovie");
   ReadXvidProfileTag("EncodingMode");
-  const std::string mode = profileTagValue;
+  const std::string mode = ThisJob().profileTagValue;
   if (!JobChoices().useCrfForAutoresize) {
     if (mode == ProfileModeOnePass) {
       RunSingleSample(ModeOnePass);

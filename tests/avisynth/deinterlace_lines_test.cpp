@@ -36,7 +36,7 @@ struct LinesCase {
 
 TEST(DeinterlaceLinesTest, LinesOfEveryCodeOrderAndSource) {
   ThisJob().workDir = "/jobs/temp/";
-  tfmPostProcess = "PP=2";
+  ThisJob().tfmPostProcess = "PP=2";
   const std::string tfm = "movie = tfm(movie,d2v=\"/jobs/temp/movie.d2v\",PP=2).tdecimate()";
   const std::string anime = "movie = tfm(movie,d2v=\"/jobs/temp/movie.d2v\",mode=5,PP=5).tdecimate(mode=1,hybrid=1)";
   const LinesCase cases[] = {
@@ -88,7 +88,7 @@ TEST(DeinterlaceLinesTest, LinesOfEveryCodeOrderAndSource) {
         << "code " << c.code << " order " << c.order << " hq " << c.hq << " container " << c.container;
   }
   // The TFM line keeps its comma when the post-processing argument is the default.
-  tfmPostProcess = "";
+  ThisJob().tfmPostProcess = "";
   ThisJob().deinterlaceCode = "5";
   EXPECT_EQ(DeinterlaceLines(false, false), Lines{"movie = tfm(movie,d2v=\"/jobs/temp/movie.d2v\",).tdecimate()"});
 }
@@ -190,7 +190,7 @@ TEST_F(DeinterlaceScriptTest, LinesStandBetweenTheSourceAndTheCropAndFollowTheSo
     gui::SetText(GadgetTfmPp, c.tfmField);
     WriteAviSynthScript("movie.avs");
     EXPECT_EQ(DeinterlaceSection(), c.section) << c.sourceType << " " << c.deinterlacer;
-    EXPECT_EQ(tfmPostProcess, c.tfmField == "PP=6" ? "" : c.tfmField);
+    EXPECT_EQ(ThisJob().tfmPostProcess, c.tfmField == "PP=6" ? "" : c.tfmField);
   }
 }
 
@@ -214,7 +214,7 @@ TEST_F(DeinterlaceScriptTest, ColorMatrixLineAfterTheTrimForMpeg2Sources) {
   gui::SetText(GadgetColorConversion, "ConvertToYUY2(interlaced=true)");
   for (const Case& c : cases) {
     sourceType = c.sourceType;
-    colourMatrixCode = "";
+    ThisJob().colourMatrixCode = "";
     gui::SetText(GadgetDeinterlacer, c.deinterlacer);
     gui::SetState(GadgetNoColormatrix, c.noColormatrix);
     WriteWholeFile(ThisJob().workDir + "movie.d2v", "DGIndexProjectFile16\r\n" + c.digitLine + "\r\n");
@@ -234,10 +234,10 @@ TEST_F(DeinterlaceScriptTest, UserProjectGivesTheDigitAndAnUnreadableOneKeepsIt)
   sourcePath = Folder() + "own.d2v";
   WriteWholeFile(sourcePath, "900 7 0 2048\r\n");
   WriteAviSynthScript("movie.avs");
-  EXPECT_EQ(colourMatrixCode, "7");
+  EXPECT_EQ(ThisJob().colourMatrixCode, "7");
   sourcePath = Folder() + "missing.d2v";
   WriteAviSynthScript("movie.avs");
-  EXPECT_EQ(colourMatrixCode, "7");
+  EXPECT_EQ(ThisJob().colourMatrixCode, "7");
   const Lines script = CrLfLines(ThisJob().workDir + "movie.avs");
   EXPECT_NE(std::find(script.begin(), script.end(), "ColorMatrix(mode=\"SMPTE 240M->Rec.601\")"), script.end());
 }

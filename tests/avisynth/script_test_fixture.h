@@ -105,17 +105,17 @@ class ScriptFolderTest : public ::testing::Test {
     d2vWidthText.clear();
     d2vHeightText.clear();
     ThisJob().assumeFpsRate.clear();
-    mpeg2CpuOption.clear();
+    ThisJob().mpeg2CpuOption.clear();
     trimEndFrame.clear();
     ThisJob().displayAspect = 1.0f;
     ThisJob().outputWidth = 0;
     ThisJob().outputHeight = 0;
     ThisJob().ituResizeFactor = 1.0f;
-    qmtrimFlag = "n";
+    ThisJob().qmtrimFlag = "n";
     ThisJob().deinterlaceCode.clear();
     ThisJob().fieldOrder.clear();
-    tfmPostProcess.clear();
-    colourMatrixCode.clear();
+    ThisJob().tfmPostProcess.clear();
+    ThisJob().colourMatrixCode.clear();
     tweakEnabled.clear();
     externalSubtitlePath.clear();
   }

@@ -47,7 +47,7 @@ class SourceLinesTest : public ::testing::Test {
     sourcePath = "/media/in/film.avi";
     ThisJob().workDir = "/jobs/temp/";
     ThisJob().source.fpsText = "23.976";
-    mpeg2CpuOption = ",cpu=3";
+    ThisJob().mpeg2CpuOption = ",cpu=3";
     ThisJob().assumeFpsRate = "24000,1001";
   }
 };
@@ -224,11 +224,11 @@ TEST_F(VideoScriptTest, EmptyFrameRateBecomesTwentyFiveAndDeblockAddsTheCpuOptio
   sourceType = 0;
   gui::SetState(GadgetDeblock, 3);
   WriteAviSynthScript("movie.avs");
-  EXPECT_EQ(mpeg2CpuOption, ",cpu=3");
+  EXPECT_EQ(ThisJob().mpeg2CpuOption, ",cpu=3");
   EXPECT_EQ(Script("movie.avs").front(), "movie = mpeg2source(\"" + ThisJob().workDir + "movie.d2v\",cpu=3)");
   gui::SetState(GadgetDeblock, 0);
   WriteAviSynthScript("movie.avs");
-  EXPECT_EQ(mpeg2CpuOption, "");
+  EXPECT_EQ(ThisJob().mpeg2CpuOption, "");
   EXPECT_EQ(Script("movie.avs").front(), "movie = mpeg2source(\"" + ThisJob().workDir + "movie.d2v\")");
 }
 
@@ -389,10 +389,10 @@ TEST_F(VideoScriptTest, ItuFactorFromTheIndexProjectSize) {
 
 TEST_F(VideoScriptTest, NoResizeLineAfterQmtrimOrWithTheAdaptiveFilter) {
   CommonCase();
-  qmtrimFlag = "y";
+  ThisJob().qmtrimFlag = "y";
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(Script("movie.avs").back(), "out_height = 280");
-  qmtrimFlag = "n";
+  ThisJob().qmtrimFlag = "n";
   gui::SetText(GadgetFilter, "QMLF_Adaptive_LVL");
   WriteAviSynthScript("movie.avs");
   const Lines adaptive = Script("movie.avs");

@@ -39,7 +39,7 @@ class ControlReactionsTest : public MainWindowTest {
     std::filesystem::create_directories(Path("profiles/X264-profiles"));
     WriteWholeFile(Path("profiles/X264-profiles/default.xml"), "<EncodingMode>2</EncodingMode>\r\n");
     WriteWholeFile(Path("x264profile.xml"), "<EncodingMode>" + mode + "</EncodingMode>\r\n");
-    profileTagValue = mode;
+    ThisJob().profileTagValue = mode;
   }
 };
 

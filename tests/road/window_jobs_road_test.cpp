@@ -4,7 +4,7 @@
 // and for each the user selects it, presses "Edit Job" (which loads it into
 // the window and analyses its source) and "Start Encoding", and waits for
 // its end. The two jobs differ in source (picture size, bars, frame rate,
-// sound) and in choices (container, width, audio codec). While the first
+// sound) and in choices (size, container, codec, width, audio codec). While the first
 // job runs the user chooses another container: the job makes the movie it
 // was started for all the same. The second job must make what the same job
 // makes alone in a fresh program: the same log
@@ -43,9 +43,11 @@ using testing::RunOutput;
 // The CPU time of this process and each program its jobs start.
 constexpr rlim_t CpuSecondsOfEachProcess = 900;
 
-// The choices of the second job, which differ from the window's defaults
-// that the first job keeps.
-const std::vector<std::string> secondChoices = {"Container=MP4", "Width=480", "Audio Codec 1=Lame"};
+// The size and choices of the second job, which differ from the window's
+// defaults and the size that the first job keeps.
+const char* const secondSize = "2";
+const std::vector<std::string> secondChoices = {"Container=MP4", "Set encoding mode=XviD", "Width=480",
+                                                "Audio Codec 1=Lame"};
 
 // A source unlike MakeSource's: 720x480 with bars of 88 rows above and below
 // a 720x304 picture, at 30000/1001 frames a second, with a tone of 44100 Hz.
@@ -149,10 +151,10 @@ class WindowJobsRoad : public ::testing::Test {
     stdfs::current_path("/", ignored);
   }
 
-  // road_job_file's job for `source` with `choices`, kept under `name`.
-  static void WriteJob(RoadFixture& road, const std::string& source, const std::vector<std::string>& choices,
-                       const std::string& name) {
-    const RunOutput written = road.WriteJob(source, "1", choices);
+  // road_job_file's job for `source` of `size` MB with `choices`, kept under `name`.
+  static void WriteJob(RoadFixture& road, const std::string& source, const std::string& size,
+                       const std::vector<std::string>& choices, const std::string& name) {
+    const RunOutput written = road.WriteJob(source, size, choices);
     ASSERT_EQ(written.exit_code, 0) << written.err;
     stdfs::rename(road.JobFile(), road.App() + "/" + name);
   }
@@ -208,13 +210,13 @@ TEST_F(WindowJobsRoad, TheSecondJobOfAWindowMakesWhatItMakesAlone) {
   const std::string second = window_.Folder() + "/movie.avi";
   MakeOtherSource(first);
   testing::MakeSource(second, 1);
-  ASSERT_NO_FATAL_FAILURE(WriteJob(window_, first, {}, "queue1.ini"));
-  ASSERT_NO_FATAL_FAILURE(WriteJob(window_, second, secondChoices, "queue2.ini"));
+  ASSERT_NO_FATAL_FAILURE(WriteJob(window_, first, "1", {}, "queue1.ini"));
+  ASSERT_NO_FATAL_FAILURE(WriteJob(window_, second, secondSize, secondChoices, "queue2.ini"));
 
   // The second job alone, in a fresh program of a folder of its own.
   const std::string secondAlone = alone_.Folder() + "/movie.avi";
   testing::MakeSource(secondAlone, 1);
-  const RunOutput written = alone_.WriteJob(secondAlone, "1", secondChoices);
+  const RunOutput written = alone_.WriteJob(secondAlone, secondSize, secondChoices);
   ASSERT_EQ(written.exit_code, 0) << written.err;
   const std::string aloneLog = alone_.RunFinishingJob("movie");
 
@@ -245,6 +247,7 @@ TEST_F(WindowJobsRoad, TheSecondJobOfAWindowMakesWhatItMakesAlone) {
   const std::string movie = window_.Out() + "/movie.mp4";
   ASSERT_TRUE(stdfs::exists(movie)) << log;
   EXPECT_EQ(MovieFacts(movie), MovieFacts(alone_.Out() + "/movie.mp4"));
+  EXPECT_EQ(testing::VideoEntry(movie, "codec_name"), "mpeg4") << "the second job's codec was not taken";
   ExpectPlayable(movie);
 }
 

@@ -94,8 +94,8 @@ class MainWindowTest : public ::testing::Test {
   }
 
   static void ResetNeighbourGlobals() {
-    targetSizeBytes = 0;
-    profileTagValue.clear();
+    ThisJob().size.targetSizeBytes = 0;
+    ThisJob().profileTagValue.clear();
     ThisJob().source.sourceExtension.clear();
     ThisJob().source.sourceWidthText.clear();
     ThisJob().source.sourceHeightText.clear();

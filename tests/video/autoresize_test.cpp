@@ -215,7 +215,7 @@ TEST_F(AutoResizeTest, SamplePlansMeasureTheirSampleAndSuggestAWidth) {
       EXPECT_NE(Batch(c.batches[i]).find(c.batches[i + 1]), std::string::npos)
           << c.batches[i] << ": " << Batch(c.batches[i]);
     EXPECT_TRUE(Logged(c.label)) << Log();
-    EXPECT_EQ(qualityQuantizer, "18");
+    EXPECT_EQ(ThisJob().qualityQuantizer, "18");
     EXPECT_EQ(testing::Probe(ThisJob().workDir + "resmovie.mp4", "nb_read_frames"), "14");
     EXPECT_GT(ThisJob().encodedSizeBytes, 1000);
     EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.mp4"));
@@ -287,13 +287,13 @@ TEST_F(AutoResizeTest, RateFactorSearchTakesTheFactorOfTheBitrateSample) {
   EXPECT_TRUE(unavailableStage.empty()) << unavailableStage;
   EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "x264cmdq_CRF_autoresize.bat"));
   EXPECT_NE(Batch("x264cmdq_ABR_autoresize.bat").find("--bitrate "), std::string::npos);
-  EXPECT_TRUE(Logged("Testing ABR of:          " + videoBitrate + "\r\n")) << Log();
+  EXPECT_TRUE(Logged("Testing ABR of:          " + ThisJob().videoBitrate + "\r\n")) << Log();
   EXPECT_TRUE(Logged("CRF Iterate LOG\r\n"));
   EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + "crf.log").find("final ratefactor"), std::string::npos);
-  ASSERT_FALSE(predictedCrf.empty());
-  EXPECT_EQ(gui::GetText(GadgetCrfTestValue), predictedCrf);
-  EXPECT_EQ(qualityQuantizer, predictedCrf);
-  EXPECT_GT(ReadDecimalNumber(predictedCrf), 0.0f);
+  ASSERT_FALSE(ThisJob().predictedCrf.empty());
+  EXPECT_EQ(gui::GetText(GadgetCrfTestValue), ThisJob().predictedCrf);
+  EXPECT_EQ(ThisJob().qualityQuantizer, ThisJob().predictedCrf);
+  EXPECT_GT(ReadDecimalNumber(ThisJob().predictedCrf), 0.0f);
   EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.mp4"));
 }
 
@@ -385,7 +385,7 @@ TEST_F(AutoResizeTest, AFailedRateFactorSampleLeavesTheFailureToAutoResize) {
     RunAutoResize();
     EXPECT_TRUE(Logged("Testing ABR of:          ")) << Log();
     EXPECT_FALSE(Logged("No CRF FOUND"));
-    EXPECT_TRUE(predictedCrf.empty());
+    EXPECT_TRUE(ThisJob().predictedCrf.empty());
     if (width == "480") {
       EXPECT_TRUE(Logged("AutoResize: " + fault + "; no width estimate, the width chosen (480) stays\r\n")) << Log();
       EXPECT_EQ(RunningJobFailure(), "");

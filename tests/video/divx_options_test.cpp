@@ -50,19 +50,19 @@ class DivxOptionsTest : public testing::VideoTest {
     ThisJob().source.durationSeconds = 10;
     ThisJob().source.fpsText = "25";
     ThisJob().source.frameCountText = "250";
-    targetSizeBytes = 1048576;
+    ThisJob().size.targetSizeBytes = 1048576;
   }
   std::string Divx(const std::string& code, const TagChanges& changes = {}) {
     WriteLines("divxprofile.xml", ProfileLines(ChangedTags(divxProfile, changes)));
-    encodingModeCode = code;
+    ThisJob().encodingModeCode = code;
     BuildDivxOptions();
-    return divxOptions;
+    return ThisJob().divxOptions;
   }
   std::string Divx264(const std::string& code, const TagChanges& changes = {}) {
     WriteLines("DivXH264profile.xml", ProfileLines(ChangedTags(divx264Profile, changes)));
-    encodingModeCode = code;
+    ThisJob().encodingModeCode = code;
     BuildDivx264CommandLine();
-    return divx264Options;
+    return ThisJob().divx264Options;
   }
   std::string Conf(const std::string& name) const {
     std::ifstream in(dir_ + name, std::ios::binary);
@@ -100,7 +100,7 @@ TEST_F(DivxOptionsTest, RateSwitchOfEveryModeCodeAndTheConfsName) {
     for (const char* name : {"divx.conf", "movie.conf", "resmovie.conf"}) stdfs::remove(dir_ + name);
     const std::string options = Divx(c.code);
     EXPECT_EQ(options, " " + c.rate + Tail() + (c.multipass ? "-w " : "") + "-b 1 -profile=3 ");
-    EXPECT_EQ(videoBitrate, "700000") << "bit/s";
+    EXPECT_EQ(ThisJob().videoBitrate, "700000") << "bit/s";
     EXPECT_EQ(Conf(c.conf), DivxConfHeader() + options);
     EXPECT_EQ(stdfs::exists(dir_ + "divx.conf"), std::string(c.conf) == "divx.conf");
   }
@@ -153,7 +153,7 @@ TEST_F(DivxOptionsTest, Divx264LineOfEachPass) {
   EXPECT_EQ(Divx264("2"), head + "-aqo 1 " + middle + "-i " + movie);
   EXPECT_EQ(Divx264("3"), head + "-aqo 0 " + middle + "-npass 1 -i " + movie);
   EXPECT_EQ(Divx264("4"), head + "-aqo 1 " + middle + "-npass 2 -i " + movie);
-  EXPECT_EQ(videoBitrate, "700") << "kbit/s";
+  EXPECT_EQ(ThisJob().videoBitrate, "700") << "kbit/s";
   EXPECT_NE(Divx264("3", {{"turbo", "false"}, {"aqo", "2"}}).find("-aqo 2 "), std::string::npos);
   EXPECT_NE(Divx264("2", {{"bpyramid", "true"}}).find("-bf 2 -pyramid -bref -i"), std::string::npos);
   EXPECT_NE(Divx264("2", {{"bref", "true"}}).find("-bf 2 -bref -i"), std::string::npos);

@@ -31,7 +31,7 @@ class DivxPassesTest : public testing::VideoJobTest {
     ThisJob().source.durationSeconds = 2;
     ThisJob().source.frameCountText = "25";
     ThisJob().source.fpsText = "25";
-    videoBitrate = "800";  // as the video stage leaves it before the runner
+    ThisJob().videoBitrate = "800";  // as the video stage leaves it before the runner
   }
   int PauseBoxes() const {
     int boxes = 0;
@@ -135,7 +135,7 @@ TEST_F(DivxPassesTest, ASizeWithoutBitrateFailsBeforeAnyEncode) {
     if (*c.folder) UseCodecProfile(c.folder, c.workingCopy, c.profile);
     SetHcencInitialChoices();
     cqQuantizer = "4";  // the constant-quality dialog's quantizer
-    videoBitrate = "-112";
+    ThisJob().videoBitrate = "-112";
     c.run();
     EXPECT_EQ(RunningJobFailed(), c.fails) << Log();
     if (c.fails) {

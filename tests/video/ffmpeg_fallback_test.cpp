@@ -32,7 +32,7 @@ class FfmpegFallbackTest : public testing::FfmpegTest {
     FfmpegTest::SetUp();
     // Over two seconds: 3991 kbit/s with 24 bytes a frame set aside, 3993
     // with Matroska's 15.
-    targetSizeBytes = 1000000.0f;
+    ThisJob().size.targetSizeBytes = 1000000.0f;
     gui::SetText(GadgetContainer, "MKV");
   }
   // A working copy holding the one rate-mode tag of the codec (and the
@@ -52,7 +52,7 @@ class FfmpegFallbackTest : public testing::FfmpegTest {
       WriteLines(std::string("profiles/") + copy.library + "/default.xml", {});
       WriteLines(copy.workingCopy, ProfileLines({{copy.tag, mode}}));
     }
-    profileTagValue.clear();
+    ThisJob().profileTagValue.clear();
     gui::SetText(GadgetEncoder, codec);
   }
   std::vector<std::string> Lines(const std::string& name) const { return ReadTextLines(ThisJob().workDir + name); }
@@ -212,8 +212,8 @@ TEST_F(FfmpegFallbackTest, BatchFileOfEachCodecContainerAndMode) {
     UseMode(c.codec, c.mode);
     gui::SetText(GadgetContainer, c.container);
     RunFfmpegFallbackEncode(failure_);
-    EXPECT_EQ(videoBitrate, std::string(c.container) == "MKV" ? "3993" : "3991");
-    EXPECT_EQ(ffmpegPictureOptions, pic);
+    EXPECT_EQ(ThisJob().videoBitrate, std::string(c.container) == "MKV" ? "3993" : "3991");
+    EXPECT_EQ(ThisJob().ffmpegPictureOptions, pic);
     EXPECT_TRUE(Logged("BREAK ! FILE NOT SUPPORTED ! LAST TRY WITH FFMPEG!\r\n"));
     // No video script here: nothing of it is lost.
     const std::string switched = "Switched to FFmpeg for Video Encoding! Reason: " + failure_ + ". Not kept: nothing.";
@@ -246,7 +246,7 @@ TEST_F(FfmpegFallbackTest, ThreadCountAndSpecifiedBitrate) {
   gui::SetText(GadgetBitrate, "800kb");
   UseMode("X264", "0");
   RunFfmpegFallbackEncode(failure_);
-  EXPECT_EQ(videoBitrate, "800kb") << "the typed text as it stands";
+  EXPECT_EQ(ThisJob().videoBitrate, "800kb") << "the typed text as it stands";
   const std::vector<std::string> lines = Lines("ffmpeg_single.bat");
   ASSERT_EQ(lines.size(), 1u) << Log();
   EXPECT_NE(lines[0].find(" -an -threads  -i \""), std::string::npos) << lines[0];
@@ -260,7 +260,7 @@ TEST_F(FfmpegFallbackTest, SourcesFfmpegCannotReadAreLeftAlone) {
     SCOPED_TRACE(type);
     sourceType = type;
     RunFfmpegFallbackEncode(failure_);
-    EXPECT_EQ(videoBitrate, "3993") << "the bitrate is recomputed first";
+    EXPECT_EQ(ThisJob().videoBitrate, "3993") << "the bitrate is recomputed first";
     EXPECT_TRUE(FileExists(dir_ + "ffmpeglenght.bat")) << "and the source probed";
     EXPECT_FALSE(FileExists(dir_ + "ffmpeg_single.bat"));
     EXPECT_EQ(Log(), "");
@@ -345,9 +345,9 @@ TEST_F(FfmpegFallbackTest, VideoStageReEncodesAFailedX264Encode) {
   UseMode("X264", "0");
   EncodeVideoStage();
   // The reason is x264's first error line; the script holds no choice of the window.
-  EXPECT_NE(x264FailureText.find(" [error]: "), std::string::npos) << x264FailureText;
+  EXPECT_NE(ThisJob().x264FailureText.find(" [error]: "), std::string::npos) << ThisJob().x264FailureText;
   const std::string switched =
-      "Switched to FFmpeg for Video Encoding! Reason: " + x264FailureText + ". Not kept: nothing.";
+      "Switched to FFmpeg for Video Encoding! Reason: " + ThisJob().x264FailureText + ". Not kept: nothing.";
   EXPECT_TRUE(Logged(switched + "\r\n")) << Log();
   EXPECT_EQ(gui::GetText(StatusBarMain), switched);
   EXPECT_EQ(unavailableStage, "");

@@ -32,7 +32,7 @@ class FfmpegFormatTest : public testing::FfmpegTest {
     ASSERT_TRUE(CreateDirectory(outputDir));
     gui::SetText(GadgetOutputName, "film");
     gui::SetText(GadgetAudioBitrateValue1, "128");
-    targetSizeBytes = 1000000.0f;
+    ThisJob().size.targetSizeBytes = 1000000.0f;
     // The common rate is the target less the audio: 3596 kbit/s; the whole
     // target gives 3996.
     ThisJob().audio1SizeBytes = 100000.0f;
@@ -40,7 +40,7 @@ class FfmpegFormatTest : public testing::FfmpegTest {
   void Choose(const std::string& entry) {
     gui::SetText(GadgetFfmpegEncoding, entry);
     ThisJob().source.fpsText = "25.000";
-    ffmpegAudioOptions = "left over";
+    ThisJob().ffmpegAudioOptions = "left over";
   }
   // The job log, which lies in the output folder.
   std::string Log() const { return testing::ReadFile(JobLogPath()); }
@@ -166,7 +166,7 @@ TEST_F(FfmpegFormatTest, BatchFileOfEachFormat) {
     std::vector<std::string> expected;
     for (const std::string& line : c.lines) expected.push_back(Expected(line));
     EXPECT_EQ(ReadTextLines(dir_ + c.batch), expected);
-    EXPECT_EQ(ffmpegAudioOptions, c.audio);
+    EXPECT_EQ(ThisJob().ffmpegAudioOptions, c.audio);
     // The lines go to the log as they stand, except those of dv.
     for (const std::string& line : expected) EXPECT_EQ(Logged(" " + line + "\r\n"), c.entry != "dv") << line;
     EXPECT_TRUE(Logged("FFmpeg Encoding FAILED: FFmpeg left no ")) << "ffmpeg did not start";
@@ -210,7 +210,7 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
     gui::SetState(GadgetAudioTrack1, c.track);
     Choose(c.entry);
     RunFfmpegFormatEncode();
-    EXPECT_EQ(videoBitrate, c.bitrate);
+    EXPECT_EQ(ThisJob().videoBitrate, c.bitrate);
     const std::vector<DirectoryEntry> batches = ListDirectory(dir_, "ffmpeg_*.bat");
     ASSERT_EQ(batches.size(), 1u);
     const std::vector<std::string> lines = ReadTextLines(dir_ + batches[0].name);
@@ -218,7 +218,7 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
     bool found = false;
     for (const std::string& line : lines) found = found || line.find(c.contains) != std::string::npos;
     EXPECT_TRUE(found) << lines[0];
-    if (c.track == 0) EXPECT_EQ(ffmpegAudioOptions, "");
+    if (c.track == 0) EXPECT_EQ(ThisJob().ffmpegAudioOptions, "");
   }
 }
 
@@ -244,7 +244,7 @@ TEST_F(FfmpegFormatTest, SourcesFfmpegCannotReadAndUnknownFormatsGiveNothing) {
     SCOPED_TRACE(type);
     sourceType = type;
     RunFfmpegFormatEncode();
-    EXPECT_EQ(videoBitrate, "3596") << "the bitrate is computed first";
+    EXPECT_EQ(ThisJob().videoBitrate, "3596") << "the bitrate is computed first";
     EXPECT_FALSE(FileExists(dir_ + "ffmpeglenght.bat")) << "nothing is probed";
   }
   sourceType = 4;

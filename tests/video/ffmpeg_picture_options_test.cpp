@@ -100,9 +100,9 @@ TEST_F(FfmpegPictureOptionsTest, SwitchesOfEachChoice) {
     gui::SetText(GadgetManualWidth, "480");
     gui::SetText(GadgetManualHeight, "360");
     BuildFfmpegPictureOptions(Variant::Fallback);
-    EXPECT_EQ(ffmpegPictureOptions, c.fallback) << "fallback";
+    EXPECT_EQ(ThisJob().ffmpegPictureOptions, c.fallback) << "fallback";
     BuildFfmpegPictureOptions(Variant::Format);
-    EXPECT_EQ(ffmpegPictureOptions, c.format) << "format";
+    EXPECT_EQ(ThisJob().ffmpegPictureOptions, c.format) << "format";
   }
 }
 
@@ -117,7 +117,7 @@ TEST_F(FfmpegPictureOptionsTest, TextsThatAreNoNumbersGiveTheirNumbers) {
   gui::SetText(GadgetManualWidth, "640 -y /tmp/x.avi");
   gui::SetText(GadgetManualHeight, "480");
   BuildFfmpegPictureOptions(Variant::Format);
-  EXPECT_EQ(ffmpegPictureOptions, " -cropleft 8 -croptop -2 -cropright 0 -cropbottom 0 -s 640x480 ");
+  EXPECT_EQ(ThisJob().ffmpegPictureOptions, " -cropleft 8 -croptop -2 -cropright 0 -cropbottom 0 -s 640x480 ");
   EXPECT_TRUE(Logged("FFmpeg picture switch: \"abc\" is no whole number of pixels, 0 is taken"));
 }
 

@@ -51,8 +51,8 @@ void FfmpegTest::SetUp() {
   ThisJob().deinterlaceCode = "0";
   ThisJob().autocropLeftText.clear();
   ThisJob().autocropTopText.clear();
-  ffmpegPictureOptions.clear();
-  ffmpegAudioOptions.clear();
+  ThisJob().ffmpegPictureOptions.clear();
+  ThisJob().ffmpegAudioOptions.clear();
 }
 
 void FfmpegTest::MakeSource() {

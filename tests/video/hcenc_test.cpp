@@ -134,7 +134,7 @@ TEST_F(HcencTest, DvdStreamOfAScript) {
                    "-pix_fmt", "yuv420p", "-c:v", "ffv1", source});
   testing::WriteScript(ThisJob().workDir + "movie.avs", {"FFVideoSource(\"" + source + "\")"});
   sourcePath = source;
-  videoBitrate = "3000";
+  ThisJob().videoBitrate = "3000";
   hcencMaxBitrate = "4500";
   RunHcencEncode();
   EXPECT_TRUE(Logged("HCenc INI File:          " + ThisJob().workDir + "hcenc.ini")) << Log();
@@ -163,7 +163,7 @@ TEST_F(HcencTest, DvdStreamOfAScript) {
 
 TEST_F(HcencTest, QueuedJobWithoutTheWindowTakesTheInitialChoices) {
   for (const HcencSetting& setting : HcencSettings()) setting.value->clear();
-  videoBitrate = "2000";
+  ThisJob().videoBitrate = "2000";
   RunHcencEncode();
   EXPECT_TRUE(Logged("*ASPECT 16:9")) << Log();
   EXPECT_TRUE(Logged("*AUTOGOP 15")) << Log();
@@ -179,7 +179,7 @@ TEST_F(HcencTest, AutoResizeSampleOfTheSampleScript) {
                    "-pix_fmt", "yuv420p", "-c:v", "ffv1", source});
   testing::WriteScript(ThisJob().workDir + "resmovie.avs", {"FFVideoSource(\"" + source + "\")"});
   sourcePath = source;
-  videoBitrate = "1500";
+  ThisJob().videoBitrate = "1500";
   RunHcencSample();
   EXPECT_TRUE(Logged("*INFILE " + ThisJob().workDir + "resmovie.avs")) << Log();
   EXPECT_TRUE(Logged("*OUTFILE " + ThisJob().workDir + "resmovie.m2v")) << Log();

@@ -66,11 +66,11 @@ TEST_F(ProfileTagsTest, FirstOrLastMatchAndAbsentTags) {
     WriteLines(std::string(r.folder) + "default.xml", ProfileLines({}));
     WriteLines(r.workingCopy, ProfileLines({{"NbBframes", "2"}, {"MERange", "16"}, {"NbBframes", "3"}}));
     r.read("NbBframes");
-    EXPECT_EQ(profileTagValue, r.lastWins ? "3" : "2");
+    EXPECT_EQ(ThisJob().profileTagValue, r.lastWins ? "3" : "2");
     r.read("MERange");
-    EXPECT_EQ(profileTagValue, "16");
+    EXPECT_EQ(ThisJob().profileTagValue, "16");
     r.read("Level");
-    EXPECT_EQ(profileTagValue, "16") << "an absent tag leaves the value read before";
+    EXPECT_EQ(ThisJob().profileTagValue, "16") << "an absent tag leaves the value read before";
   }
 }
 
@@ -78,9 +78,9 @@ TEST_F(ProfileTagsTest, WithoutTheDefaultProfileNothingIsRead) {
   for (const Reader& r : readers) {
     SCOPED_TRACE(r.codec);
     WriteLines(r.workingCopy, ProfileLines({{"MERange", "24"}}));
-    profileTagValue = "kept";
+    ThisJob().profileTagValue = "kept";
     r.read("MERange");
-    EXPECT_EQ(profileTagValue, "kept");
+    EXPECT_EQ(ThisJob().profileTagValue, "kept");
   }
 }
 
@@ -89,14 +89,14 @@ TEST_F(ProfileTagsTest, TheLibraryFolderIsFoundWhateverItsCase) {
   WriteLines("profiles/XviD-profiles/default.xml", ProfileLines({}));
   WriteLines("xvidprofile.xml", ProfileLines({{"Turbo", "true"}}));
   ReadXvidProfileTag("Turbo");
-  EXPECT_EQ(profileTagValue, "true");
+  EXPECT_EQ(ThisJob().profileTagValue, "true");
 }
 
 TEST_F(ProfileTagsTest, AMissingWorkingCopyIsCreatedEmpty) {
   WriteLines("profiles/X264-profiles/default.xml", ProfileLines({}));
-  profileTagValue = "kept";
+  ThisJob().profileTagValue = "kept";
   ReadX264ProfileTag("MERange");
-  EXPECT_EQ(profileTagValue, "kept");
+  EXPECT_EQ(ThisJob().profileTagValue, "kept");
   EXPECT_EQ(FileSize(dir_ + "x264profile.xml"), 0);
 }
 
@@ -108,9 +108,9 @@ TEST_F(ProfileTagsTest, LinesEndedByLfOrCrAlone) {
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
     ReadX264ProfileTag("Level");
-    EXPECT_EQ(profileTagValue, "4.1");
+    EXPECT_EQ(ThisJob().profileTagValue, "4.1");
     ReadX264ProfileTag("MERange");
-    EXPECT_EQ(profileTagValue, "24");
+    EXPECT_EQ(ThisJob().profileTagValue, "24");
   }
 }
 
@@ -283,15 +283,15 @@ TEST_F(ProfileTagsTest, ReadingAShippedProfileThroughItsWorkingCopy) {
   std::filesystem::copy(std::string(dist) + "/profiles", dir_ + "profiles", std::filesystem::copy_options::recursive);
   ASSERT_TRUE(CopyFile(dir_ + "profiles/X264-profiles/Constant_Quality.xml", dir_ + "x264profile.xml"));
   ReadX264ProfileTag("EncodingMode");
-  EXPECT_EQ(profileTagValue, "9");
+  EXPECT_EQ(ThisJob().profileTagValue, "9");
   ReadX264ProfileTag("BitrateQuantizer");
-  EXPECT_EQ(profileTagValue, "20");
+  EXPECT_EQ(ThisJob().profileTagValue, "20");
   ASSERT_TRUE(CopyFile(dir_ + "profiles/XviD-profiles/2_Pass_Balanced.xml", dir_ + "xvidprofile.xml"));
   ReadXvidProfileTag("EncodingMode");
-  EXPECT_EQ(profileTagValue, "4");
+  EXPECT_EQ(ThisJob().profileTagValue, "4");
   ASSERT_TRUE(DeleteFile(dir_ + "profiles/X264-profiles/default.xml"));
   ReadX264ProfileTag("EncodingMode");
-  EXPECT_EQ(profileTagValue, "4") << "without default.xml the x264 reader reads nothing";
+  EXPECT_EQ(ThisJob().profileTagValue, "4") << "without default.xml the x264 reader reads nothing";
 }
 
 }  // namespace

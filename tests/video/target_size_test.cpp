@@ -51,15 +51,15 @@ const PresetCase presetCases[] = {
 TEST_F(TargetSizeTest, PresetsAndTypedSizes) {
   for (const PresetCase& c : presetCases) {
     SCOPED_TRACE(std::string(c.preset) + " x " + c.fileCount);
-    sliceCount = 7;
+    ThisJob().size.sliceCount = 7;
     gui::SetText(GadgetSizePreset, c.preset);
     gui::SetText(GadgetFileCount, c.fileCount);
     ComputeTargetSize();
-    EXPECT_EQ(fileSizeMbText, c.fileSizeMb);
-    EXPECT_EQ(sliceCount, c.slices);
-    EXPECT_EQ(mediaSizeMb, c.mediaMb);
-    EXPECT_EQ(totalSizeMbText, c.totalMb);
-    EXPECT_EQ(targetSizeBytes, c.bytes);
+    EXPECT_EQ(ThisJob().size.fileSizeMbText, c.fileSizeMb);
+    EXPECT_EQ(ThisJob().size.sliceCount, c.slices);
+    EXPECT_EQ(ThisJob().size.mediaSizeMb, c.mediaMb);
+    EXPECT_EQ(ThisJob().size.totalSizeMbText, c.totalMb);
+    EXPECT_EQ(ThisJob().size.targetSizeBytes, c.bytes);
   }
 }
 
@@ -72,20 +72,20 @@ TEST_F(TargetSizeTest, SameAsSourceTakesTheSourceFileSize) {
   gui::SetText(GadgetSizePreset, "Same as Source");
   gui::SetText(GadgetFileCount, "2");
   ComputeTargetSize();
-  EXPECT_EQ(fileSizeMbText, "4");  // rounded
-  EXPECT_EQ(sliceCount, 1);
-  EXPECT_EQ(mediaSizeMb, 7);  // twice the size in MB, truncated
-  EXPECT_EQ(totalSizeMbText, "4");
-  EXPECT_EQ(targetSizeBytes, 4194304.0f);
+  EXPECT_EQ(ThisJob().size.fileSizeMbText, "4");  // rounded
+  EXPECT_EQ(ThisJob().size.sliceCount, 1);
+  EXPECT_EQ(ThisJob().size.mediaSizeMb, 7);  // twice the size in MB, truncated
+  EXPECT_EQ(ThisJob().size.totalSizeMbText, "4");
+  EXPECT_EQ(ThisJob().size.targetSizeBytes, 4194304.0f);
 }
 
 TEST_F(TargetSizeTest, SameAsSourceWithoutTheSourceGivesNothing) {
   sourcePath = dir_ + "missing.mpg";
   gui::SetText(GadgetSizePreset, "Same as Source");
   ComputeTargetSize();
-  EXPECT_EQ(totalSizeMbText, "0");
-  EXPECT_EQ(targetSizeBytes, 0.0f);
-  EXPECT_EQ(mediaSizeMb, 0);
+  EXPECT_EQ(ThisJob().size.totalSizeMbText, "0");
+  EXPECT_EQ(ThisJob().size.targetSizeBytes, 0.0f);
+  EXPECT_EQ(ThisJob().size.mediaSizeMb, 0);
 }
 
 TEST_F(TargetSizeTest, UnlimitedSizeSetsTheRateFieldByCodec) {

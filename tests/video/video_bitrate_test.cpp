@@ -29,7 +29,7 @@ class VideoBitrateTest : public testing::VideoTest {
   }
   // 700 MB less two audio tracks and a subtitle of 1 MB, 100000 frames in 4000 seconds.
   void FullMovie() {
-    targetSizeBytes = 734003200.0f;
+    ThisJob().size.targetSizeBytes = 734003200.0f;
     ThisJob().audio1SizeBytes = 10000000.0f;
     ThisJob().audio2SizeBytes = 5000000.0f;
     ThisJob().subtitleSizeBytes = 1000000;
@@ -52,24 +52,24 @@ TEST_F(VideoBitrateTest, WorkedBaseRateSetsAsideTheContainersCostAFrame) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.container);
     gui::SetText(GadgetContainer, c.container);
-    targetSizeBytes = 734003200.0f;
+    ThisJob().size.targetSizeBytes = 734003200.0f;
     ThisJob().audio1SizeBytes = 10000000.0f;
     ThisJob().source.frameCountText = "100000";
     ThisJob().source.durationSeconds = 4000;
     ComputeVideoBitrate(BitrateVariant::VideoStage);
-    EXPECT_EQ(videoBitrate, c.rate);
+    EXPECT_EQ(ThisJob().videoBitrate, c.rate);
     EXPECT_EQ(Log(), "") << "no trim, nothing logged";
   }
 }
 
 TEST_F(VideoBitrateTest, TrimLogsTheTruncatedRateAndKeepsTheRoundedOne) {
-  targetSizeBytes = 734003200.0f;
+  ThisJob().size.targetSizeBytes = 734003200.0f;
   ThisJob().audio1SizeBytes = 10000000.0f;
   ThisJob().source.frameCountText = "100000";
   ThisJob().source.durationSeconds = 4000;
   trimEndFrame = "40000";  // 1600 seconds: 3447.63 kbit/s
   ComputeVideoBitrate(BitrateVariant::VideoStage);
-  EXPECT_EQ(videoBitrate, "3448");
+  EXPECT_EQ(ThisJob().videoBitrate, "3448");
   EXPECT_TRUE(Logged("Bitrate Reduction due to Trim:    2005\r\n")) << Log();  // 3447 - 1442
 }
 
@@ -90,18 +90,18 @@ TEST_F(VideoBitrateTest, ASizeThatLeavesTheVideoNoBitrateFailsTheJob) {
     ClearJobFailure();
     gui::SetText(GadgetContainer, "M2TS");
     gui::SetState(GadgetSpecifyBitrate, c.specify);
-    targetSizeBytes = c.target;
+    ThisJob().size.targetSizeBytes = c.target;
     ThisJob().audio1SizeBytes = 1318172.0f;
     ThisJob().audio2SizeBytes = 0;
     ThisJob().subtitleSizeBytes = 0;
     ThisJob().source.frameCountText = "3750";
     ThisJob().source.durationSeconds = 151;
     ComputeVideoBitrate(BitrateVariant::VideoStage);
-    EXPECT_EQ(FailWhenTheSizeLeavesNoBitrate(), c.fails) << videoBitrate;
+    EXPECT_EQ(FailWhenTheSizeLeavesNoBitrate(), c.fails) << ThisJob().videoBitrate;
     if (c.fails) {
       EXPECT_EQ(RunningJobFailureText(),
                 "Job FAILED: video bitrate: the target size of 2097152 bytes leaves no bitrate for the video (" +
-                    videoBitrate + " kbit/s after the audio and the container's share)");
+                    ThisJob().videoBitrate + " kbit/s after the audio and the container's share)");
     } else {
       EXPECT_FALSE(RunningJobFailed());
     }
@@ -125,13 +125,13 @@ TEST_F(VideoBitrateTest, APassFailsOnASizeWithoutBitrateOnlyWhenItAimsAtTheBitra
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     ClearJobFailure();
-    videoBitrate = "-112";
+    ThisJob().videoBitrate = "-112";
     EXPECT_EQ(FailWhenThePassLeavesNoBitrate(c.builder, c.code), c.fails);
     EXPECT_EQ(RunningJobFailed(), c.fails);
   }
   // The rate an ffmpeg format hands its video: the total less the sound.
   ClearJobFailure();
-  targetSizeBytes = 102400.0f;
+  ThisJob().size.targetSizeBytes = 102400.0f;
   EXPECT_TRUE(FailWhenTheSizeLeavesNoBitrate(-61.5));
   EXPECT_EQ(RunningJobFailureText(),
             "Job FAILED: video bitrate: the target size of 102400 bytes leaves no bitrate for the video (-62 kbit/s "
@@ -176,31 +176,31 @@ TEST_F(VideoBitrateTest, EveryVariant) {
     trimEndFrame = "";
     gui::SetText(GadgetContainer, "AVI");
     ComputeVideoBitrate(c.variant);
-    EXPECT_EQ(videoBitrate, c.plain);
+    EXPECT_EQ(ThisJob().videoBitrate, c.plain);
 
     gui::SetText(GadgetContainer, "MKV");
     ComputeVideoBitrate(c.variant);
-    EXPECT_EQ(videoBitrate, c.mkv);
+    EXPECT_EQ(ThisJob().videoBitrate, c.mkv);
     gui::SetText(GadgetContainer, "AVI");
 
     trimEndFrame = "50000";
     ComputeVideoBitrate(c.variant);
-    EXPECT_EQ(videoBitrate, c.trimmed);
+    EXPECT_EQ(ThisJob().videoBitrate, c.trimmed);
 
     gui::SetText(GadgetContainer, "M2TS");
     ComputeVideoBitrate(c.variant);
-    EXPECT_EQ(videoBitrate, c.m2tsTrim);
+    EXPECT_EQ(ThisJob().videoBitrate, c.m2tsTrim);
 
     gui::SetState(GadgetSpecifyBitrate, 1);
     ComputeVideoBitrate(c.variant);
-    EXPECT_EQ(videoBitrate, c.specified);
+    EXPECT_EQ(ThisJob().videoBitrate, c.specified);
     gui::SetState(GadgetSpecifyBitrate, 0);
 
     trimEndFrame = "";
     gui::SetText(GadgetContainer, "AVI");
     gui::SetText(GadgetEncoder, "WMV");
     ComputeVideoBitrate(c.variant);
-    EXPECT_EQ(videoBitrate, c.wmv);
+    EXPECT_EQ(ThisJob().videoBitrate, c.wmv);
     gui::SetText(GadgetEncoder, "X264");
   }
 }
@@ -213,40 +213,40 @@ TEST_F(VideoBitrateTest, WmvAudioSizesStayZero) {
   EXPECT_EQ(ThisJob().audio2SizeBytes, 0.0f);
   gui::SetText(GadgetEncoder, "X264");
   ComputeVideoBitrate(BitrateVariant::VideoStage);
-  EXPECT_EQ(videoBitrate, "1461") << "the zeroes stay for the rest of the job";
+  EXPECT_EQ(ThisJob().videoBitrate, "1461") << "the zeroes stay for the rest of the job";
 }
 
 TEST_F(VideoBitrateTest, AudioLargerThanTheTargetGivesANegativeRate) {
-  targetSizeBytes = 10000000.0f;
+  ThisJob().size.targetSizeBytes = 10000000.0f;
   ThisJob().audio1SizeBytes = 20000000.0f;
   ThisJob().source.frameCountText = "100";
   ThisJob().source.durationSeconds = 100;
   ComputeVideoBitrate(BitrateVariant::VideoStage);
-  EXPECT_EQ(videoBitrate, "-799");
+  EXPECT_EQ(ThisJob().videoBitrate, "-799");
 }
 
 TEST_F(VideoBitrateTest, NoDurationGivesZeroNotGarbage) {
-  targetSizeBytes = 734003200.0f;
+  ThisJob().size.targetSizeBytes = 734003200.0f;
   ThisJob().source.durationSeconds = 0;
   ComputeVideoBitrate(BitrateVariant::VideoStage);
-  EXPECT_EQ(videoBitrate, "0");
+  EXPECT_EQ(ThisJob().videoBitrate, "0");
   ThisJob().source.durationSeconds = 100;
   trimEndFrame = "0";
   ComputeVideoBitrate(BitrateVariant::VideoStage);
-  EXPECT_EQ(videoBitrate, "0");
+  EXPECT_EQ(ThisJob().videoBitrate, "0");
   EXPECT_TRUE(Logged("Bitrate Reduction due to Trim:    -58662\r\n")) << Log();
 }
 
 TEST_F(VideoBitrateTest, SizeWindow) {
-  targetSizeBytes = 734003200.0f;
+  ThisJob().size.targetSizeBytes = 734003200.0f;
   SetSizeWindow();
-  EXPECT_EQ(sizeWindowLow, 697303040.0f);
-  EXPECT_EQ(sizeWindowHigh, 741343232.0f);
+  EXPECT_EQ(ThisJob().sizeWindowLow, 697303040.0f);
+  EXPECT_EQ(ThisJob().sizeWindowHigh, 741343232.0f);
   gui::SetText(GadgetUndersizePercent, "10");
   gui::SetText(GadgetOversizePercent, "");
   SetSizeWindow();
-  EXPECT_EQ(sizeWindowLow, 660602880.0f);
-  EXPECT_EQ(sizeWindowHigh, 734003200.0f);
+  EXPECT_EQ(ThisJob().sizeWindowLow, 660602880.0f);
+  EXPECT_EQ(ThisJob().sizeWindowHigh, 734003200.0f);
 }
 
 TEST_F(VideoBitrateTest, QualitySpinConversions) {

@@ -35,8 +35,8 @@ void VideoJobTest::SetUp() {
   gui::SetText(GadgetContainer, "MKV");
   gui::SetText(GadgetOutputWidth, "Automatic");
   gui::SetState(GadgetShowEncStats, 0);
-  totalSizeMbText = "1";
-  targetSizeBytes = 1024.0f * 1024.0f;
+  ThisJob().size.totalSizeMbText = "1";
+  ThisJob().size.targetSizeBytes = 1024.0f * 1024.0f;
 }
 
 void VideoJobTest::UseLetterboxedSource(const std::string& name, int pictureWidth, int pictureHeight, int frameHeight,

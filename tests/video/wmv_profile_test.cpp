@@ -46,24 +46,25 @@ class WmvProfileTest : public testing::VideoTest {
 };
 
 TEST_F(WmvProfileTest, VideoBitrateOfTheSizeAndTheSound) {
-  targetSizeBytes = 734003200;
+  ThisJob().size.targetSizeBytes = 734003200;
   ThisJob().source.durationSeconds = 5400;
   WriteWmvProfile();
-  EXPECT_EQ(videoBitrate, "1053498");
+  EXPECT_EQ(ThisJob().videoBitrate, "1053498");
   gui::SetText(GadgetAudioTrack1, "movie 1");
   gui::SetText(GadgetAudioBitrateValue1, "50");
   WriteWmvProfile();
   // (T - 50 x 3250 x D x 0.126) / (D x 0.126 / 1000) / 1024
-  EXPECT_NEAR(std::stod(videoBitrate), (734003200 - 50 * 3250 * 5400 * 0.126) / (5400 * 0.126 / 1000) / 1024, 2);
-  targetSizeBytes = 10000000;
+  EXPECT_NEAR(std::stod(ThisJob().videoBitrate), (734003200 - 50 * 3250 * 5400 * 0.126) / (5400 * 0.126 / 1000) / 1024,
+              2);
+  ThisJob().size.targetSizeBytes = 10000000;
   ThisJob().source.durationSeconds = 100;
   WriteWmvProfile();
   // (T - 50 x 3250 x 100 x 0.126) / (100 x 0.126 / 1000) / 1024
-  EXPECT_NEAR(std::stod(videoBitrate), (10000000 - 50 * 3250 * 100 * 0.126) / (100 * 0.126 / 1000) / 1024, 2);
+  EXPECT_NEAR(std::stod(ThisJob().videoBitrate), (10000000 - 50 * 3250 * 100 * 0.126) / (100 * 0.126 / 1000) / 1024, 2);
   gui::SetState(GadgetSpecifyBitrate, 1);
   gui::SetText(GadgetBitrate, "700");
   WriteWmvProfile();
-  EXPECT_EQ(videoBitrate, "716800");
+  EXPECT_EQ(ThisJob().videoBitrate, "716800");
 }
 
 TEST_F(WmvProfileTest, Replacements) {
@@ -114,7 +115,7 @@ TEST_F(WmvProfileTest, Replacements) {
 }
 
 TEST_F(WmvProfileTest, WritesTheProfileFromTheTemplateAndTheScripts) {
-  targetSizeBytes = 1048576;
+  ThisJob().size.targetSizeBytes = 1048576;
   ThisJob().source.durationSeconds = 10;
   ThisJob().source.fpsText = "23.976";
   WriteLines("resmovie.avs", {"out_width = 320", "out_height = 176"});
@@ -125,7 +126,7 @@ TEST_F(WmvProfileTest, WritesTheProfileFromTheTemplateAndTheScripts) {
   WriteWmvProfile();
   EXPECT_EQ(avsOutputWidth, "640") << "movie.avs wins";
   EXPECT_EQ(avsOutputHeight, "352");
-  EXPECT_EQ(Text("wmvprofile.prx"), "<videoinfoheader dwbitrate=\"" + videoBitrate +
+  EXPECT_EQ(Text("wmvprofile.prx"), "<videoinfoheader dwbitrate=\"" + ThisJob().videoBitrate +
                                         "\" avgtimeperframe=\"417083\">\r\n<bi biwidth=\"640\" biheight=\"352\"/>\r\n");
   // "Use this Profile": the editor's text, as personalized.prx, is the template.
   gui::SetState(GadgetUseEditedProfile, 1);

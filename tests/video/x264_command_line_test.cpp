@@ -97,24 +97,24 @@ class X264CommandLineTest : public testing::VideoTest {
   void SetUp() override {
     VideoTest::SetUp();
     WriteLines("profiles/X264-profiles/default.xml", ProfileLines({}));
-    videoBitrate = "1442";
-    encodingModeCode = "999";
+    ThisJob().videoBitrate = "1442";
+    ThisJob().encodingModeCode = "999";
   }
   void WriteProfile(const Tags& changes) {
     WriteLines("x264profile.xml", ProfileLines(ChangedTags(quietProfile, changes)));
   }
   std::string Build(const std::string& code, const Tags& changes = {}) {
     WriteProfile(changes);
-    encodingModeCode = code;
+    ThisJob().encodingModeCode = code;
     BuildX264CommandLine();
-    return x264Options;
+    return ThisJob().x264Options;
   }
   std::string Stats() const { return " --stats \"" + dir_ + ".stats\" "; }
 };
 
 TEST_F(X264CommandLineTest, RateControlOfEveryModeCode) {
-  predictedCrf = "19.5";
-  qualityQuantizer = "23.00";
+  ThisJob().predictedCrf = "19.5";
+  ThisJob().qualityQuantizer = "23.00";
   cqQuantizer = "17";
   gui::SetText(GadgetCrfTestValue, "18");
   gui::SetState(GadgetQuality, 75);
@@ -152,17 +152,17 @@ TEST_F(X264CommandLineTest, RateControlOfEveryModeCode) {
 }
 
 TEST_F(X264CommandLineTest, PredictedRateFactorFallsBackToTheProfile) {
-  predictedCrf = "";
+  ThisJob().predictedCrf = "";
   EXPECT_EQ(Build("102"), " --pass 1 --crf 22" + Stats() + quietLine.substr(A.find("--progress")));
 }
 
 TEST_F(X264CommandLineTest, QualitySpinSetsTheQuantizer) {
   gui::SetState(GadgetQuality, 100);
   Build("104");
-  EXPECT_EQ(qualityQuantizer, "15.00");
-  qualityQuantizer = "kept";
+  EXPECT_EQ(ThisJob().qualityQuantizer, "15.00");
+  ThisJob().qualityQuantizer = "kept";
   Build("101");
-  EXPECT_EQ(qualityQuantizer, "kept");
+  EXPECT_EQ(ThisJob().qualityQuantizer, "kept");
 }
 
 TEST_F(X264CommandLineTest, FastFirstPassDropsTheSlowOptions) {

@@ -80,7 +80,7 @@ class X264EncodeTest : public testing::VideoTest {
 
 TEST_F(X264EncodeTest, OnePassAtTheBitrate) {
   UseProfile("1_Pass_Bitrate.xml");
-  videoBitrate = "1000";
+  ThisJob().videoBitrate = "1000";
   RunX264Passes();
   EXPECT_EQ(ThisJob().encodedVideoFile, "movie.264");
   const std::string arguments = BatchArguments("x264cmdq_ABR.bat");
@@ -89,17 +89,18 @@ TEST_F(X264EncodeTest, OnePassAtTheBitrate) {
   EXPECT_TRUE(Logged("Starting  X264\r\n"));
   EXPECT_TRUE(Logged("ABR encoding X264:       " + Program() + arguments + "\r\n")) << Log();
   EXPECT_TRUE(Logged("X264 Final ABR Encoding Stats: \nx264 [")) << "the statistics follow on lines of their own";
-  EXPECT_NE(x264StatsText.find("\nx264 ["), std::string::npos) << x264StatsText;
+  EXPECT_NE(ThisJob().x264StatsText.find("\nx264 ["), std::string::npos) << ThisJob().x264StatsText;
   std::size_t at = 0;
-  while ((at = x264StatsText.find('\n', at)) != std::string::npos)
-    EXPECT_EQ(x264StatsText.compare(++at, 6, "x264 ["), 0) << "only the statistics lines: " << x264StatsText;
+  while ((at = ThisJob().x264StatsText.find('\n', at)) != std::string::npos)
+    EXPECT_EQ(ThisJob().x264StatsText.compare(++at, 6, "x264 ["), 0)
+        << "only the statistics lines: " << ThisJob().x264StatsText;
   // 1000 kbit/s for two seconds: 250000 bytes; one pass on noise overshoots.
   ExpectMovie(100000, 800000);
 }
 
 TEST_F(X264EncodeTest, TwoPasses) {
   UseProfile("2_Pass_Balanced.xml");
-  videoBitrate = "800";
+  ThisJob().videoBitrate = "800";
   RunX264Passes();
   const std::string first = BatchArguments("x264cmdq_pass1.bat");
   const std::string second = BatchArguments("x264cmdq_pass2.bat");
@@ -122,7 +123,7 @@ TEST_F(X264EncodeTest, ThirdPassKeepsTheSecondPassMovie) {
   ASSERT_TRUE(CreateDirectory(ThisJob().workDir));
   testing::WriteScript(ThisJob().workDir + "movie.avs", {"FFVideoSource(\"" + source_ + "\")"});
   UseProfile("2_Pass_Fast.xml");
-  videoBitrate = "600";
+  ThisJob().videoBitrate = "600";
   gui::SetState(GadgetThirdPass, 1);
   RunX264Passes();
   std::string second = BatchArguments("x264cmdq_pass2.bat");
@@ -143,8 +144,8 @@ TEST_F(X264EncodeTest, ThirdPassKeepsTheSecondPassMovie) {
 TEST_F(X264EncodeTest, RateFactorInsideTheWindow) {
   UseProfile("Constant_Quality.xml");
   gui::SetState(GadgetAutoAdjustCrf, 1);
-  sizeWindowLow = 1000;
-  sizeWindowHigh = 100000000;
+  ThisJob().sizeWindowLow = 1000;
+  ThisJob().sizeWindowHigh = 100000000;
   ThisJob().audio1SizeBytes = 3000;
   RunX264Passes();
   const std::string arguments = BatchArguments("x264cmdq_CRF.bat");
@@ -163,9 +164,9 @@ TEST_F(X264EncodeTest, RateFactorInsideTheWindow) {
 TEST_F(X264EncodeTest, RateFactorAboveTheWindowSwitchesToABitrateEncode) {
   UseProfile("Constant_Quality.xml");
   gui::SetState(GadgetAutoAdjustCrf, 1);
-  sizeWindowLow = 1000;
-  sizeWindowHigh = 20000;
-  videoBitrate = "60";
+  ThisJob().sizeWindowLow = 1000;
+  ThisJob().sizeWindowHigh = 20000;
+  ThisJob().videoBitrate = "60";
   RunX264Passes();
   const std::int64_t crfMovie = Size("movie_crf.mp4");
   EXPECT_GT(crfMovie, 20000) << "the rate-factor movie is kept";
@@ -209,7 +210,7 @@ TEST_F(X264EncodeTest, PlansAtABitrateBelowOneKbitFailTheJobAndRunNothing) {
     SCOPED_TRACE(profile);
     ClearJobFailure();
     UseProfile(profile);
-    videoBitrate = "-16";
+    ThisJob().videoBitrate = "-16";
     RunX264Passes();
     EXPECT_TRUE(RunningJobFailed());
     EXPECT_NE(RunningJobFailureText().find("leaves no bitrate for the video (-16 kbit/s"), std::string::npos)
@@ -222,7 +223,7 @@ TEST_F(X264EncodeTest, PlansAtABitrateBelowOneKbitFailTheJobAndRunNothing) {
 
 TEST_F(X264EncodeTest, PrepareOnlyWritesAndLogsButRunsNothing) {
   UseProfile("2_Pass_Balanced.xml");
-  videoBitrate = "800";
+  ThisJob().videoBitrate = "800";
   gui::SetState(GadgetPrepareOnly, 1);
   RunX264Passes();
   EXPECT_TRUE(Logged("Command Line 1' Pass X264: " + Program() + BatchArguments("x264cmdq_pass1.bat") + "\r\n"));
@@ -279,12 +280,12 @@ TEST_F(X264EncodeTest, CodesOfThePlans) {
     SCOPED_TRACE(c.name);
     for (const DirectoryEntry& e : ListDirectory(dir_, "x264cmdq_*.bat")) DeleteFile(dir_ + e.name);
     UseProfile(c.profile);
-    videoBitrate = "800";
+    ThisJob().videoBitrate = "800";
     gui::SetState(GadgetSpecifyQuality, c.specifyQuality ? 1 : 0);
     gui::SetState(GadgetHqFirstPass, c.hqFirstPass ? 1 : 0);
     cqQuantizer = c.constantQuality ? "17" : "";
     cqGoUnlimited = c.constantQuality ? "1" : "";
-    predictedCrf = c.predicted;
+    ThisJob().predictedCrf = c.predicted;
     RunX264Passes();
     const std::string arguments = BatchArguments(c.batchFile);
     EXPECT_EQ(arguments.rfind(c.start, 0), 0u) << arguments;
@@ -297,7 +298,7 @@ TEST_F(X264EncodeTest, CodesOfThePlans) {
 
 TEST_F(X264EncodeTest, PauseBeforeEncodingWaitsForOk) {
   UseProfile("1_Pass_Bitrate.xml");
-  videoBitrate = "300";
+  ThisJob().videoBitrate = "300";
   gui::SetState(GadgetPauseBeforeEncoding, 1);
   gui::SetState(GadgetPrepareOnly, 1);
   gui::ClearShownMessages();
@@ -315,7 +316,7 @@ TEST_F(X264EncodeTest, AModeWithoutAPlanRunsNothing) {
 
 TEST_F(X264EncodeTest, LongArgumentsRunWhole) {
   UseProfile("1_Pass_Bitrate.xml");
-  videoBitrate = "500";
+  ThisJob().videoBitrate = "500";
   // More than 1000 characters of options: the output and the script at the end still count.
   std::string custom;
   while (custom.size() < 1100) custom += "--keyint 250 ";
@@ -344,15 +345,15 @@ TEST_F(X264EncodeTest, EveryShippedProfileGivesALineX264Takes) {
     DeleteFile(dir_ + "movie.264");
     for (const char* code : {"1000", "1001"}) {
       SCOPED_TRACE(code);
-      encodingModeCode = code;
-      videoBitrate = "400";
+      ThisJob().encodingModeCode = code;
+      ThisJob().videoBitrate = "400";
       BuildX264CommandLine();
-      EXPECT_NE(x264Options.find("--cqmfile \"" + dir_ + "profiles/X264-profiles/matrix/flat16.cfg\" "),
+      EXPECT_NE(ThisJob().x264Options.find("--cqmfile \"" + dir_ + "profiles/X264-profiles/matrix/flat16.cfg\" "),
                 std::string::npos);
-      textLine = x264Options + " --output \"" + dir_ + "movie.264\" \"" + dir_ + "movie.avs\"";
+      ThisJob().textLine = ThisJob().x264Options + " --output \"" + dir_ + "movie.264\" \"" + dir_ + "movie.avs\"";
       RunX264();
-      EXPECT_GT(Size("movie.264"), 1000) << x264Options;
-      EXPECT_NE(x264StatsText.find("x264 [info]: kb/s:"), std::string::npos) << x264StatsText;
+      EXPECT_GT(Size("movie.264"), 1000) << ThisJob().x264Options;
+      EXPECT_NE(ThisJob().x264StatsText.find("x264 [info]: kb/s:"), std::string::npos) << ThisJob().x264StatsText;
     }
   }
 }
@@ -391,7 +392,7 @@ class VideoStageTest : public X264EncodeTest {
  protected:
   void SetUp() override {
     X264EncodeTest::SetUp();
-    targetSizeBytes = 1000000.0f;
+    ThisJob().size.targetSizeBytes = 1000000.0f;
     ThisJob().source.frameCountText = "50";
     ThisJob().source.durationSeconds = 2;
   }
@@ -404,9 +405,9 @@ TEST_F(VideoStageTest, X264EncodeThatLooksRight) {
   EncodeVideoStage();
   EXPECT_EQ(Size("resmovie.mp4"), -1);
   // (1,000,000 - 15 x 50) x 0.999 / 2 x 8 / 1000: Matroska's 15 bytes a frame.
-  EXPECT_EQ(videoBitrate, "3993");
-  EXPECT_EQ(sizeWindowLow, 950000.0f);
-  EXPECT_EQ(sizeWindowHigh, 1010000.0f);
+  EXPECT_EQ(ThisJob().videoBitrate, "3993");
+  EXPECT_EQ(ThisJob().sizeWindowLow, 950000.0f);
+  EXPECT_EQ(ThisJob().sizeWindowHigh, 1010000.0f);
   EXPECT_EQ(ThisJob().bestWidthText, "640");
   EXPECT_EQ(ThisJob().encodedVideoFile, "movie.264");
   const std::int64_t size = Size("movie.264");
@@ -504,7 +505,7 @@ TEST_F(VideoStageTest, WmvComputesWithoutAudio) {
   EncodeVideoStage();
   EXPECT_EQ(ThisJob().audio1SizeBytes, 0.0f);
   EXPECT_EQ(ThisJob().audio2SizeBytes, 0.0f);
-  EXPECT_EQ(videoBitrate, "3993");
+  EXPECT_EQ(ThisJob().videoBitrate, "3993");
 }
 
 TEST_F(VideoStageTest, AutoCropOnlyTakesTheSourceWidth) {

@@ -67,8 +67,8 @@ class XvidAutoResizeTest : public testing::VideoJobTest {
     gui::SetText(GadgetResizer, "SimpleResize (neutral soft)");
     gui::SetText(GadgetEncoder, "XviD");
     gui::SetText(GadgetMatrix, "NONE");
-    xvidIFrameCount = 0;
-    xvidTestQuantizer.clear();
+    ThisJob().xvidIFrameCount = 0;
+    ThisJob().xvidTestQuantizer.clear();
   }
   void UseXvidProfile(const std::string& name) { UseCodecProfile("XviD-profiles", "xvidprofile.xml", name); }
   // AutoResize of a source with `frames` frames and the profile, with the
@@ -88,14 +88,14 @@ class XvidAutoResizeTest : public testing::VideoJobTest {
   float SearchedQuantizer(const std::string& name, bool noise) {
     RunOn(name, 1000, noise, "Constant_Quality.xml", true);
     EXPECT_TRUE(Logged("Testing ABR of:          ")) << Log();
-    EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + "xvid_" + videoBitrate + "_autoresize.bat")
+    EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + "xvid_" + ThisJob().videoBitrate + "_autoresize.bat")
                   .find("-stats xvid.stats"),
               std::string::npos);
-    EXPECT_GT(xvidIFrameCount, 0);
-    const float quantizer = ReadDecimalNumber(xvidTestQuantizer);
-    EXPECT_GE(quantizer, 2.0f) << xvidTestQuantizer;
-    EXPECT_LE(quantizer, 31.0f) << xvidTestQuantizer;
-    EXPECT_EQ(gui::GetText(GadgetCrfTestValue), xvidTestQuantizer);
+    EXPECT_GT(ThisJob().xvidIFrameCount, 0);
+    const float quantizer = ReadDecimalNumber(ThisJob().xvidTestQuantizer);
+    EXPECT_GE(quantizer, 2.0f) << ThisJob().xvidTestQuantizer;
+    EXPECT_LE(quantizer, 31.0f) << ThisJob().xvidTestQuantizer;
+    EXPECT_EQ(gui::GetText(GadgetCrfTestValue), ThisJob().xvidTestQuantizer);
     EXPECT_EQ(ThisJob().encodedSizeBytes, FileSize(ThisJob().workDir + "resmovie.mkv"))
         << "the search's sample is the one measured";
     ExpectWidthWithinTheSource();
@@ -159,8 +159,8 @@ TEST_F(XvidAutoResizeTest, SamplePlansAndTheirContainers) {
 TEST_F(XvidAutoResizeTest, MatrixChoiceAboveTheFullWidth) {
   UseLetterboxedSource("source.mkv", 320, 160, 240, 250, false);
   ThisJob().source.durationSeconds = 11;
-  totalSizeMbText = "8";
-  targetSizeBytes = 8 * 1024.0f * 1024.0f;
+  ThisJob().size.totalSizeMbText = "8";
+  ThisJob().size.targetSizeBytes = 8 * 1024.0f * 1024.0f;
   UseXvidProfile("2_Pass_Balanced.xml");
   gui::SetState(GadgetUseCrfForAutoresize, 1);
   gui::SetText(GadgetCrfTestValue, "2.5");

@@ -75,19 +75,19 @@ class XvidCommandLineTest : public testing::VideoTest {
   void SetUp() override {
     VideoTest::SetUp();
     WriteLines("profiles/XviD-profiles/default.xml", ProfileLines({}));
-    videoBitrate = "1442";
+    ThisJob().videoBitrate = "1442";
     gui::SetText(GadgetMatrix, "NONE");
   }
   std::string Build(const std::string& code, const Tags& changes = {}) {
     WriteLines("xvidprofile.xml", ProfileLines(ChangedTags(quietProfile, changes)));
-    encodingModeCode = code;
+    ThisJob().encodingModeCode = code;
     BuildXvidCommandLine();
-    return xvidOptions;
+    return ThisJob().xvidOptions;
   }
 };
 
 TEST_F(XvidCommandLineTest, RateControlOfEveryModeCode) {
-  qualityQuantizer = "3.50";
+  ThisJob().qualityQuantizer = "3.50";
   cqQuantizer = "5";
   gui::SetText(GadgetCrfTestValue, "2.5");
   gui::SetState(GadgetQuality, 88);
@@ -112,8 +112,8 @@ TEST_F(XvidCommandLineTest, RateControlOfEveryModeCode) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(Build(c.code), " " + c.rate + quietBody);
   }
-  EXPECT_EQ(qualityQuantizer, "2.00");
-  xvidTestQuantizer = "3.06";
+  EXPECT_EQ(ThisJob().qualityQuantizer, "2.00");
+  ThisJob().xvidTestQuantizer = "3.06";
   EXPECT_EQ(Build("997"), " -cq 3.06 " + quietBody);
   gui::SetState(GadgetHqFirstPass, 1);
   EXPECT_EQ(Build("1000"), " -pass1 -bitrate 1442 " + quietBody);
@@ -201,20 +201,20 @@ TEST_F(XvidCommandLineTest, AutoResizeWidthAdaptsBframes) {
 }
 
 TEST_F(XvidCommandLineTest, SearchAveragesReplaceTheProfileLimits) {
-  xvidIFrameCount = 3;
-  xvidIQuantAverage = 2.1f;
-  xvidPQuantAverage = 3.456f;
-  xvidBQuantAverage = 5;
+  ThisJob().xvidIFrameCount = 3;
+  ThisJob().xvidIQuantAverage = 2.1f;
+  ThisJob().xvidPQuantAverage = 3.456f;
+  ThisJob().xvidBQuantAverage = 5;
   const std::string line = Build("997", {{"MinQuantizer", "1"}, {"MinPQuant", "3"}});
   EXPECT_NE(line.find("-imax 2.10 -quality"), std::string::npos) << line;
   EXPECT_NE(line.find("-pmax 3.46 -bmax 5.00 "), std::string::npos) << line;
   EXPECT_EQ(line.find("-imin"), std::string::npos) << line;
   EXPECT_EQ(line.find("-pmin"), std::string::npos) << line;
   // A sample without B-frames has no B average: the profile's limit stands, no "nan".
-  xvidBQuantAverage = std::numeric_limits<float>::quiet_NaN();
+  ThisJob().xvidBQuantAverage = std::numeric_limits<float>::quiet_NaN();
   const std::string withoutB = Build("997");
   EXPECT_NE(withoutB.find("-pmax 3.46 -bmax 31 "), std::string::npos) << withoutB;
-  xvidIFrameCount = 0;
+  ThisJob().xvidIFrameCount = 0;
   EXPECT_EQ(Build("999"), " -single -bitrate 1442 " + quietBody);
 }
 

@@ -24,7 +24,7 @@ class XvidPassesTest : public testing::VideoJobTest {
   void SetUp() override {
     VideoJobTest::SetUp();
     UseSmallScript(25);
-    videoBitrate = "300";
+    ThisJob().videoBitrate = "300";
     gui::SetText(GadgetEncoder, "XviD");
   }
   void UseXvidProfile(const std::string& name) { UseCodecProfile("XviD-profiles", "xvidprofile.xml", name); }
@@ -64,17 +64,17 @@ TEST_F(XvidPassesTest, ConstantQuantizerOutOfTheWindowIsEncodedAgainAtTheBitrate
   UseXvidProfile("Constant_Quality.xml");
   gui::SetText(GadgetContainer, "MKV");
   gui::SetState(GadgetAutoAdjustCrf, 1);
-  xvidIFrameCount = 5;
-  xvidIQuantAverage = xvidPQuantAverage = xvidBQuantAverage = 3;
-  sizeWindowLow = 1;
-  sizeWindowHigh = 10;  // no movie is that small
+  ThisJob().xvidIFrameCount = 5;
+  ThisJob().xvidIQuantAverage = ThisJob().xvidPQuantAverage = ThisJob().xvidBQuantAverage = 3;
+  ThisJob().sizeWindowLow = 1;
+  ThisJob().sizeWindowHigh = 10;  // no movie is that small
   RunXvidPasses();
   EXPECT_TRUE(Logged("CQ encoding XviD:        ")) << Log();
   EXPECT_TRUE(Logged("Accepted values are between 1 and 10 bytes (movie+audio)"));
   EXPECT_TRUE(Logged("Switching to ABR mode"));
   EXPECT_TRUE(stdfs::exists(ThisJob().workDir + "movie_cq.mkv")) << "the quantizer's movie is set aside";
   EXPECT_GT(FileSize(ThisJob().workDir + "movie.mkv"), 1000);
-  EXPECT_EQ(xvidIFrameCount, 0) << "the bitrate pass takes the profile's limits";
+  EXPECT_EQ(ThisJob().xvidIFrameCount, 0) << "the bitrate pass takes the profile's limits";
   const std::string abr = Batch("xvidcmdq_ABR.bat");
   EXPECT_EQ(abr.substr(0, abr.find(' ', abr.find(".exe\""))), "\"" + toolsDir + "encoder/xvid_encraw.exe\"");
   EXPECT_NE(abr.find(".exe\"  -bitrate 300 "), std::string::npos) << abr;
@@ -83,8 +83,8 @@ TEST_F(XvidPassesTest, ConstantQuantizerOutOfTheWindowIsEncodedAgainAtTheBitrate
 
   // Within the window (its ends included) nothing more runs.
   DeleteFile(Folder() + "out/movie.log");
-  sizeWindowLow = 0;
-  sizeWindowHigh = 1e9f;
+  ThisJob().sizeWindowLow = 0;
+  ThisJob().sizeWindowHigh = 1e9f;
   RunXvidPasses();
   EXPECT_FALSE(Logged("Switching to ABR mode")) << Log();
 }

@@ -184,9 +184,9 @@ TEST_F(ProfilesTest, ThePreviewSetsTheModeCodeFromTheWorkingCopy) {
                        : std::string(c.codec) == "WMV"  ? "wmvprofile.xml"
                                                         : "DivXH264profile.xml";
     WriteWholeFile(Path(copy), Crlf({std::string("<EncodingMode>") + c.tag + "</EncodingMode>"}));
-    encodingModeCode = "keep";
+    ThisJob().encodingModeCode = "keep";
     ShowCommandLinePreview();
-    EXPECT_EQ(encodingModeCode, c.code);
+    EXPECT_EQ(ThisJob().encodingModeCode, c.code);
   }
 }
 
@@ -199,10 +199,10 @@ TEST_F(ProfilesTest, ThePreviewShowsTheChosenCodecsCommandLine) {
     const std::string* options;
     const char* switchOfItsOwn;
   } cases[] = {
-      {"X264", "1001", &x264Options, "--pass 2"},
-      {"XviD", "1001", &xvidOptions, "-pass2"},
-      {"DivX", "1001", &divxOptions, "-vbv "},
-      {"DivXH264", "4", &divx264Options, "-br "},
+      {"X264", "1001", &ThisJob().x264Options, "--pass 2"},
+      {"XviD", "1001", &ThisJob().xvidOptions, "-pass2"},
+      {"DivX", "1001", &ThisJob().divxOptions, "-vbv "},
+      {"DivXH264", "4", &ThisJob().divx264Options, "-br "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.codec);
@@ -210,7 +210,7 @@ TEST_F(ProfilesTest, ThePreviewShowsTheChosenCodecsCommandLine) {
     ApplySelectedProfile();
     Choose(c.codec, "2_Pass_Balanced.xml");
     ApplySelectedProfile();
-    EXPECT_EQ(encodingModeCode, c.modeCode);
+    EXPECT_EQ(ThisJob().encodingModeCode, c.modeCode);
     const std::string shown = gui::GetText(GadgetCommandLine);
     EXPECT_FALSE(c.options->empty());
     EXPECT_EQ(shown, *c.options);
@@ -263,8 +263,8 @@ TEST_F(ProfilesTest, SavingEditsWritesTheEditorToTheWorkingCopy) {
   EXPECT_EQ(ReadTextLines(Path("x264profile.xml")),
             (Names{"<EncodingMode>9</EncodingMode>", "<BitrateQuantizer>21</BitrateQuantizer>"}));
   EXPECT_EQ(gui::GetText(GadgetCrfTestValue), "21");
-  EXPECT_EQ(encodingModeCode, "101");
-  EXPECT_EQ(gui::GetText(GadgetCommandLine), x264Options);
+  EXPECT_EQ(ThisJob().encodingModeCode, "101");
+  EXPECT_EQ(gui::GetText(GadgetCommandLine), ThisJob().x264Options);
 }
 
 TEST_F(ProfilesTest, SavingWmvEditsTakesTheBitrate) {
@@ -287,10 +287,10 @@ TEST_F(ProfilesTest, SavingDivxEditsChangesNoFileButRefreshesTheModeCode) {
   gui::ClearItems(GadgetProfileEditor);
   gui::AddItem(GadgetProfileEditor, -1, "<EncodingMode>0</EncodingMode>");
   WriteWholeFile(Path("divxprofile.xml"), Crlf({"<EncodingMode>4</EncodingMode>"}));
-  encodingModeCode = "keep";
+  ThisJob().encodingModeCode = "keep";
   SaveProfileEdits();
   EXPECT_EQ(ReadWholeFile(Path("divxprofile.xml")), Crlf({"<EncodingMode>4</EncodingMode>"}));
-  EXPECT_EQ(encodingModeCode, "1001");
+  EXPECT_EQ(ThisJob().encodingModeCode, "1001");
   EXPECT_FALSE(before.empty());
 }
 
@@ -312,13 +312,13 @@ TEST_F(ProfilesTest, TheEventLoopSavesEditsAndRefreshesThePreview) {
   gui::AddItem(GadgetProfileEditor, -1, "<EncodingMode>0</EncodingMode>");
   React(GadgetUseEditedProfile);
   EXPECT_EQ(ReadTextLines(Path("x264profile.xml")), (Names{"<EncodingMode>0</EncodingMode>"}));
-  EXPECT_EQ(encodingModeCode, "999");
+  EXPECT_EQ(ThisJob().encodingModeCode, "999");
   for (int control : {GadgetMatrix, GadgetCustomOptions, GadgetAqMode, GadgetAqStrength}) {
-    encodingModeCode = "keep";
+    ThisJob().encodingModeCode = "keep";
     gui::SetText(GadgetCommandLine, "");
     React(control);
-    EXPECT_EQ(encodingModeCode, "999") << control;
-    EXPECT_EQ(gui::GetText(GadgetCommandLine), x264Options) << control;
+    EXPECT_EQ(ThisJob().encodingModeCode, "999") << control;
+    EXPECT_EQ(gui::GetText(GadgetCommandLine), ThisJob().x264Options) << control;
   }
 }
 

@@ -27,7 +27,7 @@ class ProfilesTest : public MainWindowTest {
     gui::ClearItems(GadgetProfile);
     cqGoUnlimited.clear();
     sizeModeText.clear();
-    encodingModeCode.clear();
+    ThisJob().encodingModeCode.clear();
   }
 
   std::string Shipped(const std::string& codec, const std::string& name) const {

@@ -44,16 +44,9 @@ float previewFps = 0;
 std::int64_t freeDiskBytes;
 
 std::string batchMode;
-std::string qmtrimFlag;
 int sourceFilter;
 int queueJobTotal;
-std::string qualityQuantizer;
-std::string ratefactorFromLog;
 int audioFileCounter;
-int xvidIFrameCount;
-int xvidPFrameCount;
-int xvidBFrameCount;
-int sliceCount;
 std::string vfwEnabled;
 std::string hcencEnabled;
 
@@ -78,6 +71,14 @@ std::string cqHitMediaSize;
 std::string cqQuantizer;
 std::string cqSplitSize;
 std::string sizeModeText;
+
+std::string chapterFile;
+std::string chapterSaved;
+std::string tweakEnabled;
+std::string tweakHue;
+std::string tweakSaturation;
+std::string tweakBrightness;
+std::string tweakContrast;
 
 int queueJobCount;
 int queueJobNumber;
@@ -117,14 +118,9 @@ void SetGlobalStartValues() {
   freeDiskBytes = -1;
 
   batchMode = "n";
-  qmtrimFlag = "n";
   sourceFilter = 1;
   queueJobTotal = 0;
-  qualityQuantizer = "18";
-  ratefactorFromLog.clear();
   audioFileCounter = 0;
-  xvidIFrameCount = xvidPFrameCount = xvidBFrameCount = 0;
-  sliceCount = 1;
   vfwEnabled.clear();
   hcencEnabled.clear();
 

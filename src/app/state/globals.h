@@ -64,16 +64,9 @@ inline constexpr const char* SourcePlaceholder = "Click on INPUT for choosing FI
 
 // ---- job switches and counters given start values at start-up ----
 extern std::string batchMode;          // "y" while a command-line or queued job is loaded or running
-extern std::string qmtrimFlag;         // "y" after the QMtrim pass
 extern int sourceFilter;               // SourceFilter, 1 = AVISource
 extern int queueJobTotal;              // job total of the job log's queue line
-extern std::string qualityQuantizer;   // CRF or quantizer of the constant-quality modes
-extern std::string ratefactorFromLog;  // rate factor read back from the x264 log
 extern int audioFileCounter;           // running number of the all-tracks audio files
-extern int xvidIFrameCount;
-extern int xvidPFrameCount;
-extern int xvidBFrameCount;
-extern int sliceCount;            // number of output files
 extern std::string vfwEnabled;    // "s" once the hidden VFW option is on
 extern std::string hcencEnabled;  // "s" once the hidden HCenc option is on
 
@@ -100,6 +93,18 @@ extern std::string cqHitMediaSize;
 extern std::string cqQuantizer;
 extern std::string cqSplitSize;
 extern std::string sizeModeText;
+
+// ---- what the dialogs set, which a job takes at its start ----
+// The chapter file that the mux takes, and "y" once the chapter editor
+// saved one since start-up.
+extern std::string chapterFile;
+extern std::string chapterSaved;
+// The preview's Tweak, once accepted: tweakEnabled is "s", else "".
+extern std::string tweakEnabled;
+extern std::string tweakHue;
+extern std::string tweakSaturation;
+extern std::string tweakBrightness;
+extern std::string tweakContrast;
 
 // ---- queue ----
 extern int queueJobCount;

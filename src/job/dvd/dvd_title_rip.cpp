@@ -84,7 +84,7 @@ void PrepareDvdTitleVob() {
   LogLine("Activate PGC processing: PGC " + std::to_string(pgc) + " [" + JobChoices().dvdPgc + "]");
   // The chapters of the chain this job encodes (the analysis wrote the
   // first chain's), unless the user saved chapters of their own.
-  if (chapterFile.empty() && chapterSaved != "y") {
+  if (JobChoices().chapterFile.empty() && JobChoices().chapterSaved != "y") {
     const std::string failure = ExtractDvdChapters(dvdIfoPath.empty() ? sourcePath : dvdIfoPath, pgc - 1);
     if (!failure.empty()) {
       LogAndFailRunningJob(failure);

@@ -24,19 +24,6 @@
 
 namespace tolvana {
 
-std::int32_t detectedFieldOrder = -1;
-std::int32_t analysedSections = 0;
-std::int32_t progressiveSections = 0;
-std::int32_t interlacedSections = 0;
-std::int32_t telecinedSections = 0;
-std::int32_t sectionsCombed1 = 0;
-std::int32_t sectionsCombed2 = 0;
-std::int32_t sectionsCombed3 = 0;
-std::int32_t sectionsCombed4 = 0;
-std::int32_t sectionsCombed5 = 0;
-std::int32_t sectionCombedFrames = 0;
-std::int32_t sectionSecondFlagFrames = 0;
-
 namespace {
 
 std::vector<std::string> PluginLines(std::initializer_list<const char*> plugins) {
@@ -77,14 +64,15 @@ std::string DashField(const std::string& line, int n) {
 float NumberOf(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
 
 std::string Percent(std::int32_t count) {
+  const InterlaceSections& counts = ThisJob().interlace;
   // No section analysed: the percentage reads as 0.
-  const double value = analysedSections == 0 ? 0.0 : count * 100.0 / analysedSections;
+  const double value = counts.analysedSections == 0 ? 0.0 : count * 100.0 / counts.analysedSections;
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
 }
 
-int IntegerPercent(std::int32_t count) { return count * 100 / analysedSections; }
+int IntegerPercent(std::int32_t count) { return count * 100 / ThisJob().interlace.analysedSections; }
 
 std::string X264Path() { return toolsDir + "encoder/x264.exe"; }
 
@@ -160,11 +148,12 @@ const char* const kFieldOrderMeasureLines[] = {
 
 // Matching "AUTO" rules' messages, in order.
 std::vector<std::string> AutoRuleMessages() {
+  const InterlaceSections& counts = ThisJob().interlace;
   std::vector<std::string> messages;
-  if (analysedSections == 0) return messages;
-  if (IntegerPercent(telecinedSections) >= 60) messages.push_back("The Movie is declared to telecined");
-  if (IntegerPercent(progressiveSections) >= 95) messages.push_back("The Movie is declared to progressive");
-  if (IntegerPercent(interlacedSections) >= 55) messages.push_back("The Movie is declared to interlaced");
+  if (counts.analysedSections == 0) return messages;
+  if (IntegerPercent(counts.telecinedSections) >= 60) messages.push_back("The Movie is declared to telecined");
+  if (IntegerPercent(counts.progressiveSections) >= 95) messages.push_back("The Movie is declared to progressive");
+  if (IntegerPercent(counts.interlacedSections) >= 55) messages.push_back("The Movie is declared to interlaced");
   return messages;
 }
 
@@ -204,7 +193,7 @@ std::vector<int> StartAnalysisRuns(int startFlags) {
 RunsAhead analysisAhead;
 
 void SetFieldOrder(const FieldOrderFinding& order) {
-  detectedFieldOrder = order.order;
+  ThisJob().detectedFieldOrder = order.order;
   ThisJob().fieldOrder = order.order == 1 ? "1" : order.order == 0 ? "0" : "-1";
 }
 
@@ -282,77 +271,78 @@ FieldOrderFinding DecideFieldOrder(const std::vector<std::string>& lines) {
   return f;
 }
 
-void ResetInterlaceCounters() {
-  analysedSections = progressiveSections = interlacedSections = telecinedSections = 0;
-  sectionsCombed1 = sectionsCombed2 = sectionsCombed3 = sectionsCombed4 = sectionsCombed5 = 0;
-  sectionCombedFrames = sectionSecondFlagFrames = 0;
-}
+void ResetInterlaceCounters() { ThisJob().interlace = {}; }
 
 void CountInterlaceSections(const std::vector<std::string>& lines) {
-  analysedSections = 0;
+  InterlaceSections& counts = ThisJob().interlace;
+  counts.analysedSections = 0;
   int n = 0;
   for (const std::string& line : lines) {
-    if (DashField(line, 1) == "true") ++sectionCombedFrames;
-    if (DashField(line, 2) == "true") ++sectionSecondFlagFrames;
+    if (DashField(line, 1) == "true") ++counts.sectionCombedFrames;
+    if (DashField(line, 2) == "true") ++counts.sectionSecondFlagFrames;
     ++n;
     if (n > 5) {
-      sectionCombedFrames = sectionSecondFlagFrames = n = 0;
+      counts.sectionCombedFrames = counts.sectionSecondFlagFrames = n = 0;
     }
-    if (n == 5 && sectionSecondFlagFrames == 5) {
-      switch (sectionCombedFrames) {
+    if (n == 5 && counts.sectionSecondFlagFrames == 5) {
+      switch (counts.sectionCombedFrames) {
         case 0:
-          ++progressiveSections;
+          ++counts.progressiveSections;
           break;
         case 1:
-          ++interlacedSections;
-          ++sectionsCombed1;
+          ++counts.interlacedSections;
+          ++counts.sectionsCombed1;
           break;
         case 2:
-          ++telecinedSections;
-          ++sectionsCombed2;
+          ++counts.telecinedSections;
+          ++counts.sectionsCombed2;
           break;
         case 3:
-          ++interlacedSections;
-          ++sectionsCombed3;
+          ++counts.interlacedSections;
+          ++counts.sectionsCombed3;
           break;
         case 4:
-          ++interlacedSections;
-          ++sectionsCombed4;
+          ++counts.interlacedSections;
+          ++counts.sectionsCombed4;
           break;
         default:
-          ++interlacedSections;
-          ++sectionsCombed5;
+          ++counts.interlacedSections;
+          ++counts.sectionsCombed5;
           break;
       }
-      ++analysedSections;
-      sectionCombedFrames = sectionSecondFlagFrames = n = 0;
+      ++counts.analysedSections;
+      counts.sectionCombedFrames = counts.sectionSecondFlagFrames = n = 0;
     }
   }
 }
 
 std::vector<std::string> InterlaceReportLines() {
+  const InterlaceSections& counts = ThisJob().interlace;
   const std::string nine(9, ' ');
   auto movement = [&nine](const char* label, std::int32_t count) {
     return std::string(label) + Percent(count) + "%" + nine + std::to_string(count);
   };
-  return {
-      "Advanced Deinterlace Routines Log",
-      "Analyzed " + std::to_string(analysedSections) + " sections of five frames",
-      "Found Interlace Sections:  " + std::to_string(interlacedSections) + " " + Percent(interlacedSections) + "%",
-      "Found Progressive Sections:" + std::to_string(progressiveSections) + " " + Percent(progressiveSections) + "%",
-      "Found Telecined Sections:  " + std::to_string(telecinedSections) + " " + Percent(telecinedSections) + "%",
-      movement("Found Zero  Mov:  ", progressiveSections),
-      movement("Found One   Mov:  ", sectionsCombed1),
-      movement("Found Two   Mov:  ", sectionsCombed2),
-      movement("Found Three Mov:  ", sectionsCombed3),
-      movement("Found Four  Mov:  ", sectionsCombed4),
-      movement("Found Five  Mov:  ", sectionsCombed5)};
+  return {"Advanced Deinterlace Routines Log",
+          "Analyzed " + std::to_string(counts.analysedSections) + " sections of five frames",
+          "Found Interlace Sections:  " + std::to_string(counts.interlacedSections) + " " +
+              Percent(counts.interlacedSections) + "%",
+          "Found Progressive Sections:" + std::to_string(counts.progressiveSections) + " " +
+              Percent(counts.progressiveSections) + "%",
+          "Found Telecined Sections:  " + std::to_string(counts.telecinedSections) + " " +
+              Percent(counts.telecinedSections) + "%",
+          movement("Found Zero  Mov:  ", counts.progressiveSections),
+          movement("Found One   Mov:  ", counts.sectionsCombed1),
+          movement("Found Two   Mov:  ", counts.sectionsCombed2),
+          movement("Found Three Mov:  ", counts.sectionsCombed3),
+          movement("Found Four  Mov:  ", counts.sectionsCombed4),
+          movement("Found Five  Mov:  ", counts.sectionsCombed5)};
 }
 
 void ReportAndDecideDeinterlacing(const FieldOrderFinding& order, const std::string& choice) {
+  const InterlaceSections& counts = ThisJob().interlace;
   LogLine(order.message);
   for (const std::string& line : InterlaceReportLines()) LogLine(line);
-  if (analysedSections == 0) return;
+  if (counts.analysedSections == 0) return;
   if (choice == "AUTO") {
     for (const std::string& message : AutoRuleMessages()) {
       LogLine(message);
@@ -360,9 +350,9 @@ void ReportAndDecideDeinterlacing(const FieldOrderFinding& order, const std::str
                                   : message == "The Movie is declared to progressive" ? DeinterlaceProgressive
                                                                                       : DeinterlaceInterlaced;
     }
-  } else if (choice == "Safe" && IntegerPercent(progressiveSections) <= 95) {
+  } else if (choice == "Safe" && IntegerPercent(counts.progressiveSections) <= 95) {
     ChangeJobChoice(GadgetHqDeinterlace, &JobSettings::hqDeinterlace, true);
-    if (IntegerPercent(telecinedSections) > IntegerPercent(interlacedSections)) {
+    if (IntegerPercent(counts.telecinedSections) > IntegerPercent(counts.interlacedSections)) {
       LogLine("The Movie is declared to telecined");
       ThisJob().deinterlaceCode = DeinterlaceTelecined;
     } else {
@@ -418,23 +408,25 @@ std::vector<std::string> InterlaceTestFieldOrderScriptLines() {
 }
 
 std::string InterlaceTestReport(const FieldOrderFinding& order) {
+  const InterlaceSections& counts = ThisJob().interlace;
   const std::string cr = "\r";
   auto movement = [&cr](const char* label, std::int32_t count, int blanks) {
     return std::string(label) + Percent(count) + "%" + std::string(blanks, ' ') + std::to_string(count) + cr;
   };
   std::string r = order.message + cr;
-  r += "Analyzed " + std::to_string(analysedSections) + " sections of five frames" + cr;
-  r +=
-      "Found Interlace Sections:  " + std::to_string(interlacedSections) + " " + Percent(interlacedSections) + "%" + cr;
-  r += "Found progressive Sections:" + std::to_string(progressiveSections) + " " + Percent(progressiveSections) + "%" +
-       cr;
-  r += "Found Telecined Sections:  " + std::to_string(telecinedSections) + " " + Percent(telecinedSections) + "%" + cr;
-  r += movement("Found Zero  Mov:  ", progressiveSections, 9);
-  r += movement("Found One   Mov:  ", sectionsCombed1, 9);
-  r += movement("Found Two   Mov:  ", sectionsCombed2, 8);
-  r += movement("Found Three Mov:  ", sectionsCombed3, 9);
-  r += movement("Found Four  Mov:  ", sectionsCombed4, 9);
-  r += movement("Found Five  Comb:  ", sectionsCombed5, 8);
+  r += "Analyzed " + std::to_string(counts.analysedSections) + " sections of five frames" + cr;
+  r += "Found Interlace Sections:  " + std::to_string(counts.interlacedSections) + " " +
+       Percent(counts.interlacedSections) + "%" + cr;
+  r += "Found progressive Sections:" + std::to_string(counts.progressiveSections) + " " +
+       Percent(counts.progressiveSections) + "%" + cr;
+  r += "Found Telecined Sections:  " + std::to_string(counts.telecinedSections) + " " +
+       Percent(counts.telecinedSections) + "%" + cr;
+  r += movement("Found Zero  Mov:  ", counts.progressiveSections, 9);
+  r += movement("Found One   Mov:  ", counts.sectionsCombed1, 9);
+  r += movement("Found Two   Mov:  ", counts.sectionsCombed2, 8);
+  r += movement("Found Three Mov:  ", counts.sectionsCombed3, 9);
+  r += movement("Found Four  Mov:  ", counts.sectionsCombed4, 9);
+  r += movement("Found Five  Comb:  ", counts.sectionsCombed5, 8);
   for (const std::string& message : AutoRuleMessages()) r += cr + message;
   return r;
 }

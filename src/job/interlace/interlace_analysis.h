@@ -9,21 +9,8 @@
 
 namespace tolvana {
 
-// The field order it finds is the job's fieldOrder (job/services/job_record.h).
-extern std::int32_t detectedFieldOrder;  // 1, 0 or -1
-
-// Counters of the frame-type pass, zeroed at the start of each analysis.
-extern std::int32_t analysedSections;
-extern std::int32_t progressiveSections;
-extern std::int32_t interlacedSections;
-extern std::int32_t telecinedSections;
-extern std::int32_t sectionsCombed1;
-extern std::int32_t sectionsCombed2;
-extern std::int32_t sectionsCombed3;
-extern std::int32_t sectionsCombed4;
-extern std::int32_t sectionsCombed5;
-extern std::int32_t sectionCombedFrames;      // combed frames of the section being read
-extern std::int32_t sectionSecondFlagFrames;  // moving frames of the section being read
+// The field order it finds and the counters of its frame-type pass are the
+// job's (job/services/job_record.h); the interlace test counts in the window's.
 
 // The job's combing script (createautodeintmovie.avs) and field-order script
 // (autodeint_ff_movie.avs), from the current source, folders and frame count.

@@ -22,7 +22,7 @@ std::vector<std::string> EncoderBatchFiles() {
   const std::string encoder = JobChoices().encoder;
   if (encoder == "X264") {
     ReadX264ProfileTag("EncodingMode");
-    const std::string mode = profileTagValue;
+    const std::string mode = ThisJob().profileTagValue;
     if (mode == ProfileModeOnePass) return {"x264cmdq_ABR.bat"};
     if (mode == ProfileModeConstantQuantizer) return {"x264cmdq_QP.bat"};
     if (mode == ProfileModeConstantRateFactor) return {"x264cmdq_CRF.bat"};

@@ -97,8 +97,10 @@ void LogSettingsDump() {
   if (JobChoices().ffmpegEncoding != "NONE") LogLine("Enabled FFMPEG Encoding: " + JobChoices().ffmpegEncoding);
   if (!FileExists(appDir + "exe/besweet/neroaacenc.exe")) LogLine("NeroAACEnc.exe:          not present");
   if (!JobChoices().specifyQuality) {
-    if (cqGoUnlimited == "1") LogLine("Enabled Constant Quality With Unlimited Size (Q " + cqQuantizer + ")");
-    if (cqGoUnlimited == "0") LogLine("Enabled Constant Quality With Fixed Size (Q " + cqQuantizer + ")");
+    if (JobChoices().cqGoUnlimited == "1")
+      LogLine("Enabled Constant Quality With Unlimited Size (Q " + JobChoices().cqQuantizer + ")");
+    if (JobChoices().cqGoUnlimited == "0")
+      LogLine("Enabled Constant Quality With Fixed Size (Q " + JobChoices().cqQuantizer + ")");
   }
   if (JobChoices().multipleAutoresize) LogLine("Enabled Multiple Autoresize");
   if (JobChoices().outputWidth == "Automatic" || JobChoices().specifyQuality)
@@ -144,7 +146,7 @@ void LogSettingsDump() {
   if (JobChoices().anamorphic) LogLine("Activate Anamorphic Encoding");
   if (JobChoices().useLastAvsLine) LogLine("Activate Last line AVS Script: " + JobChoices().lastAvsLine);
   if (JobChoices().useProjectX) LogLine("Activate use ProjectX");
-  LogLine(sizeModeText);
+  LogLine(JobChoices().sizeModeText);
 }
 
 }  // namespace tolvana

@@ -49,7 +49,7 @@ void EditAviMuxConfig() {
   const std::string copy = config + "2";
   std::vector<std::string> lines;
   for (const std::string& line : ReadTextLines(config))
-    lines.push_back(AviMuxConfigLine(line, sliceCount, mediaSizeMb));
+    lines.push_back(AviMuxConfigLine(line, ThisJob().size.sliceCount, ThisJob().size.mediaSizeMb));
   if (!WriteTextLines(copy, lines)) return;
   DeleteFile(config);
   RenameFile(copy, config);
@@ -59,7 +59,8 @@ void MuxWithAviMuxGui() {
   EditAviMuxConfig();
   const std::string name = JobChoices().outputName;
   // An AVI encode without sound is the movie already; another video stream is muxed alone.
-  if (JobChoices().audioTracks[0].track == "NONE" && EqualsIgnoringCase(ExtensionOfPath(videoStreamFile), "avi")) {
+  if (JobChoices().audioTracks[0].track == "NONE" &&
+      EqualsIgnoringCase(ExtensionOfPath(ThisJob().videoStreamFile), "avi")) {
     if (PrepareOnly())
       MoveToOutputFolder(ThisJob().workDir + "movie.avi", name + ".avi");
     else if (MuxedMovieThere(ThisJob().workDir + "movie.avi"))
@@ -68,19 +69,21 @@ void MuxWithAviMuxGui() {
   }
   const std::string program = matroskaDir + "AviMux_Gui/AVIMux_GUI.exe";
   WriteMuxingBatch(Quoted(program) + " " + Quoted(ThisJob().workDir + "muxavi"), true);
-  std::vector<std::string> loads = {ThisJob().workDir + videoStreamFile};
+  std::vector<std::string> loads = {ThisJob().workDir + ThisJob().videoStreamFile};
   for (const std::string& file : ConvertedTracks(kAviMuxAudioKinds)) loads.push_back(ThisJob().workDir + file);
   ReadXvidProfileTag("muxing");
-  const int fileSizeMb = std::atoi(fileSizeMbText.c_str());
+  const int fileSizeMb = std::atoi(ThisJob().size.fileSizeMbText.c_str());
   const std::string fullFile = ThisJob().workDir + name + "_full.avi";
   // The parts of a split go straight into the output folder, numbered from
   // "<name>-01.avi": a taken name gets the dated one.
-  const std::string start = sliceCount > 1 ? outputDir + FreeOutputName(name + ".avi", name + "-01.avi") : fullFile;
-  WriteTextLines(ThisJob().workDir + "muxavi", AviMuxScriptLines(loads, AviMuxOpenDmlLine(profileTagValue, fileSizeMb),
-                                                                 fileSizeMb, sliceCount, mediaSizeMb, start));
+  const std::string start =
+      ThisJob().size.sliceCount > 1 ? outputDir + FreeOutputName(name + ".avi", name + "-01.avi") : fullFile;
+  WriteTextLines(ThisJob().workDir + "muxavi",
+                 AviMuxScriptLines(loads, AviMuxOpenDmlLine(ThisJob().profileTagValue, fileSizeMb), fileSizeMb,
+                                   ThisJob().size.sliceCount, ThisJob().size.mediaSizeMb, start));
   if (PrepareOnly()) return;
   RunAndWait(program, " " + Quoted(ThisJob().workDir + "muxavi"), "");
-  if (sliceCount > 1) return;
+  if (ThisJob().size.sliceCount > 1) return;
   LogExactMuxedSize(fullFile);
   if (MuxedMovieThere(fullFile)) MoveMovie(fullFile, name + ".avi");
 }
@@ -90,7 +93,7 @@ void MuxWithDivxMux() {
   const std::string name = JobChoices().outputName;
   const std::string divx = ThisJob().workDir + name + "_full.divx";
   std::string line = Quoted(matroskaDir + "DivXMux.exe") + " -o " + Quoted(divx) + " -v " +
-                     Quoted(ThisJob().workDir + videoStreamFile) + " ";
+                     Quoted(ThisJob().workDir + ThisJob().videoStreamFile) + " ";
   for (const std::string& file : ConvertedTracks(kDivxMuxAudioKinds))
     line += "-a " + Quoted(ThisJob().workDir + file) + " ";
   if (JobChoices().subtitleTracks[0].track != "NONE") line += "-s " + Quoted(ThisJob().workDir + name + ".idx") + " ";
@@ -185,13 +188,13 @@ void MuxWithVirtualDubMod() {
   lines.insert(lines.end(), kVcfVideoLines.begin(), kVcfVideoLines.end());
   const std::string name = JobChoices().outputName + ".avi";
   const std::string target = outputDir + (FileExists(outputDir + name) ? std::to_string(DateValueNow()) + name : name);
-  lines.push_back(VcfSaveLine(target, sliceCount, mediaSizeMb));
+  lines.push_back(VcfSaveLine(target, ThisJob().size.sliceCount, ThisJob().size.mediaSizeMb));
   lines.push_back("VirtualDub.Close();");
   WriteTextLines(ThisJob().workDir + "VirtualDubMod.vcf", lines);
   if (PrepareOnly()) return;
   RunAndWait(toolsDir + "Matroska/VirtualDubMod/VirtualDubMod.exe",
              " /s" + Quoted(ThisJob().workDir + "VirtualDubMod.vcf") + " /x", ThisJob().workDir);
-  if (sliceCount <= 1) MuxedMovieThere(target);
+  if (ThisJob().size.sliceCount <= 1) MuxedMovieThere(target);
 }
 
 }  // namespace

@@ -63,15 +63,16 @@ std::string M2tsFpsParameter(const std::string& fps) {
 
 std::string MkvMergeParameters(const std::string& outputPath, const std::string& durationSwitch,
                                const std::string& videoPath, const MuxPieces& p) {
-  return "-o \"" + outputPath + "\"" + durationSwitch + mkvDisplaySizeSwitch + " --track-name -1:\"" +
-         JobChoices().outputName + "\" " + mkvAspectSwitch + p.splitSwitch + p.mkvChapterSwitch + "\"" + videoPath +
-         "\" " + p.audioTrackArgs1 + p.audioTrackArgs2 + subtitleMuxSwitches + externalSubtitleList + mkvTitleSwitch;
+  return "-o \"" + outputPath + "\"" + durationSwitch + ThisJob().mkvDisplaySizeSwitch + " --track-name -1:\"" +
+         JobChoices().outputName + "\" " + ThisJob().mkvAspectSwitch + p.splitSwitch + p.mkvChapterSwitch + "\"" +
+         videoPath + "\" " + p.audioTrackArgs1 + p.audioTrackArgs2 + ThisJob().subtitleMuxSwitches +
+         externalSubtitleList + ThisJob().mkvTitleSwitch;
 }
 
 std::string Mp4BoxParameters(const std::string& videoPath, const std::string& newPath, const MuxPieces& p) {
-  return mp4DeviceSwitch + " -add \"" + videoPath + "\"" + mp4ParSwitch + p.mp4ChapterSwitch + " " + p.audioTrackArgs1 +
-         p.audioTrackArgs2 + p.splitSwitch + subtitleMuxSwitches + externalSubtitleList + " -fps " +
-         ThisJob().source.fpsText.substr(0, 7) + " -new \"" + newPath + "\"";
+  return ThisJob().mp4DeviceSwitch + " -add \"" + videoPath + "\"" + ThisJob().mp4ParSwitch + p.mp4ChapterSwitch + " " +
+         p.audioTrackArgs1 + p.audioTrackArgs2 + p.splitSwitch + ThisJob().subtitleMuxSwitches + externalSubtitleList +
+         " -fps " + ThisJob().source.fpsText.substr(0, 7) + " -new \"" + newPath + "\"";
 }
 
 std::string M2tsAudioLine(const std::string& work, const std::string& file, const std::string& language, int track) {
@@ -87,9 +88,10 @@ std::string M2tsAudioLine(const std::string& work, const std::string& file, cons
 
 std::vector<std::string> M2tsHeaderLines(const std::string& work, const std::string& fpsParameter) {
   std::string muxopt = "MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr ";
-  muxopt += sliceCount > 1 ? "--split-size=" + std::to_string(mediaSizeMb) + "MB" : std::string("--vbv-len=500");
-  const std::string video = "\"" + work + videoStreamFile + "\"" + fpsParameter;
-  if (ExtensionOfPath(videoStreamFile) == "m2v") return {muxopt, "V_MPEG-2, " + video};
+  muxopt += ThisJob().size.sliceCount > 1 ? "--split-size=" + std::to_string(ThisJob().size.mediaSizeMb) + "MB"
+                                          : std::string("--vbv-len=500");
+  const std::string video = "\"" + work + ThisJob().videoStreamFile + "\"" + fpsParameter;
+  if (ExtensionOfPath(ThisJob().videoStreamFile) == "m2v") return {muxopt, "V_MPEG-2, " + video};
   return {muxopt, "V_MPEG4/ISO/AVC," + video + ", insertSEI, contSPS"};
 }
 

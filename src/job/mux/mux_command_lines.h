@@ -1,6 +1,6 @@
 #pragma once
 // The command lines and the tsMuxeR job file of the MKV, MP4 and M2TS
-// branches, built from the mux pieces and globals.
+// branches, built from the mux pieces and the job's mux switches.
 #include <string>
 #include <vector>
 

@@ -36,7 +36,7 @@ void MuxWithMkvmerge(const std::string& workFile, const std::string& finalName, 
   const std::string video = ThisJob().workDir + videoFile;
   LogAndWrite("\"" + program + "\" " + MkvMergeParameters(ThisJob().workDir + workFile, duration, video, pieces), true);
   if (PrepareOnly()) return;
-  if (sliceCount <= 1) {
+  if (ThisJob().size.sliceCount <= 1) {
     RunAndWait(program, MkvMergeParameters(ThisJob().workDir + workFile, duration, video, pieces), "");
     LogMuxedSize(ThisJob().workDir + workFile);
     if (MuxedMovieThere(ThisJob().workDir + workFile)) MoveMovie(ThisJob().workDir + workFile, finalName);
@@ -54,10 +54,10 @@ void MuxWithMp4Box(const std::string& workFile, const std::string& videoFile, co
   const std::string video = ThisJob().workDir + videoFile;
   LogAndWrite("\"" + program + "\"" + Mp4BoxParameters(video, ThisJob().workDir + workFile, pieces), true);
   if (PrepareOnly()) return;
-  if (sliceCount <= 1) {
+  if (ThisJob().size.sliceCount <= 1) {
     RunAndWait(program, " " + Mp4BoxParameters(video, ThisJob().workDir + workFile, pieces), ThisJob().workDir);
     LogMuxedSize(ThisJob().workDir + workFile);
-    if (workFile == name + "_full.mp4") outputFileName += "_full.mp4";
+    if (workFile == name + "_full.mp4") ThisJob().outputFileName += "_full.mp4";
     if (MuxedMovieThere(ThisJob().workDir + workFile)) MoveMovie(ThisJob().workDir + workFile, name + ".mp4");
   } else {
     // MP4Box numbers the parts "<name>_001.mp4", ...
@@ -105,7 +105,7 @@ void MuxWithTsMuxer() {
   LogAndWrite("\"" + matroskaDir + "tsMuxeR.exe\"" + parameters, false);
   if (PrepareOnly()) return;
   RunAndWaitAtIdlePriority(matroskaDir + "tsMuxeR.exe", parameters, ThisJob().workDir, ShowMinimise);
-  if (sliceCount <= 1) MuxedMovieThere(target);
+  if (ThisJob().size.sliceCount <= 1) MuxedMovieThere(target);
 }
 
 // HCenc's MPEG-2 stream goes where a muxer takes it: into MKV, M2TS, and
@@ -113,7 +113,7 @@ void MuxWithTsMuxer() {
 // reason it cannot go into the container, "" when it can.
 std::string Mpeg2StreamRefusal(const std::string& container) {
   if (container == "MKV" || container == "M2TS") return "";
-  const std::string stream = "HCenc's MPEG-2 stream " + ThisJob().workDir + videoStreamFile;
+  const std::string stream = "HCenc's MPEG-2 stream " + ThisJob().workDir + ThisJob().videoStreamFile;
   if (container != "AVI")
     return "no muxer of the " + container + " container takes " + stream + " (MKV, M2TS and AVI do)";
   const std::string tool = JobChoices().muxTool;
@@ -138,13 +138,14 @@ void MuxFinalOutput() {
     if (JobChoices().container == "MKV") {
       const std::string keepAspect = JobChoices().keepBitstreamAr ? "--engage keep_bitstream_ar_info " : "";
       const std::string duration = MkvDurationSwitch(ThisJob().source.fpsText, keepAspect, JobChoices().changeFpsValue);
-      MuxWithMkvmerge(outputFileName, outputFileName, duration, videoStreamFile, pieces);
+      MuxWithMkvmerge(ThisJob().outputFileName, ThisJob().outputFileName, duration, ThisJob().videoStreamFile, pieces);
     }
-    if (JobChoices().container == "MP4") MuxWithMp4Box(name + "_full.mp4", videoStreamFile, pieces);
+    if (JobChoices().container == "MP4") MuxWithMp4Box(name + "_full.mp4", ThisJob().videoStreamFile, pieces);
   }
   if (encoder == "XviD" || encoder == "VFW 1Pass" || encoder == "VFW 2Pass" || encoder == "DivX") {
     if (JobChoices().container == "MKV")
-      MuxWithMkvmerge(outputFileName + "_pre.mkv", outputFileName, "", ThisJob().encodedVideoFile, pieces);
+      MuxWithMkvmerge(ThisJob().outputFileName + "_pre.mkv", ThisJob().outputFileName, "", ThisJob().encodedVideoFile,
+                      pieces);
     if (JobChoices().container == "MP4") MuxWithMp4Box(name + ".mp4", ThisJob().encodedVideoFile, pieces);
   }
   if (JobChoices().container == "AVI") MuxAviOutput();

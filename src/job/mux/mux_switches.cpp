@@ -94,7 +94,7 @@ void ComputeDisplayAspect() {
   }
   // A picture size of 0 gives no aspect rather than an infinite one.
   ThisJob().displayAspect = std::isfinite(aspect) ? float(aspect) : 0.0f;
-  displayAspectText = DecimalText(ThisJob().displayAspect, 6);
+  ThisJob().displayAspectText = DecimalText(ThisJob().displayAspect, 6);
 }
 
 // Step 3.
@@ -102,7 +102,7 @@ void SetOutputFileName(const std::string& container, const std::string& name) {
   static const std::pair<const char*, const char*> extensions[] = {
       {"MKV", ".mkv"}, {"M2TS", ".m2ts"}, {"MP4", ""}, {"AVI", ".avi"}, {"WMV", ".wmv"}};
   for (const auto& [kind, extension] : extensions)
-    if (container == kind) outputFileName = name + extension;
+    if (container == kind) ThisJob().outputFileName = name + extension;
 }
 
 // Step 4.
@@ -111,46 +111,47 @@ void SetAspectSwitches(const std::string& container) {
       {"4:3", ":par=4:3 "},      {"1.66", ":par=16:10 "},   {"16:9", ":par=16:9 "},   {"1.85", ":par=185:100 "},
       {"2.00", ":par=200:100 "}, {"2.21", ":par=221:100 "}, {"2.35", ":par=235:100 "}};
   const std::string muxAspect = JobChoices().muxAspect;
-  mkvAspectSwitch = " ";
-  mp4ParSwitch = " ";
+  ThisJob().mkvAspectSwitch = " ";
+  ThisJob().mp4ParSwitch = " ";
   if (muxAspect == "Automatic") {
-    mkvAspectSwitch = "--aspect-ratio -1:" + displayAspectText + " ";
-    mp4ParSwitch = ":par=" + displayAspectText + " ";
+    ThisJob().mkvAspectSwitch = "--aspect-ratio -1:" + ThisJob().displayAspectText + " ";
+    ThisJob().mp4ParSwitch = ":par=" + ThisJob().displayAspectText + " ";
   }
-  if (ThisJob().displayAspect <= 0) mkvAspectSwitch = mp4ParSwitch = " ";
-  if (sourceType == SourceDvrMs) mkvAspectSwitch = mp4ParSwitch = " ";
+  if (ThisJob().displayAspect <= 0) ThisJob().mkvAspectSwitch = ThisJob().mp4ParSwitch = " ";
+  if (sourceType == SourceDvrMs) ThisJob().mkvAspectSwitch = ThisJob().mp4ParSwitch = " ";
   if (muxAspect != "Automatic") {
-    mkvAspectSwitch = "--aspect-ratio -1:" + muxAspect + " ";
+    ThisJob().mkvAspectSwitch = "--aspect-ratio -1:" + muxAspect + " ";
     for (const auto& [forced, par] : forcedPar)
-      if (muxAspect == forced) mp4ParSwitch = par;
+      if (muxAspect == forced) ThisJob().mp4ParSwitch = par;
   }
-  if (container == "MKV" && !JobChoices().muxHeight.empty()) mkvAspectSwitch = " ";
+  if (container == "MKV" && !JobChoices().muxHeight.empty()) ThisJob().mkvAspectSwitch = " ";
 }
 
 // Step 5.
 void SetSplitSwitch(const std::string& container, MuxPieces& pieces) {
-  if (sliceCount > 1) {
+  if (ThisJob().size.sliceCount > 1) {
     if (container == "MKV")
-      pieces.splitSwitch =
-          "--split " + std::to_string(mediaSizeMb) + "M --split-max-files " + std::to_string(sliceCount) + " ";
-    if (container == "MP4") pieces.splitSwitch = "-splits " + WholeNumberText(float(mediaSizeMb) * 1024.0f);
+      pieces.splitSwitch = "--split " + std::to_string(ThisJob().size.mediaSizeMb) + "M --split-max-files " +
+                           std::to_string(ThisJob().size.sliceCount) + " ";
+    if (container == "MP4")
+      pieces.splitSwitch = "-splits " + WholeNumberText(float(ThisJob().size.mediaSizeMb) * 1024.0f);
   }
-  if (!cqSplitSize.empty() && !cqQuantizer.empty()) {
-    sliceCount = 2;
-    const std::int32_t splitMb = ReadWholeNumber(cqSplitSize);
-    if (container == "MKV") pieces.splitSwitch = "--split " + cqSplitSize + "M ";
+  if (!JobChoices().cqSplitSize.empty() && !JobChoices().cqQuantizer.empty()) {
+    ThisJob().size.sliceCount = 2;
+    const std::int32_t splitMb = ReadWholeNumber(JobChoices().cqSplitSize);
+    if (container == "MKV") pieces.splitSwitch = "--split " + JobChoices().cqSplitSize + "M ";
     if (container == "MP4") pieces.splitSwitch = "-splits " + WholeNumberText(float(splitMb) * 1024.0f);
-    mediaSizeMb = splitMb;
-    fileSizeMbText = "4096";
+    ThisJob().size.mediaSizeMb = splitMb;
+    ThisJob().size.fileSizeMbText = "4096";
   }
 }
 
 // Step 6.
 void SetChapterSwitches(MuxPieces& pieces) {
   std::string chapters;
-  if (!chapterFile.empty()) {
-    chapters = chapterFile;
-  } else if (FileExists(ChapterListPath()) && (sourceType == SourceDvdFolder || chapterSaved == "y")) {
+  if (!JobChoices().chapterFile.empty()) {
+    chapters = JobChoices().chapterFile;
+  } else if (FileExists(ChapterListPath()) && (sourceType == SourceDvdFolder || JobChoices().chapterSaved == "y")) {
     chapters = ChapterListPath();
   }
   if (chapters.empty()) return;
@@ -175,9 +176,10 @@ void SetTrackLanguages(MuxPieces& pieces) {
 void SetTitleSwitch() {
   const std::string title = QuotableText(JobChoices().movieTitle, "movie title");
   if (!title.empty())
-    mkvTitleSwitch = " --title \"" + title + "\"";
+    ThisJob().mkvTitleSwitch = " --title \"" + title + "\"";
   else
-    mkvTitleSwitch = std::string(" --title \"Done with Tolvana ") + versionText + " " + ProgramWebPage + " \"";
+    ThisJob().mkvTitleSwitch =
+        std::string(" --title \"Done with Tolvana ") + versionText + " " + ProgramWebPage + " \"";
 }
 
 
@@ -267,21 +269,21 @@ void SetVobSubSwitches(const std::string& container, const std::string& work, co
   const std::string sub1 = JobChoices().subtitleTracks[0].track;
   const std::string sub2 = JobChoices().subtitleTracks[1].track;
   if (!JobChoices().burnSubtitle && index1 != 0) {
-    if (container == "MKV" && JobChoices().hideSubtitles) subtitleMuxSwitches = "--default-track -1:no ";
-    subtitleMuxSwitches += "\"" + idx + "\"";
+    if (container == "MKV" && JobChoices().hideSubtitles) ThisJob().subtitleMuxSwitches = "--default-track -1:no ";
+    ThisJob().subtitleMuxSwitches += "\"" + idx + "\"";
     if (container == "MP4") {
       if (index2 == 0) {
-        if (sub1 != "NONE") subtitleMuxSwitches = " -add \"" + idx + "#" + std::to_string(index1) + "\" ";
+        if (sub1 != "NONE") ThisJob().subtitleMuxSwitches = " -add \"" + idx + "#" + std::to_string(index1) + "\" ";
       } else if (sub2 != "NONE") {
-        subtitleMuxSwitches = " -add \"" + idx + "#" + std::to_string(index1) + "\"  -add \"" + idx + "#" +
-                              std::to_string(index2) + "\" ";
+        ThisJob().subtitleMuxSwitches = " -add \"" + idx + "#" + std::to_string(index1) + "\"  -add \"" + idx + "#" +
+                                        std::to_string(index2) + "\" ";
       }
-      if (sub1 == "RIP ALL SUBS") subtitleMuxSwitches = " -add \"" + idx + "\" ";
+      if (sub1 == "RIP ALL SUBS") ThisJob().subtitleMuxSwitches = " -add \"" + idx + "\" ";
     }
   }
-  if (JobChoices().burnSubtitle) subtitleMuxSwitches = "";
+  if (JobChoices().burnSubtitle) ThisJob().subtitleMuxSwitches = "";
   if (!FileExists(idx)) {
-    subtitleMuxSwitches = "";
+    ThisJob().subtitleMuxSwitches = "";
     return;
   }
   SleepMilliseconds(5);
@@ -307,15 +309,16 @@ void SetVideoStreamFile() {
       {"VFW 2Pass", "movie.avi"}, {"X264", "movie.264"}, {"DivXH264", "movie.264"}, {"HCenc", "movie.m2v"}};
   const std::string encoder = JobChoices().encoder;
   for (const auto& [codec, file] : files)
-    if (encoder == codec) videoStreamFile = file;
+    if (encoder == codec) ThisJob().videoStreamFile = file;
 }
 
 // Step 15. The video is the first input of the mux, so its track number in
 // mkvmerge's numbering is 0 (a raw stream's only track, an AVI's video).
 void SetDisplaySizeSwitch() {
   const std::string width = JobChoices().muxWidth, height = JobChoices().muxHeight;
-  mkvDisplaySizeSwitch = "";
-  if (!height.empty() && !width.empty()) mkvDisplaySizeSwitch = " --display-dimensions 0:" + width + "x" + height + " ";
+  ThisJob().mkvDisplaySizeSwitch = "";
+  if (!height.empty() && !width.empty())
+    ThisJob().mkvDisplaySizeSwitch = " --display-dimensions 0:" + width + "x" + height + " ";
 }
 
 // Step 16: the last word of the table found in the profile name wins.
@@ -325,9 +328,9 @@ void SetMp4DeviceSwitch() {
   std::string profile = JobChoices().profile;
   for (char& c : profile)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  mp4DeviceSwitch = "";
+  ThisJob().mp4DeviceSwitch = "";
   for (const auto& [word, switches] : devices)
-    if (profile.find(word) != std::string::npos) mp4DeviceSwitch = switches;
+    if (profile.find(word) != std::string::npos) ThisJob().mp4DeviceSwitch = switches;
 }
 
 // Step 17.
@@ -407,7 +410,7 @@ MuxPieces GatherMuxPieces() {
   SetTitleSwitch();
   if (container == "MKV") SetMkvAudioArgs(ThisJob().workDir, pieces);
   if (container == "MP4") SetMp4AudioArgs(ThisJob().workDir, pieces);
-  subtitleMuxSwitches = "";
+  ThisJob().subtitleMuxSwitches = "";
   SetAudioLists(container, ThisJob().workDir, pieces);
   SetVobSubSwitches(container, ThisJob().workDir, name);
   SetExternalSubtitleMuxForm(container);

@@ -22,6 +22,7 @@ std::unique_ptr<JobRecord> NewJobRecord() {
   auto record = std::make_unique<JobRecord>();
   record->settings = TakeJobSettings();
   record->source = WindowRecord().source;
+  record->size = WindowRecord().size;
   return record;
 }
 

@@ -27,6 +27,34 @@ struct SourceFacts {
   std::string sourceExtension;       // lower-case extension of sourcePath, set first
 };
 
+// The size the output is to fill, as the size fields give it. The window
+// computes it as they change; a job takes the window's at its start, and
+// what its own stages compute anew (AutoResize's second look, the split of a
+// constant-quality mux) stays its own.
+struct TargetSize {
+  std::string fileSizeMbText;   // size of one output file in MB
+  int mediaSizeMb = 0;          // capacity of the chosen medium in MB
+  std::string totalSizeMbText;  // whole output in MB, an integer text
+  float targetSizeBytes = 0;    // whole output in bytes
+  int sliceCount = 1;           // number of output files
+};
+
+// The counters of the interlace analysis' frame-type pass over the sections
+// of five frames of interlaced.log, zeroed at the start of each analysis.
+struct InterlaceSections {
+  std::int32_t analysedSections = 0;
+  std::int32_t progressiveSections = 0;
+  std::int32_t interlacedSections = 0;
+  std::int32_t telecinedSections = 0;
+  std::int32_t sectionsCombed1 = 0;  // sections of five moving frames with one combed frame
+  std::int32_t sectionsCombed2 = 0;
+  std::int32_t sectionsCombed3 = 0;
+  std::int32_t sectionsCombed4 = 0;
+  std::int32_t sectionsCombed5 = 0;
+  std::int32_t sectionCombedFrames = 0;      // combed frames of the section being read
+  std::int32_t sectionSecondFlagFrames = 0;  // moving frames of the section being read
+};
+
 struct JobRecord {
   JobSettings settings;
   SourceFacts source;
@@ -43,6 +71,46 @@ struct JobRecord {
   bool muxRefused = false;          // MP4 with AC3 audio: the work folder was kept, no mux
   bool audioOnlyExitTaken = false;  // the audio-only job's track is in the output folder: no stage follows
   bool workFolderKept = false;      // the job kept its work folder under a new name
+
+  // ---- the size and bitrate ----
+  TargetSize size;
+  std::string videoBitrate;  // kbit/s as a whole number (bit/s for DivX)
+  float sizeWindowLow = 0;   // accepted total output size in bytes, lowest
+  float sizeWindowHigh = 0;  // and highest (movie + audio + half the subtitles)
+
+  // ---- the encoders ----
+  std::string profileTagValue;          // value of the profile tag read last
+  std::string encodingModeCode;         // rate-control code for the next build
+  std::string predictedCrf;             // rate factor predicted by the rate-factor search ("" = none)
+  std::string qualityQuantizer = "18";  // CRF or quantizer of the constant-quality modes
+  std::string ratefactorFromLog;        // rate factor read back from the x264 log
+  std::string qmtrimFlag = "n";         // "y" after the QMtrim pass
+  std::string x264Options;              // x264 option text of the last build (begins with a blank)
+  std::string x264StatsText;            // statistics lines of the last x264 run, each after an LF
+  std::string textLine;                 // argument text that RunX264 passes to x264
+  std::string x264FailureText;          // why the last x264 run failed: first error line or exit code ("" = none)
+  std::string xvidOptions;              // XviD option text of the last build (begins with a blank)
+  std::string xvidContainerSwitch;      // "-o ", "-mkv " or "-avi ": how xvid_encraw writes its output
+  std::string xvidTestQuantizer;        // quantizer found by the XviD quantizer search ("" = none)
+  // Frame counts and quantizer averages of the XviD search's sample by frame
+  // type (xvidIFrameCount not 0: a search result that caps the quantizers of
+  // the later builds).
+  int xvidIFrameCount = 0;
+  int xvidPFrameCount = 0;
+  int xvidBFrameCount = 0;
+  float xvidIQuantAverage = 0;
+  float xvidPQuantAverage = 0;
+  float xvidBQuantAverage = 0;
+  std::string divxOptions;     // the DivX option string of divx.conf (begins with a blank)
+  std::string divx264Options;  // the DivX264 arguments (begin with a blank)
+  std::string
+      ffmpegPictureOptions;  // crop, size and deinterlace switches of an ffmpeg encode ("" or beginning with a blank)
+  std::string ffmpegAudioOptions;  // audio switches of an ffmpeg format encode ("" or beginning with a blank)
+
+  // ---- the script's plug-in options ----
+  std::string mpeg2CpuOption;    // "" or ",cpu=<deblock level>"
+  std::string tfmPostProcess;    // TFM post-processing argument: "" for "PP=6", else the field's text
+  std::string colourMatrixCode;  // matrix digit of the MPEG-2 sequence, from the DGIndex project
 
   // ---- crop and size ----
   std::string autocropLeftText;  // crop offsets read from AutoCrop.log
@@ -61,6 +129,12 @@ struct JobRecord {
   std::string deinterlaceCode;  // DeinterlaceCode of the interlace decisions: "0" to "6" ("" before any)
   std::string fieldOrder;       // "1" top field first, "0" bottom, "-1" hybrid or unknown, "unk" during the analysis
 
+  // ---- the interlace analysis ----
+  // What the job's analysis found; the interlace test, which runs on the
+  // window's thread, finds it in the window's record.
+  std::int32_t detectedFieldOrder = -1;  // 1, 0 or -1
+  InterlaceSections interlace;
+
   // ---- the converted tracks and the ripped subtitles ----
   float audio1SizeBytes = 0;           // bytes of the converted first audio track
   float audio2SizeBytes = 0;           // bytes of the converted second audio track
@@ -71,6 +145,19 @@ struct JobRecord {
   float encodedTotalBytes = 0;        // movie + both audio tracks + half the subtitles
   std::int64_t encodedSizeBytes = 0;  // size of the encoded video in bytes
 
+  // ---- the mux switches ----
+  // What the first stretch of MuxFinalOutput gathers for the container's
+  // command lines.
+  std::string displayAspectText;     // displayAspect with six decimals
+  std::string outputFileName;        // final file name with the container's extension
+  std::string mkvAspectSwitch;       // "--aspect-ratio -1:<ar> " or " "
+  std::string mp4ParSwitch;          // ":par=<ar> " or " "
+  std::string mkvTitleSwitch;        // " --title \"...\""
+  std::string subtitleMuxSwitches;   // the VobSub (.idx) part of the command
+  std::string videoStreamFile;       // the encoded video in workDir for the muxer
+  std::string mkvDisplaySizeSwitch;  // " --display-dimensions 0:<w>x<h> " or ""
+  std::string mp4DeviceSwitch;       // " -ipod ", " -psp ", ... or ""
+
   // ---- the mux ----
   // The movie the mux left in the output folder ("" before the mux, and for
   // a split or not muxed output); the movie check reads it.
@@ -78,7 +165,8 @@ struct JobRecord {
 };
 
 // The record of a job about to start, on the thread that starts it: the
-// settings the controls hold now and the source facts of the window's record.
+// settings the controls hold now and the source facts and target size of the
+// window's record.
 std::unique_ptr<JobRecord> NewJobRecord();
 
 // The record of the job that runs on the calling thread; on a thread without

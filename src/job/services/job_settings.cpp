@@ -1,6 +1,7 @@
 #include "job/services/job_settings.h"
 
 #include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana {
@@ -114,6 +115,19 @@ constexpr SettingControl<bool> checkSettings[] = {
     {GadgetDeleteTemp, &JobSettings::deleteTemp},
 };
 
+// What the dialogs keep.
+constexpr struct {
+  std::string* value;
+  std::string JobSettings::*setting;
+} dialogSettings[] = {
+    {&chapterFile, &JobSettings::chapterFile},         {&chapterSaved, &JobSettings::chapterSaved},
+    {&tweakEnabled, &JobSettings::tweakEnabled},       {&tweakHue, &JobSettings::tweakHue},
+    {&tweakSaturation, &JobSettings::tweakSaturation}, {&tweakBrightness, &JobSettings::tweakBrightness},
+    {&tweakContrast, &JobSettings::tweakContrast},     {&cqGoUnlimited, &JobSettings::cqGoUnlimited},
+    {&cqHitMediaSize, &JobSettings::cqHitMediaSize},   {&cqQuantizer, &JobSettings::cqQuantizer},
+    {&cqSplitSize, &JobSettings::cqSplitSize},         {&sizeModeText, &JobSettings::sizeModeText},
+};
+
 // Positions of combos and values of spins.
 constexpr SettingControl<int> stateSettings[] = {
     {GadgetDelayHandling, &JobSettings::delayHandling},
@@ -152,6 +166,7 @@ JobSettings TakeJobSettings() {
   s.subtitleTracks[0] = {gui::GetText(GadgetSubtitleTrack1), gui::GetState(GadgetSubtitleTrack1)};
   s.subtitleTracks[1] = {gui::GetText(GadgetSubtitleTrack2), gui::GetState(GadgetSubtitleTrack2)};
   s.dvdPgcCount = gui::CountItems(GadgetDvdPgc);
+  for (const auto& [value, setting] : dialogSettings) s.*setting = *value;
   return s;
 }
 

@@ -146,13 +146,27 @@ struct JobSettings {
   bool hideSubtitles = false;    // GadgetHideSubtitles
   bool onlyForcedSubs = false;   // GadgetOnlyForcedSubs
 
+  // ---- what the dialogs set ----
+  std::string chapterFile;   // the chapter editor's file ("" = none)
+  std::string chapterSaved;  // "y" once the chapter editor saved one
+  std::string tweakEnabled;  // the preview's accepted Tweak: "s", else ""
+  std::string tweakHue;
+  std::string tweakSaturation;
+  std::string tweakBrightness;
+  std::string tweakContrast;
+  std::string cqGoUnlimited;  // the constant-quality dialog: "1" unlimited size, "0" the media's size, "" neither
+  std::string cqHitMediaSize;
+  std::string cqQuantizer;   // its quantizer or rate factor
+  std::string cqSplitSize;   // its split size in MB ("" = none)
+  std::string sizeModeText;  // the line it logs
+
   // ---- the job's end ----
   bool prepareOnly = false;    // GadgetPrepareOnly
   bool keepTempNoMux = false;  // GadgetKeepTempNoMux
   bool deleteTemp = false;     // GadgetDeleteTemp
 };
 
-// Reads every setting above from the main window's controls.
+// Reads every setting above from the main window's controls and dialogs.
 JobSettings TakeJobSettings();
 
 // The controls of one audio track's settings.

@@ -70,7 +70,7 @@ std::vector<Choice> EveryChoice() {
 std::vector<std::string> LinesOf(const Choice& c, const std::string& dir) {
   ThisJob().deinterlaceCode = c.code;
   ThisJob().fieldOrder = c.order;
-  tfmPostProcess = c.tfmPp;
+  ThisJob().tfmPostProcess = c.tfmPp;
   ThisJob().workDir = dir + "/";
   return DeinterlaceLines(c.hq, c.container);
 }

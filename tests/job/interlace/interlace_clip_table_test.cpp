@@ -141,7 +141,7 @@ TEST_P(InterlaceClipTable, DecidesAsTheKindOfTheSourceAsks) {
   if (k.field_order) {
     EXPECT_EQ(ThisJob().fieldOrder, k.field_order) << log;
   }
-  EXPECT_GE(analysedSections, size.seconds * 4) << log;  // nearly every section of five moved
+  EXPECT_GE(ThisJob().interlace.analysedSections, size.seconds * 4) << log;  // nearly every section of five moved
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, InterlaceClipTable, ::testing::ValuesIn(kClips),

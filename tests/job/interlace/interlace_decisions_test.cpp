@@ -81,25 +81,25 @@ Lines CombLog(const std::vector<std::string>& sections) {
 TEST(InterlaceSections, CountsAndDroppedLines) {
   ResetInterlaceCounters();
   CountInterlaceSections(CombLog({"mmmmm", "cmmmm", "cmcmm", "cccmm", "ccccm", "ccccc"}));
-  EXPECT_EQ(analysedSections, 6);
-  EXPECT_EQ(progressiveSections, 1);
-  EXPECT_EQ(interlacedSections, 4);
-  EXPECT_EQ(telecinedSections, 1);
-  EXPECT_EQ(sectionsCombed1, 1);
-  EXPECT_EQ(sectionsCombed2, 1);
-  EXPECT_EQ(sectionsCombed3, 1);
-  EXPECT_EQ(sectionsCombed4, 1);
-  EXPECT_EQ(sectionsCombed5, 1);
+  EXPECT_EQ(ThisJob().interlace.analysedSections, 6);
+  EXPECT_EQ(ThisJob().interlace.progressiveSections, 1);
+  EXPECT_EQ(ThisJob().interlace.interlacedSections, 4);
+  EXPECT_EQ(ThisJob().interlace.telecinedSections, 1);
+  EXPECT_EQ(ThisJob().interlace.sectionsCombed1, 1);
+  EXPECT_EQ(ThisJob().interlace.sectionsCombed2, 1);
+  EXPECT_EQ(ThisJob().interlace.sectionsCombed3, 1);
+  EXPECT_EQ(ThisJob().interlace.sectionsCombed4, 1);
+  EXPECT_EQ(ThisJob().interlace.sectionsCombed5, 1);
 
   // A run of five with a still frame is no section; the line after it goes with it.
   ResetInterlaceCounters();
   CountInterlaceSections(CombLog({"mmsmm", "c", "mmmmm"}));
-  EXPECT_EQ(analysedSections, 1);
-  EXPECT_EQ(progressiveSections, 1);
+  EXPECT_EQ(ThisJob().interlace.analysedSections, 1);
+  EXPECT_EQ(ThisJob().interlace.progressiveSections, 1);
 
   ResetInterlaceCounters();
   CountInterlaceSections(CombLog({"sssss", "sssss", "sssss"}));
-  EXPECT_EQ(analysedSections, 0);
+  EXPECT_EQ(ThisJob().interlace.analysedSections, 0);
 }
 
 class InterlaceDecision : public testing::IntakeWindowTest {

@@ -42,8 +42,8 @@ TEST_F(InterlaceRun, ProgressiveSourceIsDeclaredProgressive) {
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "The Movie is declared to progressive") << testing::ReadAll(JobLogPath());
   EXPECT_EQ(ThisJob().deinterlaceCode, "0");
-  EXPECT_GT(analysedSections, 10);
-  EXPECT_EQ(progressiveSections, analysedSections);
+  EXPECT_GT(ThisJob().interlace.analysedSections, 10);
+  EXPECT_EQ(ThisJob().interlace.progressiveSections, ThisJob().interlace.analysedSections);
   EXPECT_NE(ThisJob().fieldOrder, "unk");
   EXPECT_EQ(ReadTextLines(ThisJob().workDir + "interlaced.log").size(), 100u);
   EXPECT_FALSE(ReadTextLines(ThisJob().workDir + "ff_interlace.log").empty());

@@ -20,7 +20,7 @@ class InterlaceScripts : public ::testing::Test {
     filterDir = "F/";  // no FFMS2.dll there
     sourcePath = "S/movie.mkv";
     ThisJob().source.fpsText = "25.000";
-    mpeg2CpuOption = "";
+    ThisJob().mpeg2CpuOption = "";
     ThisJob().assumeFpsRate = "";
     ThisJob().source.frameCountText = "3000";
     sourceType = 4;
@@ -109,7 +109,7 @@ TEST_F(InterlaceScripts, SamplingByFrameCount) {
 }
 
 TEST_F(InterlaceScripts, SourceLinesByKind) {
-  mpeg2CpuOption = ",cpu=4";
+  ThisJob().mpeg2CpuOption = ",cpu=4";
   ThisJob().assumeFpsRate = "25,1";
   const Lines interlacedPair = {"movie = isRGB(movie) ? ConvertToYV12(movie,interlaced=true) : movie",
                                 "movie = isYUY2(movie) ? ConvertToYV12(movie,interlaced=true) : movie"};

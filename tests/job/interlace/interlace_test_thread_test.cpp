@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "avisynth/avisynth_globals.h"
@@ -126,8 +127,8 @@ TEST_F(InterlaceTestRun, ProgressiveSourceShowsTheBoxAndKeepsTheCode) {
   EXPECT_EQ(ThisJob().workDir, "");
   EXPECT_EQ(ThisJob().deinterlaceCode, "x");
   EXPECT_NE(ThisJob().fieldOrder, "unk");
-  EXPECT_GT(analysedSections, 0);
-  EXPECT_EQ(progressiveSections, analysedSections);
+  EXPECT_GT(ThisJob().interlace.analysedSections, 0);
+  EXPECT_EQ(ThisJob().interlace.progressiveSections, ThisJob().interlace.analysedSections);
   const std::string temp = outputDir + "temp/";
   const std::vector<std::string> report = ReadTextLines(temp + "Deinterlacer_Analysis.log");
   ASSERT_FALSE(report.empty());
@@ -140,6 +141,49 @@ TEST_F(InterlaceTestRun, ProgressiveSourceShowsTheBoxAndKeepsTheCode) {
   EXPECT_EQ(shown[0], "AutoDeint\nProcess complete. \r" + r.substr(0, r.size() - 2) + "\r");
   EXPECT_TRUE(FileExists(temp + "createautodeintmovie.mp4"));
   EXPECT_TRUE(FileExists(temp + "autodeint_ff_movie.mp4"));
+}
+
+TEST_F(InterlaceTestRun, BesideAJobCountsInTheWindowsRecordAndLeavesTheJobsVerdictAlone) {
+  sourcePath = source + "grain.mkv";
+  const testing::RunResult made = testing::Run(
+      {"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+       "testsrc2=size=320x240:rate=25:duration=15,noise=alls=8:allf=t,format=yuv420p", "-c:v", "ffv1", "-y", sourcePath});
+  ASSERT_EQ(made.code, 0) << made.err;
+  std::filesystem::remove_all(outputDir + "temp");
+  gui::SetText(GadgetDeinterlacer, "AUTO");
+  // What the job's own analysis of an interlaced source found.
+  JobRecord record;
+  record.workDir = folder + "job/";
+  record.detectedFieldOrder = 1;
+  record.fieldOrder = "1";
+  record.deinterlaceCode = "1";
+  record.interlace.analysedSections = 70;
+  record.interlace.interlacedSections = 66;
+  record.interlace.progressiveSections = 4;
+  const JobRecord found = record;
+  const RunningJobScope job(record);
+
+  // The user presses "Test Deint" while the job runs: the test runs on a thread of its own.
+  std::thread test([] { RunInterlaceTest(0); });
+  test.join();
+
+  EXPECT_EQ(record.workDir, found.workDir);
+  EXPECT_EQ(record.detectedFieldOrder, 1);
+  EXPECT_EQ(record.fieldOrder, "1");
+  EXPECT_EQ(record.deinterlaceCode, "1");
+  EXPECT_EQ(record.interlace.analysedSections, 70);
+  EXPECT_EQ(record.interlace.interlacedSections, 66);
+  EXPECT_EQ(record.interlace.progressiveSections, 4);
+  EXPECT_EQ(record.interlace.telecinedSections, 0);
+  // The test's own counts and field order are the window's.
+  std::thread window([&] {
+    EXPECT_GT(ThisJob().interlace.analysedSections, 0);
+    EXPECT_EQ(ThisJob().interlace.progressiveSections, ThisJob().interlace.analysedSections);
+    EXPECT_NE(ThisJob().fieldOrder, "unk");
+  });
+  window.join();
+  const std::string r = testing::ReadAll(outputDir + "temp/Deinterlacer_Analysis.log");
+  EXPECT_NE(r.find("The Movie is declared to progressive"), std::string::npos) << r;
 }
 
 }  // namespace

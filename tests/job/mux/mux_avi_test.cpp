@@ -186,9 +186,9 @@ class AviMuxTest : public MuxTest {
   void MuxIntoParts(const char* partFormat, int first) {
     Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-vf", "noise=alls=40:allf=t", "-t", "4", "-c:v",
             "libxvid", "-q:v", "2", "-g", "5", work + "movie.avi"});
-    sliceCount = 2;
-    mediaSizeMb = 1;
-    fileSizeMbText = "1";
+    ThisJob().size.sliceCount = 2;
+    ThisJob().size.mediaSizeMb = 1;
+    ThisJob().size.fileSizeMbText = "1";
     MuxFinalOutput();
     const auto names = OutputNames();
     ASSERT_GE(names.size(), 2u);

@@ -124,8 +124,8 @@ TEST_F(PreparedMuxTest, X264InMkvWithEveryPiece) {
   gui::SetState(GadgetKeepBitstreamAr, 1);
   chapterFile = work + "chapters.txt";
   externalSubtitleList = "\"" + work + "a.srt\"";
-  sliceCount = 2;
-  mediaSizeMb = 700;
+  ThisJob().size.sliceCount = 2;
+  ThisJob().size.mediaSizeMb = 700;
   MuxFinalOutput();
   EXPECT_EQ("\"" + matroskaDir + "mkvmerge.exe\" -o \"" + work +
                 "movie.mkv\" --default-duration 0:25000/1000fps --engage keep_bitstream_ar_info "
@@ -162,7 +162,7 @@ TEST_F(PreparedMuxTest, X264InMp4) {
                               "audio1.aac:lang=und\"  -fps 25.000 -new \"" + work + "movie_full.mp4\"";
   EXPECT_EQ(command + "\r\n", Batch());
   EXPECT_EQ(std::vector<std::string>{command}, LogMessages());
-  EXPECT_EQ("movie", outputFileName);  // only a mux that ran names the _full file
+  EXPECT_EQ("movie", ThisJob().outputFileName);  // only a mux that ran names the _full file
   ExpectNothingMuxed();
 }
 
@@ -172,8 +172,8 @@ TEST_F(PreparedMuxTest, XvidInMp4WithSplitAndChapters) {
   audioOutput1 = "audio1.aac";
   ThisJob().encodedVideoFile = "movie.avi";
   chapterFile = "/c/ch.txt";
-  sliceCount = 2;
-  mediaSizeMb = 700;
+  ThisJob().size.sliceCount = 2;
+  ThisJob().size.mediaSizeMb = 700;
   ThisJob().source.fpsText = "23.976";
   MuxFinalOutput();
   EXPECT_EQ("\"" + matroskaDir + "MP4Box.exe\" -add \"" + work +
@@ -207,8 +207,8 @@ TEST_F(PreparedMuxTest, M2tsSplitAndAudioTypes) {
   gui::SetText(GadgetAudioTrack2, "2");
   audioOutput1 = "audio1.mp3";
   audioOutput2 = "audio2.ogg";  // tsMuxeR is given no Vorbis: no line
-  sliceCount = 2;
-  mediaSizeMb = 4479;
+  ThisJob().size.sliceCount = 2;
+  ThisJob().size.mediaSizeMb = 4479;
   ThisJob().source.fpsText = "29.970";
   MuxFinalOutput();
   EXPECT_EQ(

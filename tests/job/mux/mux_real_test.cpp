@@ -159,7 +159,7 @@ TEST_F(RealMuxTest, H264WithTwoTracksSubtitlesAndChaptersIntoMp4) {
   gui::SetText(GadgetContainer, "MP4");
   MuxFinalOutput();
   ASSERT_EQ(std::vector<std::string>{"movie.mp4"}, OutputNames());
-  EXPECT_EQ("movie_full.mp4", outputFileName);
+  EXPECT_EQ("movie_full.mp4", ThisJob().outputFileName);
   const nlohmann::json probe = Probe(output + "movie.mp4");
   ExpectVideoAndAudio(probe);
   const auto audio = Streams(probe, "audio");
@@ -210,8 +210,8 @@ TEST_F(RealMuxTest, TakenM2tsNameGivesTheDatedName) {
 }
 
 TEST_F(RealMuxTest, SplitMkvGoesStraightIntoTheOutputFolder) {
-  sliceCount = 2;
-  mediaSizeMb = 1;
+  ThisJob().size.sliceCount = 2;
+  ThisJob().size.mediaSizeMb = 1;
   // About 3.5 MB of video, so that mkvmerge makes more than one part of 1 MB.
   Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25", "-t", "6", "-c:v", "libx264", "-preset", "ultrafast",
           "-qp", "0", "-g", "25", "-f", "h264", work + "movie.264"});

@@ -51,12 +51,12 @@ void Unresized169() {
 }
 
 const PieceCase pieceCases[] = {
-    {"no resize, 16:9 source: aspect text", [](auto&) { Unresized169(); }, [](auto&) { return displayAspectText; },
-     "1.777778"},
-    {"no resize, 16:9 source: mkvmerge aspect", [](auto&) { Unresized169(); }, [](auto&) { return mkvAspectSwitch; },
-     "--aspect-ratio -1:1.777778 "},
-    {"no resize, 16:9 source: MP4Box aspect", [](auto&) { Unresized169(); }, [](auto&) { return mp4ParSwitch; },
-     ":par=1.777778 "},
+    {"no resize, 16:9 source: aspect text", [](auto&) { Unresized169(); },
+     [](auto&) { return ThisJob().displayAspectText; }, "1.777778"},
+    {"no resize, 16:9 source: mkvmerge aspect", [](auto&) { Unresized169(); },
+     [](auto&) { return ThisJob().mkvAspectSwitch; }, "--aspect-ratio -1:1.777778 "},
+    {"no resize, 16:9 source: MP4Box aspect", [](auto&) { Unresized169(); },
+     [](auto&) { return ThisJob().mp4ParSwitch; }, ":par=1.777778 "},
     {"no resize takes the source size",
      [](auto&) {
        Unresized169();
@@ -69,14 +69,14 @@ const PieceCase pieceCases[] = {
        ThisJob().source.sourceAspect = "4:3";
        ThisJob().ituResizeFactor = 1.0256404f;
      },
-     [](auto&) { return displayAspectText; }, "1.367520"},
+     [](auto&) { return ThisJob().displayAspectText; }, "1.367520"},
     {"resized: output width over height",
      [](auto&) {
        SetText(GadgetResizer, "Lanczos");
        ThisJob().outputWidth = 640;
        ThisJob().outputHeight = 272;
      },
-     [](auto&) { return displayAspectText; }, "2.352941"},
+     [](auto&) { return ThisJob().displayAspectText; }, "2.352941"},
     {"anamorphic 16:9 with a crop",
      [](auto&) {
        SetText(GadgetResizer, "Lanczos");
@@ -86,7 +86,7 @@ const PieceCase pieceCases[] = {
        ThisJob().croppedWidthText = "704";
        ThisJob().croppedHeightText = "432";
      },
-     [](auto&) { return displayAspectText; }, "2.317695"},
+     [](auto&) { return ThisJob().displayAspectText; }, "2.317695"},
     {"anamorphic, other aspect, one size cropped keeps the aspect",
      [](auto&) {
        SetText(GadgetResizer, "Lanczos");
@@ -97,58 +97,61 @@ const PieceCase pieceCases[] = {
        ThisJob().croppedWidthText = "704";
        ThisJob().croppedHeightText = "576";
      },
-     [](auto&) { return mkvAspectSwitch + "|" + mp4ParSwitch; }, " | "},
+     [](auto&) { return ThisJob().mkvAspectSwitch + "|" + ThisJob().mp4ParSwitch; }, " | "},
     {"forced 1.66 wins over a DVR-MS source",
      [](auto&) {
        Unresized169();
        sourceType = 7;
        SetText(GadgetMuxAspect, "1.66");
      },
-     [](auto&) { return mkvAspectSwitch + "|" + mp4ParSwitch; }, "--aspect-ratio -1:1.66 |:par=16:10 "},
+     [](auto&) { return ThisJob().mkvAspectSwitch + "|" + ThisJob().mp4ParSwitch; },
+     "--aspect-ratio -1:1.66 |:par=16:10 "},
     {"forced 4:3", [](auto&) { SetText(GadgetMuxAspect, "4:3"); },
-     [](auto&) { return mkvAspectSwitch + "|" + mp4ParSwitch; }, "--aspect-ratio -1:4:3 |:par=4:3 "},
-    {"forced 2.35", [](auto&) { SetText(GadgetMuxAspect, "2.35"); }, [](auto&) { return mp4ParSwitch; },
+     [](auto&) { return ThisJob().mkvAspectSwitch + "|" + ThisJob().mp4ParSwitch; },
+     "--aspect-ratio -1:4:3 |:par=4:3 "},
+    {"forced 2.35", [](auto&) { SetText(GadgetMuxAspect, "2.35"); }, [](auto&) { return ThisJob().mp4ParSwitch; },
      ":par=235:100 "},
     {"DVR-MS source blanks the automatic aspect",
      [](auto&) {
        Unresized169();
        sourceType = 7;
      },
-     [](auto&) { return mkvAspectSwitch + "|" + mp4ParSwitch; }, " | "},
+     [](auto&) { return ThisJob().mkvAspectSwitch + "|" + ThisJob().mp4ParSwitch; }, " | "},
     {"MKV display height alone blanks the aspect and gives no size",
      [](auto&) {
        Unresized169();
        SetText(GadgetMuxHeight, "360");
      },
-     [](auto&) { return mkvAspectSwitch + "|" + mkvDisplaySizeSwitch; }, " |"},
+     [](auto&) { return ThisJob().mkvAspectSwitch + "|" + ThisJob().mkvDisplaySizeSwitch; }, " |"},
     {"MKV display size",
      [](auto&) {
        SetText(GadgetMuxHeight, "360");
        SetText(GadgetMuxWidth, "640");
      },
-     [](auto&) { return mkvDisplaySizeSwitch; }, " --display-dimensions 0:640x360 "},
+     [](auto&) { return ThisJob().mkvDisplaySizeSwitch; }, " --display-dimensions 0:640x360 "},
     {"two MKV files of 700 MB",
      [](auto&) {
-       sliceCount = 2;
-       mediaSizeMb = 700;
+       ThisJob().size.sliceCount = 2;
+       ThisJob().size.mediaSizeMb = 700;
      },
      [](const MuxPieces& p) { return p.splitSwitch; }, "--split 700M --split-max-files 2 "},
     {"two MP4 files of 700 MB",
      [](auto&) {
        SetText(GadgetContainer, "MP4");
-       sliceCount = 2;
-       mediaSizeMb = 700;
+       ThisJob().size.sliceCount = 2;
+       ThisJob().size.mediaSizeMb = 700;
      },
      [](const MuxPieces& p) { return p.splitSwitch; }, "-splits 716800"},
-    {"one file: no split", [](auto&) { mediaSizeMb = 700; }, [](const MuxPieces& p) { return p.splitSwitch; }, ""},
+    {"one file: no split", [](auto&) { ThisJob().size.mediaSizeMb = 700; },
+     [](const MuxPieces& p) { return p.splitSwitch; }, ""},
     {"constant-quality split of 4000 MB in MKV",
      [](auto&) {
        cqSplitSize = "4000";
        cqQuantizer = "20";
      },
      [](const MuxPieces& p) {
-       return p.splitSwitch + "|" + std::to_string(sliceCount) + "|" + std::to_string(mediaSizeMb) + "|" +
-              fileSizeMbText;
+       return p.splitSwitch + "|" + std::to_string(ThisJob().size.sliceCount) + "|" +
+              std::to_string(ThisJob().size.mediaSizeMb) + "|" + ThisJob().size.fileSizeMbText;
      },
      "--split 4000M |2|4000|4096"},
     {"constant-quality split in MP4",
@@ -305,7 +308,7 @@ const PieceCase pieceCases[] = {
        SetState(GadgetSubtitleTrack1, 2);
        WriteFileBytes(w + "movie.idx", "# VobSub index file, v7\r\n");
      },
-     [](auto&) { return subtitleMuxSwitches; }, " -add \"{work}movie.idx#2\" "},
+     [](auto&) { return ThisJob().subtitleMuxSwitches; }, " -add \"{work}movie.idx#2\" "},
     {"MP4 with two VobSub tracks",
      [](const std::string& w) {
        SetText(GadgetContainer, "MP4");
@@ -313,29 +316,29 @@ const PieceCase pieceCases[] = {
        SetState(GadgetSubtitleTrack2, 2);
        WriteFileBytes(w + "movie.idx", "x\r\n");
      },
-     [](auto&) { return subtitleMuxSwitches; }, " -add \"{work}movie.idx#1\"  -add \"{work}movie.idx#2\" "},
+     [](auto&) { return ThisJob().subtitleMuxSwitches; }, " -add \"{work}movie.idx#1\"  -add \"{work}movie.idx#2\" "},
     {"MP4 with every subtitle ripped",
      [](const std::string& w) {
        SetText(GadgetContainer, "MP4");
        SetState(GadgetSubtitleTrack1, 3);
        WriteFileBytes(w + "movie.idx", "x\r\n");
      },
-     [](auto&) { return subtitleMuxSwitches; }, " -add \"{work}movie.idx\" "},
+     [](auto&) { return ThisJob().subtitleMuxSwitches; }, " -add \"{work}movie.idx\" "},
     {"MKV hidden VobSub",
      [](const std::string& w) {
        SetState(GadgetHideSubtitles, 1);
        SetState(GadgetSubtitleTrack1, 1);
        WriteFileBytes(w + "movie.idx", "x\r\n");
      },
-     [](auto&) { return subtitleMuxSwitches; }, "--default-track -1:no \"{work}movie.idx\""},
+     [](auto&) { return ThisJob().subtitleMuxSwitches; }, "--default-track -1:no \"{work}movie.idx\""},
     {"second subtitle track alone gives none",
      [](const std::string& w) {
        SetState(GadgetSubtitleTrack2, 1);
        WriteFileBytes(w + "movie.idx", "x\r\n");
      },
-     [](auto&) { return subtitleMuxSwitches; }, ""},
+     [](auto&) { return ThisJob().subtitleMuxSwitches; }, ""},
     {"a missing index gives no VobSub switch", [](auto&) { SetState(GadgetSubtitleTrack1, 1); },
-     [](auto&) { return subtitleMuxSwitches; }, ""},
+     [](auto&) { return ThisJob().subtitleMuxSwitches; }, ""},
     {"burned subtitles: no VobSub or external switch",
      [](const std::string& w) {
        SetState(GadgetBurnSubtitle, 1);
@@ -343,7 +346,7 @@ const PieceCase pieceCases[] = {
        WriteFileBytes(w + "movie.idx", "x\r\n");
        externalSubtitleList = "\"/s/a.srt\"";
      },
-     [](auto&) { return subtitleMuxSwitches + "|" + externalSubtitleList; }, "|"},
+     [](auto&) { return ThisJob().subtitleMuxSwitches + "|" + externalSubtitleList; }, "|"},
     {"external subtitles in MP4",
      [](auto&) {
        SetText(GadgetContainer, "MP4");
@@ -364,20 +367,21 @@ const PieceCase pieceCases[] = {
        externalSubtitleList = "\"/s/a.srt\"";
      },
      [](auto&) { return externalSubtitleList; }, "\"/s/a.srt\""},
-    {"typed title", [](auto&) { SetText(GadgetMovieTitle, "My Film"); }, [](auto&) { return mkvTitleSwitch; },
+    {"typed title", [](auto&) { SetText(GadgetMovieTitle, "My Film"); }, [](auto&) { return ThisJob().mkvTitleSwitch; },
      " --title \"My Film\""},
-    {"default title", [](auto&) {}, [](auto&) { return mkvTitleSwitch.substr(0, 35); },
+    {"default title", [](auto&) {}, [](auto&) { return ThisJob().mkvTitleSwitch.substr(0, 35); },
      " --title \"Done with Tolvana 0.98.3 "},
     {"a title that would end its quotes gives the default title",
-     [](auto&) { SetText(GadgetMovieTitle, "a\" > x.txt \""); }, [](auto&) { return mkvTitleSwitch.substr(0, 35); },
-     " --title \"Done with Tolvana 0.98.3 "},
+     [](auto&) { SetText(GadgetMovieTitle, "a\" > x.txt \""); },
+     [](auto&) { return ThisJob().mkvTitleSwitch.substr(0, 35); }, " --title \"Done with Tolvana 0.98.3 "},
     {"profile with iPod and iPhone", [](auto&) { SetText(GadgetProfile, "iPod-iPhone HQ"); },
-     [](auto&) { return mp4DeviceSwitch; }, " -ipod -brand M4VP "},
+     [](auto&) { return ThisJob().mp4DeviceSwitch; }, " -ipod -brand M4VP "},
     {"profile with Apple_TV", [](auto&) { SetText(GadgetProfile, "Apple_TV 720p"); },
-     [](auto&) { return mp4DeviceSwitch; }, " -ipod -brand M4VH:1 "},
-    {"profile for the PSP", [](auto&) { SetText(GadgetProfile, "PSP"); }, [](auto&) { return mp4DeviceSwitch; },
-     " -psp "},
-    {"plain profile", [](auto&) { SetText(GadgetProfile, "HQ-Slow"); }, [](auto&) { return mp4DeviceSwitch; }, ""},
+     [](auto&) { return ThisJob().mp4DeviceSwitch; }, " -ipod -brand M4VH:1 "},
+    {"profile for the PSP", [](auto&) { SetText(GadgetProfile, "PSP"); },
+     [](auto&) { return ThisJob().mp4DeviceSwitch; }, " -psp "},
+    {"plain profile", [](auto&) { SetText(GadgetProfile, "HQ-Slow"); }, [](auto&) { return ThisJob().mp4DeviceSwitch; },
+     ""},
     {"29.970 with Film becomes 23.976",
      [](auto&) {
        ThisJob().source.fpsText = "29.970";
@@ -399,14 +403,14 @@ const PieceCase pieceCases[] = {
      [](auto&) { return ThisJob().source.fpsText; }, "29.970"},
     {"25.000 with Film stays", [](auto&) { SetText(GadgetDeinterlacer, "Film"); },
      [](auto&) { return ThisJob().source.fpsText; }, "25.000"},
-    {"X264 streams movie.264", [](auto&) {}, [](auto&) { return videoStreamFile; }, "movie.264"},
-    {"XviD streams movie.avi", [](auto&) { SetText(GadgetEncoder, "XviD"); }, [](auto&) { return videoStreamFile; },
-     "movie.avi"},
-    {"MKV output name", [](auto&) {}, [](auto&) { return outputFileName; }, "movie.mkv"},
-    {"M2TS output name", [](auto&) { SetText(GadgetContainer, "M2TS"); }, [](auto&) { return outputFileName; },
-     "movie.m2ts"},
+    {"X264 streams movie.264", [](auto&) {}, [](auto&) { return ThisJob().videoStreamFile; }, "movie.264"},
+    {"XviD streams movie.avi", [](auto&) { SetText(GadgetEncoder, "XviD"); },
+     [](auto&) { return ThisJob().videoStreamFile; }, "movie.avi"},
+    {"MKV output name", [](auto&) {}, [](auto&) { return ThisJob().outputFileName; }, "movie.mkv"},
+    {"M2TS output name", [](auto&) { SetText(GadgetContainer, "M2TS"); },
+     [](auto&) { return ThisJob().outputFileName; }, "movie.m2ts"},
     {"MP4 output name has no extension yet", [](auto&) { SetText(GadgetContainer, "MP4"); },
-     [](auto&) { return outputFileName; }, "movie"},
+     [](auto&) { return ThisJob().outputFileName; }, "movie"},
 };
 
 class MuxPiecesTest : public MuxTest {};

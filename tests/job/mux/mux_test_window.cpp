@@ -100,9 +100,9 @@ void MuxTest::SetUp() {
   ThisJob().displayAspect = 0;
   ThisJob().outputWidth = 0;
   ThisJob().outputHeight = 0;
-  sliceCount = 1;
-  mediaSizeMb = 0;
-  fileSizeMbText = "";
+  ThisJob().size.sliceCount = 1;
+  ThisJob().size.mediaSizeMb = 0;
+  ThisJob().size.fileSizeMbText = "";
   cqSplitSize = cqQuantizer = "";
   chapterFile = chapterSaved = "";
   ThisJob().deinterlaceCode = "";
@@ -112,7 +112,7 @@ void MuxTest::SetUp() {
   audioOutput1 = audioOutput2 = "";
   externalSubtitleList = "";
   ThisJob().encodedVideoFile = "movie.avi";
-  outputFileName = "";
+  ThisJob().outputFileName = "";
 }
 
 void MuxTest::TearDown() {

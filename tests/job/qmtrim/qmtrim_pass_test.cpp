@@ -153,7 +153,7 @@ TEST_F(QmtrimPassTest, FirstPassGivesTheGrainyHalfOfTheClipTheHigherLevel) {
       std::regex_match(trim, parts, std::regex("C([0-7])\\.Trim\\(0,-50\\)\\+\\+C([0-7])\\.Trim\\(50,-50\\)\r\n")))
       << trim;
   EXPECT_LT(std::stoi(parts[1]), std::stoi(parts[2])) << trim;
-  EXPECT_EQ(qmtrimFlag, "y");
+  EXPECT_EQ(ThisJob().qmtrimFlag, "y");
   EXPECT_FALSE(FileExists(ThisJob().workDir + "QMtrim.mp4")) << "the analysis encode is no track of the movie";
   const std::string log = testing::ReadAll(JobLogPath());
   EXPECT_NE(log.find("Running QMtrim pass:     UnSaw=15, Threshold="), std::string::npos) << log;

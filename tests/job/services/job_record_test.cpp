@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/job_test_window.h"
 #include "platform/gui/gui.h"
@@ -29,6 +30,7 @@ class JobRecordTest : public ::testing::Test {
   }
   void TearDown() override {
     ThisJob() = JobRecord{};
+    chapterFile = chapterSaved = tweakEnabled = tweakHue = cqQuantizer = cqGoUnlimited = "";
     testing::CloseJobTestWindow();
   }
 };
@@ -45,6 +47,54 @@ TEST_F(JobRecordTest, AJobKeepsTheSettingsItStartedWithWhileTheWindowChanges) {
   EXPECT_EQ(JobChoices().outputWidth, "Automatic");
   EXPECT_EQ(JobChoices().audioTracks[0].codec, "Nero AAC");
   EXPECT_FALSE(JobChoices().useQmtrim);
+}
+
+TEST_F(JobRecordTest, AJobKeepsWhatTheDialogsHeldAtItsStart) {
+  chapterFile = "/c/first.txt";
+  chapterSaved = "y";
+  tweakEnabled = "s";
+  tweakHue = "10.0";
+  cqGoUnlimited = "1";
+  cqQuantizer = "20";
+  const std::unique_ptr<JobRecord> record = NewJobRecord();
+  const RunningJobScope job(*record);
+  // The chapter editor, the preview's Accept and the constant-quality
+  // dialog change their values while the job runs.
+  std::thread window([] {
+    chapterFile = "/c/second.txt";
+    tweakEnabled = "";
+    tweakHue = "-5.0";
+    cqGoUnlimited = "0";
+    cqQuantizer = "24";
+  });
+  window.join();
+  EXPECT_EQ(JobChoices().chapterFile, "/c/first.txt");
+  EXPECT_EQ(JobChoices().chapterSaved, "y");
+  EXPECT_EQ(JobChoices().tweakEnabled, "s");
+  EXPECT_EQ(JobChoices().tweakHue, "10.0");
+  EXPECT_EQ(JobChoices().cqGoUnlimited, "1");
+  EXPECT_EQ(JobChoices().cqQuantizer, "20");
+}
+
+TEST_F(JobRecordTest, AJobTakesTheWindowsTargetSizeAndKeepsItWhileTheWindowComputesAnother) {
+  ThisJob().size = {.fileSizeMbText = "700", .mediaSizeMb = 700, .totalSizeMbText = "1400",
+                    .targetSizeBytes = 1.468006e9f, .sliceCount = 2};
+  const std::unique_ptr<JobRecord> record = NewJobRecord();
+  {
+    const RunningJobScope job(*record);
+    // The size fields change on the window's thread meanwhile.
+    std::thread window([] { ThisJob().size = {.fileSizeMbText = "1", .mediaSizeMb = 1, .totalSizeMbText = "1"}; });
+    window.join();
+    EXPECT_EQ(ThisJob().size.fileSizeMbText, "700");
+    EXPECT_EQ(ThisJob().size.mediaSizeMb, 700);
+    EXPECT_EQ(ThisJob().size.totalSizeMbText, "1400");
+    EXPECT_EQ(ThisJob().size.targetSizeBytes, 1.468006e9f);
+    EXPECT_EQ(ThisJob().size.sliceCount, 2);
+    // The split of a constant-quality mux stays the job's.
+    ThisJob().size.fileSizeMbText = "4096";
+  }
+  EXPECT_EQ(ThisJob().size.fileSizeMbText, "1");
+  EXPECT_EQ(ThisJob().size.sliceCount, 1);
 }
 
 TEST_F(JobRecordTest, WithoutAJobTheSettingsAreWhatTheControlsHoldNow) {
@@ -182,6 +232,110 @@ const HandedValue handedValues[] = {
      [](const JobRecord& r) { return r.encodedTotalBytes == 0; }},
     {"encodedSizeBytes", [](JobRecord& r) { r.encodedSizeBytes = 4750034; },
      [](const JobRecord& r) { return r.encodedSizeBytes == 0; }},
+    {"size.fileSizeMbText", [](JobRecord& r) { r.size.fileSizeMbText = "4096"; },
+     [](const JobRecord& r) { return r.size.fileSizeMbText.empty(); }},
+    {"size.mediaSizeMb", [](JobRecord& r) { r.size.mediaSizeMb = 700; },
+     [](const JobRecord& r) { return r.size.mediaSizeMb == 0; }},
+    {"size.totalSizeMbText", [](JobRecord& r) { r.size.totalSizeMbText = "1400"; },
+     [](const JobRecord& r) { return r.size.totalSizeMbText.empty(); }},
+    {"size.targetSizeBytes", [](JobRecord& r) { r.size.targetSizeBytes = 1.468e9f; },
+     [](const JobRecord& r) { return r.size.targetSizeBytes == 0; }},
+    {"size.sliceCount", [](JobRecord& r) { r.size.sliceCount = 2; },
+     [](const JobRecord& r) { return r.size.sliceCount == 1; }},
+    {"videoBitrate", [](JobRecord& r) { r.videoBitrate = "1480"; },
+     [](const JobRecord& r) { return r.videoBitrate.empty(); }},
+    {"sizeWindowLow", [](JobRecord& r) { r.sizeWindowLow = 9.9e5f; },
+     [](const JobRecord& r) { return r.sizeWindowLow == 0; }},
+    {"sizeWindowHigh", [](JobRecord& r) { r.sizeWindowHigh = 1.1e6f; },
+     [](const JobRecord& r) { return r.sizeWindowHigh == 0; }},
+    {"profileTagValue", [](JobRecord& r) { r.profileTagValue = "Constant Quantizer"; },
+     [](const JobRecord& r) { return r.profileTagValue.empty(); }},
+    {"encodingModeCode", [](JobRecord& r) { r.encodingModeCode = "3"; },
+     [](const JobRecord& r) { return r.encodingModeCode.empty(); }},
+    {"predictedCrf", [](JobRecord& r) { r.predictedCrf = "21.5"; },
+     [](const JobRecord& r) { return r.predictedCrf.empty(); }},
+    {"qualityQuantizer", [](JobRecord& r) { r.qualityQuantizer = "23"; },
+     [](const JobRecord& r) { return r.qualityQuantizer == "18"; }},
+    {"ratefactorFromLog", [](JobRecord& r) { r.ratefactorFromLog = "22.1"; },
+     [](const JobRecord& r) { return r.ratefactorFromLog.empty(); }},
+    {"qmtrimFlag", [](JobRecord& r) { r.qmtrimFlag = "y"; },
+     [](const JobRecord& r) { return r.qmtrimFlag == "n"; }},
+    {"x264Options", [](JobRecord& r) { r.x264Options = " --crf 21"; },
+     [](const JobRecord& r) { return r.x264Options.empty(); }},
+    {"x264StatsText", [](JobRecord& r) { r.x264StatsText = "\nx264 [info]: frame I:2"; },
+     [](const JobRecord& r) { return r.x264StatsText.empty(); }},
+    {"textLine", [](JobRecord& r) { r.textLine = "--pass 2 --bitrate 900"; },
+     [](const JobRecord& r) { return r.textLine.empty(); }},
+    {"x264FailureText", [](JobRecord& r) { r.x264FailureText = "x264 ended with exit code 1"; },
+     [](const JobRecord& r) { return r.x264FailureText.empty(); }},
+    {"xvidOptions", [](JobRecord& r) { r.xvidOptions = " -bitrate 900"; },
+     [](const JobRecord& r) { return r.xvidOptions.empty(); }},
+    {"xvidContainerSwitch", [](JobRecord& r) { r.xvidContainerSwitch = "-avi "; },
+     [](const JobRecord& r) { return r.xvidContainerSwitch.empty(); }},
+    {"xvidTestQuantizer", [](JobRecord& r) { r.xvidTestQuantizer = "4"; },
+     [](const JobRecord& r) { return r.xvidTestQuantizer.empty(); }},
+    {"xvidIFrameCount", [](JobRecord& r) { r.xvidIFrameCount = 3; },
+     [](const JobRecord& r) { return r.xvidIFrameCount == 0; }},
+    {"xvidPFrameCount", [](JobRecord& r) { r.xvidPFrameCount = 40; },
+     [](const JobRecord& r) { return r.xvidPFrameCount == 0; }},
+    {"xvidBFrameCount", [](JobRecord& r) { r.xvidBFrameCount = 80; },
+     [](const JobRecord& r) { return r.xvidBFrameCount == 0; }},
+    {"xvidIQuantAverage", [](JobRecord& r) { r.xvidIQuantAverage = 2.5f; },
+     [](const JobRecord& r) { return r.xvidIQuantAverage == 0; }},
+    {"xvidPQuantAverage", [](JobRecord& r) { r.xvidPQuantAverage = 3.5f; },
+     [](const JobRecord& r) { return r.xvidPQuantAverage == 0; }},
+    {"xvidBQuantAverage", [](JobRecord& r) { r.xvidBQuantAverage = 4.5f; },
+     [](const JobRecord& r) { return r.xvidBQuantAverage == 0; }},
+    {"divxOptions", [](JobRecord& r) { r.divxOptions = " -br 900000"; },
+     [](const JobRecord& r) { return r.divxOptions.empty(); }},
+    {"divx264Options", [](JobRecord& r) { r.divx264Options = " -br 900"; },
+     [](const JobRecord& r) { return r.divx264Options.empty(); }},
+    {"ffmpegPictureOptions", [](JobRecord& r) { r.ffmpegPictureOptions = " -vf crop=640:360:0:60"; },
+     [](const JobRecord& r) { return r.ffmpegPictureOptions.empty(); }},
+    {"ffmpegAudioOptions", [](JobRecord& r) { r.ffmpegAudioOptions = " -ab 128000"; },
+     [](const JobRecord& r) { return r.ffmpegAudioOptions.empty(); }},
+    {"mpeg2CpuOption", [](JobRecord& r) { r.mpeg2CpuOption = ",cpu=4"; },
+     [](const JobRecord& r) { return r.mpeg2CpuOption.empty(); }},
+    {"tfmPostProcess", [](JobRecord& r) { r.tfmPostProcess = "PP=2"; },
+     [](const JobRecord& r) { return r.tfmPostProcess.empty(); }},
+    {"colourMatrixCode", [](JobRecord& r) { r.colourMatrixCode = "7"; },
+     [](const JobRecord& r) { return r.colourMatrixCode.empty(); }},
+    {"detectedFieldOrder", [](JobRecord& r) { r.detectedFieldOrder = 1; },
+     [](const JobRecord& r) { return r.detectedFieldOrder == -1; }},
+    {"interlace.analysedSections", [](JobRecord& r) { r.interlace.analysedSections = 60; },
+     [](const JobRecord& r) { return r.interlace.analysedSections == 0; }},
+    {"interlace.progressiveSections", [](JobRecord& r) { r.interlace.progressiveSections = 12; },
+     [](const JobRecord& r) { return r.interlace.progressiveSections == 0; }},
+    {"interlace.interlacedSections", [](JobRecord& r) { r.interlace.interlacedSections = 40; },
+     [](const JobRecord& r) { return r.interlace.interlacedSections == 0; }},
+    {"interlace.telecinedSections", [](JobRecord& r) { r.interlace.telecinedSections = 8; },
+     [](const JobRecord& r) { return r.interlace.telecinedSections == 0; }},
+    {"interlace.sectionsCombed1", [](JobRecord& r) { r.interlace.sectionsCombed1 = 5; },
+     [](const JobRecord& r) { return r.interlace.sectionsCombed1 == 0; }},
+    {"interlace.sectionsCombed5", [](JobRecord& r) { r.interlace.sectionsCombed5 = 9; },
+     [](const JobRecord& r) { return r.interlace.sectionsCombed5 == 0; }},
+    {"interlace.sectionCombedFrames", [](JobRecord& r) { r.interlace.sectionCombedFrames = 3; },
+     [](const JobRecord& r) { return r.interlace.sectionCombedFrames == 0; }},
+    {"interlace.sectionSecondFlagFrames", [](JobRecord& r) { r.interlace.sectionSecondFlagFrames = 4; },
+     [](const JobRecord& r) { return r.interlace.sectionSecondFlagFrames == 0; }},
+    {"displayAspectText", [](JobRecord& r) { r.displayAspectText = "1.777778"; },
+     [](const JobRecord& r) { return r.displayAspectText.empty(); }},
+    {"outputFileName", [](JobRecord& r) { r.outputFileName = "first.mkv"; },
+     [](const JobRecord& r) { return r.outputFileName.empty(); }},
+    {"mkvAspectSwitch", [](JobRecord& r) { r.mkvAspectSwitch = "--aspect-ratio -1:1.777778 "; },
+     [](const JobRecord& r) { return r.mkvAspectSwitch.empty(); }},
+    {"mp4ParSwitch", [](JobRecord& r) { r.mp4ParSwitch = ":par=1.777778 "; },
+     [](const JobRecord& r) { return r.mp4ParSwitch.empty(); }},
+    {"mkvTitleSwitch", [](JobRecord& r) { r.mkvTitleSwitch = " --title \"First\""; },
+     [](const JobRecord& r) { return r.mkvTitleSwitch.empty(); }},
+    {"subtitleMuxSwitches", [](JobRecord& r) { r.subtitleMuxSwitches = " -add \"movie.idx\" "; },
+     [](const JobRecord& r) { return r.subtitleMuxSwitches.empty(); }},
+    {"videoStreamFile", [](JobRecord& r) { r.videoStreamFile = "movie.264"; },
+     [](const JobRecord& r) { return r.videoStreamFile.empty(); }},
+    {"mkvDisplaySizeSwitch", [](JobRecord& r) { r.mkvDisplaySizeSwitch = " --display-dimensions 0:640x360 "; },
+     [](const JobRecord& r) { return r.mkvDisplaySizeSwitch.empty(); }},
+    {"mp4DeviceSwitch", [](JobRecord& r) { r.mp4DeviceSwitch = " -ipod "; },
+     [](const JobRecord& r) { return r.mp4DeviceSwitch.empty(); }},
 };
 
 TEST_F(JobRecordTest, AValueTheFirstJobFoundIsNotSeenByTheSecond) {
