@@ -168,7 +168,8 @@ bool RowFits(const DeinterlaceRow& row, const DeinterlaceCodes& codes, bool hq, 
 void SetDeinterlaceTexts(const std::string& deinterlacer) {
   if (HasMpeg2Project(sourceType))
     colourMatrixCode = ColourMatrixDigit(
-        ReadTextLines(sourceType == SourceD2vProject ? sourcePath : ThisJob().workDir + "movie.d2v"), colourMatrixCode);
+        ReadTextLines(sourceType == SourceD2vProject ? ThisJob().source.sourcePath : ThisJob().workDir + "movie.d2v"),
+        colourMatrixCode);
 
   const std::string code = DeinterlaceCodeOfChoice(deinterlacer);
   if (!code.empty()) ThisJob().deinterlaceCode = code;

@@ -56,7 +56,7 @@ void ApplyUnlimitedSize() {
 
 void SameAsSource() {
   // A missing source counts as 0 bytes.
-  const std::int64_t bytes = std::max<std::int64_t>(FileSize(sourcePath), 0);
+  const std::int64_t bytes = std::max<std::int64_t>(FileSize(ThisJob().source.sourcePath), 0);
   fileSizeMbText = std::to_string(static_cast<long long>(std::llround(bytes / 1024.0 / 1024.0)));
   sliceCount = 1;
   mediaSizeMb = static_cast<int>(bytes / 1024 / 512);

@@ -31,7 +31,6 @@ std::string scriptDir;
 std::string outputDir;
 std::string originalPath;
 
-std::string sourcePath;
 std::string inputFolder;
 std::string externalAudio1;
 std::string externalAudio2;
@@ -49,7 +48,6 @@ int sourceFilter;
 int queueJobTotal;
 std::string qualityQuantizer;
 std::string ratefactorFromLog;
-int audioFileCounter;
 int xvidIFrameCount;
 int xvidPFrameCount;
 int xvidBFrameCount;
@@ -69,7 +67,13 @@ std::string audioTempo1, audioTempo2;
 std::string audioPitch1, audioPitch2;
 std::string extraAudioLine1, extraAudioLine2;
 std::string audioTrackName1, audioTrackName2;
+std::string neroTwoPass1, neroTwoPass2;
 std::string wmaCodec, wmaChannels;
+std::string soundOutOgg, soundOutOggBitrate;
+std::string soundOutFlac, soundOutFlacCompression;
+std::string soundOutWavExt;
+std::string soundOutMp2, soundOutMp2Bitrate;
+std::string soundOutWave64;
 
 int vfwPassesConfigured;
 int hcencDialogShown;
@@ -108,7 +112,6 @@ void SetGlobalStartValues() {
   outputDir.clear();
   originalPath.clear();
 
-  sourcePath.clear();
   inputFolder.clear();
   externalAudio1.clear();
   externalAudio2.clear();
@@ -122,7 +125,6 @@ void SetGlobalStartValues() {
   queueJobTotal = 0;
   qualityQuantizer = "18";
   ratefactorFromLog.clear();
-  audioFileCounter = 0;
   xvidIFrameCount = xvidPFrameCount = xvidBFrameCount = 0;
   sliceCount = 1;
   vfwEnabled.clear();
