@@ -324,12 +324,15 @@ void ConvertExtractedAudioFiles() {
       LogLine("No audio file in the work folder to convert");
   }
   // The first two results are the job's audio tracks 1 and 2 for the muxer
-  // and the audio sizes; a track without a result names no file.
+  // and the audio sizes; a track without a result names no file. A lone
+  // second track (the first "NONE") is the movie's second track: the mux
+  // takes it there, and takes no first one.
   std::vector<std::string> results;
   for (const std::string& name : looseFiles) {
     const std::string result = ConvertLooseFile(name);
     if (!result.empty()) results.push_back(result);
   }
+  if (JobChoices().audioTracks[0].track == TrackNoneItem) results.insert(results.begin(), "");
   ThisJob().audioOutput1 = results.size() > 0 ? results[0] : "";
   ThisJob().audioOutput2 = results.size() > 1 ? results[1] : "";
 

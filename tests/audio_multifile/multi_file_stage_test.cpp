@@ -334,6 +334,22 @@ TEST_F(MultiFileStageTest, NoTrackChosenConvertsNoFileOfTheWorkFolder) {
       << LogText();
 }
 
+// The first track "NONE" and the second chosen: the one result is the
+// second track, which the mux takes, and there is no first.
+TEST_F(MultiFileStageTest, ALoneSecondTrackIsTheSecondTrackOfTheMux) {
+  Items(GadgetAudioTrack1, {"NONE", "Stream #0:1: Audio: ac3", "All Audio Tracks"}, 0);
+  Items(GadgetAudioTrack2, {"NONE", "Stream #0:1: Audio: ac3"}, 1);
+  gui::SetText(GadgetAudioCodec1, "Copy Original");
+  // The track as the copy out of the source left it.
+  gui::SetState(GadgetDirectShowAudioOnly, 1);
+  MakeWorkFile("a.ac3", 3000);
+  ConvertExtractedAudioFiles();
+  EXPECT_EQ(WorkFile("audio1.ac3").size(), 3000u);
+  EXPECT_EQ(ThisJob().audioOutput1, "");
+  EXPECT_EQ(ThisJob().audioOutput2, "audio1.ac3");
+  EXPECT_EQ(RunningJobFailure(), "");
+}
+
 TEST_F(MultiFileStageTest, DirectShowAudioReadsTheSourceAndTrimIsWritten) {
   Items(GadgetAudioTrack1, {"NONE", "Stream #0:1: Audio: ac3", "All Audio Tracks"}, 1);
   gui::SetState(GadgetDirectShowAudioOnly, 1);
