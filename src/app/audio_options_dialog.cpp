@@ -6,7 +6,6 @@
 #include "app/audio_codec_choices.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
 

@@ -4,8 +4,8 @@
 // normalisation, sample rate, tempo, pitch and an AviSynth line of the
 // user's, and for track 1 the Windows Media codec and the SoundOut file
 // outputs. The dialogs show the track's options as they are and keep what
-// "OK!" confirms in the AudioTrackOptions globals (app/state/globals.h,
-// audio/audio_globals.h), which the settings files save and load.
+// "OK!" confirms in the AudioTrackOptions globals (app/state/globals.h),
+// which the settings files save and load, and a job takes at its start.
 namespace tolvana {
 
 constexpr int WindowAudioOptions1 = 2;

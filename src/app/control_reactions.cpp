@@ -6,9 +6,7 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
@@ -44,20 +42,20 @@ bool X264ProfileHasConstantQuality() {
 }
 
 void ReadD2vPictureSize() {
-  std::FILE* file = OpenFileRead(sourcePath);
+  std::FILE* file = OpenFileRead(ThisJob().source.sourcePath);
   if (file) {
     std::string line;
     while (ReadTextLine(file, line)) {
       if (line.find("Picture_Size=") == std::string::npos) continue;
       const std::size_t x = line.find('x');
       const std::string before = line.substr(0, x);
-      d2vWidthText = before.size() > 13 ? before.substr(13, 4) : std::string();
-      d2vHeightText = x == std::string::npos ? std::string() : line.substr(x + 1);
+      ThisJob().source.d2vWidthText = before.size() > 13 ? before.substr(13, 4) : std::string();
+      ThisJob().source.d2vHeightText = x == std::string::npos ? std::string() : line.substr(x + 1);
     }
     std::fclose(file);
   }
-  gui::SetText(GadgetManualWidth, d2vWidthText);
-  gui::SetText(GadgetManualHeight, d2vHeightText);
+  gui::SetText(GadgetManualWidth, ThisJob().source.d2vWidthText);
+  gui::SetText(GadgetManualHeight, ThisJob().source.d2vHeightText);
 }
 
 }  // namespace

@@ -20,16 +20,15 @@
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
 #include "app/tool_progress_line.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "job/dvd/dvd_structure_analysis.h"
 #include "job/encoding_job.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/interlace/interlace_analysis.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/end_program.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_threads.h"
 #include "job/work_folder.h"
@@ -338,16 +337,16 @@ void TakeDroppedSource(const std::string& droppedFiles) {
   if (path.empty() || !AcceptPathText(path, "source file")) return;
   droppedFilePath = path;
   gui::SetText(GadgetSourceFile, droppedFilePath);
-  sourcePath = droppedFilePath;
+  ThisJob().source.sourcePath = droppedFilePath;
   const std::string folder = FolderOfPath(droppedFilePath);
   gui::SetText(GadgetOutputFolder, folder);
   gui::SetText(GadgetOutputName, NameWithoutExtension(droppedFilePath));
   ThisJob().workDir = folder;
   outputDir = folder;
   AnalyseSource();
-  if (sourcePath.empty()) {
+  if (ThisJob().source.sourcePath.empty()) {
     gui::SetText(GadgetSourceFile, SourcePlaceholder);
-    sourcePath = SourcePlaceholder;
+    ThisJob().source.sourcePath = SourcePlaceholder;
   }
 }
 

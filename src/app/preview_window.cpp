@@ -155,7 +155,7 @@ void LayOutPreviewWindow(int w, int h) {
 void ReadPreviewSourceProperties() {
   ReadSourcePropertiesWithMediaInfo();
   if (ThisJob().source.sourceExtension != "d2v") return;
-  const ProjectPicture picture = ReadProjectPicture(ReadTextLines(sourcePath));
+  const ProjectPicture picture = ReadProjectPicture(ReadTextLines(ThisJob().source.sourcePath));
   if (!picture.aspect.empty()) ThisJob().source.sourceAspect = picture.aspect;
   if (!picture.width.empty()) ThisJob().source.sourceWidthText = picture.width;
   if (!picture.height.empty()) ThisJob().source.sourceHeightText = picture.height;
@@ -273,7 +273,7 @@ bool OpenPreview() {
   }
   // The window's source is emptied while the queue runs its own jobs; a
   // script of no source would only fail in the frameserver.
-  if (sourcePath.empty()) {
+  if (ThisJob().source.sourcePath.empty()) {
     gui::SetText(StatusBarMain, "The preview needs a source: choose one, or wait for the queue's end");
     return false;
   }

@@ -83,7 +83,7 @@ const RunEmptied runEmptied[] = {{[]() -> std::string& { return externalAudio1; 
                                  {[]() -> std::string& { return externalAudio2; }, "NONE"},
                                  {[]() -> std::string& { return ThisJob().workDir; }, ""},
                                  {[]() -> std::string& { return outputDir; }, ""},
-                                 {[]() -> std::string& { return sourcePath; }, ""}};
+                                 {[]() -> std::string& { return ThisJob().source.sourcePath; }, ""}};
 
 std::vector<std::string> EmptyWindowJobGlobals() {
   std::vector<std::string> kept;

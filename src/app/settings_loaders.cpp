@@ -14,13 +14,12 @@
 #include "app/state/path_text.h"
 #include "app/text_fields.h"
 #include "app/tool_folders.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/work_folder.h"
 #include "platform/files/files.h"
@@ -122,7 +121,7 @@ void ShowStatus(const std::string& text) { gui::SetText(StatusBarMain, text); }
 void ApplySourceAndOutputFields(const SettingsValues& s) {
   std::string source = KeyText(s, "Input File");
   if (!AcceptPathText(source, "source file")) source = SourcePlaceholder;
-  sourcePath = source;
+  ThisJob().source.sourcePath = source;
   gui::SetText(GadgetSourceFile, source);
   std::string output = FolderWithSeparator(KeyText(s, "Output Folder", FolderOfPath(source)));
   if (!AcceptPathText(output, "output folder")) output = FolderOfPath(source);
@@ -184,7 +183,7 @@ void FillAudioList(int combo, const std::string& track, std::string& externalAud
 // alone.
 bool KeepsAnalysedTracks(const SettingsValues& s, const std::string& audio1) {
   const int count = gui::CountItems(GadgetAudioTrack1);
-  return audio1 == AllAudioTracksItem && sourcePath == KeyText(s, "Input File") && count > 1 &&
+  return audio1 == AllAudioTracksItem && ThisJob().source.sourcePath == KeyText(s, "Input File") && count > 1 &&
          gui::GetItemText(GadgetAudioTrack1, count - 1) == audio1;
 }
 
@@ -224,7 +223,7 @@ void ApplyProfile(const SettingsValues& s, Loader loader) {
 }
 
 void ApplyOutputFolder(const SettingsValues& s, Loader loader) {
-  const std::string sourceFolder = FolderOfPath(sourcePath);
+  const std::string sourceFolder = FolderOfPath(ThisJob().source.sourcePath);
   std::string folder = FolderWithSeparator(KeyText(s, "Output Folder", sourceFolder));
   // A job reported an unusable folder when it set the output field.
   if (loader == Loader::Job ? !IsSafePathText(folder) : !AcceptPathText(folder, "output folder")) folder = sourceFolder;
@@ -286,7 +285,7 @@ void RunLoader(Loader loader, const SettingsValues& s, const std::string& name) 
   if (gui::GetState(GadgetUseLastAvsLine) == 1) gui::HideControl(GadgetLastAvsLine, false);
   if (loader == Loader::Preset) gui::SetText(GadgetProfile, KeyText(s, "Encoding Profiles"));
   ApplyKeysOfStep(s, LoadStep::ConstantQuality);
-  inputFolder = KeyText(s, "Input Folder", FolderOfPath(sourcePath));
+  inputFolder = KeyText(s, "Input Folder", FolderOfPath(ThisJob().source.sourcePath));
   ApplyOutputFolder(s, loader);
   ApplyKeysOfStep(s, LoadStep::Matrix);
   ApplyManualCrop(s);

@@ -10,12 +10,11 @@
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
 #include "app/state/queue_job_names.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_record.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/ini.h"
@@ -45,11 +44,11 @@ std::string KeyValueText(const SettingsKey& key) {
     case KeyHolder::Version:
       return versionText;
     case KeyHolder::InputFolder:
-      return FolderOfPath(sourcePath);
+      return FolderOfPath(ThisJob().source.sourcePath);
     case KeyHolder::OutputFolder:
       return outputDir;
     case KeyHolder::InputFile:
-      return sourcePath;
+      return ThisJob().source.sourcePath;
     case KeyHolder::Fps:
       return FormatDecimalNumber(previewFps);
     case KeyHolder::AlwaysZero:

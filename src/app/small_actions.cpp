@@ -3,6 +3,7 @@
 #include "app/replace_file.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "job/services/job_record.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
@@ -46,8 +47,8 @@ void ListQmtrimScripts() {
 void ClearLogWindow() { gui::SetText(GadgetLog, ""); }
 
 void SaveLogToFile() {
-  SaveEditorText(GadgetLog, "Save Tolvana log", sourcePath + ".txt", "Text (*.txt)|*.txt;*.log|Log (*.log)|*.log",
-                 "Saved log");
+  SaveEditorText(GadgetLog, "Save Tolvana log", ThisJob().source.sourcePath + ".txt",
+                 "Text (*.txt)|*.txt;*.log|Log (*.log)|*.log", "Saved log");
 }
 
 void SaveEditedProfile() {

@@ -45,7 +45,7 @@ void NameAfterDvdFolder(const std::string& path) {
 
 // An audio file from the requester, or "" when it was cancelled or refused.
 std::string ChooseAudioFile(const std::string& title, const char* pattern) {
-  const std::string path = gui::OpenFileRequester(title, FolderOfPath(sourcePath), pattern);
+  const std::string path = gui::OpenFileRequester(title, FolderOfPath(ThisJob().source.sourcePath), pattern);
   return AcceptPathText(path, "audio file") ? path : std::string();
 }
 
@@ -57,11 +57,11 @@ void AddExternalTrack(int combo, const std::string& path) {
 }  // namespace
 
 void ChooseSourceFile() {
-  const std::string folder = !inputFolder.empty() ? inputFolder : FolderOfPath(sourcePath);
+  const std::string folder = !inputFolder.empty() ? inputFolder : FolderOfPath(ThisJob().source.sourcePath);
   const std::string chosen = gui::OpenFileRequester("Open File to Encode", folder + "*", kSourcePattern);
   if (!AcceptPathText(chosen, "source file")) return;
-  sourcePath = chosen.empty() ? std::string(SourcePlaceholder) : chosen;
-  gui::SetText(GadgetSourceFile, sourcePath);
+  ThisJob().source.sourcePath = chosen.empty() ? std::string(SourcePlaceholder) : chosen;
+  gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
   if (!chosen.empty()) inputFolder = FolderOfPath(chosen);
 
   const std::string outputFolder = gui::GetText(GadgetOutputFolder);
@@ -69,26 +69,26 @@ void ChooseSourceFile() {
     // The field names the folder itself, with or without its final "/".
     ThisJob().workDir = FolderWithSeparator(outputFolder);
   } else {
-    ThisJob().workDir = FolderOfPath(sourcePath);
+    ThisJob().workDir = FolderOfPath(ThisJob().source.sourcePath);
     gui::SetText(GadgetOutputFolder, ThisJob().workDir);
   }
 
-  const bool ifo = strcasecmp(ExtensionOfPath(sourcePath).c_str(), "ifo") == 0;
+  const bool ifo = strcasecmp(ExtensionOfPath(ThisJob().source.sourcePath).c_str(), "ifo") == 0;
   if (!ifo)
-    gui::SetText(GadgetOutputName, NameWithoutExtension(sourcePath));
+    gui::SetText(GadgetOutputName, NameWithoutExtension(ThisJob().source.sourcePath));
   else
-    NameAfterDvdFolder(sourcePath);
+    NameAfterDvdFolder(ThisJob().source.sourcePath);
 
   AnalyseSource();
 
   ReadFreeDiskSpace(ThisJob().workDir);
   WarnIfLowDiskSpace();
   outputDir = ThisJob().workDir;
-  gui::SetText(StatusBarMain, "Input Selected :" + sourcePath);
+  gui::SetText(StatusBarMain, "Input Selected :" + ThisJob().source.sourcePath);
 }
 
 void ChooseOutputFolder() {
-  std::string folder = gui::PathRequester("Choose directory to output", FolderOfPath(sourcePath));
+  std::string folder = gui::PathRequester("Choose directory to output", FolderOfPath(ThisJob().source.sourcePath));
   if (!AcceptPathText(folder, "output folder")) folder.clear();
   if (folder.empty()) {
     // Cancelled or refused: the folder chosen before stays.
@@ -129,7 +129,7 @@ void ResetExternalAudio() {
 }
 
 void WarnIfLowDiskSpace() {
-  if (freeDiskBytes <= LowDiskSpaceBytes && sourcePath != SourcePlaceholder)
+  if (freeDiskBytes <= LowDiskSpaceBytes && ThisJob().source.sourcePath != SourcePlaceholder)
     gui::MessageBox("Attention", "Attention - Low Disk Space or Read Only Destination",
                     gui::MessageOk | gui::IconWarning);
 }

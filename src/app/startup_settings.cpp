@@ -36,11 +36,11 @@ std::string ApplyCommandLineJob() {
   // analysis made of it, a DVD folder through its largest IFO. Loading the
   // file again would put the named file back, and the job would take the
   // stream for its index project or the menu's IFO for the title's.
-  const std::string analysedSource = sourcePath;
+  const std::string analysedSource = ThisJob().source.sourcePath;
   LoadJobSettings(settingsFileName);
-  if (sourcePath != analysedSource) {
-    sourcePath = analysedSource;
-    gui::SetText(GadgetSourceFile, sourcePath);
+  if (ThisJob().source.sourcePath != analysedSource) {
+    ThisJob().source.sourcePath = analysedSource;
+    gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
   }
   ThisJob().workDir = outputDir + WorkFolderName + "/";
   return "";

@@ -2,19 +2,19 @@
 
 #include <cstdio>
 
-#include "audio/audio_globals.h"
+#include "job/services/job_record.h"
 #include "platform/files/ascii_case.h"
 #include "platform/files/files.h"
 
 namespace tolvana {
 
 void WriteScriptLine(const std::string& text) {
-  if (audioScriptFile) WriteTextLine(audioScriptFile, text);
+  if (ThisJob().audioScriptFile) WriteTextLine(ThisJob().audioScriptFile, text);
 }
 
 void CloseAudioScript() {
-  if (audioScriptFile) std::fclose(audioScriptFile);
-  audioScriptFile = nullptr;
+  if (ThisJob().audioScriptFile) std::fclose(ThisJob().audioScriptFile);
+  ThisJob().audioScriptFile = nullptr;
 }
 
 std::string LowerCaseText(const std::string& text) {

@@ -2,7 +2,6 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_script_lines.h"
 #include "audio/audio_track_table.h"
 #include "audio/downmix_functions.h"
@@ -11,12 +10,12 @@
 #include "audio/track_source_selection.h"
 #include "audio/track_stage_calls.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_classification.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/job_failure.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/number_texts.h"
@@ -33,7 +32,9 @@ namespace tolvana {
 namespace {
 
 bool AnySoundOutFileOutput() {
-  for (const std::string* option : {&soundOutFlac, &soundOutMp2, &soundOutOgg, &soundOutWavExt, &soundOutWave64})
+  const JobSettings& s = JobChoices();
+  for (const std::string* option :
+       {&s.soundOutFlac, &s.soundOutMp2, &s.soundOutOgg, &s.soundOutWavExt, &s.soundOutWave64})
     if (*option == "s") return true;
   return false;
 }
@@ -49,17 +50,17 @@ void WritePluginLines(int track) {
 // result that is missing or empty fails the job (the movie would lack a
 // chosen stream), and its input stays for a second try.
 void FinishTrack(const AudioTrackNames& names, const std::string& inputPath) {
-  const std::string result = ThisJob().workDir + *names.output;
+  const std::string result = ThisJob().workDir + ThisJob().*names.output;
   const std::int64_t size = FileSize(result);
   const std::string failed = "Audio track " + std::to_string(names.track) + " failed: ";
-  if (names.output->empty())
+  if ((ThisJob().*names.output).empty())
     LogAndFailRunningJob(failed + "no result was named");
   else if (size < 0)
     LogAndFailRunningJob(failed + "its result " + result + " is not in the work folder");
   else if (size == 0)
     LogAndFailRunningJob(failed + "its result " + result + " is empty");
   else
-    LogLine(names.resultLogText + *names.output + " " + WholeNumberText(static_cast<float>(size)) + " bytes");
+    LogLine(names.resultLogText + ThisJob().*names.output + " " + WholeNumberText(static_cast<float>(size)) + " bytes");
   // A result that took the input's own name is no input to delete.
   const bool resultIsInput = !inputPath.empty() && size > 0 && ResolvePath(inputPath) == ResolvePath(result);
   // With both tracks on the same stream the other track still needs the input.
@@ -83,11 +84,11 @@ void ConvertAudioTrack(int track) {
   }
   // A direct ffmpeg format takes the whole job.
   if (JobChoices().ffmpegEncoding != "NONE") return;
-  names.decodedFrom->clear();
+  (ThisJob().*names.decodedFrom).clear();
 
   CloseAudioScript();
-  audioScriptFile = CreateFileAnew(ThisJob().workDir + names.scriptName);
-  if (!audioScriptFile) {
+  ThisJob().audioScriptFile = CreateFileAnew(ThisJob().workDir + names.scriptName);
+  if (!ThisJob().audioScriptFile) {
     LogAndFailRunningJob("Audio track " + std::to_string(track) + " failed: cannot create " + ThisJob().workDir +
                          names.scriptName);
     return;
@@ -97,9 +98,9 @@ void ConvertAudioTrack(int track) {
   ApplyNeroFallback(names);
   if (!track1 && JobChoices().audioTracks[0].track == JobChoices().audioTracks[1].track) {
     // Track 1's FLAC went with track 1: track 2 decodes the shared input anew.
-    audioInput2 = audioDecodedFrom1.empty() ? audioInput1 : audioDecodedFrom1;
+    ThisJob().audioInput2 = ThisJob().audioDecodedFrom1.empty() ? ThisJob().audioInput1 : ThisJob().audioDecodedFrom1;
     // Track 1 renamed the shared file.
-    if (JobChoices().audioTracks[0].codec == "Copy Original") audioInput2 = audioOutput1;
+    if (JobChoices().audioTracks[0].codec == "Copy Original") ThisJob().audioInput2 = ThisJob().audioOutput1;
   }
   if (JobChoices().delayHandling == 0 && TrackNeedsDelayCut(names)) RunDelayCut(names);
   if (JobChoices().audioTracks[names.track - 1].codec != "Copy Original" && TrackNeedsEac3to(names) &&
@@ -116,7 +117,7 @@ void ConvertAudioTrack(int track) {
 
   WriteAudioSourceSection(names, inputPath);
   const std::string codec = JobChoices().audioTracks[names.track - 1].codec;
-  scriptedAudioCodec = codec;
+  ThisJob().scriptedAudioCodec = codec;
   WriteDownmixFunction(JobChoices().audioTracks[names.track - 1].channelMode);
   WriteProcessingChain(names);
 
@@ -128,7 +129,7 @@ void ConvertAudioTrack(int track) {
   CloseAudioScript();
   if (codec != "Copy Original" && codec != "Coding Tech. AAC" && !(track1 && codec == "WMV"))
     PlayAudioScriptAndRename(names);
-  if (*names.neroTwoPass == "s") RunNeroTwoPass(names);
+  if (JobChoices().audioTracks[names.track - 1].neroTwoPass == "s") RunNeroTwoPass(names);
   if (codec == "Coding Tech. AAC") RunCctAacBatch(names);
   if (track1 && sourceType == SourceAudioOnly && codec == "WMV") EncodeWmaOfAudioOnlySource();
 

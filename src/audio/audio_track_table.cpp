@@ -2,12 +2,11 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_record.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_list.h"
 #include "video/profile_tags.h"
@@ -19,54 +18,14 @@ namespace tolvana {
 namespace {
 
 const AudioTrackNames trackNames[2] = {
-    {1,
-     GadgetAudioTrack1,
-     GadgetAudioCodec1,
-     GadgetChannelMode1,
-     GadgetAudioBitrateSlider1,
-     GadgetAudioBitrateValue1,
-     "mkvmaudio.avs",
-     &audioInput1,
-     &audioOutput1,
-     &audioOutputType1,
-     &audioDelayMs1,
-     &audioDecodedFrom1,
-     &normalizeAudio1,
-     &audioFrequency1,
-     &audioTempo1,
-     &audioPitch1,
-     &extraAudioLine1,
-     &neroTwoPass1,
-     "eac3to_1.bat",
-     "audio1.flac",
-     "audio1_ff",
-     "mkvmaudio_aac1.bat",
-     "mkvmaudio_aac1.vbs",
-     "Encoded 1' Audio Track:  "},
-    {2,
-     GadgetAudioTrack2,
-     GadgetAudioCodec2,
-     GadgetChannelMode2,
-     GadgetAudioBitrateSlider2,
-     GadgetAudioBitrateValue2,
-     "mkvmaudio2.avs",
-     &audioInput2,
-     &audioOutput2,
-     &audioOutputType2,
-     &audioDelayMs2,
-     &audioDecodedFrom2,
-     &normalizeAudio2,
-     &audioFrequency2,
-     &audioTempo2,
-     &audioPitch2,
-     &extraAudioLine2,
-     &neroTwoPass2,
-     "eac3to_2.bat",
-     "audio2.flac",
-     "audio2_ff",
-     "mkvmaudio_aac2.bat",
-     "mkvmaudio_aac2.vbs",
-     "Encoded 2' Audio Track:  "},
+    {1, GadgetAudioTrack1, GadgetAudioCodec1, GadgetChannelMode1, GadgetAudioBitrateSlider1, GadgetAudioBitrateValue1,
+     "mkvmaudio.avs", &JobRecord::audioInput1, &JobRecord::audioOutput1, &JobRecord::audioOutputType1,
+     &JobRecord::audioDelayMs1, &JobRecord::audioDecodedFrom1, "eac3to_1.bat", "audio1.flac", "audio1_ff",
+     "mkvmaudio_aac1.bat", "mkvmaudio_aac1.vbs", "Encoded 1' Audio Track:  "},
+    {2, GadgetAudioTrack2, GadgetAudioCodec2, GadgetChannelMode2, GadgetAudioBitrateSlider2, GadgetAudioBitrateValue2,
+     "mkvmaudio2.avs", &JobRecord::audioInput2, &JobRecord::audioOutput2, &JobRecord::audioOutputType2,
+     &JobRecord::audioDelayMs2, &JobRecord::audioDecodedFrom2, "eac3to_2.bat", "audio2.flac", "audio2_ff",
+     "mkvmaudio_aac2.bat", "mkvmaudio_aac2.vbs", "Encoded 2' Audio Track:  "},
 };
 
 }  // namespace

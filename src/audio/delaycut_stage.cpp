@@ -33,7 +33,7 @@ bool RunDelayCutOn(const std::string& logName, const std::string& inputPath, con
 }
 
 void RunDelayCut(const AudioTrackNames& names) {
-  std::string& input = *names.input;
+  std::string& input = ThisJob().*names.input;
   const std::string extension = ExtensionOfPath(input);
   if (IsDelayCutExtension(extension)) {
     const std::string fixed = input + "_fixed_." + extension;

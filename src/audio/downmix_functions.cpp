@@ -3,8 +3,8 @@
 // Their apply lines leave any other clip as it is.
 #include "audio/downmix_functions.h"
 
-#include "audio/audio_globals.h"
 #include "audio/audio_script_lines.h"
+#include "job/services/job_record.h"
 
 namespace tolvana {
 
@@ -105,7 +105,7 @@ void WriteSection(const DownmixSection& section, bool leadingBlank) {
 void WriteDownmixFunction(const std::string& channelMode) {
   WriteScriptLine("#Applying " + UpperCaseText(channelMode) + " downmixing routines");
   // LAME takes no more than two channels: its "Original" is the stereo downmix.
-  if (channelMode == "Original" && scriptedAudioCodec == "Lame") WriteSection(downmixSections[0], true);
+  if (channelMode == "Original" && ThisJob().scriptedAudioCodec == "Lame") WriteSection(downmixSections[0], true);
   for (const DownmixSection& section : downmixSections)
     if (channelMode == section.mode) WriteSection(section, false);
 }

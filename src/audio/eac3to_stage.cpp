@@ -45,7 +45,7 @@ std::string Eac3toDecodeWord(int track, const std::string& line) {
 
 bool ProbeAndDecodeWithEac3to(const AudioTrackNames& names) {
   const std::string eac3to = toolsDir + "eac3/eac3to.exe";
-  std::string& input = *names.input;
+  std::string& input = ThisJob().*names.input;
   const int probe =
       StartProgram(eac3to, QuotedText(ThisJob().workDir + input), ThisJob().workDir, programHide | programReadOutput);
   if (probe == 0) return false;
@@ -62,7 +62,7 @@ bool ProbeAndDecodeWithEac3to(const AudioTrackNames& names) {
   if (unknownParameters) {
     LogLine("Unable to determine audio (" + ThisJob().workDir + input +
             ") properties. Audio tracks will be directly muxed");
-    *names.output = input;
+    ThisJob().*names.output = input;
     return true;
   }
   if (word.empty()) return false;
@@ -83,7 +83,7 @@ bool ProbeAndDecodeWithEac3to(const AudioTrackNames& names) {
                          " of " + input);
     return false;
   }
-  *names.decodedFrom = input;
+  ThisJob().*names.decodedFrom = input;
   input = names.decodedFlac;
   return false;
 }

@@ -6,7 +6,6 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_script_lines.h"
 #include "audio/audio_track_table.h"
 #include "audio/delaycut_stage.h"
@@ -19,7 +18,6 @@
 #include "audio/track_stage_calls.h"
 #include "audio/track_stream_copy.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/mediainfo_report.h"
@@ -75,13 +73,13 @@ bool IsCopiedOutTrack(const std::string& item) { return FfmpegAudioItemStreamInd
 // The audio streams ffmpeg finds in the source, as the analysis lists a container's.
 std::vector<std::string> SourceSoundItems() {
   return ReadFfmpegAudioItems(
-      RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(sourcePath), ThisJob().workDir));
+      RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(ThisJob().source.sourcePath), ThisJob().workDir));
 }
 
 // The analysis lists a container it does not probe (Ogg Media, a file read
 // whole through DirectShow) as its own only track: its file name.
 bool IsTheSourceItself(const std::string& item) {
-  return sourceType == SourceContainer && !item.empty() && item == FileItem(sourcePath);
+  return sourceType == SourceContainer && !item.empty() && item == FileItem(ThisJob().source.sourcePath);
 }
 
 // That track is the source's sound: its first audio stream, copied out like
@@ -89,7 +87,8 @@ bool IsTheSourceItself(const std::string& item) {
 void CopySourceSound(const std::string& copyBase) {
   const std::vector<std::string> items = SourceSoundItems();
   if (items.empty()) {
-    LogAndFailRunningJob("The source " + sourcePath + " holds no audio stream for the track " + FileItem(sourcePath));
+    LogAndFailRunningJob("The source " + ThisJob().source.sourcePath + " holds no audio stream for the track " +
+                         FileItem(ThisJob().source.sourcePath));
     return;
   }
   LogLine("Extracting the sound of the source with ffmpeg: " + items[0]);
@@ -133,7 +132,7 @@ void CopyAllTracks() {
 // such a source, with no external file chosen, takes the script's own sound:
 // each of its audio streams is copied out like a container's track.
 void CopyScriptSound() {
-  if (sourceType != SourceAviSynthScript || ListedAudioTrackCount() > 0 || !externalAudio1.empty()) return;
+  if (sourceType != SourceAviSynthScript || ListedAudioTrackCount() > 0 || !JobChoices().externalAudio1.empty()) return;
   const std::vector<std::string> items = SourceSoundItems();
   if (items.empty()) {
     LogLine("The script gives no sound");
@@ -174,8 +173,8 @@ std::string ConvertLooseFile(const std::string& name) {
     return "";
   }
   CloseAudioScript();
-  audioScriptFile = CreateFileAnew(ThisJob().workDir + kScriptName);
-  if (!audioScriptFile) {
+  ThisJob().audioScriptFile = CreateFileAnew(ThisJob().workDir + kScriptName);
+  if (!ThisJob().audioScriptFile) {
     LogAndFailRunningJob("Audio file " + name + " not converted: cannot create " + ThisJob().workDir + kScriptName);
     return "";
   }
@@ -183,27 +182,28 @@ std::string ConvertLooseFile(const std::string& name) {
   WriteScriptLine("LoadPlugin(\"" + filterDir + "SoundOut.dll\")");
   WriteScriptLine("LoadPlugin(\"" + beSweetDir + "BassAudio.dll\")");
   if (JobChoices().directShowAudioOnly) {
-    WriteScriptLine("DirectShowSource(\"" + sourcePath + "\",video=false)");
+    WriteScriptLine("DirectShowSource(\"" + ThisJob().source.sourcePath + "\",video=false)");
     WriteScriptLine("EnsureVBRMP3Sync()");
   } else {
     WriteScriptLine(LooseFileSourceLine(ExtensionOfPath(name), ThisJob().workDir + name));
   }
   const int delayHandling = JobChoices().delayHandling;
   if (name.find("ms.") != std::string::npos && delayHandling == 1) {
-    audioDelayMs1 = DelayFromFileName(name);
-    LogLine("Applying DelayAudio of " + std::to_string(audioDelayMs1) + " to audio file: " + name);
-    if (audioDelayMs1 != 0) WriteScriptLine("DelayAudio(" + DecimalText(audioDelayMs1 / 1000.0, 4) + ")");
+    ThisJob().audioDelayMs1 = DelayFromFileName(name);
+    LogLine("Applying DelayAudio of " + std::to_string(ThisJob().audioDelayMs1) + " to audio file: " + name);
+    if (ThisJob().audioDelayMs1 != 0)
+      WriteScriptLine("DelayAudio(" + DecimalText(ThisJob().audioDelayMs1 / 1000.0, 4) + ")");
   }
   // The source line already names the file that DelayCut corrects in place.
   if (delayHandling == 0) RunDelayCutOnFile(name);
 
-  ++audioFileCounter;
-  const int number = audioFileCounter;
+  ++ThisJob().audioFileCounter;
+  const int number = ThisJob().audioFileCounter;
   WriteAddVideoFunction();
-  if (normalizeAudio1 == "1") WriteScriptLine("Normalize()");
+  if (JobChoices().audioTracks[0].normalizeAudio == "1") WriteScriptLine("Normalize()");
   WriteScriptLine("ConvertAudioTo16bit()");
   const std::string codec = JobChoices().audioTracks[0].codec;
-  scriptedAudioCodec = codec;
+  ThisJob().scriptedAudioCodec = codec;
   WriteDownmixFunction(JobChoices().audioTracks[0].channelMode);
 
   EncodeNumberedAudioFile(name, number);
@@ -218,8 +218,8 @@ std::string ConvertLooseFile(const std::string& name) {
 }  // namespace
 
 void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
-  audioBitrateValue = JobChoices().audioTracks[0].bitrate;
-  const std::string& value = audioBitrateValue;
+  ThisJob().audioBitrateValue = JobChoices().audioTracks[0].bitrate;
+  const std::string& value = ThisJob().audioBitrateValue;
   gui::SetText(StatusBarMain, "Encoding Audio files... please wait");
   WriteTrimLines();
   const std::string codec = JobChoices().audioTracks[0].codec;
@@ -229,7 +229,7 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
     CloseAudioScript();
     const std::string renamed = NumberedResultName(codec, audioFileName, fileNumber);
     RenameFile(ThisJob().workDir + audioFileName, ThisJob().workDir + renamed);
-    renamedAudioFile = renamed;
+    ThisJob().renamedAudioFile = renamed;
     std::string log = "Renamed file " + audioFileName + " to " + renamed;
     if (codec == "Copy Original") log += " " + std::to_string(FileSize(ThisJob().workDir + renamed)) + " file size";
     LogLine(log);
@@ -252,7 +252,8 @@ void EncodeNumberedAudioFile(const std::string& audioFileName, int fileNumber) {
                                                      value, JobChoices().audioTracks[0].channelMode);
     batchWritten = WriteBatch(encode, !encode.empty());
   } else {
-    const std::string line = NumberedEncoderLine(codec, value, mp3Mode1, fileNumber, toolsDir);
+    const std::string line =
+        NumberedEncoderLine(codec, value, JobChoices().audioTracks[0].mp3Mode, fileNumber, toolsDir);
     if (line.empty()) {
       CloseAudioScript();
       LogAndFailRunningJob("Audio file " + audioFileName + " not converted: no encoder for the codec " + codec);
@@ -293,7 +294,7 @@ int ScriptSoundStreams() { return scriptSoundStreams; }
 void ClearScriptSound() { scriptSoundStreams = 0; }
 
 void ConvertExtractedAudioFiles() {
-  audioFileCounter = 0;
+  ThisJob().audioFileCounter = 0;
   ApplyNeroFallback(AudioTrack(1));
   if (!JobChoices().directShowAudioOnly) CopyChosenTracks();
   scriptSoundStreams = 0;
@@ -323,16 +324,19 @@ void ConvertExtractedAudioFiles() {
       LogLine("No audio file in the work folder to convert");
   }
   // The first two results are the job's audio tracks 1 and 2 for the muxer
-  // and the audio sizes; a track without a result names no file.
+  // and the audio sizes; a track without a result names no file. A lone
+  // second track (the first "NONE") is the movie's second track: the mux
+  // takes it there, and takes no first one.
   std::vector<std::string> results;
   for (const std::string& name : looseFiles) {
     const std::string result = ConvertLooseFile(name);
     if (!result.empty()) results.push_back(result);
   }
-  audioOutput1 = results.size() > 0 ? results[0] : "";
-  audioOutput2 = results.size() > 1 ? results[1] : "";
+  if (JobChoices().audioTracks[0].track == TrackNoneItem) results.insert(results.begin(), "");
+  ThisJob().audioOutput1 = results.size() > 0 ? results[0] : "";
+  ThisJob().audioOutput2 = results.size() > 1 ? results[1] : "";
 
-  audioFileCounter = 0;
+  ThisJob().audioFileCounter = 0;
   for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, "audio*"))
     ThisJob().audio1SizeBytes += static_cast<float>(entry.size);
 }

@@ -3,11 +3,9 @@
 #include <cmath>
 
 #include "app/state/gadgets.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_script_lines.h"
 #include "audio/track_option_lines.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"

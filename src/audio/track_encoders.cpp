@@ -7,11 +7,9 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_script_lines.h"
 #include "audio/encoder_section.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
@@ -35,13 +33,6 @@ int encoderSettleMilliseconds = 7000;
 
 namespace {
 
-// The track's advanced options of the encoders.
-const std::string& NeroProfile(int track) { return track == 2 ? neroProfile2 : neroProfile1; }
-const std::string& NeroMode(int track) { return track == 2 ? neroMode2 : neroMode1; }
-const std::string& CctProfile(int track) { return track == 2 ? cctProfile2 : cctProfile1; }
-const std::string& CctChannelOption(int track) { return track == 2 ? cctChannelOption2 : cctChannelOption1; }
-const std::string& Mp3Mode(int track) { return track == 2 ? mp3Mode2 : mp3Mode1; }
-
 void ShowStatus(const std::string& text) {
   if (!text.empty()) gui::SetText(StatusBarMain, text);
 }
@@ -50,14 +41,15 @@ EncoderSection PlanOfTrack(const AudioTrackNames& names) {
   EncoderInputs in;
   in.track = names.track;
   in.codec = JobChoices().audioTracks[names.track - 1].codec;
-  in.value = audioBitrateValue;
-  in.input = *names.input;
+  in.value = ThisJob().audioBitrateValue;
+  in.input = ThisJob().*names.input;
   in.toolsDir = toolsDir;
   in.workDir = ThisJob().workDir;
-  in.neroProfile = NeroProfile(names.track);
-  in.neroMode = NeroMode(names.track);
-  in.neroTwoPass = *names.neroTwoPass;
-  in.mp3Mode = Mp3Mode(names.track);
+  const AudioTrackChoice& options = JobChoices().audioTracks[names.track - 1];
+  in.neroProfile = options.neroProfile;
+  in.neroMode = options.neroMode;
+  in.neroTwoPass = options.neroTwoPass;
+  in.mp3Mode = options.mp3Mode;
   in.sourceType = sourceType;
   return PlanEncoderSection(in);
 }
@@ -95,7 +87,7 @@ void TakeCustomBatchResult(const AudioTrackNames& names) {
       LogLine(label + ": Custom BAT: " + ThisJob().workDir + name + " is older than the job and is not taken");
       continue;
     }
-    *names.output = name;
+    ThisJob().*names.output = name;
   }
 }
 
@@ -137,21 +129,23 @@ bool PlayAudioScript(const std::string& scriptName, int track) {
 }
 
 void WriteSoundOutFileOutput() {
-  const SoundOutFileOptions options = {soundOutOgg,    soundOutOggBitrate, soundOutFlac, soundOutFlacCompression,
-                                       soundOutWavExt, soundOutWave64,     soundOutMp2,  soundOutMp2Bitrate};
+  const JobSettings& s = JobChoices();
+  const SoundOutFileOptions options = {
+      s.soundOutOgg,    s.soundOutOggBitrate, s.soundOutFlac, s.soundOutFlacCompression,
+      s.soundOutWavExt, s.soundOutWave64,     s.soundOutMp2,  s.soundOutMp2Bitrate};
   std::string line, result;
   if (PlanSoundOutFileOutput(options, line, result)) {
     WriteScriptLine(line);
-    audioOutput1 = result;
+    ThisJob().audioOutput1 = result;
   }
   CloseAudioScript();
   PlayAudioScript(AudioTrack(1).scriptName, 1);
 }
 
 void WriteEncoderSection(const AudioTrackNames& names) {
-  audioBitrateValue = JobChoices().audioTracks[names.track - 1].bitrate;
+  ThisJob().audioBitrateValue = JobChoices().audioTracks[names.track - 1].bitrate;
   const EncoderSection section = PlanOfTrack(names);
-  if (!section.kind.empty()) *names.outputType = section.kind;
+  if (!section.kind.empty()) ThisJob().*names.outputType = section.kind;
   ShowStatus(section.status);
   const std::string codec = JobChoices().audioTracks[names.track - 1].codec;
   if (codec != "Copy Original" && !section.logLine.empty()) LogLine(section.logLine);
@@ -166,15 +160,15 @@ void WriteEncoderSection(const AudioTrackNames& names) {
     // An audio-only source is read where the user keeps it: the work folder
     // gets a copy of it under the result's name, and the source stays.
     if (sourceType == SourceAudioOnly)
-      CopyFile(sourcePath, ThisJob().workDir + section.result);
+      CopyFile(ThisJob().source.sourcePath, ThisJob().workDir + section.result);
     else
-      RenameFile(ThisJob().workDir + *names.input, ThisJob().workDir + section.result);
-    renamedAudioFile = section.result;
-    *names.output = section.result;
+      RenameFile(ThisJob().workDir + ThisJob().*names.input, ThisJob().workDir + section.result);
+    ThisJob().renamedAudioFile = section.result;
+    ThisJob().*names.output = section.result;
     LogLine(section.logLine);
     return;
   }
-  if (section.setsResult) *names.output = section.result;
+  if (section.setsResult) ThisJob().*names.output = section.result;
 }
 
 void PlayAudioScriptAndRename(const AudioTrackNames& names) {
@@ -183,13 +177,14 @@ void PlayAudioScriptAndRename(const AudioTrackNames& names) {
   const EncoderSection section = PlanOfTrack(names);
   if (section.fixedOutput.empty()) return;
   const std::string label = TrackLabel(names.track);
-  const std::string from = ThisJob().workDir + section.fixedOutput, to = ThisJob().workDir + *names.output;
+  const std::string from = ThisJob().workDir + section.fixedOutput, to = ThisJob().workDir + ThisJob().*names.output;
   const std::int64_t made = FileSize(from);
-  const bool takesInputsName = FileSize(to) >= 0 && ResolvePath(to) == ResolvePath(ThisJob().workDir + *names.input);
+  const bool takesInputsName =
+      FileSize(to) >= 0 && ResolvePath(to) == ResolvePath(ThisJob().workDir + ThisJob().*names.input);
   if (made < 0) {
     LogLine(label + ": the encoder left no " + from);
     // The input under the result's name is no result of this encode.
-    if (takesInputsName) *names.output = section.fixedOutput;
+    if (takesInputsName) ThisJob().*names.output = section.fixedOutput;
     return;
   }
   if (takesInputsName) {
@@ -197,13 +192,13 @@ void PlayAudioScriptAndRename(const AudioTrackNames& names) {
     // only for a result that is there and large enough to replace it.
     if (made > resultSizeLimit && DeleteFile(to) && RenameFile(from, to)) return;
     LogLine(label + ": the result keeps the encoder's name " + section.fixedOutput + ", so that the input " +
-            *names.input + " stays");
-    *names.output = section.fixedOutput;
+            ThisJob().*names.input + " stays");
+    ThisJob().*names.output = section.fixedOutput;
     return;
   }
   if (!RenameFile(from, to)) {
     LogLine(label + ": cannot rename " + from + " to " + to + "; the result keeps the name " + section.fixedOutput);
-    *names.output = section.fixedOutput;
+    ThisJob().*names.output = section.fixedOutput;
   }
 }
 
@@ -211,23 +206,24 @@ void RunNeroTwoPass(const AudioTrackNames& names) {
   // Only a Nero encode made the wave file this run reads.
   if (JobChoices().audioTracks[names.track - 1].codec != "Nero AAC") return;
   ShowStatus("Encoding Wav file to Nero AAC Enc 2 pass ... wait");
-  audioBitrateValue = JobChoices().audioTracks[names.track - 1].bitrate + "000";
-  const std::string base = ResultBaseName(*names.input);
+  ThisJob().audioBitrateValue = JobChoices().audioTracks[names.track - 1].bitrate + "000";
+  const std::string base = ResultBaseName(ThisJob().*names.input);
   const std::string parameters =
-      "-br " + audioBitrateValue + " -ignorelength -2pass -if audio.wav -of \"" + base + ".mp4\"";
+      "-br " + ThisJob().audioBitrateValue + " -ignorelength -2pass -if audio.wav -of \"" + base + ".mp4\"";
   LogLine(std::string(names.track == 2 ? "2 Pass encoding Audio 2' track: " : "2 Pass encoding Audio 1 track: ") +
           beSweetDir + "neroaacenc.exe " + parameters);
   CloseProgram(StartProgram(beSweetDir + "neroaacenc.exe", parameters + " ", ThisJob().workDir, programWait));
-  *names.output = base + ".mp4";
+  ThisJob().*names.output = base + ".mp4";
   DeleteFile(ThisJob().workDir + "audio.wav");
 }
 
 void RunCctAacBatch(const AudioTrackNames& names) {
-  const std::string base = ResultBaseName(*names.input);
-  if (names.track == 2) LogLine("Encoding " + ThisJob().workDir + *names.input + " To Coding Tech. AAC");
-  const std::vector<std::string> lines = CctBatchLines(
-      names.track, beSweetDir, matroskaDir, ThisJob().workDir, names.scriptName, base,
-      JobChoices().audioTracks[names.track - 1].bitrate, CctProfile(names.track), CctChannelOption(names.track));
+  const std::string base = ResultBaseName(ThisJob().*names.input);
+  if (names.track == 2) LogLine("Encoding " + ThisJob().workDir + ThisJob().*names.input + " To Coding Tech. AAC");
+  const AudioTrackChoice& choice = JobChoices().audioTracks[names.track - 1];
+  const std::vector<std::string> lines =
+      CctBatchLines(names.track, beSweetDir, matroskaDir, ThisJob().workDir, names.scriptName, base, choice.bitrate,
+                    choice.cctProfile, choice.cctChannelOption);
   if (!WriteTextLines(ThisJob().workDir + names.cctBatch, lines)) {
     LogLine("Coding Tech. AAC: cannot write " + ThisJob().workDir + names.cctBatch);
     return;
@@ -248,7 +244,7 @@ void EncodeWmaOfAudioOnlySource() {
   RunAndWaitAtIdlePriority(toolsDir + "encoder/UncompAVIToWMV.exe", parameters, ThisJob().workDir, ShowMinimise);
   if (FileSize(ThisJob().workDir + "audio.wma") < 0)
     LogLine(TrackLabel(1) + ": " + toolsDir + "encoder/UncompAVIToWMV.exe left no " + ThisJob().workDir + "audio.wma");
-  audioOutput1 = "audio.wma";
+  ThisJob().audioOutput1 = "audio.wma";
 }
 
 }  // namespace tolvana

@@ -50,20 +50,22 @@ std::string TempoArguments(int track, const std::string& tempo) {
 
 std::vector<std::string> TrackOptionLines(const AudioTrackNames& names, const std::string& clip,
                                           const std::vector<std::string>& trimLines) {
+  const AudioTrackChoice& options = JobChoices().audioTracks[names.track - 1];
   std::vector<std::string> lines;
-  if (*names.normalize == "1" && (names.track == 2 || !JobChoices().useFfmpegSource))
+  if (options.normalizeAudio == "1" && (names.track == 2 || !JobChoices().useFfmpegSource))
     lines.push_back(ClipCall(clip, "Normalize", ""));
   lines.insert(lines.end(), trimLines.begin(), trimLines.end());
-  if (*names.frequency != "AUTO" && TypedTextFits(*names.frequency, "frequency"))
-    lines.push_back(ClipCall(clip, "SSRC", *names.frequency));
-  if (*names.tempo == "NONE") {
+  if (options.audioFrequency != "AUTO" && TypedTextFits(options.audioFrequency, "frequency"))
+    lines.push_back(ClipCall(clip, "SSRC", options.audioFrequency));
+  if (options.audioTempo == "NONE") {
     if (names.track == 1) lines.push_back("");
-  } else if (TypedTextFits(*names.tempo, "tempo")) {
-    lines.push_back(ClipCall(clip, "TimeStretch", TempoArguments(names.track, *names.tempo)));
+  } else if (TypedTextFits(options.audioTempo, "tempo")) {
+    lines.push_back(ClipCall(clip, "TimeStretch", TempoArguments(names.track, options.audioTempo)));
   }
-  if (*names.pitch != "NONE" && TypedTextFits(*names.pitch, "pitch"))
-    lines.push_back(ClipCall(clip, "TimeStretch", "pitch=" + *names.pitch));
-  if (!names.extraLine->empty() && TypedTextFits(*names.extraLine, "custom line")) lines.push_back(*names.extraLine);
+  if (options.audioPitch != "NONE" && TypedTextFits(options.audioPitch, "pitch"))
+    lines.push_back(ClipCall(clip, "TimeStretch", "pitch=" + options.audioPitch));
+  if (!options.extraAudioLine.empty() && TypedTextFits(options.extraAudioLine, "custom line"))
+    lines.push_back(options.extraAudioLine);
   return lines;
 }
 

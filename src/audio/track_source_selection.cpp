@@ -3,9 +3,9 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_script_lines.h"
 #include "audio/track_stage_calls.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/number_texts.h"
@@ -39,12 +39,12 @@ void WriteIfAny(const std::string& line) {
 // SoundOut", compensates it in the script. The FLAC that eac3to decoded has
 // the delay of the file it was decoded from.
 void DelayStep(const AudioTrackNames& names, const std::string& file, bool logIt) {
-  const bool decoded = file == names.decodedFlac && !names.decodedFrom->empty();
-  const std::string& name = decoded ? *names.decodedFrom : file;
-  *names.delayMs = DelayFromFileName(name);
+  const bool decoded = file == names.decodedFlac && !(ThisJob().*names.decodedFrom).empty();
+  const std::string& name = decoded ? ThisJob().*names.decodedFrom : file;
+  ThisJob().*names.delayMs = DelayFromFileName(name);
   if (name.find("ms.") == std::string::npos || JobChoices().delayHandling != 1) return;
-  if (logIt) LogLine("Applying DelayAudio of " + std::to_string(*names.delayMs) + " to audio file: " + name);
-  WriteScriptLine("DelayAudio(" + DecimalText(*names.delayMs / 1000.0, 4) + ")");
+  if (logIt) LogLine("Applying DelayAudio of " + std::to_string(ThisJob().*names.delayMs) + " to audio file: " + name);
+  WriteScriptLine("DelayAudio(" + DecimalText(ThisJob().*names.delayMs / 1000.0, 4) + ")");
 }
 
 }  // namespace
@@ -78,9 +78,9 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
   const bool ffmpegSource = JobChoices().useFfmpegSource;
   const bool lossless = JobChoices().preProcessLossless;
   const std::string& W = ThisJob().workDir;
-  const std::string& S = sourcePath;
+  const std::string& S = ThisJob().source.sourcePath;
   const std::string C = JobChoices().audioTracks[names.track - 1].track;
-  std::string& I = *names.input;
+  std::string& I = ThisJob().*names.input;
 
   // A: demuxed MPEG and index sources, by the demuxed file's extension.
   if ((HasMpeg2Project(sourceType) || IsSourceTypeOneOf(sourceType, {SourceAvcM2ts, SourceDgaProject})) && !dssAudio &&
@@ -111,8 +111,8 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
     if (sourceType == SourceContainer) {
       const std::string copied = CopyTrackForEncoding(names);
       if (!copied.empty()) I = copied;
-      *names.output = copied.empty() ? S : W + copied;
-      WriteScriptLine(TimedDirectShowLine(*names.output));
+      ThisJob().*names.output = copied.empty() ? S : W + copied;
+      WriteScriptLine(TimedDirectShowLine(ThisJob().*names.output));
       if (track1) I = FileOfPath(S);
     } else {
       WriteScriptLine(TimedDirectShowLine(S));
@@ -133,7 +133,7 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
   if (sourceType == SourceAviSynthScript && ExtensionOfPath(C) == "avs") WriteScriptLine("Import(\"" + C + "\")");
   if (sourceType == SourceAviSynthScript && ExtensionOfPath(C) != "avs") {
     // The chosen file's kind, unless eac3to decoded it into the track's FLAC.
-    const bool decoded = I == names.decodedFlac && !names.decodedFrom->empty();
+    const bool decoded = I == names.decodedFlac && !(ThisJob().*names.decodedFrom).empty();
     const std::string extension = LowerCaseText(ExtensionOfPath(decoded ? I : C));
     if (track1 && extension == "flac")
       WriteScriptLine(SourceCall("bassAudioSource", I));  // found through the folder the script is played in

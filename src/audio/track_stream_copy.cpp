@@ -5,7 +5,6 @@
 #include "app/state/globals.h"
 #include "audio/stream_copy_words.h"
 #include "audio/tool_run.h"
-#include "job/intake/intake_globals.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
@@ -38,9 +37,9 @@ void CopyTrackOut(const std::string& choiceText, const std::string& mapText, con
     LogAndFailRunningJob("No stream copy of " + choiceText + ": its decoder is not one ffmpeg copies out");
   for (const std::string& extension : extensions) {
     const std::string copyName = copyBase + "." + extension;
-    const int code =
-        RunAndWait(beSweetDir + "ffmpeg.exe", StreamCopyParameters(sourcePath, mapText, ThisJob().workDir, copyName),
-                   ThisJob().workDir, programWait);
+    const int code = RunAndWait(beSweetDir + "ffmpeg.exe",
+                                StreamCopyParameters(ThisJob().source.sourcePath, mapText, ThisJob().workDir, copyName),
+                                ThisJob().workDir, programWait);
     if (FileSize(ThisJob().workDir + copyName) <= 0)
       LogAndFailRunningJob("ffmpeg left no " + copyName + " in the work folder");
     else if (code > 0)
@@ -51,13 +50,13 @@ void CopyTrackOut(const std::string& choiceText, const std::string& mapText, con
 void CopyOriginalTrack(const AudioTrackNames& names) {
   const std::string found = CopyChosenTrack(names, "");
   // Without a copy the track has no result: an earlier one's name is no result of this job.
-  *names.output = found;
+  ThisJob().*names.output = found;
   if (found.empty()) {
     LogAndFailRunningJob("Audio track " + std::to_string(names.track) + " failed: no " + names.streamCopyBase +
                          " copy in the work folder");
     return;
   }
-  *names.input = found;
+  ThisJob().*names.input = found;
   LogLine("Size Audio Extracted:    " + std::to_string(FileSize(ThisJob().workDir + found)));
 }
 

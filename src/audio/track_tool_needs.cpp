@@ -19,10 +19,12 @@ bool IsEac3toExtension(const std::string& extension) {
 }  // namespace
 
 bool TrackNeedsDelayCut(const AudioTrackNames& names) {
-  return IsDelayCutExtension(ExtensionOfPath(*names.input)) ||
+  return IsDelayCutExtension(ExtensionOfPath(ThisJob().*names.input)) ||
          IsDelayCutExtension(ExtensionOfPath(JobChoices().audioTracks[names.track - 1].track));
 }
 
-bool TrackNeedsEac3to(const AudioTrackNames& names) { return IsEac3toExtension(ExtensionOfPath(*names.input)); }
+bool TrackNeedsEac3to(const AudioTrackNames& names) {
+  return IsEac3toExtension(ExtensionOfPath(ThisJob().*names.input));
+}
 
 }  // namespace tolvana

@@ -145,7 +145,7 @@ std::string AnalysisEncodeArguments(const std::string& scriptName) {
 AnalysisScripts AnalysisScriptLines() {
   AnalysisScripts s;
   if (sourceType == SourceAviSynthScript) {
-    s.timeLines = {"Import(\"" + sourcePath + "\")",
+    s.timeLines = {"Import(\"" + ThisJob().source.sourcePath + "\")",
                    "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
                    "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last",
                    "KillAudio()",

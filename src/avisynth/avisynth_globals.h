@@ -9,7 +9,6 @@
 // belong to the shell; sourceType to the job; the intake's globals to the
 // intake.
 #include "app/state/globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "video/video_globals.h"

@@ -5,16 +5,15 @@
 #include <cstdio>
 
 #include "app/state/gadgets.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/qmtrim_script_lines.h"
 #include "avisynth/size_rounding.h"
 #include "avisynth/video_script_file.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/mediainfo_report.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/number_texts.h"
 #include "job/services/plain_text.h"
@@ -137,9 +136,9 @@ std::optional<std::string> ProbeDisplayAspect(const std::string& file) {
 
 // Step 3: the source aspect of m2ts and dga sources.
 void FindM2tsSourceAspect() {
-  const std::string extension = PathExtension(sourcePath);
+  const std::string extension = PathExtension(ThisJob().source.sourcePath);
   if (extension != "m2ts" && extension != "dga") return;
-  std::string probed = sourcePath;
+  std::string probed = ThisJob().source.sourcePath;
   if (extension == "dga") {
     probed.clear();
     for (const std::string& line : ReadTextLines(ThisJob().workDir + "movie.dga"))
@@ -319,7 +318,8 @@ void WriteAspectAndSizeLines(const std::string& scriptFileName) {
   const std::string widthChoice = JobChoices().outputWidth;
   const std::string resizer = JobChoices().resizer;
 
-  ThisJob().ituResizeFactor = ItuResizeFactorFor(JobChoices().forceItu, d2vWidthText, d2vHeightText);
+  ThisJob().ituResizeFactor =
+      ItuResizeFactorFor(JobChoices().forceItu, ThisJob().source.d2vWidthText, ThisJob().source.d2vHeightText);
   FindM2tsSourceAspect();
   if (ThisJob().source.sourceAspect.empty()) ThisJob().source.sourceAspect = "1:1";
 

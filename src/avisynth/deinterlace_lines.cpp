@@ -167,9 +167,9 @@ bool RowFits(const DeinterlaceRow& row, const DeinterlaceCodes& codes, bool hq, 
 // two choices (a WMV encode takes "Partly Film" as "Film"), the TFM argument.
 void SetDeinterlaceTexts(const std::string& deinterlacer) {
   if (HasMpeg2Project(sourceType))
-    ThisJob().colourMatrixCode =
-        ColourMatrixDigit(ReadTextLines(sourceType == SourceD2vProject ? sourcePath : ThisJob().workDir + "movie.d2v"),
-                          ThisJob().colourMatrixCode);
+    ThisJob().colourMatrixCode = ColourMatrixDigit(
+        ReadTextLines(sourceType == SourceD2vProject ? ThisJob().source.sourcePath : ThisJob().workDir + "movie.d2v"),
+        ThisJob().colourMatrixCode);
 
   const std::string code = DeinterlaceCodeOfChoice(deinterlacer);
   if (!code.empty()) ThisJob().deinterlaceCode = code;

@@ -76,21 +76,24 @@ DeinterlaceCodes PreviewDeinterlaceCodes() {
 std::string PreviewSourceLine() {
   const std::string& ext = ThisJob().source.sourceExtension;
   if (ext == "d2v")
-    return "movie = mpeg2source(\"" + sourcePath + "\"" + Mpeg2CpuOption(gui::GetState(GadgetDeblock)) + ")";
-  if (ext == "dga") return "movie = AVCSource(\"" + sourcePath + "\")";
-  if (ext == "ifo") return "movie = directshowsource(\"" + FirstVobOfIfo(sourcePath) + "\",audio=false)";
-  if (ext == "avs") return "movie = import(\"" + sourcePath + "\").KillAudio()";
-  return "movie = directshowsource(\"" + sourcePath + "\",audio=false)";
+    return "movie = mpeg2source(\"" + ThisJob().source.sourcePath + "\"" +
+           Mpeg2CpuOption(gui::GetState(GadgetDeblock)) + ")";
+  if (ext == "dga") return "movie = AVCSource(\"" + ThisJob().source.sourcePath + "\")";
+  if (ext == "ifo")
+    return "movie = directshowsource(\"" + FirstVobOfIfo(ThisJob().source.sourcePath) + "\",audio=false)";
+  if (ext == "avs") return "movie = import(\"" + ThisJob().source.sourcePath + "\").KillAudio()";
+  return "movie = directshowsource(\"" + ThisJob().source.sourcePath + "\",audio=false)";
 }
 
 std::vector<std::string> PreviewDeinterlaceLines(const DeinterlaceCodes& codes, bool hqDeinterlace, bool d2v,
                                                  bool wmv) {
   for (const PreviewRow& row : kPreviewRows) {
     if (codes.code != row.code || row.hq != hqDeinterlace) continue;
-    const std::string line = FillTemplate(!d2v  ? row.other
-                                          : wmv ? row.projectWmv
-                                                : row.project,
-                                          {{"sourcePath", sourcePath}, {"tfmPostProcess", codes.tfmPostProcess}});
+    const std::string line =
+        FillTemplate(!d2v  ? row.other
+                     : wmv ? row.projectWmv
+                           : row.project,
+                     {{"sourcePath", ThisJob().source.sourcePath}, {"tfmPostProcess", codes.tfmPostProcess}});
     if (line.empty()) return {};
     return {line};
   }

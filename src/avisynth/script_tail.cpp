@@ -3,11 +3,9 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/path_text.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/video_script_audio.h"
 #include "avisynth/video_script_file.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"

@@ -18,7 +18,7 @@ using P = ConversionPair;
 
 // Replaces each {name} of the template by the value it stands for.
 std::string FillSourceTemplate(const std::string& text) {
-  return FillTemplate(text, {{"sourcePath", sourcePath},
+  return FillTemplate(text, {{"sourcePath", ThisJob().source.sourcePath},
                              {"workDir", ThisJob().workDir},
                              {"fpsText", ThisJob().source.fpsText},
                              {"mpeg2CpuOption", ThisJob().mpeg2CpuOption}});

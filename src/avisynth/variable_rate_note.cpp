@@ -17,7 +17,7 @@ namespace {
 
 // The source lines of the analysis scripts, giving the clip `movie`.
 std::string SourceOpeningText() {
-  if (sourceType == SourceAviSynthScript) return "Import(\"" + sourcePath + "\")";
+  if (sourceType == SourceAviSynthScript) return "Import(\"" + ThisJob().source.sourcePath + "\")";
   std::string text;
   for (const std::string& line : SourceLines(AnalysisScriptSourceRows(), sourceType, sourceFilter)) text += line + "\n";
   return text + "movie";

@@ -6,11 +6,11 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_track_table.h"
 #include "audio/track_option_lines.h"
 #include "audio/track_source_selection.h"
 #include "avisynth/video_script_file.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/number_texts.h"
@@ -38,10 +38,10 @@ void WriteAudioFileLines(const std::string& name, bool directShowAudio) {
   WriteVideoScriptLine(directShowAudio ? DirectShowLine(path)
                                        : "audio=" + SourceLineForExtension(ExtensionOfPath(name), path,
                                                                            "DirectShowSource(\"" + path + "\")"));
-  audioDelayMs1 = DelayFromFileName(name);
+  ThisJob().audioDelayMs1 = DelayFromFileName(name);
   if (name.find("ms.") == std::string::npos || JobChoices().delayHandling != 1) return;
-  LogLine("Applying DelayAudio of " + std::to_string(audioDelayMs1) + " to audio file: " + name);
-  WriteVideoScriptLine("audio=DelayAudio(audio," + DecimalText(audioDelayMs1 / 1000.0, 4) + ")");
+  LogLine("Applying DelayAudio of " + std::to_string(ThisJob().audioDelayMs1) + " to audio file: " + name);
+  WriteVideoScriptLine("audio=DelayAudio(audio," + DecimalText(ThisJob().audioDelayMs1 / 1000.0, 4) + ")");
 }
 
 // Without a converted file the sound is read from the source, or from its lossless pre-render.
@@ -49,7 +49,7 @@ std::string SourceAudioLine() {
   const bool ffmpegSource = JobChoices().useFfmpegSource;
   const bool lossless = JobChoices().preProcessLossless;
   if (lossless && !ffmpegSource) return DirectShowLine(ThisJob().workDir + "lossless.avi");
-  return DirectShowLine(sourcePath);
+  return DirectShowLine(ThisJob().source.sourcePath);
 }
 
 }  // namespace

@@ -49,11 +49,11 @@ std::string WithoutEvery(std::string text, const std::string& what) {
 void RestartForScriptSource(const std::string& scriptFileName) {
   CreateVideoScript(ThisJob().workDir + scriptFileName);
   if (scriptFileName == "resmovie.avs") {
-    WriteVideoScriptLine("movie = Import(\"" + sourcePath + "\")");
+    WriteVideoScriptLine("movie = Import(\"" + ThisJob().source.sourcePath + "\")");
     WriteVideoScriptLine("isRGB(movie) ? ConvertToYV12(movie,interlaced=true) : movie");
     WriteVideoScriptLine("isYUY2(movie) ? ConvertToYV12(movie,interlaced=true) : movie");
   } else if (scriptFileName == "movie.avs") {
-    WriteVideoScriptLine("Import(\"" + sourcePath + "\")");
+    WriteVideoScriptLine("Import(\"" + ThisJob().source.sourcePath + "\")");
     WriteVideoScriptLine("isRGB(last) ? ConvertToYV12(last,interlaced=true) : last");
     WriteVideoScriptLine("isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last");
   }

@@ -64,8 +64,8 @@ bool EndsWithIfo(const std::string& text) {
 
 void MeasureAudioSizes() {
   // A missing second track counts as 1 byte, as the sizes always did.
-  ThisJob().audio2SizeBytes = WorkFileSize(audioOutput2) + 2;
-  ThisJob().audio1SizeBytes = WorkFileSize(audioOutput1);
+  ThisJob().audio2SizeBytes = WorkFileSize(ThisJob().audioOutput2) + 2;
+  ThisJob().audio1SizeBytes = WorkFileSize(ThisJob().audioOutput1);
 
   const std::string track1 = JobChoices().audioTracks[0].track;
   if (track1 == AllAudioTracksItem) {
@@ -82,7 +82,7 @@ void MeasureAudioSizes() {
   // A first track that came out under another name: every converted audio
   // file of the work folder counts.
   if (ThisJob().audio1SizeBytes < 10000 && track1 != "NONE") {
-    ThisJob().audio1SizeBytes = WorkFileSize(audioOutput1);
+    ThisJob().audio1SizeBytes = WorkFileSize(ThisJob().audioOutput1);
     if (ThisJob().audio1SizeBytes < 10000) {
       ThisJob().audio1SizeBytes = 0;
       ThisJob().audio2SizeBytes = 0;

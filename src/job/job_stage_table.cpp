@@ -60,7 +60,9 @@ bool AutoResizeChosen() {
 bool ZoneOptimizerOn() { return JobChoices().useHgavs; }
 bool ZoneOptimizerOff() { return !JobChoices().useHgavs; }
 bool FrameRateMissing() { return ThisJob().source.fpsText.empty(); }
-bool Mp4WithAc3() { return JobChoices().container == "MP4" && (IsAc3(audioOutput1) || IsAc3(audioOutput2)); }
+bool Mp4WithAc3() {
+  return JobChoices().container == "MP4" && (IsAc3(ThisJob().audioOutput1) || IsAc3(ThisJob().audioOutput2));
+}
 bool MuxChosen() {
   const JobSettings& s = JobChoices();
   return !ThisJob().muxRefused && !s.keepTempNoMux && s.ffmpegEncoding == "NONE";
@@ -103,14 +105,14 @@ void AudioOnlyExit() {
   if (RunningJobFailed()) return;
   // Without a converted track there is nothing to move (and workDir alone
   // would name the whole work folder).
-  if (audioOutput1.empty()) {
+  if (ThisJob().audioOutput1.empty()) {
     LogAndFailRunningJob("No converted audio track to move to " + outputDir);
     return;
   }
-  const std::string name = JobChoices().outputName + "." + ExtensionOfPath(audioOutput1);
+  const std::string name = JobChoices().outputName + "." + ExtensionOfPath(ThisJob().audioOutput1);
   std::string moved;
-  if (!MoveToOutputFolder(ThisJob().workDir + audioOutput1, name, &moved)) {
-    LogAndFailRunningJob("Unable to move " + ThisJob().workDir + audioOutput1 + " to " + outputDir + name);
+  if (!MoveToOutputFolder(ThisJob().workDir + ThisJob().audioOutput1, name, &moved)) {
+    LogAndFailRunningJob("Unable to move " + ThisJob().workDir + ThisJob().audioOutput1 + " to " + outputDir + name);
     return;
   }
   LogLine("Final audio file:        " + moved);

@@ -9,7 +9,6 @@
 #include "app/state/path_text.h"
 #include "audio/multi_file_audio.h"
 #include "avisynth/script_length.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
@@ -128,7 +127,7 @@ MovieExpectation ExpectedMovie() {
     for (const CodecStreams& codec : codecStreams)
       if (JobChoices().encoder == codec.codec) expected.videoCodecs = codec.names;
     const int chosen = ChosenAudioStreams();
-    const std::string files[] = {audioOutput1, audioOutput2};
+    const std::string files[] = {ThisJob().audioOutput1, ThisJob().audioOutput2};
     for (int i = 0; i < chosen; ++i) {
       // "All Audio Tracks" chooses more tracks than the two converted files tell.
       const bool named = i < 2 && JobChoices().audioTracks[0].track != AllAudioTracksItem;

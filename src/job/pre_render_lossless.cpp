@@ -23,8 +23,9 @@ constexpr const char* kBatch = "prerender.bat";
 // Writes and runs prerender.bat; the exit code of its ffmpeg (-1 when it
 // could not be run).
 int Render(bool sixChannels) {
-  const std::string line = PreRenderBatchLine(beSweetDir + "ffmpeg.exe", sourcePath, ThisJob().source.fpsText,
-                                              ThisJob().workDir + "lossless.avi", sixChannels);
+  const std::string line =
+      PreRenderBatchLine(beSweetDir + "ffmpeg.exe", ThisJob().source.sourcePath, ThisJob().source.fpsText,
+                         ThisJob().workDir + "lossless.avi", sixChannels);
   if (!WriteTextLines(ThisJob().workDir + kBatch, {line})) return -1;
   WriteHiddenBatchLauncher(kBatch);
   const int run =

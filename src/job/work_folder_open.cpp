@@ -29,23 +29,12 @@ namespace {
 constexpr const char* MarkerText =
     "This folder holds the files of Tolvana's jobs; a job deletes them. Keep nothing of your own in it.";
 
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool known = false;
-};
-
 FileIdentity IdentityOf(const struct stat& info) { return {info.st_dev, info.st_ino, true}; }
 
 bool Same(const FileIdentity& identity, const struct stat& info) {
   return identity.known && identity.device == info.st_dev && identity.inode == info.st_ino;
 }
 
-// The work folder this job took, and its source (the file, and the name it
-// was given by, which may be a link) as they were then.
-FileIdentity jobWorkFolder;
-FileIdentity jobSource;
-FileIdentity jobSourceName;
 std::string workFolderNotice;
 
 std::string ErrorText() { return std::strerror(errno); }
@@ -86,8 +75,8 @@ int OpenOutputFolder(const std::string& folder, std::string& problem) {
 
 // Does the folder hold the job's source, at any depth?
 bool HoldsJobSource(const std::string& folder) {
-  if (sourcePath.empty()) return false;
-  char* source = ::realpath(ResolvePath(sourcePath).c_str(), nullptr);
+  if (ThisJob().source.sourcePath.empty()) return false;
+  char* source = ::realpath(ResolvePath(ThisJob().source.sourcePath).c_str(), nullptr);
   char* inside = ::realpath(folder.c_str(), nullptr);
   const bool holds = source && inside && std::string(source).starts_with(std::string(inside) + "/");
   std::free(source);
@@ -179,11 +168,11 @@ bool FailToOpen(const std::string& reason) {
 }
 
 void RememberJobSource() {
-  if (sourcePath.empty()) return;
-  const std::string path = ResolvePath(sourcePath);
+  if (ThisJob().source.sourcePath.empty()) return;
+  const std::string path = ResolvePath(ThisJob().source.sourcePath);
   struct stat info;
-  if (::stat(path.c_str(), &info) == 0) jobSource = IdentityOf(info);
-  if (::lstat(path.c_str(), &info) == 0) jobSourceName = IdentityOf(info);
+  if (::stat(path.c_str(), &info) == 0) ThisJob().jobSource = IdentityOf(info);
+  if (::lstat(path.c_str(), &info) == 0) ThisJob().jobSourceName = IdentityOf(info);
 }
 
 }  // namespace
@@ -202,9 +191,9 @@ bool WriteWorkFolderMarker(int folder) {
 }
 
 bool OpenWorkFolder() {
-  jobWorkFolder = {};
-  jobSource = {};
-  jobSourceName = {};
+  ThisJob().jobWorkFolder = {};
+  ThisJob().jobSource = {};
+  ThisJob().jobSourceName = {};
   workFolderNotice.clear();
   outputDir = FolderWithSeparator(outputDir);
   ThisJob().workDir = outputDir;
@@ -230,7 +219,7 @@ bool OpenWorkFolder() {
       continue;
     }
     ::close(output);
-    jobWorkFolder = IdentityOf(info);
+    ThisJob().jobWorkFolder = IdentityOf(info);
     ThisJob().workDir = outputDir + name + "/";
     if (number > 0)
       workFolderNotice = "The folder " + outputDir + WorkFolderName + " " + whyNotTemp + ": the job works in " +
@@ -255,12 +244,12 @@ void MakeWorkFolderIfMissing(const std::string& outputFolder) {
 }
 
 int OpenJobWorkFolder(const std::string& folder) {
-  if (!jobWorkFolder.known || folder.empty()) return -1;
+  if (!ThisJob().jobWorkFolder.known || folder.empty()) return -1;
   const int fd =
       ::open(ResolvePath(WithoutTrailingSlash(folder)).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !Same(jobWorkFolder, info) || !HasMarker(fd)) {
+  if (::fstat(fd, &info) != 0 || !Same(ThisJob().jobWorkFolder, info) || !HasMarker(fd)) {
     ::close(fd);
     return -1;
   }
@@ -274,9 +263,11 @@ bool IsJobWorkFolder(const std::string& folder) {
   return true;
 }
 
-bool IsJobSource(const struct stat& entry) { return Same(jobSource, entry) || Same(jobSourceName, entry); }
+bool IsJobSource(const struct stat& entry) {
+  return Same(ThisJob().jobSource, entry) || Same(ThisJob().jobSourceName, entry);
+}
 
-void CloseJobWorkFolder() { jobWorkFolder = {}; }
+void CloseJobWorkFolder() { ThisJob().jobWorkFolder = {}; }
 
 std::string TakeWorkFolderNotice() {
   std::string notice;

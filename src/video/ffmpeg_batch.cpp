@@ -12,7 +12,7 @@ namespace tolvana {
 TemplateValues CommonFfmpegValues() {
   return {{"tools", toolsDir},
           {"work", ThisJob().workDir},
-          {"source", sourcePath},
+          {"source", ThisJob().source.sourcePath},
           {"cpus", GetEnvironmentVariable("NUMBER_OF_PROCESSORS")},
           {"fps", ThisJob().source.fpsText},
           {"pic", ThisJob().ffmpegPictureOptions}};

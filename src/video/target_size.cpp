@@ -57,7 +57,7 @@ void ApplyUnlimitedSize() {
 void SameAsSource() {
   TargetSize& size = ThisJob().size;
   // A missing source counts as 0 bytes.
-  const std::int64_t bytes = std::max<std::int64_t>(FileSize(sourcePath), 0);
+  const std::int64_t bytes = std::max<std::int64_t>(FileSize(ThisJob().source.sourcePath), 0);
   size.fileSizeMbText = std::to_string(static_cast<long long>(std::llround(bytes / 1024.0 / 1024.0)));
   size.sliceCount = 1;
   size.mediaSizeMb = static_cast<int>(bytes / 1024 / 512);

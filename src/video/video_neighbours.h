@@ -8,7 +8,6 @@
 
 // The target size, the profiles, the source properties and the results of
 // the intake, the mux and the audio.
-#include "audio/audio_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
@@ -18,7 +17,6 @@
 #include "video/target_size.h"
 #include "video/video_globals.h"
 // The aspect and the duration of the source come with the intake.
-#include "job/intake/intake_globals.h"
 // The crop, aspect and resize sizes come with the scripting subsystem.
 #include "avisynth/avisynth_globals.h"
 #include "job/services/job_record.h"

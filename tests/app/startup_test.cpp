@@ -245,8 +245,8 @@ TEST_F(StartUpTest, AJobKeepsTheSourceItsAnalysisChose) {
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(Start({"queue2.ini"}), StartUpResult::Continue);
   ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(sourcePath, dir + "dvd/VIDEO_TS/VTS_01_0.IFO");
-  EXPECT_EQ(gui::GetText(GadgetSourceFile), sourcePath);
+  EXPECT_EQ(ThisJob().source.sourcePath, dir + "dvd/VIDEO_TS/VTS_01_0.IFO");
+  EXPECT_EQ(gui::GetText(GadgetSourceFile), ThisJob().source.sourcePath);
   // What the job file says besides its source still stands over the analysis.
   EXPECT_EQ(outputDir, dir + "out/");
 }

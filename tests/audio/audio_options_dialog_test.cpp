@@ -12,6 +12,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
@@ -64,9 +65,9 @@ class AudioOptionsTest : public testing::MainWindowTest {
     FillLanguageCodeTable();
     stdfs::create_directories(Path("out"));
     outputDir = Path("out/");
-    sourcePath = Path("movie.mpg");
-    testing::WriteWholeFile(sourcePath, "not read");
-    gui::SetText(GadgetSourceFile, sourcePath);
+    ThisJob().source.sourcePath = Path("movie.mpg");
+    testing::WriteWholeFile(ThisJob().source.sourcePath, "not read");
+    gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
     gui::SetText(GadgetOutputFolder, outputDir);
     gui::SetText(GadgetOutputName, "movie");
     gui::SetText(GadgetContainer, "MKV");
@@ -93,8 +94,8 @@ class AudioOptionsTest : public testing::MainWindowTest {
     stdfs::remove_all(ThisJob().workDir);
     stdfs::create_directories(ThisJob().workDir);
     gui::ClearItems(GadgetLog);
-    audioInput1 = "movie.ac3";
-    audioInput2 = "second.ac3";
+    ThisJob().audioInput1 = "movie.ac3";
+    ThisJob().audioInput2 = "second.ac3";
     ConvertAudioTrack(c.track);
     switch (c.place) {
       case Place::Script:
@@ -107,43 +108,72 @@ class AudioOptionsTest : public testing::MainWindowTest {
         return log;
       }
       case Place::Mux:
-        audioOutput1 = "movie.mp4";
-        audioOutput2 = "second.mp4";
+        ThisJob().audioOutput1 = "movie.mp4";
+        ThisJob().audioOutput2 = "second.mp4";
         return c.track == 1 ? GatherMuxPieces().audioTrackArgs1 : GatherMuxPieces().audioTrackArgs2;
     }
     return "";
   }
 };
 
-class OptionLineTest : public AudioOptionsTest, public ::testing::WithParamInterface<OptionCase> {};
+class OptionLineTest : public AudioOptionsTest, public ::testing::WithParamInterface<OptionCase> {
+ protected:
+  // The case's codec chosen on its track.
+  void SetUp() override {
+    AudioOptionsTest::SetUp();
+    const OptionCase& c = GetParam();
+    const int codecControl = c.track == 1 ? GadgetAudioCodec1 : GadgetAudioCodec2;
+    if (*c.codec) gui::SetText(codecControl, c.codec);
+    c.track == 1 ? RefreshFirstTrackAudioChoices() : RefreshSecondTrackAudioChoices();
+  }
+  // "" when the place holds the case's text as it should with or without
+  // the option, else what it holds.
+  std::string Holds(bool withOption) {
+    const OptionCase& c = GetParam();
+    const std::string produced = Produced(c);
+    return (produced.find(c.expected) != std::string::npos) == (withOption == c.appears) ? std::string()
+                                                                                         : "\n" + produced;
+  }
+  // The option set in its dialog, and "OK!".
+  void SetInDialog() {
+    const OptionCase& c = GetParam();
+    OpenTrackAudioOptions(c.track);
+    c.inDialog();
+    Click(c.track == 1 ? GadgetAudioOptionsOk1 : GadgetAudioOptionsOk2);
+    RunTrackAudioOptionsEvents(c.track);
+  }
+};
 
 TEST_P(OptionLineTest, TheDialogChangesItsLineAndTheLineSurvivesTheJobFile) {
   const OptionCase& c = GetParam();
-  const int codecControl = c.track == 1 ? GadgetAudioCodec1 : GadgetAudioCodec2;
-  if (*c.codec) gui::SetText(codecControl, c.codec);
-  c.track == 1 ? RefreshFirstTrackAudioChoices() : RefreshSecondTrackAudioChoices();
-  const auto holds = [&](bool withOption) {
-    const std::string produced = Produced(c);
-    return (produced.find(c.expected) != std::string::npos) == (withOption == c.appears) ? std::string()
-                                                                                        : "\n" + produced;
-  };
-  EXPECT_EQ(holds(false), "") << "before the dialog";
+  EXPECT_EQ(Holds(false), "") << "before the dialog";
 
-  OpenTrackAudioOptions(c.track);
-  c.inDialog();
-  Click(c.track == 1 ? GadgetAudioOptionsOk1 : GadgetAudioOptionsOk2);
-  RunTrackAudioOptionsEvents(c.track);
+  SetInDialog();
   EXPECT_TRUE(gui::IsWindowHidden(c.track == 1 ? WindowAudioOptions1 : WindowAudioOptions2));
-  EXPECT_EQ(holds(true), "") << "after the dialog";
+  EXPECT_EQ(Holds(true), "") << "after the dialog";
 
   ASSERT_TRUE(WriteQueueJobFile(1, QueueJobWrite::NewJob));
   SetGlobalStartValues();
   ResetNeighbourGlobals();
   FixToolFolders(Folder());
-  EXPECT_EQ(holds(false), "") << "after the options were reset";
+  EXPECT_EQ(Holds(false), "") << "after the options were reset";
   LoadJobSettings("queue1.ini");
   ChooseTracks();  // the job's source is analysed after its file is loaded
-  EXPECT_EQ(holds(true), "") << "after the job file was loaded";
+  EXPECT_EQ(Holds(true), "") << "after the job file was loaded";
+}
+
+// A job takes the options at its start: the dialog confirmed while it runs
+// changes nothing of it, and the next job takes what the dialog confirmed.
+TEST_P(OptionLineTest, TheDialogConfirmedDuringAJobChangesNothingOfThatJob) {
+  const std::unique_ptr<JobRecord> running = NewJobRecord();
+  SetInDialog();
+  {
+    const RunningJobScope job(*running);
+    EXPECT_EQ(Holds(false), "") << "the job that was running";
+  }
+  const std::unique_ptr<JobRecord> next = NewJobRecord();
+  const RunningJobScope job(*next);
+  EXPECT_EQ(Holds(true), "") << "the next job";
 }
 
 const OptionCase optionCases[] = {

@@ -8,14 +8,13 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/audio_track_pipeline.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "video/pending_video_runners.h"
@@ -54,7 +53,7 @@ TEST_F(AudioTrackTest, ADirectFfmpegFormatWritesNoScript) {
 
 TEST_F(AudioTrackTest, FfmsIsLoadedOnlyByTrack1AndOnlyWhenPresent) {
   gui::SetText(GadgetAudioTrack2, "2 ac3");
-  audioInput2 = "second.wav";
+  ThisJob().audioInput2 = "second.wav";
   ConvertAudioTrack(1);
   ConvertAudioTrack(2);
   EXPECT_EQ(PluginLines(ScriptLines()).size(), 4u);
@@ -68,14 +67,14 @@ TEST_F(AudioTrackTest, FfmsIsLoadedOnlyByTrack1AndOnlyWhenPresent) {
 
 TEST_F(AudioTrackTest, Track2ReusesTrack1sInput) {
   gui::SetText(GadgetAudioTrack2, gui::GetText(GadgetAudioTrack1));
-  audioInput1 = "shared.ac3";
-  audioInput2 = "other.ac3";
+  ThisJob().audioInput1 = "shared.ac3";
+  ThisJob().audioInput2 = "other.ac3";
   ConvertAudioTrack(2);
   EXPECT_EQ(SourceSection("mkvmaudio2.avs"), Lines{Expand("NicAC3Source(\"{work}shared.ac3\")")});
 
   // After a "Copy Original" of track 1 the shared file has track 1's new name.
   gui::SetText(GadgetAudioCodec1, "Copy Original");
-  audioOutput1 = "shared_.ac3";
+  ThisJob().audioOutput1 = "shared_.ac3";
   ConvertAudioTrack(2);
   EXPECT_EQ(SourceSection("mkvmaudio2.avs"), Lines{Expand("NicAC3Source(\"{work}shared_.ac3\")")});
 }
@@ -83,7 +82,7 @@ TEST_F(AudioTrackTest, Track2ReusesTrack1sInput) {
 TEST_F(AudioTrackTest, MissingNeroEncoderSwitchesToCodingTechAac) {
   std::filesystem::remove(beSweetDir + "neroAacEnc.exe");
   gui::SetState(GadgetAudioBitrateSlider1, 7);
-  audioInput1 = "x.wav";
+  ThisJob().audioInput1 = "x.wav";
   ConvertAudioTrack(1);
   EXPECT_EQ(gui::GetText(GadgetAudioCodec1), "Coding Tech. AAC");
   EXPECT_EQ(gui::GetText(GadgetAudioBitrateValue1), "112");
@@ -109,9 +108,9 @@ TEST_F(AudioTrackTest, CopyOriginalFromAContainerEndsAfterTheStreamCopy) {
 
 // An encode that leaves no result is a failure, logged as one.
 TEST_F(AudioTrackTest, AMissingResultIsLoggedAsAFailure) {
-  audioInput1 = "movie.wav";
+  ThisJob().audioInput1 = "movie.wav";
   MakeWorkFile("movie.wav", 50000);
-  audioOutput1 = "movie.mp4";
+  ThisJob().audioOutput1 = "movie.mp4";
   ConvertAudioTrack(1);
   const std::string log = LogText();
   EXPECT_EQ(log.find("Encoded 1' Audio Track:"), std::string::npos) << "no size line of success: " << log;
@@ -123,7 +122,7 @@ TEST_F(AudioTrackTest, AMissingResultIsLoggedAsAFailure) {
 }
 
 TEST_F(AudioTrackTest, AMissingTrackFileFailsTheTrack) {
-  audioInput1 = "gone.ac3";
+  ThisJob().audioInput1 = "gone.ac3";
   ConvertAudioTrack(1);
   EXPECT_NE(LogText().find("Audio track 1 failed"), std::string::npos);
 }
@@ -146,12 +145,12 @@ class CleanUpTest : public AudioTrackTest, public ::testing::WithParamInterface<
 TEST_P(CleanUpTest, DeletesTheInputOnlyForARealResult) {
   const CleanUpCase& c = GetParam();
   if (c.sameStream) gui::SetText(GadgetAudioTrack2, gui::GetText(GadgetAudioTrack1));
-  audioInput1 = "movie.wav";
+  ThisJob().audioInput1 = "movie.wav";
   MakeWorkFile("movie.wav", 1000);
   MakeWorkFile("movie.wav.d2a", 10);
   MakeWorkFile("audio1.flac", 10);
   MakeWorkFile("movie.mp4", c.resultBytes);
-  audioOutput1 = "movie.mp4";
+  ThisJob().audioOutput1 = "movie.mp4";
   ConvertAudioTrack(1);
   EXPECT_EQ(WorkFileExists("movie.wav"), c.inputKept);
   EXPECT_FALSE(WorkFileExists("movie.wav.d2a"));
@@ -166,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CleanUpTest, ::testing::ValuesIn(cleanUpCases),
 
 TEST_F(AudioTrackTest, SoundOutFileOutputEndsTheTrackWithoutCleanUp) {
   soundOutFlac = "s";
-  audioInput1 = "movie.wav";
+  ThisJob().audioInput1 = "movie.wav";
   MakeWorkFile("movie.wav", 50000);
   MakeWorkFile("audio1.flac", 10);
   MakeWorkFile("movie.wav.d2a", 10);
@@ -179,8 +178,8 @@ TEST_F(AudioTrackTest, SoundOutFileOutputEndsTheTrackWithoutCleanUp) {
 
 TEST_F(AudioTrackTest, TrackNamesKeepTheirOwnFiles) {
   gui::SetText(GadgetAudioTrack2, "2 ac3");
-  audioInput1 = "one.wav";
-  audioInput2 = "two.wav";
+  ThisJob().audioInput1 = "one.wav";
+  ThisJob().audioInput2 = "two.wav";
   MakeWorkFile("audio2.flac", 10);
   MakeWorkFile("audio1.flac", 10);
   ConvertAudioTrack(2);

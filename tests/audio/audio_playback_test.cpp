@@ -9,14 +9,13 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/audio_track_pipeline.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "video/pending_video_runners.h"
@@ -82,7 +81,7 @@ class DownmixPlaybackTest : public PlaybackTest, public ::testing::WithParamInte
 
 TEST_P(DownmixPlaybackTest, MixesTheChannelsWithTheirCoefficients) {
   const DownmixLevels& c = GetParam();
-  audioInput1 = "levels.wav";
+  ThisJob().audioInput1 = "levels.wav";
   MakeAudio(ThisJob().workDir + "levels.wav", levels51, {"-c:a", "pcm_s16le"});
   gui::SetText(GadgetChannelMode1, c.mode);
   normalizeAudio1 = "0";
@@ -120,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, DownmixPlaybackTest, ::testing::ValuesIn(downmix
                          });
 
 TEST_F(PlaybackTest, StereoSoundPassesTheStereoFunctionUnchanged) {
-  audioInput1 = "two.wav";
+  ThisJob().audioInput1 = "two.wav";
   MakeAudio(ThisJob().workDir + "two.wav", "aevalsrc=0.25|-0.5:c=stereo:s=44100:d=1", {"-c:a", "pcm_s16le"});
   normalizeAudio1 = "0";
   ConvertAudioTrack(1);
@@ -154,7 +153,7 @@ class ChainPlaybackTest : public PlaybackTest, public ::testing::WithParamInterf
 
 TEST_P(ChainPlaybackTest, GivesTheRateAndLength) {
   const ChainPlayCase& c = GetParam();
-  audioInput1 = "tone.wav";
+  ThisJob().audioInput1 = "tone.wav";
   MakeAudio(ThisJob().workDir + "tone.wav", "sine=frequency=440:sample_rate=48000:duration=2",
             {"-ac", "2", "-c:a", "pcm_s16le"});
   audioFrequency1 = c.frequency;
@@ -180,11 +179,11 @@ INSTANTIATE_TEST_SUITE_P(Options, ChainPlaybackTest, ::testing::ValuesIn(chainPl
 // FLAC read by its bare name in the work folder.
 TEST_F(PlaybackTest, ContainerAudioOnlyAndScriptSourcesPlay) {
   sourceType = 4;
-  sourcePath = sourceDir + "film.mkv";
+  ThisJob().source.sourcePath = sourceDir + "film.mkv";
   ThisJob().source.sourceExtension = "mkv";
   ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=2", "-f", "lavfi", "-i",
                          "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "mpeg4", "-c:a", "ac3", "-ac", "2",
-                         sourcePath}));
+                         ThisJob().source.sourcePath}));
   ConvertAudioTrack(1);
   WavInfo wav = Play();
   ASSERT_TRUE(wav.ok) << "container";
@@ -192,17 +191,18 @@ TEST_F(PlaybackTest, ContainerAudioOnlyAndScriptSourcesPlay) {
   EXPECT_NEAR(double(wav.frames) / 44100, 2.0, 0.05);
 
   sourceType = 5;
-  sourcePath = sourceDir + "song.mp3";
-  MakeAudio(sourcePath, "sine=frequency=440:sample_rate=44100:duration=1", {"-c:a", "libmp3lame", "-ac", "2"});
+  ThisJob().source.sourcePath = sourceDir + "song.mp3";
+  MakeAudio(ThisJob().source.sourcePath, "sine=frequency=440:sample_rate=44100:duration=1",
+            {"-c:a", "libmp3lame", "-ac", "2"});
   ConvertAudioTrack(1);
   wav = Play();
   ASSERT_TRUE(wav.ok) << "audio-only";
   EXPECT_NEAR(double(wav.frames) / 44100, 1.0, 0.06);
 
   sourceType = 9;
-  sourcePath = sourceDir + "video.avs";
+  ThisJob().source.sourcePath = sourceDir + "video.avs";
   gui::SetText(GadgetAudioTrack1, sourceDir + "sound.flac");
-  audioInput1 = "sound.flac";
+  ThisJob().audioInput1 = "sound.flac";
   MakeAudio(ThisJob().workDir + "sound.flac", "sine=frequency=440:sample_rate=48000:duration=1", {"-c:a", "flac"});
   ConvertAudioTrack(1);
   EXPECT_EQ(SourceSection(), std::vector<std::string>{"bassAudioSource(\"sound.flac\")"});
@@ -214,13 +214,13 @@ TEST_F(PlaybackTest, ContainerAudioOnlyAndScriptSourcesPlay) {
 // A track whose file is missing or holds no sound plays to nothing: the
 // renderer fails, and no sound file is left to pass for a result.
 TEST_F(PlaybackTest, MissingOrUnreadableTrackFailsToPlay) {
-  audioInput1 = "gone.ac3";
+  ThisJob().audioInput1 = "gone.ac3";
   ConvertAudioTrack(1);
   WavInfo wav = Play();
   EXPECT_NE(rendererExit, 0);
   EXPECT_FALSE(wav.ok);
 
-  audioInput1 = "broken.ac3";
+  ThisJob().audioInput1 = "broken.ac3";
   std::ofstream(ThisJob().workDir + "broken.ac3") << std::string(4000, 'z');
   ConvertAudioTrack(1);
   wav = Play();

@@ -5,14 +5,14 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/audio_track_pipeline.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "video/pending_video_runners.h"
 #include "video/profile_list.h"
@@ -268,9 +268,9 @@ TEST_P(ChainTest, WritesTheChainLinesInOrder) {
     normalize = &normalizeAudio2, frequency = &audioFrequency2, tempo = &audioTempo2, pitch = &audioPitch2,
     extra = &extraAudioLine2;
     gui::SetText(GadgetAudioTrack2, "2 ac3");
-    audioInput2 = "x.wav";
+    ThisJob().audioInput2 = "x.wav";
   } else {
-    audioInput1 = "x.wav";
+    ThisJob().audioInput1 = "x.wav";
   }
   *normalize = c.normalize, *frequency = c.frequency, *tempo = c.tempo, *pitch = c.pitch, *extra = c.extra;
   trimEndFrame = c.trimEnd;

@@ -12,13 +12,12 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/job_stages.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "video/pending_video_runners.h"
@@ -107,15 +106,15 @@ void AudioTrackTest::SetUp() {
   gui::SetText(GadgetAudioBitrateValue2, "0.35");
 
   sourceType = 0;
-  sourcePath = sourceDir + "movie.mpg";
+  ThisJob().source.sourcePath = sourceDir + "movie.mpg";
   ThisJob().source.sourceExtension = "mpg";
   ThisJob().source.fpsText = "25";
   trimEndFrame = "";
   previewFps = 25.0f;
-  audioInput1 = "movie delay -80ms.ac3";
-  audioInput2 = "";
-  audioOutput1 = audioOutput2 = "";
-  audioDelayMs1 = audioDelayMs2 = 0;
+  ThisJob().audioInput1 = "movie delay -80ms.ac3";
+  ThisJob().audioInput2 = "";
+  ThisJob().audioOutput1 = ThisJob().audioOutput2 = "";
+  ThisJob().audioDelayMs1 = ThisJob().audioDelayMs2 = 0;
   for (std::string* s : {&normalizeAudio1, &normalizeAudio2}) *s = "1";
   for (std::string* s : {&audioFrequency1, &audioFrequency2}) *s = "AUTO";
   for (std::string* s : {&audioTempo1, &audioTempo2, &audioPitch1, &audioPitch2}) *s = "NONE";

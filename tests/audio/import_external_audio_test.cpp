@@ -12,11 +12,10 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "frameserver/io/io_test_support.h"
-#include "job/intake/intake_globals.h"
 #include "job/services/job_failure.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 
@@ -65,10 +64,10 @@ TEST_P(ImportExternalAudioTest, CopiesTheFilesAndConvertsTheirTracks) {
   externalAudio2 = Chosen(c.file2);
   gui::SetText(GadgetAudioTrack1, externalAudio1.empty() ? "NONE" : externalAudio1);
   gui::SetText(GadgetAudioTrack2, externalAudio2.empty() ? "NONE" : externalAudio2);
-  audioInput2 = "";
+  ThisJob().audioInput2 = "";
   ImportExternalAudio();
-  EXPECT_EQ(audioInput1, c.input1);
-  EXPECT_EQ(audioInput2, c.input2);
+  EXPECT_EQ(ThisJob().audioInput1, c.input1);
+  EXPECT_EQ(ThisJob().audioInput2, c.input2);
   if (c.file1 != std::string("-") && *c.file1)
     EXPECT_EQ(ReadFile(ThisJob().workDir + c.input1), std::string("bytes of ") + c.file1);
   if (*c.file2) EXPECT_EQ(ReadFile(ThisJob().workDir + c.input2), std::string("bytes of ") + c.file2);

@@ -5,10 +5,11 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/audio_track_pipeline.h"
 #include "audio/track_source_selection.h"
+#include "job/services/job_globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana::testing {
@@ -373,14 +374,14 @@ class SourceSectionTest : public AudioTrackTest, public ::testing::WithParamInte
 TEST_P(SourceSectionTest, WritesTheRuleLinesAndSetsTheInput) {
   const SourceCase& c = GetParam();
   sourceType = c.sourceType;
-  sourcePath = sourceDir + c.source;
+  ThisJob().source.sourcePath = sourceDir + c.source;
   gui::SetState(GadgetDirectShowAudioOnly, c.dssAudio);
   gui::SetState(GadgetUseFfmpegSource, c.ffmpegSource);
   gui::SetState(GadgetPreProcessLossless, c.lossless);
   // The codec is WAV-free Nero; neither track copies its stream.
   const int trackChoice = c.track == 1 ? GadgetAudioTrack1 : GadgetAudioTrack2;
   gui::SetText(trackChoice, Expand(c.choice));
-  std::string& input = c.track == 1 ? audioInput1 : audioInput2;
+  std::string& input = c.track == 1 ? ThisJob().audioInput1 : ThisJob().audioInput2;
   input = c.input;
 
   ConvertAudioTrack(c.track);
@@ -388,7 +389,7 @@ TEST_P(SourceSectionTest, WritesTheRuleLinesAndSetsTheInput) {
   const std::string script = c.track == 1 ? "mkvmaudio.avs" : "mkvmaudio2.avs";
   EXPECT_EQ(SourceSection(script), Expand(c.lines));
   EXPECT_EQ(input, c.inputAfter);
-  EXPECT_EQ(c.track == 1 ? audioDelayMs1 : audioDelayMs2, c.delay);
+  EXPECT_EQ(c.track == 1 ? ThisJob().audioDelayMs1 : ThisJob().audioDelayMs2, c.delay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, SourceSectionTest, ::testing::ValuesIn(sourceCases),
@@ -399,19 +400,19 @@ INSTANTIATE_TEST_SUITE_P(Rules, SourceSectionTest, ::testing::ValuesIn(sourceCas
 TEST_F(AudioTrackTest, DelayHandlingDecidesTheDelayAudioLine) {
   for (int handling : {0, 1, 2, 3}) {
     gui::SetState(GadgetDelayHandling, handling);
-    audioInput1 = "movie delay -80ms.wav";
+    ThisJob().audioInput1 = "movie delay -80ms.wav";
     ConvertAudioTrack(1);
     std::vector<std::string> expected = {Expand("WavSource(\"{work}movie delay -80ms.wav\")")};
     if (handling == 1) expected.push_back("DelayAudio(-0.0800)");
     EXPECT_EQ(SourceSection(), expected) << handling;
-    EXPECT_EQ(audioDelayMs1, -80) << handling;
+    EXPECT_EQ(ThisJob().audioDelayMs1, -80) << handling;
   }
   EXPECT_NE(LogText().find("Applying DelayAudio of -80 to audio file: movie delay -80ms.wav"), std::string::npos);
 }
 
 TEST_F(AudioTrackTest, Track2WritesItsDelayWithoutALogLine) {
   gui::SetText(GadgetAudioTrack2, "2 ac3");
-  audioInput2 = "second delay 50ms.wav";
+  ThisJob().audioInput2 = "second delay 50ms.wav";
   ConvertAudioTrack(2);
   EXPECT_EQ(SourceSection("mkvmaudio2.avs"),
             Expand(std::vector<std::string>{"WavSource(\"{work}second delay 50ms.wav\")", "DelayAudio(0.0500)"}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state/gadgets.h"
+#include "app/state/globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/audio_track_table.h"
 #include "platform/gui/gui.h"
@@ -143,14 +144,14 @@ const OptionCase optionCases[] = {
       "audio=TimeStretch(audio,pitch=90)", "audio=Amplify(audio,0.9)"}},
 };
 
-// Sets a track's options as typed.
-void SetOptions(const AudioTrackNames& names, const std::string& normalize, const std::string& frequency,
-                const std::string& tempo, const std::string& pitch, const std::string& extra) {
-  *names.normalize = normalize;
-  *names.frequency = frequency;
-  *names.tempo = tempo;
-  *names.pitch = pitch;
-  *names.extraLine = extra;
+// Sets a track's options as its dialog keeps them.
+void SetOptions(int track, const std::string& normalize, const std::string& frequency, const std::string& tempo,
+                const std::string& pitch, const std::string& extra) {
+  (track == 2 ? normalizeAudio2 : normalizeAudio1) = normalize;
+  (track == 2 ? audioFrequency2 : audioFrequency1) = frequency;
+  (track == 2 ? audioTempo2 : audioTempo1) = tempo;
+  (track == 2 ? audioPitch2 : audioPitch1) = pitch;
+  (track == 2 ? extraAudioLine2 : extraAudioLine1) = extra;
 }
 
 class TrackOptionLinesTest : public AudioTrackTest, public ::testing::WithParamInterface<OptionCase> {};
@@ -158,7 +159,7 @@ class TrackOptionLinesTest : public AudioTrackTest, public ::testing::WithParamI
 TEST_P(TrackOptionLinesTest, GivesTheLinesInOrder) {
   const OptionCase& c = GetParam();
   gui::SetState(GadgetUseFfmpegSource, c.ffmpegSource);
-  SetOptions(AudioTrack(c.track), c.normalize, c.frequency, c.tempo, c.pitch, c.extra);
+  SetOptions(c.track, c.normalize, c.frequency, c.tempo, c.pitch, c.extra);
   EXPECT_EQ(TrackOptionLines(AudioTrack(c.track), c.clip, c.trim), c.lines);
 }
 
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Options, TrackOptionLinesTest, ::testing::ValuesIn(opti
 TEST_F(AudioTrackTest, OptionThatIsNotOneLineIsLeftOutAndLogged) {
   for (const char* clip : {"", "audio"}) {
     SCOPED_TRACE(clip);
-    SetOptions(AudioTrack(1), "0", "48000\n", "1\r", "2\x01", "A()\r\nB()");
+    SetOptions(1, "0", "48000\n", "1\r", "2\x01", "A()\r\nB()");
     const std::size_t logged = LogText().size();
     EXPECT_EQ(TrackOptionLines(AudioTrack(1), clip, {}), Lines{});
     const std::string log = LogText().substr(logged);

@@ -9,15 +9,14 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/audio_track_pipeline.h"
 #include "audio/audio_track_table.h"
 #include "audio/track_stage_calls.h"
 #include "frameserver/io/io_test_support.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/source_analysis.h"
 #include "job/services/job_failure.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 
@@ -115,7 +114,7 @@ class DelayCutStageTest : public TrackToolsTest, public ::testing::WithParamInte
 TEST_P(DelayCutStageTest, TheCorrectedFileTakesTheInputsPlace) {
   const DelayCutCase& c = GetParam();
   if (!c.toolThere) stdfs::remove(toolsDir + "dgindex/Delaycut.exe");
-  audioInput1 = c.input;
+  ThisJob().audioInput1 = c.input;
   if (*c.input) {
     if (c.realTrack)
       MakeTone(ThisJob().workDir + c.input, kAc3);
@@ -126,7 +125,7 @@ TEST_P(DelayCutStageTest, TheCorrectedFileTakesTheInputsPlace) {
   if (chosen.rfind(sourceDir, 0) == 0) MakeTone(chosen, {"-c:a", "mp2"});
   gui::SetText(GadgetAudioTrack1, chosen);
   RunDelayCut(AudioTrack(1));
-  EXPECT_EQ(audioInput1, c.inputAfter);
+  EXPECT_EQ(ThisJob().audioInput1, c.inputAfter);
   std::vector<std::string> inWork;
   for (const stdfs::directory_entry& entry : stdfs::directory_iterator(ThisJob().workDir))
     inWork.push_back(entry.path().filename());
@@ -194,9 +193,9 @@ class Eac3toStageTest : public TrackToolsTest, public ::testing::WithParamInterf
 TEST_P(Eac3toStageTest, DecodesWhatTheSurveyAsksFor) {
   const Eac3toCase& c = GetParam();
   const AudioTrackNames& names = AudioTrack(c.track);
-  *names.input = c.input;
-  *names.output = "";
-  *names.decodedFrom = "";
+  ThisJob().*names.input = c.input;
+  ThisJob().*names.output = "";
+  ThisJob().*names.decodedFrom = "";
   if (c.codec.empty())
     MakeWorkFile(c.input, 100000);  // bytes of one value: no sample layout stands out
   else
@@ -207,8 +206,8 @@ TEST_P(Eac3toStageTest, DecodesWhatTheSurveyAsksFor) {
   EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText();
   const std::string command = "\"" + ThisJob().workDir + c.input + "\" " + flac + " -down6";
   if (c.decoded) {
-    EXPECT_EQ(*names.input, flac);
-    EXPECT_EQ(*names.decodedFrom, c.input) << "its delay is read from the file it was decoded from";
+    EXPECT_EQ(ThisJob().*names.input, flac);
+    EXPECT_EQ(ThisJob().*names.decodedFrom, c.input) << "its delay is read from the file it was decoded from";
     EXPECT_EQ(Probe(ThisJob().workDir + flac, "codec_name", "a:0"), "flac");
     EXPECT_EQ(WorkFile(record), "\"" + toolsDir + "eac3/eac3to.exe\" " + command) << "a record, without a line end";
     EXPECT_NE(LogText().find(std::string("First decoding ") + c.word + " track to flac using " + toolsDir +
@@ -216,12 +215,12 @@ TEST_P(Eac3toStageTest, DecodesWhatTheSurveyAsksFor) {
               std::string::npos)
         << LogText();
   } else {
-    EXPECT_EQ(*names.input, c.input);
+    EXPECT_EQ(ThisJob().*names.input, c.input);
     EXPECT_FALSE(WorkFileExists(flac));
     EXPECT_FALSE(WorkFileExists(record));
   }
   if (c.ends) {
-    EXPECT_EQ(*names.output, c.input);
+    EXPECT_EQ(ThisJob().*names.output, c.input);
     EXPECT_NE(LogText().find("Unable to determine audio (" + ThisJob().workDir + c.input +
                              ") properties. Audio tracks will be directly muxed"),
               std::string::npos)
@@ -234,12 +233,12 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Eac3toStageTest, ::testing::ValuesIn(eac3toCase
 
 // The delay of a decoded track's name still reaches its script and the mux.
 TEST_F(TrackToolsTest, ADecodedTrackKeepsTheDelayOfItsName) {
-  audioInput1 = "movie PID 110 DELAY -80ms.ac3";
-  MakeTone(ThisJob().workDir + audioInput1, {"-c:a", "eac3"});
+  ThisJob().audioInput1 = "movie PID 110 DELAY -80ms.ac3";
+  MakeTone(ThisJob().workDir + ThisJob().audioInput1, {"-c:a", "eac3"});
   ConvertAudioTrack(1);
   // Read by the kind of the decoded file.
   EXPECT_EQ(SourceSection(), Expand(Lines{"bassAudioSource(\"{work}audio1.flac\")", "DelayAudio(-0.0800)"}));
-  EXPECT_EQ(audioDelayMs1, -80);
+  EXPECT_EQ(ThisJob().audioDelayMs1, -80);
   EXPECT_NE(LogText().find("Applying DelayAudio of -80 to audio file: movie PID 110 DELAY -80ms.ac3"),
             std::string::npos);
 }
@@ -248,7 +247,7 @@ TEST_F(TrackToolsTest, ADecodedTrackKeepsTheDelayOfItsName) {
 // the FLAC it became, with the delay of its name.
 TEST_F(TrackToolsTest, ADecodedChosenFileIsReadAsFlac) {
   sourceType = 9;
-  sourcePath = sourceDir + "video.avs";
+  ThisJob().source.sourcePath = sourceDir + "video.avs";
   const struct {
     int track;
     std::vector<std::string> lines;
@@ -262,11 +261,11 @@ TEST_F(TrackToolsTest, ADecodedChosenFileIsReadAsFlac) {
     MakeTone(chosen, {"-f", "s16be"});
     gui::SetText(GadgetAudioTrack1, "NONE");
     gui::SetText(names.trackChoice, chosen);
-    *names.input = "x DELAY 200ms.pcm";
-    stdfs::copy_file(chosen, ThisJob().workDir + *names.input, stdfs::copy_options::overwrite_existing);
+    ThisJob().*names.input = "x DELAY 200ms.pcm";
+    stdfs::copy_file(chosen, ThisJob().workDir + ThisJob().*names.input, stdfs::copy_options::overwrite_existing);
     ConvertAudioTrack(c.track);
     EXPECT_EQ(SourceSection(names.scriptName), Expand(c.lines)) << c.track;
-    EXPECT_EQ(*names.delayMs, 200);
+    EXPECT_EQ(ThisJob().*names.delayMs, 200);
   }
 }
 
@@ -274,8 +273,8 @@ TEST_F(TrackToolsTest, ADecodedChosenFileIsReadAsFlac) {
 // end, so track 2 decodes the shared input into its own.
 TEST_F(TrackToolsTest, BothTracksOnOneDecodedStreamDecodeItEach) {
   gui::SetText(GadgetAudioTrack2, gui::GetText(GadgetAudioTrack1));
-  audioInput1 = "movie PID 110 DELAY -80ms.ac3";
-  MakeTone(ThisJob().workDir + audioInput1, {"-c:a", "eac3"});
+  ThisJob().audioInput1 = "movie PID 110 DELAY -80ms.ac3";
+  MakeTone(ThisJob().workDir + ThisJob().audioInput1, {"-c:a", "eac3"});
   ConvertAudioTrack(1);
   ConvertAudioTrack(2);
   EXPECT_EQ(SourceSection("mkvmaudio2.avs"),
@@ -290,15 +289,33 @@ class StreamCopyTest : public TrackToolsTest {
   void SetUp() override {
     TrackToolsTest::SetUp();
     sourceType = 4;
-    sourcePath = sourceDir + "movie.mkv";
+    ThisJob().source.sourcePath = sourceDir + "movie.mkv";
     ThisJob().source.sourceExtension = "mkv";
-    Ffmpeg({"-f",      "lavfi", "-i",     "testsrc=size=64x48:rate=25:duration=1",
-            "-f",      "lavfi", "-i",     "sine=frequency=440:sample_rate=48000:duration=1",
-            "-f",      "lavfi", "-i",     "sine=frequency=660:sample_rate=44100:duration=1",
-            "-map",    "0",     "-map",   "1",
-            "-map",    "2",     "-c:v",   "mpeg4",
-            "-c:a:0",  "ac3",   "-c:a:1", "libmp3lame",
-            sourcePath});
+    Ffmpeg({"-f",
+            "lavfi",
+            "-i",
+            "testsrc=size=64x48:rate=25:duration=1",
+            "-f",
+            "lavfi",
+            "-i",
+            "sine=frequency=440:sample_rate=48000:duration=1",
+            "-f",
+            "lavfi",
+            "-i",
+            "sine=frequency=660:sample_rate=44100:duration=1",
+            "-map",
+            "0",
+            "-map",
+            "1",
+            "-map",
+            "2",
+            "-c:v",
+            "mpeg4",
+            "-c:a:0",
+            "ac3",
+            "-c:a:1",
+            "libmp3lame",
+            ThisJob().source.sourcePath});
     gui::FreeControl(GadgetAudioTrack1);
     gui::CreateCombo(GadgetAudioTrack1, WindowMain, 500, 0, 100, 20);
     for (const char* item : {"NONE", "Stream #0:1: Audio: ac3", "Stream #0:2: Audio: mp3", "All Audio Tracks"})
@@ -309,11 +326,11 @@ class StreamCopyTest : public TrackToolsTest {
 TEST_F(StreamCopyTest, CopyOriginalTakesTheCopyOfTheChosenTrackAsTheResult) {
   gui::SetState(GadgetAudioTrack1, 2);
   gui::SetText(GadgetAudioCodec1, "Copy Original");
-  audioOutput1 = "audio.mp4";  // an earlier job's
+  ThisJob().audioOutput1 = "audio.mp4";  // an earlier job's
   ConvertAudioTrack(1);
   EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText();
-  EXPECT_EQ(audioOutput1, "audio1_ff.mp3");
-  EXPECT_EQ(audioInput1, "audio1_ff.mp3");
+  EXPECT_EQ(ThisJob().audioOutput1, "audio1_ff.mp3");
+  EXPECT_EQ(ThisJob().audioInput1, "audio1_ff.mp3");
   EXPECT_EQ(Probe(ThisJob().workDir + "audio1_ff.mp3", "sample_rate", "a:0"), "44100") << "the second track";
   EXPECT_NE(LogText().find("Extracting audio track 2 Stream #0:2: Audio: mp3 with ffmpeg\r\n"), std::string::npos)
       << LogText();
@@ -326,10 +343,10 @@ TEST_F(StreamCopyTest, CopyOriginalOfATrackFfmpegDoesNotCopyFails) {
   gui::SetItemText(GadgetAudioTrack1, 1, "Stream #0:1: Audio: opus");
   gui::SetState(GadgetAudioTrack1, 1);
   gui::SetText(GadgetAudioCodec1, "Copy Original");
-  audioOutput1 = "audio.mp4";  // an earlier job's
+  ThisJob().audioOutput1 = "audio.mp4";  // an earlier job's
   ConvertAudioTrack(1);
   EXPECT_TRUE(RunningJobFailed());
-  EXPECT_EQ(audioOutput1, "") << "no stale result";
+  EXPECT_EQ(ThisJob().audioOutput1, "") << "no stale result";
   EXPECT_NE(LogText().find("No stream copy of Stream #0:1: Audio: opus"), std::string::npos) << LogText();
 }
 

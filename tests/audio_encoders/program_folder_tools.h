@@ -5,11 +5,9 @@
 
 #include "app/profile_editor.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/track_encoders.h"
 #include "avisynth/avisynth_globals.h"
 #include "frameserver/io/io_test_support.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"

@@ -12,15 +12,14 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/audio_track_pipeline.h"
 #include "audio_encoders/program_folder_tools.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "tools/encoders/encoder_test_support.h"
@@ -83,7 +82,7 @@ TEST_P(EncodedTrackCaseTest, LeavesTheResultInTheWorkFolder) {
   neroTwoPass1 = c.twoPass;
   if (!c.mp3Mode.empty()) mp3Mode1 = c.mp3Mode;
   ConvertAudioTrack(1);
-  EXPECT_EQ(audioOutput1, c.result);
+  EXPECT_EQ(ThisJob().audioOutput1, c.result);
   const AudioFacts f = ProbeAudio(ThisJob().workDir + c.result);
   EXPECT_EQ(f.codec, c.codecName);
   EXPECT_EQ(f.format, c.format);
@@ -114,19 +113,19 @@ TEST_F(EncodedTrackTest, NeroTwoPassRunsFromTheWaveAndLogsItsCommand) {
                      "neroaacenc.exe -br 128000 -ignorelength -2pass -if audio.wav -of \"movie delay -80ms.mp4\""),
       std::string::npos)
       << LogText();
-  EXPECT_EQ(audioBitrateValue, "128000");
+  EXPECT_EQ(ThisJob().audioBitrateValue, "128000");
   EXPECT_EQ(ScriptLines().back(),
             "Soundout(output=\"wav\",type=1,autoclose=true,filename=\"audio.wav\",showoutput=false)");
   EXPECT_FALSE(WorkFileExists("audio.wav"));
-  EXPECT_NEAR(double(ProbeAudio(ThisJob().workDir + audioOutput1).bitRate), 128000.0, 25600.0);
+  EXPECT_NEAR(double(ProbeAudio(ThisJob().workDir + ThisJob().audioOutput1).bitRate), 128000.0, 25600.0);
 }
 
 TEST_F(EncodedTrackTest, TwoPassLeftOnFromNeroDoesNotTouchAnotherCodec) {
   Choose("Lame", "128");
   neroTwoPass1 = "s";
   ConvertAudioTrack(1);
-  EXPECT_EQ(audioOutput1, "movie delay -80ms.mp3");
-  EXPECT_EQ(ProbeAudio(ThisJob().workDir + audioOutput1).codec, "mp3");
+  EXPECT_EQ(ThisJob().audioOutput1, "movie delay -80ms.mp3");
+  EXPECT_EQ(ProbeAudio(ThisJob().workDir + ThisJob().audioOutput1).codec, "mp3");
   EXPECT_EQ(LogText().find("2 Pass encoding"), std::string::npos);
 }
 
@@ -145,14 +144,14 @@ TEST_F(EncodedTrackTest, CodingTechAacWritesItsBatchAndWrapper) {
 
 TEST_F(EncodedTrackTest, SecondTrackEncodesUnderItsOwnScript) {
   gui::SetText(GadgetAudioTrack2, "2 ac3");
-  audioInput2 = "second.ac3";
+  ThisJob().audioInput2 = "second.ac3";
   std::filesystem::copy_file(ThisJob().workDir + "movie delay -80ms.ac3", ThisJob().workDir + "second.ac3");
   gui::SetText(GadgetAudioCodec2, "Ogg Vorbis");
   gui::SetText(GadgetAudioBitrateValue2, "0.5");
   ConvertAudioTrack(2);
-  EXPECT_EQ(audioOutput2, "second.ogg");
+  EXPECT_EQ(ThisJob().audioOutput2, "second.ogg");
   EXPECT_EQ(ProbeAudio(ThisJob().workDir + "second.ogg").codec, "vorbis");
-  EXPECT_EQ(audioOutputType2, "ogg");
+  EXPECT_EQ(ThisJob().audioOutputType2, "ogg");
   EXPECT_TRUE(WorkFileExists("mkvmaudio2.avs"));
   EXPECT_NE(LogText().find("Encoded 2' Audio Track:  second.ogg "), std::string::npos);
 }
@@ -160,11 +159,11 @@ TEST_F(EncodedTrackTest, SecondTrackEncodesUnderItsOwnScript) {
 TEST_F(EncodedTrackTest, CopyOriginalRenamesTheInput) {
   Choose("Copy Original", "1");
   ConvertAudioTrack(1);
-  EXPECT_EQ(audioOutput1, "movie delay -80ms_.ac3");
-  EXPECT_EQ(renamedAudioFile, "movie delay -80ms_.ac3");
-  EXPECT_EQ(audioOutputType1, "mp3");
+  EXPECT_EQ(ThisJob().audioOutput1, "movie delay -80ms_.ac3");
+  EXPECT_EQ(ThisJob().renamedAudioFile, "movie delay -80ms_.ac3");
+  EXPECT_EQ(ThisJob().audioOutputType1, "mp3");
   EXPECT_FALSE(WorkFileExists("movie delay -80ms.ac3"));
-  EXPECT_EQ(ProbeAudio(ThisJob().workDir + audioOutput1).channels, 6) << "the input itself";
+  EXPECT_EQ(ProbeAudio(ThisJob().workDir + ThisJob().audioOutput1).channels, 6) << "the input itself";
   EXPECT_NE(LogText().find("Renamed file movie delay -80ms.ac3 to movie delay -80ms_.ac3"), std::string::npos);
 }
 
@@ -173,26 +172,26 @@ TEST_F(EncodedTrackTest, CopyOriginalRenamesTheInput) {
 TEST_F(EncodedTrackTest, CopyOriginalOfAnAudioOnlySourceCopiesIt) {
   const std::string folder = ThisJob().workDir + "sources/";
   std::filesystem::create_directory(folder);
-  sourcePath = folder + "film delay -80ms.ac3";
-  std::filesystem::rename(ThisJob().workDir + "movie delay -80ms.ac3", sourcePath);
-  const std::uintmax_t bytes = std::filesystem::file_size(sourcePath);
+  ThisJob().source.sourcePath = folder + "film delay -80ms.ac3";
+  std::filesystem::rename(ThisJob().workDir + "movie delay -80ms.ac3", ThisJob().source.sourcePath);
+  const std::uintmax_t bytes = std::filesystem::file_size(ThisJob().source.sourcePath);
   sourceType = 5;
   ThisJob().source.sourceExtension = "ac3";
   gui::SetText(GadgetAudioTrack1, "film delay -80ms.ac3");
   Choose("Copy Original", "1");
   ConvertAudioTrack(1);
-  EXPECT_EQ(audioOutput1, "film delay -80ms_.ac3");
+  EXPECT_EQ(ThisJob().audioOutput1, "film delay -80ms_.ac3");
   ASSERT_TRUE(WorkFileExists("film delay -80ms_.ac3")) << LogText();
-  EXPECT_EQ(std::filesystem::file_size(ThisJob().workDir + audioOutput1), bytes);
-  EXPECT_EQ(ProbeAudio(ThisJob().workDir + audioOutput1).channels, 6) << "the source itself";
-  EXPECT_EQ(std::filesystem::file_size(sourcePath), bytes) << "the source stays";
+  EXPECT_EQ(std::filesystem::file_size(ThisJob().workDir + ThisJob().audioOutput1), bytes);
+  EXPECT_EQ(ProbeAudio(ThisJob().workDir + ThisJob().audioOutput1).channels, 6) << "the source itself";
+  EXPECT_EQ(std::filesystem::file_size(ThisJob().source.sourcePath), bytes) << "the source stays";
 }
 
 TEST_F(EncodedTrackTest, SoundOutFileOutputBypassesTheEncoder) {
   soundOutWave64 = "s";
   soundOutMp2 = "s";
   ConvertAudioTrack(1);
-  EXPECT_EQ(audioOutput1, "audio.wav64") << "WAVE64 comes before MP2";
+  EXPECT_EQ(ThisJob().audioOutput1, "audio.wav64") << "WAVE64 comes before MP2";
   const AudioFacts f = ProbeAudio(ThisJob().workDir + "audio.wav64");
   EXPECT_EQ(f.format, "w64");
   EXPECT_EQ(f.codec, "pcm_f32le");
@@ -207,9 +206,9 @@ TEST_F(EncodedTrackTest, CustomBatchRunsInItsFolderAndTheLastFileFoundWins) {
               {"@echo off", "\"/usr/bin/touch\" \"" + ThisJob().workDir + "audio.mp3\"",
                "\"/usr/bin/touch\" \"" + ThisJob().workDir + "audio.ac3\"", "\"/usr/bin/touch\" \"ran here\""});
   Choose("Custom BAT", "1");
-  audioOutput1 = "before";
+  ThisJob().audioOutput1 = "before";
   ConvertAudioTrack(1);
-  EXPECT_EQ(audioOutput1, "audio.ac3");
+  EXPECT_EQ(ThisJob().audioOutput1, "audio.ac3");
   EXPECT_TRUE(std::filesystem::exists(beSweetDir + "ran here"));
 }
 
@@ -218,9 +217,9 @@ TEST_F(EncodedTrackTest, CustomBatchWithoutAFileKeepsTheEarlierResult) {
   std::filesystem::create_directories(beSweetDir);
   WriteScript(beSweetDir + "custom.bat", {"@echo off"});
   Choose("Custom BAT", "1");
-  audioOutput1 = "before";
+  ThisJob().audioOutput1 = "before";
   ConvertAudioTrack(1);
-  EXPECT_EQ(audioOutput1, "before");
+  EXPECT_EQ(ThisJob().audioOutput1, "before");
 }
 
 TEST_F(EncodedTrackTest, CustomBatchOfTrack2OnlyLooksForItsFiles) {
@@ -228,25 +227,26 @@ TEST_F(EncodedTrackTest, CustomBatchOfTrack2OnlyLooksForItsFiles) {
   std::filesystem::create_directories(beSweetDir);
   WriteScript(beSweetDir + "custom.bat", {"\"/usr/bin/touch\" \"ran here\""});
   gui::SetText(GadgetAudioTrack2, "2 ac3");
-  audioInput2 = "movie delay -80ms.ac3";
+  ThisJob().audioInput2 = "movie delay -80ms.ac3";
   gui::SetText(GadgetAudioCodec2, "Custom BAT");
   for (const char* name : {"audio2.ac3", "audio2.wma", "audio2.mp3", "audio.mp4"}) MakeWorkFile(name, 20);
   ConvertAudioTrack(2);
-  EXPECT_EQ(audioOutput2, "audio2.ac3") << "the last of mp4, ogg, mp3, wma, ac3";
+  EXPECT_EQ(ThisJob().audioOutput2, "audio2.ac3") << "the last of mp4, ogg, mp3, wma, ac3";
   EXPECT_FALSE(std::filesystem::exists(beSweetDir + "ran here"));
 }
 
 TEST_F(EncodedTrackTest, WmaOfAnAudioOnlySourceIsEncodedFromTheScript) {
   // An audio-only source is read where it lies.
   std::filesystem::create_directories(sourceDir);
-  sourcePath = sourceDir + "song.wav";
+  ThisJob().source.sourcePath = sourceDir + "song.wav";
   ThisJob().source.sourceExtension = "wav";
-  Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "6", sourcePath});
+  Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "6",
+          ThisJob().source.sourcePath});
   sourceType = 5;
   gui::SetText(GadgetChannelMode1, "Stereo");
   Choose("WMV", "75");
   ConvertAudioTrack(1);
-  ASSERT_EQ(audioOutput1, "audio.wma");
+  ASSERT_EQ(ThisJob().audioOutput1, "audio.wma");
   const AudioFacts f = ProbeAudio(ThisJob().workDir + "audio.wma");
   EXPECT_EQ(f.codec, "wmav2");
   EXPECT_EQ(f.format, "asf");
@@ -270,7 +270,7 @@ TEST_F(EncodedTrackTest, WmaOfAnAudioOnlySourceWritesItsRecordAndProfile) {
     gui::SetText(GadgetChannelMode1, c.channelMode);
     Choose("WMV", "75");
     ConvertAudioTrack(1);
-    EXPECT_EQ(audioOutput1, "audio.wma");
+    EXPECT_EQ(ThisJob().audioOutput1, "audio.wma");
     EXPECT_EQ(WorkFile("sound_wma.bat"), "\"" + toolsDir + "encoder/UncompAVIToWMV.exe\" -i \"" + ThisJob().workDir +
                                              "mkvmaudio.avs\" -o \"" + ThisJob().workDir + "audio.wma\" -pf \"" +
                                              ThisJob().workDir + "audio.prx\"\r\n");

@@ -13,13 +13,11 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/audio_track_pipeline.h"
 #include "audio/track_encoders.h"
 #include "audio_encoders/program_folder_tools.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
@@ -106,9 +104,9 @@ TEST_P(TrackFailureCaseTest, TheLogNamesTheTrackAndTheCauseAndReportsNoSuccess) 
   const std::uintmax_t inputBytes = fs::file_size(ThisJob().workDir + input);
   ConvertAudioTrack(1);
   const std::string log = LogText();
-  EXPECT_NE(
-      log.find("Audio track 1 failed: its result " + ThisJob().workDir + audioOutput1 + " is not in the work folder"),
-      std::string::npos)
+  EXPECT_NE(log.find("Audio track 1 failed: its result " + ThisJob().workDir + ThisJob().audioOutput1 +
+                     " is not in the work folder"),
+            std::string::npos)
       << log;
   EXPECT_NE(log.find(c.cause), std::string::npos) << log;
   EXPECT_NE(log.find("Audio track 1: "), std::string::npos) << "the cause names the track: " << log;
@@ -128,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Breakages, TrackFailureCaseTest, ::testing::ValuesIn(fa
 TEST_F(TrackFailureTest, SixChannelWmaIsToldAsTheTracksFailure) {
   MakeAc3Input("movie delay -80ms.ac3");
   fs::create_directories(sourceDir);
-  sourcePath = sourceDir + "song.ac3";
+  ThisJob().source.sourcePath = sourceDir + "song.ac3";
   ThisJob().source.sourceExtension = "ac3";
   MakeAc3Input("../src/song.ac3");
   sourceType = 5;
@@ -169,7 +167,7 @@ class SameNameTest : public TrackFailureTest, public ::testing::WithParamInterfa
     for (std::string w; words >> w;) args.push_back(w);
     args.push_back(ThisJob().workDir + c.input);
     Ffmpeg(args);
-    audioInput1 = c.input;
+    ThisJob().audioInput1 = c.input;
     gui::SetText(GadgetAudioTrack1, "1 " + c.codecName);
   }
 };
@@ -180,7 +178,7 @@ TEST_P(SameNameTest, TheEncodeReplacesTheInputOnlyOnceItExists) {
   const std::string before = WorkFile(c.input);
   Choose(c.codec, c.value);
   ConvertAudioTrack(1);
-  EXPECT_EQ(audioOutput1, c.input);
+  EXPECT_EQ(ThisJob().audioOutput1, c.input);
   ASSERT_TRUE(WorkFileExists(c.input)) << "the result is not deleted as the input: " << LogText();
   const std::string after = WorkFile(c.input);
   EXPECT_NE(after, before) << "the encode's result, not the untouched input";
@@ -200,7 +198,7 @@ TEST_P(SameNameTest, AFailedEncodeLeavesTheInputAndReportsNoSuccess) {
   Choose(c.codec, c.value);
   ConvertAudioTrack(1);
   EXPECT_EQ(WorkFile(c.input), before) << "the input is untouched";
-  EXPECT_NE(audioOutput1, c.input) << "the input is no result of the encode";
+  EXPECT_NE(ThisJob().audioOutput1, c.input) << "the input is no result of the encode";
   EXPECT_NE(LogText().find("Audio track 1 failed"), std::string::npos) << LogText();
   EXPECT_EQ(LogText().find("Encoded 1' Audio Track:"), std::string::npos) << LogText();
 }
@@ -217,7 +215,7 @@ TEST_P(SameNameTest, ASmallResultKeepsTheEncodersNameAndTheInput) {
   Choose(c.codec, c.value);
   ConvertAudioTrack(1);
   EXPECT_EQ(WorkFile(c.input), before);
-  EXPECT_EQ(audioOutput1, fixed);
+  EXPECT_EQ(ThisJob().audioOutput1, fixed);
   EXPECT_NE(LogText().find("Encoded 1' Audio Track:  " + fixed + " 10000 bytes"), std::string::npos) << LogText();
 }
 
@@ -247,9 +245,9 @@ class CustomBatchTest : public TrackFailureTest {
 
 TEST_F(CustomBatchTest, WithoutTheBatchNothingRunsAndTheTrackFails) {
   MakeStaleWorkFile("audio.mp3");
-  audioOutput1 = "before";
+  ThisJob().audioOutput1 = "before";
   ConvertAudioTrack(1);
-  EXPECT_EQ(audioOutput1, "before");
+  EXPECT_EQ(ThisJob().audioOutput1, "before");
   EXPECT_NE(LogText().find("Audio track 1: Custom BAT: there is no " + beSweetDir + "custom.bat to run"),
             std::string::npos)
       << LogText();
@@ -262,7 +260,7 @@ TEST_F(CustomBatchTest, AFileOlderThanTheJobIsNoResult) {
   WriteBatch({"@echo off", "\"/usr/bin/cp\" \"" + ThisJob().workDir + "movie delay -80ms.ac3\" \"" + ThisJob().workDir +
                                "audio.mp3\""});
   ConvertAudioTrack(1);
-  EXPECT_EQ(audioOutput1, "audio.mp3") << "the stale audio.ac3 would come last";
+  EXPECT_EQ(ThisJob().audioOutput1, "audio.mp3") << "the stale audio.ac3 would come last";
   EXPECT_NE(LogText().find(ThisJob().workDir + "audio.ac3 is older than the job and is not taken"), std::string::npos)
       << LogText();
   EXPECT_NE(LogText().find("Encoded 1' Audio Track:  audio.mp3 "), std::string::npos) << LogText();
@@ -271,9 +269,9 @@ TEST_F(CustomBatchTest, AFileOlderThanTheJobIsNoResult) {
 TEST_F(CustomBatchTest, OnlyStaleFilesLeaveTheTrackFailed) {
   MakeStaleWorkFile("audio.mp4");
   WriteBatch({"@echo off"});
-  audioOutput1 = "before";
+  ThisJob().audioOutput1 = "before";
   ConvertAudioTrack(1);
-  EXPECT_EQ(audioOutput1, "before");
+  EXPECT_EQ(ThisJob().audioOutput1, "before");
   EXPECT_NE(LogText().find("Audio track 1 failed"), std::string::npos) << LogText();
 }
 

@@ -10,15 +10,14 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/multi_file_audio.h"
 #include "avisynth/avisynth_globals.h"
 #include "folder_tree.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "tools/encoders/encoder_test_support.h"
@@ -63,10 +62,10 @@ class MultiFileEncodeTest : public AudioTrackTest {
   }
 
   void Source(const std::string& name, const std::vector<std::string>& arguments) {
-    sourcePath = sourceDir + name;
+    ThisJob().source.sourcePath = sourceDir + name;
     ThisJob().source.sourceExtension = name.substr(name.rfind('.') + 1);
     std::vector<std::string> all = arguments;
-    all.push_back(sourcePath);
+    all.push_back(ThisJob().source.sourcePath);
     Ffmpeg(all);
   }
 
@@ -195,7 +194,7 @@ class CodecEncodeTest : public MultiFileEncodeTest, public ::testing::WithParamI
 TEST_P(CodecEncodeTest, ConvertsTheLooseFile) {
   const CodecCase& c = GetParam();
   // A demuxer's file: no stream-copy word in the choice, so nothing is copied.
-  sourcePath = sourceDir + "movie.ts";
+  ThisJob().source.sourcePath = sourceDir + "movie.ts";
   ThisJob().source.sourceExtension = "ts";
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
   Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "6", "-c:a", "ac3", "-b:a", "384k",
@@ -219,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, CodecEncodeTest, ::testing::ValuesIn(codecCases
                          [](const ::testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MultiFileEncodeTest, UseDelayCutWithoutTheToolEncodesTheFileAsItIs) {
-  sourcePath = sourceDir + "movie.ts";
+  ThisJob().source.sourcePath = sourceDir + "movie.ts";
   ThisJob().source.sourceExtension = "ts";
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
   Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "2", "-c:a", "ac3", ThisJob().workDir + "movie delay -80ms.ac3"});
@@ -238,7 +237,7 @@ TEST_F(MultiFileEncodeTest, UseDelayCutWithoutTheToolEncodesTheFileAsItIs) {
 // The program folder's DelayCut cuts the half second the name tells off the
 // track, which keeps its name.
 TEST_F(MultiFileEncodeTest, UseDelayCutCutsTheDelayOfTheName) {
-  sourcePath = sourceDir + "movie.ts";
+  ThisJob().source.sourcePath = sourceDir + "movie.ts";
   ThisJob().source.sourceExtension = "ts";
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
   Ffmpeg({"-f", "lavfi", "-i", Tone(440, 3), "-ac", "2", "-c:a", "ac3", ThisJob().workDir + "movie delay -500ms.ac3"});
@@ -252,7 +251,7 @@ TEST_F(MultiFileEncodeTest, UseDelayCutCutsTheDelayOfTheName) {
 }
 
 TEST_F(MultiFileEncodeTest, AFailedEncodeIsToldAndTheNumberingGoesOn) {
-  sourcePath = sourceDir + "movie.ts";
+  ThisJob().source.sourcePath = sourceDir + "movie.ts";
   ThisJob().source.sourceExtension = "ts";
   Items({"NONE", "PID 0110, AC3 48kHz", "All Audio Tracks"}, 1);
   MakeWorkFile("a.ac3", 2000);  // no AC-3 inside: nothing to encode

@@ -11,12 +11,10 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "audio/audio_test_window.h"
 #include "audio/multi_file_audio.h"
 #include "avisynth/avisynth_globals.h"
 #include "frameserver/io/io_test_support.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
@@ -58,11 +56,11 @@ class MultiFileStageTest : public AudioTrackTest {
     AudioTrackTest::SetUp();
     // The batch runner of the laid-out program folder.
     setenv("TOLVANA_APPDIR", DistPath("").c_str(), 1);
-    sourcePath = sourceDir + "movie.mkv";
+    ThisJob().source.sourcePath = sourceDir + "movie.mkv";
     ThisJob().source.sourceExtension = "mkv";
     mp3Mode1 = "ABR";
     ThisJob().audio1SizeBytes = 0;
-    audioFileCounter = 0;
+    ThisJob().audioFileCounter = 0;
     WriteRecorder(beSweetDir + "ffmpeg.exe");
     // The player keeps a copy of every script it is given: played.1, played.2, ...
     WriteRecorder(matroskaDir + "VirtualDubMod/VirtualDubMod.exe",
@@ -245,7 +243,7 @@ TEST_P(ExtractionTest, CopiesAndLogs) {
   if (c.logs.empty()) EXPECT_EQ(log.find("Extracting"), std::string::npos) << log;
   EXPECT_EQ(gui::GetText(GadgetAudioTrack1), c.items1[std::size_t(c.chosen1)]) << "the choice shows again";
   EXPECT_NE(log.find("No audio file in the work folder to convert"), std::string::npos);
-  EXPECT_EQ(audioFileCounter, 0);
+  EXPECT_EQ(ThisJob().audioFileCounter, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ExtractionTest, ::testing::ValuesIn(extractionCases),
@@ -315,7 +313,7 @@ TEST_F(MultiFileStageTest, EveryLooseFileGetsItsScriptInNameOrder) {
   // Converted inputs are gone; what the scan does not take stays.
   for (const char* gone : {"a delay -40ms.ac3", "b delay 40ms.ac3", "c.ogg"}) EXPECT_FALSE(WorkFileExists(gone));
   for (const char* kept : {"notes.txt", "d.AC3"}) EXPECT_TRUE(WorkFileExists(kept));
-  EXPECT_EQ(audioFileCounter, 0);
+  EXPECT_EQ(ThisJob().audioFileCounter, 0);
   EXPECT_EQ(gui::GetText(StatusBarMain), "Encoding Audio files... please wait");
 }
 
@@ -328,12 +326,28 @@ TEST_F(MultiFileStageTest, NoTrackChosenConvertsNoFileOfTheWorkFolder) {
   ConvertExtractedAudioFiles();
   EXPECT_FALSE(std::filesystem::exists(matroskaDir + "VirtualDubMod/played.1"));
   EXPECT_TRUE(WorkFileExists("rec PID 110 AC3 DELAY 0ms.ac3"));
-  EXPECT_EQ(audioOutput1, "");
-  EXPECT_EQ(audioOutput2, "");
+  EXPECT_EQ(ThisJob().audioOutput1, "");
+  EXPECT_EQ(ThisJob().audioOutput2, "");
   EXPECT_EQ(RunningJobFailure(), "");
   EXPECT_NE(LogText().find("No audio track chosen: the audio files in the work folder are not converted"),
             std::string::npos)
       << LogText();
+}
+
+// The first track "NONE" and the second chosen: the one result is the
+// second track, which the mux takes, and there is no first.
+TEST_F(MultiFileStageTest, ALoneSecondTrackIsTheSecondTrackOfTheMux) {
+  Items(GadgetAudioTrack1, {"NONE", "Stream #0:1: Audio: ac3", "All Audio Tracks"}, 0);
+  Items(GadgetAudioTrack2, {"NONE", "Stream #0:1: Audio: ac3"}, 1);
+  gui::SetText(GadgetAudioCodec1, "Copy Original");
+  // The track as the copy out of the source left it.
+  gui::SetState(GadgetDirectShowAudioOnly, 1);
+  MakeWorkFile("a.ac3", 3000);
+  ConvertExtractedAudioFiles();
+  EXPECT_EQ(WorkFile("audio1.ac3").size(), 3000u);
+  EXPECT_EQ(ThisJob().audioOutput1, "");
+  EXPECT_EQ(ThisJob().audioOutput2, "audio1.ac3");
+  EXPECT_EQ(RunningJobFailure(), "");
 }
 
 TEST_F(MultiFileStageTest, DirectShowAudioReadsTheSourceAndTrimIsWritten) {
@@ -370,13 +384,13 @@ TEST_F(MultiFileStageTest, CopyOriginalRenamesAndTheResultsAreNotConvertedAgain)
   EXPECT_EQ(WorkFile("audio2.dts").size(), 5000u);
   EXPECT_FALSE(WorkFileExists("audio3.ac3"));
   EXPECT_FALSE(WorkFileExists("audio3.dts"));
-  EXPECT_EQ(renamedAudioFile, "audio2.dts");
+  EXPECT_EQ(ThisJob().renamedAudioFile, "audio2.dts");
   EXPECT_NE(LogText().find("Renamed file x.dts to audio2.dts 5000 file size"), std::string::npos) << LogText();
   EXPECT_FALSE(std::filesystem::exists(matroskaDir + "VirtualDubMod/played.1")) << "nothing is played";
   EXPECT_EQ(ThisJob().audio1SizeBytes, 1.0f + 3000 + 5000 + 7);
   // The first two results are the tracks the muxer takes.
-  EXPECT_EQ(audioOutput1, "audio1.ac3");
-  EXPECT_EQ(audioOutput2, "audio2.dts");
+  EXPECT_EQ(ThisJob().audioOutput1, "audio1.ac3");
+  EXPECT_EQ(ThisJob().audioOutput2, "audio2.dts");
 }
 
 TEST_F(MultiFileStageTest, CodingTechAacRunsItsBatchAndWrapsTheResult) {
@@ -440,10 +454,10 @@ TEST_F(MultiFileStageTest, CustomBatchConvertsNothingAndSaysSo) {
   MakeWorkFile("x.ac3", 100);
   std::ofstream(ThisJob().workDir + "mkvmaudio.bat")
       << "\"" << matroskaDir << "VirtualDubMod/VirtualDubMod.exe\" x /x\r\n";
-  audioOutput1 = "audio1.mp4";  // left from an earlier job
+  ThisJob().audioOutput1 = "audio1.mp4";  // left from an earlier job
   ConvertExtractedAudioFiles();
   EXPECT_NE(LogText().find("Custom BAT has no encode for audio file x.ac3: not converted"), std::string::npos);
-  EXPECT_EQ(audioOutput1, "") << "no result names no file";
+  EXPECT_EQ(ThisJob().audioOutput1, "") << "no result names no file";
   EXPECT_FALSE(std::filesystem::exists(matroskaDir + "VirtualDubMod/played.1")) << "an old batch is not run";
 }
 

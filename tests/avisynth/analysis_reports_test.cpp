@@ -70,7 +70,7 @@ class AnalysisScriptTest : public testing::ScriptFolderTest {
 TEST_F(AnalysisScriptTest, ContainerSourceWritesChannelsAndAutocrop) {
   sourceType = 4;
   sourceFilter = 1;
-  sourcePath = "/media/films/film.avi";
+  ThisJob().source.sourcePath = "/media/films/film.avi";
   const AnalysisScripts s = AnalysisScriptLines();
   Lines time = Plugins(), crop = Plugins();
   const Lines source = {"movie = avisource(\"/media/films/film.avi\")",
@@ -116,7 +116,7 @@ TEST_F(AnalysisScriptTest, ManualCropResizeWritesNoAutocropLine) {
 
 TEST_F(AnalysisScriptTest, ScriptSourceWritesOnlyTimeAvs) {
   sourceType = 9;
-  sourcePath = "/media/films/edit.avs";
+  ThisJob().source.sourcePath = "/media/films/edit.avs";
   const AnalysisScripts s = AnalysisScriptLines();
   EXPECT_EQ(s.timeLines,
             (Lines{"Import(\"/media/films/edit.avs\")", "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",

@@ -98,13 +98,13 @@ TEST_F(AnalysisRunTest, IndexProjectSourcesAreMeasuredAndRendered) {
     ThisJob().source.sourceAspect = "4:3";
     if (std::string(c.project) == "movie.dga") {
       testing::WriteWholeFile(ThisJob().workDir + "movie.dga", "DGAVCIndexFileNV\r\n" + avc + "\r\n\r\nSTREAM 0\r\n");
-      sourcePath = ThisJob().workDir + "movie.dga";
+      ThisJob().source.sourcePath = ThisJob().workDir + "movie.dga";
     } else if (std::string(c.project) == "movie.d2v") {
       testing::WriteWholeFile(ThisJob().workDir + "movie.d2v", d2v);
-      sourcePath = mpeg;
+      ThisJob().source.sourcePath = mpeg;
     } else {
       testing::WriteWholeFile(Folder() + "own.d2v", d2v);
-      sourcePath = Folder() + "own.d2v";
+      ThisJob().source.sourcePath = Folder() + "own.d2v";
     }
     const std::string header = AnalyseWriteAndRender();
     EXPECT_EQ(ThisJob().source.frameCountText, "50");
@@ -132,7 +132,7 @@ TEST_F(AnalysisRunTest, MeasuresLetterboxedSourceAndItsScriptRendersTheCroppedSi
     std::filesystem::remove(outputDir + "movie.log");
     sourceType = c.type;
     sourceFilter = c.filter;
-    sourcePath = source;
+    ThisJob().source.sourcePath = source;
     ThisJob().source.frameCountText.clear();
     ThisJob().source.fpsText.clear();
     ThisJob().source.sourceWidthText.clear();
@@ -225,7 +225,7 @@ TEST_F(AnalysisRunTest, SourcesAreMeasuredAtTheirRateAndMuxedAtIt) {
       std::filesystem::remove(outputDir + "movie.log");
       sourceType = 4;
       sourceFilter = filter;
-      sourcePath = source;
+      ThisJob().source.sourcePath = source;
       ThisJob().source.fpsText.clear();
       ThisJob().assumeFpsRate.clear();
       AnalyseSourceAndAutocrop();
@@ -249,7 +249,7 @@ TEST_F(AnalysisRunTest, SourcesAreMeasuredAtTheirRateAndMuxedAtIt) {
 TEST_F(AnalysisRunTest, DeinterlacedScriptWithItsTailAndSoundPlaysThrough) {
   sourceType = 4;
   sourceFilter = 2;
-  sourcePath = MakeLetterboxedSource("film.avi");
+  ThisJob().source.sourcePath = MakeLetterboxedSource("film.avi");
   AnalyseSourceAndAutocrop();
   const testing::RunResult sound =
       tolvana::testing::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
@@ -300,7 +300,7 @@ TEST_F(AnalysisRunTest, DeinterlacedScriptWithItsTailAndSoundPlaysThrough) {
 TEST_F(AnalysisRunTest, ManualCropResizeLeavesTheCropAlone) {
   sourceType = 4;
   sourceFilter = 2;
-  sourcePath = MakeLetterboxedSource("film.avi");
+  ThisJob().source.sourcePath = MakeLetterboxedSource("film.avi");
   gui::SetState(GadgetManualCropResize, 1);
   testing::WriteWholeFile(ThisJob().workDir + "AutoCrop.log", "Crop(8,72,704,432)\n");
   ThisJob().croppedWidthText = "600";
@@ -316,8 +316,8 @@ TEST_F(AnalysisRunTest, ScriptSourceIsMeasuredThroughTimeAvsAlone) {
   const std::string film = MakeLetterboxedSource("film.avi");
   sourceType = 9;
   sourceFilter = 1;
-  sourcePath = Folder() + "edit.avs";
-  testing::WriteWholeFile(sourcePath, "FFVideoSource(\"" + film + "\")\r\n");
+  ThisJob().source.sourcePath = Folder() + "edit.avs";
+  testing::WriteWholeFile(ThisJob().source.sourcePath, "FFVideoSource(\"" + film + "\")\r\n");
   AnalyseSourceAndAutocrop();
   EXPECT_EQ(ThisJob().source.frameCountText, "50");
   EXPECT_EQ(ThisJob().source.fpsText, "25.000000");
@@ -330,8 +330,8 @@ TEST_F(AnalysisRunTest, ScriptSourceIsMeasuredThroughTimeAvsAlone) {
 TEST_F(AnalysisRunTest, UnopenableSourceFallsBackFilterByFilterToMediaInfo) {
   sourceType = 4;
   sourceFilter = 1;
-  sourcePath = Folder() + "broken.avi";
-  testing::WriteWholeFile(sourcePath, std::string(4096, 'x'));
+  ThisJob().source.sourcePath = Folder() + "broken.avi";
+  testing::WriteWholeFile(ThisJob().source.sourcePath, std::string(4096, 'x'));
   ThisJob().source.frameCountText = "7";
   AnalyseSourceAndAutocrop();
 
@@ -353,8 +353,8 @@ TEST_F(AnalysisRunTest, UnopenableSourceFallsBackFilterByFilterToMediaInfo) {
   }
   // The batch file now holds the MediaInfo command whose report replaced frame.txt.
   EXPECT_EQ(ReadWholeFile(ThisJob().workDir + "movielenght.bat"), "\"" + toolsDir + "encoder/MediaInfo.exe\" -full \"" +
-                                                                      sourcePath + "\" >\"" + ThisJob().workDir +
-                                                                      "frame.txt\"\r\n");
+                                                                      ThisJob().source.sourcePath + "\" >\"" +
+                                                                      ThisJob().workDir + "frame.txt\"\r\n");
   EXPECT_TRUE(std::filesystem::exists(ThisJob().workDir + "movielenght.vbs"));
   EXPECT_EQ(ReadWholeFile(ThisJob().workDir + "frame.txt").rfind("General", 0), 0u);
   EXPECT_EQ(ThisJob().source.frameCountText, "7") << "a report without a frame count leaves it as it was";
@@ -367,7 +367,7 @@ TEST_F(AnalysisRunTest, M2tsAspectComesFromMediaInfo) {
        "setdar=16/9", "-c:v", "mpeg2video", "-f", "mpegts", "-mpegts_m2ts_mode", "1", path});
   ASSERT_EQ(made.code, 0) << made.err;
   sourceType = 82;
-  sourcePath = path;
+  ThisJob().source.sourcePath = path;
   ThisJob().source.sourceAspect = "";
   gui::SetText(GadgetOutputWidth, "Automatic");
   WriteAviSynthScript("movie.avs");

@@ -231,11 +231,11 @@ TEST_F(DeinterlaceScriptTest, ColorMatrixLineAfterTheTrimForMpeg2Sources) {
 
 TEST_F(DeinterlaceScriptTest, UserProjectGivesTheDigitAndAnUnreadableOneKeepsIt) {
   sourceType = 3;
-  sourcePath = Folder() + "own.d2v";
-  WriteWholeFile(sourcePath, "900 7 0 2048\r\n");
+  ThisJob().source.sourcePath = Folder() + "own.d2v";
+  WriteWholeFile(ThisJob().source.sourcePath, "900 7 0 2048\r\n");
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(ThisJob().colourMatrixCode, "7");
-  sourcePath = Folder() + "missing.d2v";
+  ThisJob().source.sourcePath = Folder() + "missing.d2v";
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(ThisJob().colourMatrixCode, "7");
   const Lines script = CrLfLines(ThisJob().workDir + "movie.avs");

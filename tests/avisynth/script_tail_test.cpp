@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "app/profile_editor.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/script_test_fixture.h"
 #include "avisynth/write_avisynth_script.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
@@ -192,7 +190,7 @@ TEST_F(ScriptTailTest, WmvSoundIsDubbedInExceptForTheSample) {
   EXPECT_EQ(Tail("movie.avs"), (Lines{"audio=NicAC3Source(\"" + ThisJob().workDir + "audio1 DELAY -120ms.ac3\")",
                                       "audio=DelayAudio(audio,-0.1200)", "audio=Normalize(audio)", "",
                                       "HasAudio(audio) ? AudioDub(audio,last) : last", "return last"}));
-  EXPECT_EQ(audioDelayMs1, -120);
+  EXPECT_EQ(ThisJob().audioDelayMs1, -120);
   EXPECT_NE(
       ReadWholeFile(outputDir + "film.log").find("Applying DelayAudio of -120 to audio file: audio1 DELAY -120ms.ac3"),
       std::string::npos);
@@ -255,7 +253,7 @@ TEST_F(ScriptTailTest, AudioLinesFromTheWorkFolderOrTheSource) {
     gui::SetState(GadgetUseFfmpegSource, c.ffmpegSource);
     gui::SetState(GadgetPreProcessLossless, c.lossless);
     gui::SetState(GadgetDelayHandling, c.delayHandling);
-    audioDelayMs1 = 7;
+    ThisJob().audioDelayMs1 = 7;
     WriteAviSynthScript("movie.avs");
     Lines expected = c.source;
     if (c.ffmpegSource == 0) expected.push_back("audio=Normalize(audio)");
@@ -264,7 +262,8 @@ TEST_F(ScriptTailTest, AudioLinesFromTheWorkFolderOrTheSource) {
     const Lines tail = Tail("movie.avs");
     ASSERT_FALSE(tail.empty());
     EXPECT_EQ(Lines(tail.begin() + 1, tail.end()), expected) << (c.files.empty() ? "" : c.files.front());
-    EXPECT_EQ(audioDelayMs1, c.files.empty() || c.source.front().find("film.mkv") != std::string::npos ? 7 : c.delay);
+    EXPECT_EQ(ThisJob().audioDelayMs1,
+              c.files.empty() || c.source.front().find("film.mkv") != std::string::npos ? 7 : c.delay);
   }
 }
 

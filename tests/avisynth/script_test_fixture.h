@@ -17,13 +17,12 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/tool_folders.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/interlace/interlace_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "video/pending_video_runners.h"
@@ -91,7 +90,7 @@ class ScriptFolderTest : public ::testing::Test {
   static void ResetScriptGlobals() {
     sourceType = 4;
     sourceFilter = 2;
-    sourcePath = "/media/films/film.mkv";
+    ThisJob().source.sourcePath = "/media/films/film.mkv";
     ThisJob().source.fpsText = "25.000000";
     ThisJob().source.frameCountText = "1000";
     ThisJob().source.sourceWidthText = "720";
@@ -102,8 +101,8 @@ class ScriptFolderTest : public ::testing::Test {
     ThisJob().autocropLeftText = "8";
     ThisJob().autocropTopText = "72";
     ThisJob().bestWidthText = "640";
-    d2vWidthText.clear();
-    d2vHeightText.clear();
+    ThisJob().source.d2vWidthText.clear();
+    ThisJob().source.d2vHeightText.clear();
     ThisJob().assumeFpsRate.clear();
     ThisJob().mpeg2CpuOption.clear();
     trimEndFrame.clear();

@@ -44,7 +44,7 @@ struct SourceCase {
 class SourceLinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sourcePath = "/media/in/film.avi";
+    ThisJob().source.sourcePath = "/media/in/film.avi";
     ThisJob().workDir = "/jobs/temp/";
     ThisJob().source.fpsText = "23.976";
     ThisJob().mpeg2CpuOption = ",cpu=3";
@@ -234,7 +234,7 @@ TEST_F(VideoScriptTest, EmptyFrameRateBecomesTwentyFiveAndDeblockAddsTheCpuOptio
 
 TEST_F(VideoScriptTest, ScriptSourceKeepsOnlyTheTail) {
   sourceType = 9;
-  sourcePath = "/media/films/edit.avs";
+  ThisJob().source.sourcePath = "/media/films/edit.avs";
   WriteWholeFile(Folder() + "exe/filter/a.dll", "");
   CommonCase();
   WriteAviSynthScript("movie.avs");
@@ -375,11 +375,11 @@ TEST_F(VideoScriptTest, InputAspectReplacesTheComputedOneForTheHeight) {
 TEST_F(VideoScriptTest, ItuFactorFromTheIndexProjectSize) {
   CommonCase();
   gui::SetState(GadgetForceItu, 1);
-  d2vWidthText = "720";
-  d2vHeightText = "480";
+  ThisJob().source.d2vWidthText = "720";
+  ThisJob().source.d2vHeightText = "480";
   WriteAviSynthScript("movie.avs");
   EXPECT_FLOAT_EQ(ThisJob().ituResizeFactor, 1.0253608f);
-  d2vHeightText = "576";
+  ThisJob().source.d2vHeightText = "576";
   WriteAviSynthScript("movie.avs");
   EXPECT_FLOAT_EQ(ThisJob().ituResizeFactor, 1.0256404f);
   gui::SetState(GadgetForceItu, 0);
@@ -404,12 +404,12 @@ TEST_F(VideoScriptTest, NoResizeLineAfterQmtrimOrWithTheAdaptiveFilter) {
 TEST_F(VideoScriptTest, MissingMediaInfoLeavesTheM2tsAspectToTheSizeRule) {
   CommonCase();
   sourceType = 82;
-  sourcePath = "/media/films/film.m2ts";
+  ThisJob().source.sourcePath = "/media/films/film.m2ts";
   ThisJob().source.sourceAspect = "";
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(ThisJob().source.sourceAspect, "4:3");  // 720 / 576 = 1.25
   ThisJob().source.sourceAspect = "";
-  sourcePath = "/media/films/film.mkv";
+  ThisJob().source.sourcePath = "/media/films/film.mkv";
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(ThisJob().source.sourceAspect, "1:1");
 }

@@ -126,7 +126,7 @@ TEST_F(MainEventLoopTest, DropStartSecondStartAndClose) {
   StopLoop();
   EXPECT_EQ(exitCode, 0);
   EXPECT_NE(jobThread, 0);
-  EXPECT_EQ(sourcePath, folder + "holiday.mkv");
+  EXPECT_EQ(ThisJob().source.sourcePath, folder + "holiday.mkv");
   EXPECT_EQ(outputDir, folder);
   EXPECT_EQ(ThisJob().workDir, folder) << "reset after the job";
 }
@@ -447,7 +447,7 @@ class DroppedSourceTest : public DivisibilityTest {
   void SetUp() override {
     DivisibilityTest::SetUp();
     gui::ClearShownMessages();
-    sourcePath = SourcePlaceholder;
+    ThisJob().source.sourcePath = SourcePlaceholder;
     gui::SetText(GadgetSourceFile, SourcePlaceholder);
   }
 };
@@ -470,7 +470,7 @@ TEST_F(DroppedSourceTest, TheFirstFileGivesSourceFolderAndName) {
     TakeDroppedSource(c.dropped);
     EXPECT_EQ(droppedFilePath, c.source);
     EXPECT_EQ(gui::GetText(GadgetSourceFile), c.source);
-    EXPECT_EQ(sourcePath, c.source);
+    EXPECT_EQ(ThisJob().source.sourcePath, c.source);
     EXPECT_EQ(gui::GetText(GadgetOutputFolder), c.folder);
     EXPECT_EQ(gui::GetText(GadgetOutputName), c.name);
     EXPECT_EQ(outputDir, c.folder);
@@ -481,7 +481,7 @@ TEST_F(DroppedSourceTest, TheFirstFileGivesSourceFolderAndName) {
 TEST_F(DroppedSourceTest, ANameThatWouldBreakTheScriptsIsRefused) {
   TakeDroppedSource("/v/say \"cheese\".mkv");
   EXPECT_EQ(gui::ShownMessages().size(), 1u);
-  EXPECT_EQ(sourcePath, SourcePlaceholder);
+  EXPECT_EQ(ThisJob().source.sourcePath, SourcePlaceholder);
   EXPECT_EQ(gui::GetText(GadgetSourceFile), SourcePlaceholder);
 }
 

@@ -25,6 +25,7 @@
 #include "app/state/globals.h"
 #include "app/state/queue_job_names.h"
 #include "frameserver/io/io_test_support.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
 
@@ -132,7 +133,7 @@ TEST_F(QueueRunnerTest, EveryJobRunsWhateverTheOnesBeforeItDidAndEachEndIsTold) 
   for (std::size_t i = 0; i < jobs.size(); ++i) PutJob(static_cast<int>(i + 1), jobs[i]);
   // A failure of an earlier run stands in job 2's log already.
   Put("out/movie2.log", "09:00:00 Job FAILED: video: an earlier run's reason\r\n");
-  sourcePath = dir + "films/window.avi";
+  ThisJob().source.sourcePath = dir + "films/window.avi";
   outputDir = dir + "out/";
 
   ::testing::internal::CaptureStdout();
@@ -180,7 +181,7 @@ TEST_F(QueueRunnerTest, EveryJobRunsWhateverTheOnesBeforeItDidAndEachEndIsTold) 
     lines += "\"" + stdfs::read_symlink("/proc/self/exe").string() + "\" " + name + " start kill\r\n";
   EXPECT_EQ(Text("queue.bat"), lines);
   // The window's own job is as it was, and the queue can run again.
-  EXPECT_EQ(sourcePath, dir + "films/window.avi");
+  EXPECT_EQ(ThisJob().source.sourcePath, dir + "films/window.avi");
   EXPECT_EQ(outputDir, dir + "out/");
   EXPECT_EQ(batchMode, "n");
   EXPECT_FALSE(QueueRunning());

@@ -11,9 +11,7 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
@@ -242,7 +240,7 @@ TEST_F(ControlReactionsTest, ManualCropResizeFillsAndEmptiesTheFields) {
 
 TEST_F(ControlReactionsTest, ManualCropResizeTakesTheSizeOfAnIndexProject) {
   WriteWholeFile(Path("movie.d2v"), "DGIndexProjectFile16\r\nPicture_Size=704x480\r\nPicture_Size=720x576\r\n");
-  sourcePath = Path("movie.d2v");
+  ThisJob().source.sourcePath = Path("movie.d2v");
   ThisJob().source.sourceExtension = "d2v";
   gui::SetState(GadgetManualCropResize, 1);
   ToggleManualCropResize();

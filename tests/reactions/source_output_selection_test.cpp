@@ -31,13 +31,13 @@ TEST_F(SourceSelectionTest, SourceWithEmptyOutputFolderNamesFolderAndOutput) {
   WriteWholeFile(Path("Holiday/clip.mkv"), "");
   gui::QueueRequesterAnswer(Path("Holiday/clip.mkv"));
   ChooseSourceFile();
-  EXPECT_EQ(sourcePath, Path("Holiday/clip.mkv"));
-  EXPECT_EQ(gui::GetText(GadgetSourceFile), sourcePath);
+  EXPECT_EQ(ThisJob().source.sourcePath, Path("Holiday/clip.mkv"));
+  EXPECT_EQ(gui::GetText(GadgetSourceFile), ThisJob().source.sourcePath);
   EXPECT_EQ(gui::GetText(GadgetOutputFolder), Path("Holiday/"));
   EXPECT_EQ(outputDir, Path("Holiday/"));
   EXPECT_EQ(gui::GetText(GadgetOutputName), "clip");
   EXPECT_EQ(inputFolder, Path("Holiday/"));
-  EXPECT_EQ(gui::GetText(StatusBarMain), "Input Selected :" + sourcePath);
+  EXPECT_EQ(gui::GetText(StatusBarMain), "Input Selected :" + ThisJob().source.sourcePath);
 }
 
 TEST_F(SourceSelectionTest, ChosenOutputFolderStays) {
@@ -76,21 +76,21 @@ TEST_F(SourceSelectionTest, CancelledRequesterLeavesThePlaceholderAndNoWarning) 
   freeDiskBytes = -1;
   gui::QueueRequesterAnswer("");
   ChooseSourceFile();
-  EXPECT_EQ(sourcePath, SourcePlaceholder);
+  EXPECT_EQ(ThisJob().source.sourcePath, SourcePlaceholder);
   EXPECT_EQ(gui::GetText(GadgetSourceFile), SourcePlaceholder);
   for (const std::string& message : gui::ShownMessages())
     EXPECT_EQ(message.find("Low Disk Space"), std::string::npos) << message;
 }
 
 TEST_F(SourceSelectionTest, SourceWithAQuoteIsRefused) {
-  const std::string before = sourcePath;
+  const std::string before = ThisJob().source.sourcePath;
   gui::QueueRequesterAnswer(Path("bad\"name.mkv"));
   ChooseSourceFile();
-  EXPECT_EQ(sourcePath, before);
+  EXPECT_EQ(ThisJob().source.sourcePath, before);
   EXPECT_EQ(gui::ShownMessages().size(), 1u);
   gui::QueueRequesterAnswer(Path("bad\nname.mkv"));
   ChooseSourceFile();
-  EXPECT_EQ(sourcePath, before);
+  EXPECT_EQ(ThisJob().source.sourcePath, before);
 }
 
 TEST_F(SourceSelectionTest, FreeSpaceIsRead) {
@@ -108,7 +108,7 @@ void PrintTo(const SpaceCase& c, std::ostream* out) { *out << c.freeBytes << (c.
 class LowDiskSpaceTest : public SourceSelectionTest, public ::testing::WithParamInterface<SpaceCase> {};
 
 TEST_P(LowDiskSpaceTest, WarnsOnlyForAChosenSource) {
-  sourcePath = GetParam().placeholder ? std::string(SourcePlaceholder) : Path("clip.mkv");
+  ThisJob().source.sourcePath = GetParam().placeholder ? std::string(SourcePlaceholder) : Path("clip.mkv");
   freeDiskBytes = GetParam().freeBytes;
   WarnIfLowDiskSpace();
   EXPECT_EQ(gui::ShownMessages().size(), GetParam().warned ? 1u : 0u);

@@ -53,8 +53,8 @@ class AudioSizesTest : public ::testing::TestWithParam<AudioSizesCase> {
 TEST_P(AudioSizesTest, SetsBothSizesFromTheWorkFolder) {
   const AudioSizesCase& c = GetParam();
   gui::SetText(GadgetAudioTrack1, c.track1);
-  audioOutput1 = c.output1;
-  audioOutput2 = c.output2;
+  ThisJob().audioOutput1 = c.output1;
+  ThisJob().audioOutput2 = c.output2;
   for (const auto& [name, size] : c.files) WriteFileBytes(ThisJob().workDir + name, std::string(size, 'a'));
   ThisJob().audio1SizeBytes = 12345;
   ThisJob().audio2SizeBytes = 12345;

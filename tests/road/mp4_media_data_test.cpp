@@ -119,8 +119,8 @@ class Mp4AudioSizesTest : public ::testing::Test {
     BuildJobTestWindow();
     ThisJob().workDir = MakeTempFolder("mp4-audio-sizes");
     sourceType = 4;
-    audioOutput1 = "audio1.mp4";
-    audioOutput2 = "audio2.mp4";
+    ThisJob().audioOutput1 = "audio1.mp4";
+    ThisJob().audioOutput2 = "audio2.mp4";
   }
   void TearDown() override {
     RemoveTempFolder(ThisJob().workDir);

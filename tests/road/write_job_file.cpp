@@ -109,8 +109,8 @@ int WriteJobFile(const std::string& scratch, const std::string& source, const st
     if (!audioFiles[0].empty() || !audioFiles[1].empty()) gui::QueueRequesterAnswer(file);
   ChooseSourceFile();
   // The analysis of an AVC stream puts the stream's index project in its place.
-  if (sourcePath != source && ThisJob().source.sourceExtension != "dga")
-    return Fail("the source was not taken: " + sourcePath);
+  if (ThisJob().source.sourcePath != source && ThisJob().source.sourceExtension != "dga")
+    return Fail("the source was not taken: " + ThisJob().source.sourcePath);
   const bool audioFilesAsked = !audioFiles[0].empty() || !audioFiles[1].empty();
   if (audioFilesAsked && (externalAudio1 != audioFiles[0] || externalAudio2 != audioFiles[1]))
     return Fail("the source's analysis did not take the audio files asked for: \"" + externalAudio1 + "\", \"" +

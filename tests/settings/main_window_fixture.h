@@ -16,12 +16,11 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/tool_folders.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "video/pending_video_runners.h"
@@ -75,9 +74,9 @@ class MainWindowTest : public ::testing::Test {
     SetGlobalStartValues();
     ResetNeighbourGlobals();
     FixToolFolders(folder_);
-    sourcePath = SourcePlaceholder;
+    ThisJob().source.sourcePath = SourcePlaceholder;
     ASSERT_TRUE(BuildMainWindow());
-    gui::SetText(GadgetSourceFile, sourcePath);
+    gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
     // The profiles the tests choose, in every codec's profile folder and in
     // the list. Their names are not those of the codecs' own profiles, so
     // "All Profiles" is checked for a codec chosen to list them.
@@ -99,8 +98,8 @@ class MainWindowTest : public ::testing::Test {
     ThisJob().source.sourceExtension.clear();
     ThisJob().source.sourceWidthText.clear();
     ThisJob().source.sourceHeightText.clear();
-    d2vWidthText.clear();
-    d2vHeightText.clear();
+    ThisJob().source.d2vWidthText.clear();
+    ThisJob().source.d2vHeightText.clear();
     trimEndFrame.clear();
     previewFps = 0;
     externalSubtitleList.clear();

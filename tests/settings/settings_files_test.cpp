@@ -15,12 +15,11 @@
 #include "app/settings_writers.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "platform/ini/ini.h"
 #include "settings/main_window_fixture.h"
@@ -305,8 +304,8 @@ class SettingsFilesTest : public MainWindowTest {
   // A window far from the builder's defaults, every value one its control can hold.
   void SetRichState() {
     std::filesystem::create_directories(Path("src"));
-    sourcePath = Path("src/clip.mkv");
-    gui::SetText(GadgetSourceFile, sourcePath);
+    ThisJob().source.sourcePath = Path("src/clip.mkv");
+    gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
     outputDir = Path("out/");
     gui::SetText(GadgetOutputFolder, outputDir);
     gui::SetState(GadgetAudioTrack1, gui::AddItem(GadgetAudioTrack1, -1, "1: AC3 5.1 eng"));
@@ -492,8 +491,8 @@ TEST_P(SettingsFileFormTest, TwoSavesOfTheSameStateAreByteIdentical) {
 // The rich state with paths outside the test's folder and values at the edges
 // of the form: blanks and a tab at their ends, an "=", an empty value.
 void SetFixedState() {
-  sourcePath = "/media/films/clip.mkv";
-  gui::SetText(GadgetSourceFile, sourcePath);
+  ThisJob().source.sourcePath = "/media/films/clip.mkv";
+  gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
   outputDir = "/media/out/";
   gui::SetText(GadgetOutputFolder, outputDir);
   gui::SetText(GadgetFilter, "\tDeen() ");
@@ -616,7 +615,7 @@ TEST_P(SettingsRoundTripTest, NewInstanceLoadsTheSameState) {
   EXPECT_EQ(trimEndFrame, "1500");
   EXPECT_FLOAT_EQ(previewFps, 23.976f);
   if (c.restoresSource) {
-    EXPECT_EQ(sourcePath, Path("src/clip.mkv"));
+    EXPECT_EQ(ThisJob().source.sourcePath, Path("src/clip.mkv"));
     EXPECT_EQ(gui::GetText(GadgetAudioTrack1), "1: AC3 5.1 eng");
     EXPECT_EQ(gui::GetText(GadgetSubtitleTrack1), "Sub 2 eng (VobSub)");
     EXPECT_EQ(gui::GetState(GadgetSubtitleTrack1), 3) << "two fillers put the track at index 3";

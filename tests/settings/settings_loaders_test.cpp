@@ -12,12 +12,11 @@
 #include "app/settings_writers.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "settings/main_window_fixture.h"
@@ -68,11 +67,11 @@ TEST_F(SettingsLoadersTest, PresetResetsWhatPresetsDoNotCarry) {
 }
 
 TEST_F(SettingsLoadersTest, PresetNeverChangesTheSource) {
-  sourcePath = Path("clip.mkv");
-  gui::SetText(GadgetSourceFile, sourcePath);
+  ThisJob().source.sourcePath = Path("clip.mkv");
+  gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
   WriteSettings("other.ini", {"Input File = /elsewhere/film.avi", "Audio Track 1 = /elsewhere/a.ac3"});
   LoadPresetSettings("other.ini");
-  EXPECT_EQ(sourcePath, Path("clip.mkv"));
+  EXPECT_EQ(ThisJob().source.sourcePath, Path("clip.mkv"));
   EXPECT_EQ(gui::GetText(GadgetSourceFile), Path("clip.mkv"));
   EXPECT_EQ(Items(GadgetAudioTrack1), std::vector<std::string>{"NONE"});
   EXPECT_EQ(externalAudio1, "");
@@ -151,7 +150,7 @@ TEST_F(SettingsLoadersTest, JobAudioTracksFillTheirLists) {
   EXPECT_EQ(Items(GadgetAudioTrack2), (std::vector<std::string>{"2: AC3 2.0 ger", "2: AC3 2.0 ger"}));
   EXPECT_EQ(gui::GetState(GadgetAudioTrack2), 1);
   EXPECT_EQ(externalAudio2, "");
-  EXPECT_EQ(sourcePath, Path("m.mkv"));
+  EXPECT_EQ(ThisJob().source.sourcePath, Path("m.mkv"));
   EXPECT_EQ(gui::GetText(GadgetOutputFolder), Folder() + "/") << "default: the folder of the source";
   EXPECT_EQ(outputDir, Folder() + "/");
 }
@@ -204,7 +203,7 @@ TEST_F(SettingsLoadersTest, JobWithoutTracksHasNoneEverywhere) {
     EXPECT_EQ(Items(combo), std::vector<std::string>{"NONE"});
     EXPECT_EQ(gui::GetState(combo), 0);
   }
-  EXPECT_EQ(sourcePath, "");
+  EXPECT_EQ(ThisJob().source.sourcePath, "");
 }
 
 struct UnsafeCase {
@@ -219,9 +218,9 @@ TEST_P(UnsafeJobPathTest, IsRefusedWithAMessage) {
   WriteSettings("queue3.ini", {std::string(GetParam().key) + " = " + GetParam().value});
   LoadJobSettings("queue3.ini");
   EXPECT_EQ(gui::ShownMessages().size(), 1u);
-  EXPECT_NE(sourcePath.find('"'), 0u);
-  for (const std::string& text :
-       {sourcePath, gui::GetText(GadgetOutputFolder), gui::GetText(GadgetAudioTrack1), externalAudio1, outputDir})
+  EXPECT_NE(ThisJob().source.sourcePath.find('"'), 0u);
+  for (const std::string& text : {ThisJob().source.sourcePath, gui::GetText(GadgetOutputFolder),
+                                  gui::GetText(GadgetAudioTrack1), externalAudio1, outputDir})
     EXPECT_EQ(text.find('"'), std::string::npos) << text;
 }
 
@@ -235,7 +234,7 @@ TEST_F(SettingsLoadersTest, DefaultsNamedAfterAQueueTakeTheSource) {
   WriteSettings("queue9.ini",
                 {"Input File = " + Path("v.avi"), "Audio Track 1 = " + Path("x.ac3"), "Sub Track 1 = Sub 1"});
   LoadDefaultSettings("queue9.ini");
-  EXPECT_EQ(sourcePath, Path("v.avi"));
+  EXPECT_EQ(ThisJob().source.sourcePath, Path("v.avi"));
   EXPECT_EQ(gui::GetText(GadgetSourceFile), Path("v.avi"));
   EXPECT_EQ(externalAudio1, Path("x.ac3"));
   EXPECT_EQ(externalAudio2, "");
@@ -243,7 +242,7 @@ TEST_F(SettingsLoadersTest, DefaultsNamedAfterAQueueTakeTheSource) {
   StartInstance();
   WriteSettings("tolvana.ini", {"Input File = " + Path("v.avi")});
   LoadDefaultSettings("tolvana.ini");
-  EXPECT_EQ(sourcePath, SourcePlaceholder);
+  EXPECT_EQ(ThisJob().source.sourcePath, SourcePlaceholder);
 }
 
 // ------------------------------------------------------ the common steps
@@ -293,7 +292,7 @@ TEST_F(SettingsLoadersTest, TheSubtitleListsLastFileIsTheOneBurntIn) {
 
 TEST_F(SettingsLoadersTest, DefaultsWithoutOutputFolderUseTheSourceFolder) {
   std::filesystem::create_directories(Path("films"));
-  sourcePath = Path("films/clip.mkv");
+  ThisJob().source.sourcePath = Path("films/clip.mkv");
   WriteSettings("tolvana.ini", {"Output Folder = "});
   LoadDefaultSettings("tolvana.ini");
   EXPECT_EQ(outputDir, Path("films/"));
@@ -303,7 +302,7 @@ TEST_F(SettingsLoadersTest, DefaultsWithoutOutputFolderUseTheSourceFolder) {
 }
 
 TEST_F(SettingsLoadersTest, PresetWithAnUnusableOutputFolderFallsBackToTheSourceFolder) {
-  sourcePath = Path("films/clip.mkv");
+  ThisJob().source.sourcePath = Path("films/clip.mkv");
   WriteSettings("bad.ini", {"Output Folder = /out\"put/", "Movie Name = kept"});
   LoadPresetSettings("bad.ini");
   EXPECT_EQ(outputDir, Path("films/"));

@@ -89,7 +89,7 @@ TEST_F(FfmpegFallbackTest, ProbeRefreshesTheSourcePropertiesFromMediaInfo) {
 }
 
 TEST_F(FfmpegFallbackTest, ProbeOfAMissingSourceKeepsWhatTheJobFound) {
-  sourcePath = dir_ + "missing.mkv";
+  ThisJob().source.sourcePath = dir_ + "missing.mkv";
   ThisJob().source.sourceAspect = "16:9";
   ProbeFfmpegSource();
   EXPECT_EQ(ThisJob().source.sourceAspect, "1.7777");
@@ -104,7 +104,7 @@ TEST_F(FfmpegFallbackTest, ProbeOfAMissingSourceKeepsWhatTheJobFound) {
 // folder holds no programs: the probe finds nothing and ffmpeg does not start.
 TEST_F(FfmpegFallbackTest, BatchFileOfEachCodecContainerAndMode) {
   toolsDir = dir_ + "no-tools/";
-  sourcePath = dir_ + "source.mkv";
+  ThisJob().source.sourcePath = dir_ + "source.mkv";
   const std::string start = "\"T/BeSweet/ffmpeg.exe\" ";
   // The 320x240 picture of 4:3 at 87 per cent: 288 wide, and as high as its shape gives.
   const std::string pic = " -s 288x216 ";
@@ -240,7 +240,7 @@ TEST_F(FfmpegFallbackTest, BatchFileOfEachCodecContainerAndMode) {
 
 TEST_F(FfmpegFallbackTest, ThreadCountAndSpecifiedBitrate) {
   toolsDir = dir_ + "no-tools/";
-  sourcePath = dir_ + "source.mkv";
+  ThisJob().source.sourcePath = dir_ + "source.mkv";
   setenv("NUMBER_OF_PROCESSORS", "", 1);
   gui::SetState(GadgetSpecifyBitrate, 1);
   gui::SetText(GadgetBitrate, "800kb");
@@ -329,7 +329,7 @@ TEST_F(FfmpegFallbackTest, NoCommandLineKeepsTheBrokenResult) {
 // re-encode's result when ffmpeg writes nothing.
 TEST_F(FfmpegFallbackTest, AnEarlierFileOfFfmpegsNameIsNotTakenForItsResult) {
   MakeSource();
-  std::filesystem::remove(sourcePath);
+  std::filesystem::remove(ThisJob().source.sourcePath);
   WriteLines("movie.mp4", {std::string(200000, 'x')});
   UseMode("X264", "0");
   RunFfmpegFallbackEncode(failure_);

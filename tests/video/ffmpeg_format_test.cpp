@@ -89,7 +89,7 @@ FormatCase Extraction(const std::string& entry, const std::string& batch, const 
 // probe finds nothing and ffmpeg does not start.
 TEST_F(FfmpegFormatTest, BatchFileOfEachFormat) {
   toolsDir = dir_ + "no-tools/";
-  sourcePath = dir_ + "source.mkv";
+  ThisJob().source.sourcePath = dir_ + "source.mkv";
   const FormatCase cases[] = {
       {"flv",
        "ffmpeg_flv.bat",
@@ -175,7 +175,7 @@ TEST_F(FfmpegFormatTest, BatchFileOfEachFormat) {
 
 TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
   toolsDir = dir_ + "no-tools/";
-  sourcePath = dir_ + "source.mkv";
+  ThisJob().source.sourcePath = dir_ + "source.mkv";
   struct RateCase {
     const char* name;
     const char* entry;

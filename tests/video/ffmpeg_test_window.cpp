@@ -62,14 +62,14 @@ void FfmpegTest::MakeSource() {
           "-frames:v", "50",    "-pix_fmt",  "yuv420p",
           "-c:v",      "ffv1",  "-c:a",      "pcm_s16le",
           "-ac",       "2",     "-shortest", source_});
-  sourcePath = source_;
+  ThisJob().source.sourcePath = source_;
 }
 
 // In one pass over the line, so that a folder whose name holds a placeholder
 // (a temporary folder ending in "W") is not substituted again.
 std::string FfmpegTest::Expected(const std::string& line) const {
   const std::pair<std::string, std::string> placeholders[] = {
-      {"T/", toolsDir}, {"W/", ThisJob().workDir}, {"\"S\"", "\"" + sourcePath + "\""}};
+      {"T/", toolsDir}, {"W/", ThisJob().workDir}, {"\"S\"", "\"" + ThisJob().source.sourcePath + "\""}};
   std::string expected;
   for (std::size_t at = 0; at < line.size();) {
     bool replaced = false;

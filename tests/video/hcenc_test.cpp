@@ -133,7 +133,7 @@ TEST_F(HcencTest, DvdStreamOfAScript) {
   testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25,noise=alls=12:allf=t", "-frames:v", "100",
                    "-pix_fmt", "yuv420p", "-c:v", "ffv1", source});
   testing::WriteScript(ThisJob().workDir + "movie.avs", {"FFVideoSource(\"" + source + "\")"});
-  sourcePath = source;
+  ThisJob().source.sourcePath = source;
   ThisJob().videoBitrate = "3000";
   hcencMaxBitrate = "4500";
   RunHcencEncode();
@@ -178,7 +178,7 @@ TEST_F(HcencTest, AutoResizeSampleOfTheSampleScript) {
   testing::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=480x272:rate=25,noise=alls=12:allf=t", "-frames:v", "50",
                    "-pix_fmt", "yuv420p", "-c:v", "ffv1", source});
   testing::WriteScript(ThisJob().workDir + "resmovie.avs", {"FFVideoSource(\"" + source + "\")"});
-  sourcePath = source;
+  ThisJob().source.sourcePath = source;
   ThisJob().videoBitrate = "1500";
   RunHcencSample();
   EXPECT_TRUE(Logged("*INFILE " + ThisJob().workDir + "resmovie.avs")) << Log();

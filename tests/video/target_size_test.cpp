@@ -7,6 +7,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "job/services/job_record.h"
 #include "platform/gui/gui.h"
 #include "video/video_globals.h"
 #include "video/video_test_window.h"
@@ -64,9 +65,9 @@ TEST_F(TargetSizeTest, PresetsAndTypedSizes) {
 }
 
 TEST_F(TargetSizeTest, SameAsSourceTakesTheSourceFileSize) {
-  sourcePath = dir_ + "source.mpg";
+  ThisJob().source.sourcePath = dir_ + "source.mpg";
   {
-    std::ofstream out(sourcePath, std::ios::binary);
+    std::ofstream out(ThisJob().source.sourcePath, std::ios::binary);
     out << std::string(3 * 1024 * 1024 + 600 * 1024, 'x');  // 3.59 MB
   }
   gui::SetText(GadgetSizePreset, "Same as Source");
@@ -80,7 +81,7 @@ TEST_F(TargetSizeTest, SameAsSourceTakesTheSourceFileSize) {
 }
 
 TEST_F(TargetSizeTest, SameAsSourceWithoutTheSourceGivesNothing) {
-  sourcePath = dir_ + "missing.mpg";
+  ThisJob().source.sourcePath = dir_ + "missing.mpg";
   gui::SetText(GadgetSizePreset, "Same as Source");
   ComputeTargetSize();
   EXPECT_EQ(ThisJob().size.totalSizeMbText, "0");

@@ -43,11 +43,11 @@ void VideoJobTest::UseLetterboxedSource(const std::string& name, int pictureWidt
                                         int frames, bool noise) {
   const std::string width = std::to_string(pictureWidth), height = std::to_string(pictureHeight);
   const std::string bar = std::to_string((frameHeight - pictureHeight) / 2);
-  sourcePath = Folder() + name;
+  ThisJob().source.sourcePath = Folder() + name;
   Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + width + "x" + height + ":rate=25", "-vf",
           std::string(noise ? "noise=alls=20:allf=t," : "") + "pad=" + width + ":" + std::to_string(frameHeight) +
               ":0:" + bar + ":black",
-          "-frames:v", std::to_string(frames), "-pix_fmt", "yuv420p", "-c:v", "ffv1", sourcePath});
+          "-frames:v", std::to_string(frames), "-pix_fmt", "yuv420p", "-c:v", "ffv1", ThisJob().source.sourcePath});
   sourceType = 4;
   sourceFilter = 2;
   ThisJob().source.fpsText = "25.000";

@@ -59,7 +59,7 @@ void VideoTest::SetUp() {
   ThisJob().source.durationSeconds = 0;
   ThisJob().source.fpsText.clear();
   trimEndFrame.clear();
-  sourcePath.clear();
+  ThisJob().source.sourcePath.clear();
   ThisJob().source.sourceAspect.clear();
   ThisJob().source.sourceHeightText.clear();
   ThisJob().croppedWidthText.clear();

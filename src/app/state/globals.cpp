@@ -31,7 +31,6 @@ std::string scriptDir;
 std::string outputDir;
 std::string originalPath;
 
-std::string sourcePath;
 std::string inputFolder;
 std::string externalAudio1;
 std::string externalAudio2;
@@ -46,7 +45,6 @@ std::int64_t freeDiskBytes;
 std::string batchMode;
 int sourceFilter;
 int queueJobTotal;
-int audioFileCounter;
 std::string vfwEnabled;
 std::string hcencEnabled;
 
@@ -62,7 +60,13 @@ std::string audioTempo1, audioTempo2;
 std::string audioPitch1, audioPitch2;
 std::string extraAudioLine1, extraAudioLine2;
 std::string audioTrackName1, audioTrackName2;
+std::string neroTwoPass1, neroTwoPass2;
 std::string wmaCodec, wmaChannels;
+std::string soundOutOgg, soundOutOggBitrate;
+std::string soundOutFlac, soundOutFlacCompression;
+std::string soundOutWavExt;
+std::string soundOutMp2, soundOutMp2Bitrate;
+std::string soundOutWave64;
 
 int vfwPassesConfigured;
 int hcencDialogShown;
@@ -109,7 +113,6 @@ void SetGlobalStartValues() {
   outputDir.clear();
   originalPath.clear();
 
-  sourcePath.clear();
   inputFolder.clear();
   externalAudio1.clear();
   externalAudio2.clear();
@@ -120,7 +123,6 @@ void SetGlobalStartValues() {
   batchMode = "n";
   sourceFilter = 1;
   queueJobTotal = 0;
-  audioFileCounter = 0;
   vfwEnabled.clear();
   hcencEnabled.clear();
 

@@ -45,7 +45,8 @@ extern std::string outputDir;     // output folder
 extern std::string originalPath;  // PATH found at start-up
 
 // ---- source and output selection ----
-extern std::string sourcePath;   // full path of the source, or the placeholder below
+// The source of the window is in its record (sourcePath of SourceFacts,
+// job/services/job_record.h): its path, or the placeholder below.
 extern std::string inputFolder;  // folder of the last source
 extern std::string externalAudio1;
 extern std::string externalAudio2;
@@ -66,11 +67,12 @@ inline constexpr const char* SourcePlaceholder = "Click on INPUT for choosing FI
 extern std::string batchMode;          // "y" while a command-line or queued job is loaded or running
 extern int sourceFilter;               // SourceFilter, 1 = AVISource
 extern int queueJobTotal;              // job total of the job log's queue line
-extern int audioFileCounter;           // running number of the all-tracks audio files
 extern std::string vfwEnabled;    // "s" once the hidden VFW option is on
 extern std::string hcencEnabled;  // "s" once the hidden HCenc option is on
 
 // ---- per-track audio options (track 1 / track 2) ----
+// What the Audio Options dialogs and the settings files keep; a job takes
+// them at its start (JobSettings, job/services/job_settings.h).
 extern std::string audioLanguage1, audioLanguage2;
 extern std::string neroProfile1, neroProfile2;
 extern std::string neroMode1, neroMode2;
@@ -83,7 +85,14 @@ extern std::string audioTempo1, audioTempo2;
 extern std::string audioPitch1, audioPitch2;
 extern std::string extraAudioLine1, extraAudioLine2;
 extern std::string audioTrackName1, audioTrackName2;
+extern std::string neroTwoPass1, neroTwoPass2;
 extern std::string wmaCodec, wmaChannels;  // shared by both tracks
+// The SoundOut outputs of the first track.
+extern std::string soundOutOgg, soundOutOggBitrate;
+extern std::string soundOutFlac, soundOutFlacCompression;
+extern std::string soundOutWavExt;
+extern std::string soundOutMp2, soundOutMp2Bitrate;
+extern std::string soundOutWave64;
 
 // ---- container, codec and constant-quality choice ----
 extern int vfwPassesConfigured;

@@ -5,7 +5,6 @@
 #include "app/state/path_text.h"
 #include "job/dvd/dvd_info_items.h"
 #include "job/dvd/dvd_tools.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_classification.h"
@@ -30,8 +29,8 @@ void ClearTrackCombos() {
 
 // The new source's IFO in the source field, with its extension.
 void ShowSource() {
-  ThisJob().source.sourceExtension = AsciiLowerCase(ExtensionOfPath(sourcePath));
-  gui::SetText(GadgetSourceFile, sourcePath);
+  ThisJob().source.sourceExtension = AsciiLowerCase(ExtensionOfPath(ThisJob().source.sourcePath));
+  gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
 }
 
 // vstrip_ifo's report and ChapterXtractor's chapters of the IFO. What a
@@ -63,12 +62,12 @@ void FindLargestIfo(const std::string& folder) {
   for (const DirectoryEntry& entry : ListDirectory(ResolvePath(folder), "*.ifo")) {
     if (entry.isDirectory || entry.size <= largest) continue;
     largest = entry.size;
-    dvdIfoPath = folder + entry.name;
+    ThisJob().source.dvdIfoPath = folder + entry.name;
   }
 }
 
 void AnalyseDvdFolder() {
-  dvdIfoPath.clear();
+  ThisJob().source.dvdIfoPath.clear();
   gui::SetText(StatusBarMain, "Checking DVD on Hard Disk");
   gui::DisableControl(GadgetProcessThisIfo, false);
   sourceType = SourceDvdFolder;
@@ -76,19 +75,19 @@ void AnalyseDvdFolder() {
   ClearTrackCombos();
   for (const int combo : kTrackCombos) gui::AddItem(combo, -1, TrackNoneItem);
   if (gui::GetState(GadgetProcessThisIfo) != 1) {
-    FindLargestIfo(FolderOfPath(sourcePath));
+    FindLargestIfo(FolderOfPath(ThisJob().source.sourcePath));
     // A folder whose IFO went away keeps the source as it was chosen.
-    if (!dvdIfoPath.empty()) sourcePath = dvdIfoPath;
+    if (!ThisJob().source.dvdIfoPath.empty()) ThisJob().source.sourcePath = ThisJob().source.dvdIfoPath;
   } else {
-    dvdIfoPath = sourcePath;
+    ThisJob().source.dvdIfoPath = ThisJob().source.sourcePath;
   }
   ShowSource();
-  WriteReportAndChapters(sourcePath);
+  WriteReportAndChapters(ThisJob().source.sourcePath);
   ListProgramChains();
 }
 
 void AnalyseDvdDrive() {
-  dvdIfoPath.clear();
+  ThisJob().source.dvdIfoPath.clear();
   gui::SetText(StatusBarMain, "Checking DVD Drive");
   gui::DisableControl(GadgetProcessThisIfo, false);
   ClearTrackCombos();
@@ -98,7 +97,7 @@ void AnalyseDvdDrive() {
   dvdDrive = gui::GetText(GadgetDvdDrive);
   dvdVideoTsDir = dvdDrive + "/VIDEO_TS/";
   FindLargestIfo(dvdVideoTsDir);
-  if (dvdIfoPath.empty()) {
+  if (ThisJob().source.dvdIfoPath.empty()) {
     // No drive, no disc, or none with a title set: the source stays as it was.
     const std::string failure = dvdDrive == "NONE" ? std::string("no DVD drive is chosen")
                                                    : "no DVD title set (VTS_nn_0.IFO) in " + dvdVideoTsDir;
@@ -107,9 +106,9 @@ void AnalyseDvdDrive() {
     for (const int combo : {GadgetAudioTrack1, GadgetAudioTrack2}) gui::AddItem(combo, -1, TrackNoneItem);
     return;
   }
-  sourcePath = dvdIfoPath;
+  ThisJob().source.sourcePath = ThisJob().source.dvdIfoPath;
   ShowSource();
-  WriteReportAndChapters(dvdIfoPath);
+  WriteReportAndChapters(ThisJob().source.dvdIfoPath);
   ListProgramChains();
 }
 

@@ -6,7 +6,6 @@
 #include "job/dvd/dvd_structure_analysis.h"
 #include "job/dvd/dvd_title_rip.h"
 #include "job/dvd/dvd_tools.h"
-#include "job/intake/intake_globals.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
@@ -32,10 +31,12 @@ std::vector<std::string> ParameterListLines(const std::string& ifo, const std::s
 
 void RipVobSubSubtitles(int subtitleMode) {
   LogLine("Starting SubRipping");
-  FindLargestIfo(FolderOfPath(sourcePath));
+  FindLargestIfo(FolderOfPath(ThisJob().source.sourcePath));
   // The chunk caches VobSub leaves beside an IFO are not ours to delete:
   // our rip makes none, and nothing is removed from the DVD's folder.
-  const std::string ifo = AsciiLowerCase(ExtensionOfPath(sourcePath)) == "ifo" ? sourcePath : dvdIfoPath;
+  const std::string ifo = AsciiLowerCase(ExtensionOfPath(ThisJob().source.sourcePath)) == "ifo"
+                              ? ThisJob().source.sourcePath
+                              : ThisJob().source.dvdIfoPath;
   const std::vector<std::string> lines =
       ParameterListLines(ifo, ThisJob().workDir, ChosenPgcNumber(), subtitleMode, JobChoices().subtitleTracks[0].index,
                          JobChoices().subtitleTracks[1].index);

@@ -6,7 +6,6 @@
 #include "job/dvd/dvd_structure_analysis.h"
 #include "job/dvd/dvd_tools.h"
 #include "job/intake/intake_dispatch.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_classification.h"
 #include "job/mpeg/mpeg_indexing.h"
@@ -62,7 +61,8 @@ void RipDvdWithDecrypter() {
   LogLine("Starting ripping from " + dvdDrive + " to " + ThisJob().workDir);
   // The rip goes into the job's own work folder only, which the job made.
   const std::string batch = ThisJob().workDir + "rip.bat";
-  if (!WriteTextLines(batch, {RipBatchLine(drive, dvdIfoPath, ChosenPgcNumber(), ThisJob().workDir)})) {
+  if (!WriteTextLines(batch,
+                      {RipBatchLine(drive, ThisJob().source.dvdIfoPath, ChosenPgcNumber(), ThisJob().workDir)})) {
     LogAndFailRunningJob("cannot write " + batch);
     return;
   }
@@ -70,7 +70,8 @@ void RipDvdWithDecrypter() {
   if (started == 0) return;  // the job fails for the start already
   const ToolEnd end = ReadToolToItsEnd(started);
   LogLine("Finished Ripping");
-  const std::string vob = ThisJob().workDir + "dvd/VIDEO_TS/VTS_" + TitleNumberOfIfo(dvdIfoPath) + "_1.VOB";
+  const std::string vob =
+      ThisJob().workDir + "dvd/VIDEO_TS/VTS_" + TitleNumberOfIfo(ThisJob().source.dvdIfoPath) + "_1.VOB";
   if (ExistingFile(vob).empty())
     LogAndFailRunningJob(
         "DVD Decrypter wrote no " + vob + ": " +
@@ -79,13 +80,15 @@ void RipDvdWithDecrypter() {
 
 void PrepareDvdTitleVob() {
   gui::SetText(StatusBarMain, "PGC Ripping");
-  if (AsciiLowerCase(ExtensionOfPath(sourcePath)) == "vob") sourcePath = JobChoices().sourceFile;
+  if (AsciiLowerCase(ExtensionOfPath(ThisJob().source.sourcePath)) == "vob")
+    ThisJob().source.sourcePath = JobChoices().sourceFile;
   const int pgc = ChosenPgcNumber();
   LogLine("Activate PGC processing: PGC " + std::to_string(pgc) + " [" + JobChoices().dvdPgc + "]");
   // The chapters of the chain this job encodes (the analysis wrote the
   // first chain's), unless the user saved chapters of their own.
   if (JobChoices().chapterFile.empty() && JobChoices().chapterSaved != "y") {
-    const std::string failure = ExtractDvdChapters(dvdIfoPath.empty() ? sourcePath : dvdIfoPath, pgc - 1);
+    const std::string failure = ExtractDvdChapters(
+        ThisJob().source.dvdIfoPath.empty() ? ThisJob().source.sourcePath : ThisJob().source.dvdIfoPath, pgc - 1);
     if (!failure.empty()) {
       LogAndFailRunningJob(failure);
       return;
@@ -94,7 +97,7 @@ void PrepareDvdTitleVob() {
   std::string vob;
   if (JobChoices().dvdDrive == "NONE") {
     if (JobChoices().dvdPgcCount != 1) {
-      const std::string parameters = PgcDemuxParameters(pgc, sourcePath, ThisJob().workDir);
+      const std::string parameters = PgcDemuxParameters(pgc, ThisJob().source.sourcePath, ThisJob().workDir);
       const std::string line = toolsDir + PgcDemuxProgram + parameters;
       WriteTextLines(ThisJob().workDir + "pgcrip.bat", {line});
       LogLine(line);
@@ -105,13 +108,13 @@ void PrepareDvdTitleVob() {
         return;
       }
     } else {
-      vob = FolderOfPath(sourcePath) + TitleSetOfIfo(sourcePath) + "_1.vob";
+      vob = FolderOfPath(ThisJob().source.sourcePath) + TitleSetOfIfo(ThisJob().source.sourcePath) + "_1.vob";
     }
   } else {
-    vob = ThisJob().workDir + "DVD/VIDEO_TS/" + TitleSetOfIfo(dvdIfoPath) + "_1.vob";
+    vob = ThisJob().workDir + "DVD/VIDEO_TS/" + TitleSetOfIfo(ThisJob().source.dvdIfoPath) + "_1.vob";
   }
-  sourcePath = ExistingFile(vob);
-  if (sourcePath.empty()) {
+  ThisJob().source.sourcePath = ExistingFile(vob);
+  if (ThisJob().source.sourcePath.empty()) {
     LogAndFailRunningJob("the DVD title's VOB " + vob + " is missing");
     return;
   }

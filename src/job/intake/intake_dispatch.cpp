@@ -5,7 +5,6 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_classification.h"
@@ -90,7 +89,7 @@ void FindDemuxedVideo(const std::string& prefix) {
     bool found = false;
     for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, prefix + extension)) {
       if (entry.isDirectory) continue;
-      dgindexInputName = entry.name;
+      ThisJob().dgindexInputName = entry.name;
       found = true;
     }
     if (found) return;
@@ -110,11 +109,11 @@ DispatchInputs JobDispatchInputs() {
   DispatchInputs inputs;
   inputs.sourceType = sourceType;
   inputs.extension = ThisJob().source.sourceExtension;
-  inputs.sourcePath = sourcePath;
+  inputs.sourcePath = ThisJob().source.sourcePath;
   inputs.workDir = ThisJob().workDir;
-  inputs.dvdIfoPath = dvdIfoPath;
+  inputs.dvdIfoPath = ThisJob().source.dvdIfoPath;
   inputs.audioTrack1 = JobChoices().audioTracks[0].track;
-  inputs.externalAudio1 = externalAudio1;
+  inputs.externalAudio1 = JobChoices().externalAudio1;
   inputs.useProjectX = JobChoices().useProjectX;
   return inputs;
 }
@@ -156,7 +155,8 @@ void RunIntakeDispatch() {
         Call(intakeStageCalls.prepareDvdTitleVob, "PrepareDvdTitleVob");
         break;
       case IntakeStepKind::RunDgindexOnSource:
-        Call(intakeStageCalls.runDgindex, "RunDgindex", DispatchDgindexParameters(sourcePath, ThisJob().workDir));
+        Call(intakeStageCalls.runDgindex, "RunDgindex",
+             DispatchDgindexParameters(ThisJob().source.sourcePath, ThisJob().workDir));
         break;
       case IntakeStepKind::IndexMpegSource:
         Call(intakeStageCalls.indexMpegSource, "IndexMpegSource");
@@ -174,7 +174,7 @@ void RunIntakeDispatch() {
         Call(intakeStageCalls.convertExtractedAudioFiles, "ConvertExtractedAudioFiles");
         break;
       case IntakeStepKind::SetAudioInput1:
-        audioInput1 = step.text;
+        ThisJob().audioInput1 = step.text;
         break;
       case IntakeStepKind::RunDgindex:
         Call(intakeStageCalls.runDgindex, "RunDgindex", DispatchDgindexParameters(step.text, ThisJob().workDir));
@@ -182,7 +182,7 @@ void RunIntakeDispatch() {
       case IntakeStepKind::RunDgindexOnDemuxed:
         FindDemuxedVideo(step.text);
         Call(intakeStageCalls.runDgindex, "RunDgindex",
-             DispatchDgindexParameters(ThisJob().workDir + dgindexInputName, ThisJob().workDir));
+             DispatchDgindexParameters(ThisJob().workDir + ThisJob().dgindexInputName, ThisJob().workDir));
         break;
     }
     // A stage that is not available or failed ends the job; nothing after it runs.

@@ -6,9 +6,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/mediainfo_report.h"
 #include "job/intake/source_analysis.h"
@@ -56,8 +54,8 @@ std::optional<float> FilmPercentOfLine(const std::string& line) {
 
 void ApplyD2v(const D2vValues& values) {
   if (values.aspect) ThisJob().source.sourceAspect = *values.aspect;
-  if (values.width) d2vWidthText = *values.width;
-  if (values.height) d2vHeightText = *values.height;
+  if (values.width) ThisJob().source.d2vWidthText = *values.width;
+  if (values.height) ThisJob().source.d2vHeightText = *values.height;
 }
 
 }  // namespace
@@ -85,7 +83,7 @@ D2vValues ReadD2vProject(const std::vector<std::string>& lines, bool withFilm) {
 
 void ReadIndexProject() {
   const bool lossless = JobChoices().preProcessLossless;
-  if (sourceType == SourceD2vProject) ApplyD2v(ReadD2vProject(ReadTextLines(sourcePath), false));
+  if (sourceType == SourceD2vProject) ApplyD2v(ReadD2vProject(ReadTextLines(ThisJob().source.sourcePath), false));
   if (sourceType == SourceContainer) {
     WarnIfSourceIsTruncated(ReadSourcePropertiesWithMediaInfo());
     ThisJob().source.sourceAspect = NormaliseSourceAspect(ThisJob().source.sourceAspect);

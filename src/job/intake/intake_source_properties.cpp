@@ -4,9 +4,7 @@
 #include <limits>
 
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/mediainfo_report.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
@@ -44,7 +42,7 @@ void ApplyPictureValues(const PictureValues& values) {
 std::string ReadSourcePropertiesWithMediaInfo() {
   std::string report;
   if (ThisJob().source.sourceExtension != "d2v" && ThisJob().source.sourceExtension != "avs") {
-    report = RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", QuotedText(sourcePath), appDir);
+    report = RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", QuotedText(ThisJob().source.sourcePath), appDir);
     ApplyPictureValues(ReadSourcePropertiesReport(report));
     ThisJob().source.sourceAspect = NormaliseSourceAspect(ThisJob().source.sourceAspect);
   }

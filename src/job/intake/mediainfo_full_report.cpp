@@ -9,8 +9,9 @@
 namespace tolvana {
 
 std::string RunMediaInfoFullReport(const std::string& batchFile) {
-  WriteTextLines(ThisJob().workDir + batchFile, {"\"" + toolsDir + "encoder/MediaInfo.exe\" -full \"" + sourcePath +
-                                                 "\" >\"" + ThisJob().workDir + "frame.txt\""});
+  WriteTextLines(ThisJob().workDir + batchFile,
+                 {"\"" + toolsDir + "encoder/MediaInfo.exe\" -full \"" + ThisJob().source.sourcePath + "\" >\"" +
+                  ThisJob().workDir + "frame.txt\""});
   WriteHiddenBatchLauncher(batchFile);
   const int run = StartProgram(ThisJob().workDir + HiddenLauncherName(batchFile), "", ThisJob().workDir, programHide);
   if (run != 0) {

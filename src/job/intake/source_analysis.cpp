@@ -11,9 +11,7 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/intake_stage_calls.h"
 #include "job/intake/intake_track_items.h"
@@ -38,14 +36,6 @@
 
 namespace tolvana {
 
-std::string scratchText2;
-std::string scratchText3;
-int vc1Demuxed = 0;
-std::string videoPid;
-std::array<std::string, AudioStreamSlots> audioStreamTable;
-int mediaStreamSlot = 0;
-int audioStreamCount = 0;
-
 namespace {
 
 constexpr int trackCombos[] = {GadgetAudioTrack1, GadgetAudioTrack2, GadgetSubtitleTrack1, GadgetSubtitleTrack2};
@@ -63,16 +53,19 @@ void AnalyseDvdStructure(void (*analysis)(), const char* name) {
 // Why a source cannot be probed; "" when it can. The placeholder, "NONE" and
 // an empty path name no file (a DVD drive, or nothing chosen yet).
 std::string SourceProblem() {
-  if (!IsSafePathText(sourcePath)) return "Source not analysed: its name holds a double quote or a control character";
-  if (sourcePath.empty() || sourcePath == SourcePlaceholder || sourcePath == "NONE") return "";
-  const std::int64_t size = FileSize(sourcePath);
-  if (size == -1) return "Source not found: " + sourcePath;
-  if (size == -2) return "Source is a folder, not a file: " + sourcePath;
+  if (!IsSafePathText(ThisJob().source.sourcePath))
+    return "Source not analysed: its name holds a double quote or a control character";
+  if (ThisJob().source.sourcePath.empty() || ThisJob().source.sourcePath == SourcePlaceholder ||
+      ThisJob().source.sourcePath == "NONE")
+    return "";
+  const std::int64_t size = FileSize(ThisJob().source.sourcePath);
+  if (size == -1) return "Source not found: " + ThisJob().source.sourcePath;
+  if (size == -2) return "Source is a folder, not a file: " + ThisJob().source.sourcePath;
   // A pipe or a device would be read for ever, or not at all.
   struct stat facts {};
-  if (stat(ResolvePath(sourcePath).c_str(), &facts) == 0 && !S_ISREG(facts.st_mode))
-    return "Source is not a regular file: " + sourcePath;
-  if (size == 0) return "Source is empty (0 bytes): " + sourcePath;
+  if (stat(ResolvePath(ThisJob().source.sourcePath).c_str(), &facts) == 0 && !S_ISREG(facts.st_mode))
+    return "Source is not a regular file: " + ThisJob().source.sourcePath;
+  if (size == 0) return "Source is empty (0 bytes): " + ThisJob().source.sourcePath;
   return "";
 }
 
@@ -94,15 +87,16 @@ bool ReportHoldsStream(const std::string& report) {
 // when neither program found a stream in the file.
 bool ProbeContainer() {
   gui::DisableControl(GadgetUseFfmpegSource, false);
-  const std::string report = RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", " -full " + QuotedText(sourcePath),
-                                              FolderOfPath(sourcePath));
+  const std::string report =
+      RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", " -full " + QuotedText(ThisJob().source.sourcePath),
+                       FolderOfPath(ThisJob().source.sourcePath));
   const ContainerProbeValues values = ReadContainerProbeReport(report);
   if (values.frameCount) ThisJob().source.frameCountText = *values.frameCount;
   if (values.fps) ThisJob().source.fpsText = *values.fps;
 
   gui::SetText(StatusBarMain, "Examing audio tracks...Please Wait");
   const std::string ffmpegReport =
-      RunToolForOutput(toolsDir + "BeSweet/ffmpeg.exe", " -i " + QuotedText(sourcePath), "");
+      RunToolForOutput(toolsDir + "BeSweet/ffmpeg.exe", " -i " + QuotedText(ThisJob().source.sourcePath), "");
   for (const std::string& item : ReadFfmpegAudioItems(ffmpegReport)) gui::AddItem(GadgetAudioTrack1, -1, item);
   gui::AddItem(GadgetAudioTrack1, 0, TrackNoneItem);
   gui::AddItem(GadgetAudioTrack2, 0, TrackNoneItem);
@@ -116,14 +110,15 @@ bool ProbeMpegSource() {
   gui::ClearItems(GadgetAudioTrack2);
   gui::AddItem(GadgetAudioTrack1, -1, TrackNoneItem);
   gui::AddItem(GadgetAudioTrack2, -1, TrackNoneItem);
-  vc1Demuxed = 0;
-  scratchText2.clear();
-  scratchText3.clear();
-  const std::string report = RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", " -full " + QuotedText(sourcePath),
-                                              FolderOfPath(sourcePath));
+  ThisJob().source.vc1Demuxed = 0;
+  ThisJob().source.scratchText2.clear();
+  ThisJob().source.scratchText3.clear();
+  const std::string report =
+      RunToolForOutput(toolsDir + "encoder/Mediainfo.exe", " -full " + QuotedText(ThisJob().source.sourcePath),
+                       FolderOfPath(ThisJob().source.sourcePath));
   const MpegProbeValues values = ReadMpegProbeReport(report);
-  scratchText2 = values.videoFormat;
-  scratchText3 = values.container;
+  ThisJob().source.scratchText2 = values.videoFormat;
+  ThisJob().source.scratchText3 = values.container;
   return ReportHoldsStream(report);
 }
 
@@ -135,7 +130,7 @@ void ListSourceAsOnlyTrack() {
   gui::ClearItems(GadgetAudioTrack2);
   gui::AddItem(GadgetAudioTrack1, 0, TrackNoneItem);
   gui::AddItem(GadgetAudioTrack2, 0, TrackNoneItem);
-  gui::AddItem(GadgetAudioTrack1, -1, FileItem(sourcePath));
+  gui::AddItem(GadgetAudioTrack1, -1, FileItem(ThisJob().source.sourcePath));
   gui::SetState(GadgetAudioTrack1, 1);
   gui::SetState(GadgetAudioTrack2, 0);
   gui::SetState(GadgetSubtitleTrack1, 0);
@@ -156,7 +151,7 @@ void AddLastItemOnce(int combo, const char* item) {
 
 // Step 8: a bare audio file is its own only track.
 void ListAudioFile() {
-  gui::SetState(GadgetAudioTrack1, gui::AddItem(GadgetAudioTrack1, -1, FileItem(sourcePath)));
+  gui::SetState(GadgetAudioTrack1, gui::AddItem(GadgetAudioTrack1, -1, FileItem(ThisJob().source.sourcePath)));
   EnsureNoneItem(GadgetAudioTrack2);
   gui::SetState(GadgetAudioTrack2, 0);
   gui::SetState(GadgetSubtitleTrack1, 0);
@@ -208,10 +203,10 @@ void AnalyseSourceSteps() {
   for (const int combo : trackCombos) gui::ClearItems(combo);
   gui::AddItem(GadgetSubtitleTrack1, -1, TrackNoneItem);
   gui::AddItem(GadgetSubtitleTrack2, -1, TrackNoneItem);
-  ThisJob().source.sourceExtension = AsciiLowerCase(ExtensionOfPath(sourcePath));
-  vc1Demuxed = 0;
-  scratchText2.clear();
-  scratchText3.clear();
+  ThisJob().source.sourceExtension = AsciiLowerCase(ExtensionOfPath(ThisJob().source.sourcePath));
+  ThisJob().source.vc1Demuxed = 0;
+  ThisJob().source.scratchText2.clear();
+  ThisJob().source.scratchText3.clear();
   // 2. and 3.
   if (trimEndFrame.empty()) {
     previewFps = 0;
@@ -255,16 +250,16 @@ void AnalyseSourceSteps() {
   // 9. to 12.
   if (IsOneOf(ext, {"vob", "mpg", "mpeg", "vro", "ts", "tp", "trp", "m2t", "m2ts", "mpv"})) {
     media = ProbeMpegSource();
-    if (scratchText2 == "avc") AnalyseAvcSource();
-    if (scratchText2 == "vc1" && ext == "m2ts") AnalyseVc1Source();
-    if (scratchText2 == "mpeg2") AnalyseMpeg2Source();
-    if (media && !HoldsIndexedVideo(ext, scratchText2))
-      NoteSourceAnalysisFailure("No MPEG-2 or AVC video stream found in " + sourcePath);
+    if (ThisJob().source.scratchText2 == "avc") AnalyseAvcSource();
+    if (ThisJob().source.scratchText2 == "vc1" && ext == "m2ts") AnalyseVc1Source();
+    if (ThisJob().source.scratchText2 == "mpeg2") AnalyseMpeg2Source();
+    if (media && !HoldsIndexedVideo(ext, ThisJob().source.scratchText2))
+      NoteSourceAnalysisFailure("No MPEG-2 or AVC video stream found in " + ThisJob().source.sourcePath);
   }
   // 13.
   FinishTrackLists();
   if (!media) {
-    status = "No video or audio stream found in " + sourcePath;
+    status = "No video or audio stream found in " + ThisJob().source.sourcePath;
     NoteSourceAnalysisFailure(status, true);
   }
   if (!status.empty()) gui::SetText(StatusBarMain, status);
@@ -272,19 +267,17 @@ void AnalyseSourceSteps() {
 
 }  // namespace
 
-std::string sourceAnalysisFailure;
-
 namespace {
 bool sourceAnalysisFailureTold = false;
 }  // namespace
 
 void AnalyseSource() {
-  sourceAnalysisFailure.clear();
+  ThisJob().source.sourceAnalysisFailure.clear();
   const StartFailureObserver before = SetStartFailureObserver(NoteStartFailure);
   AnalyseSourceSteps();
   SetStartFailureObserver(before);
-  if (!sourceAnalysisFailure.empty() && !sourceAnalysisFailureTold)
-    gui::SetText(StatusBarMain, "Source analysis: " + sourceAnalysisFailure);
+  if (!ThisJob().source.sourceAnalysisFailure.empty() && !sourceAnalysisFailureTold)
+    gui::SetText(StatusBarMain, "Source analysis: " + ThisJob().source.sourceAnalysisFailure);
 }
 
 int ListedAudioTrackCount() {
@@ -295,8 +288,8 @@ int ListedAudioTrackCount() {
 }
 
 void NoteSourceAnalysisFailure(const std::string& what, bool told) {
-  if (!sourceAnalysisFailure.empty()) return;
-  sourceAnalysisFailure = what;
+  if (!ThisJob().source.sourceAnalysisFailure.empty()) return;
+  ThisJob().source.sourceAnalysisFailure = what;
   sourceAnalysisFailureTold = told;
 }
 

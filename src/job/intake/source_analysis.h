@@ -3,34 +3,23 @@
 // been chosen: it probes the source by its extension with the outside
 // programs, fills the four track combos (items: job/intake_track_items.h),
 // and for AVC and VC-1 sources replaces the source by its index project or
-// demuxed files. Its results stay until the next analysis.
-#include <array>
+// demuxed files. Its results stay until the next analysis: it writes them
+// into the source facts of the record of the thread it runs on
+// (job/services/job_record.h), and videoPidCount (job_globals.h).
 #include <string>
 
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_stream_survey.h"
 
 namespace tolvana {
-
-// ---- what the analysis writes (besides the source facts of the job's record,
-// job/services/job_record.h, and videoPidCount, job_globals.h) ----
-extern std::string scratchText2;     // detected video format: "", "mpeg2", "avc" or "vc1"
-extern std::string scratchText3;     // detected container: "" or "transportstream"
-extern int vc1Demuxed;               // 1 once this analysis demuxed a VC-1 m2ts with eac3to
-extern std::string videoPid;         // the chosen video PID of a transport stream
-extern std::array<std::string, AudioStreamSlots> audioStreamTable;  // survey audio items by slot
-extern int mediaStreamSlot;                                         // the slot written last
-extern int audioStreamCount;                                        // audio stream lines of the survey
 
 // The audio tracks the analysis listed in GadgetAudioTrack1: its items other
 // than "NONE" and "All Audio Tracks".
 int ListedAudioTrackCount();
 
-// What the last analysis could not do ("" = it did all it had to): a tool
-// that could not be started, or that left nothing to read. The status bar
-// says it at the end of the analysis, and a job of that source fails at its
-// first stage with it.
-extern std::string sourceAnalysisFailure;
+// What the last analysis could not do (sourceAnalysisFailure of the source
+// facts): a tool that could not be started, or that left nothing to read.
+// The status bar says it at the end of the analysis, and a job of that
+// source fails at its first stage with it.
 // Records the first failure of the running analysis; `told` when the status
 // bar says it already, so that the end of the analysis leaves that text.
 void NoteSourceAnalysisFailure(const std::string& what, bool told = false);
@@ -39,7 +28,7 @@ void NoteSourceAnalysisFailure(const std::string& what, bool told = false);
 inline constexpr const char* TsSplitterAddress = "https://www.videohelp.com/software/TSSplitter";
 
 // Reads sourcePath, GadgetDvdDrive, GadgetDirectShowAudioVideo, externalAudio1,
-// externalAudio2, trimEndFrame; writes the globals above, previewFps, the
+// externalAudio2, trimEndFrame; writes its results into the source facts, previewFps, the
 // track combos and the states of several controls; for an AVC source also
 // sourcePath, sourceExtension and GadgetSourceFile. A source path holding a
 // double quote or a control character is not probed; neither is a missing,

@@ -56,14 +56,15 @@ bool AnalyseAvcSource() {
     gui::SetText(StatusBarMain, std::string("Tolvana is unable to join multiple m2ts source, please use TSSplitter ") +
                                     TsSplitterAddress + " ... now demuxing...");
   std::string error;
-  const std::string folder = FreshAnalysisFolderOf(sourcePath, error);
+  const std::string folder = FreshAnalysisFolderOf(ThisJob().source.sourcePath, error);
   if (folder.empty()) {
     NoteSourceAnalysisFailure(error);
     return false;
   }
   const std::string project = folder + "movie.dga";
   RunToolAndWait(toolsDir + "DGavcdec/DGAVCIndex.exe",
-                 "-i " + QuotedText(sourcePath) + " -o " + QuotedText(project) + " -a -f 0 -e", folder);
+                 "-i " + QuotedText(ThisJob().source.sourcePath) + " -o " + QuotedText(project) + " -a -f 0 -e",
+                 folder);
   for (const std::string& item : AvcDemuxedAudioItems(FileNames(folder, "*.*"))) AddToBothAudioCombos(item);
   // Without the index project the source stays what it is, and the job has
   // nothing sound to work on.
@@ -71,19 +72,19 @@ bool AnalyseAvcSource() {
     NoteSourceAnalysisFailure("DGAVCIndex wrote no index project " + project);
     return false;
   }
-  sourcePath = project;
+  ThisJob().source.sourcePath = project;
   ThisJob().source.sourceExtension = "dga";
-  gui::SetText(GadgetSourceFile, sourcePath);
+  gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
   return true;
 }
 
 void AnalyseVc1Source() {
-  vc1Demuxed = 1;
+  ThisJob().source.vc1Demuxed = 1;
   gui::SetText(StatusBarMain,
                "Tolvana detected VC-1 codec. Enabling FFVideoSource. Demuxing audio with eac3to.. please wait");
   gui::SetState(GadgetUseFfmpegSource, 1);
   std::string error;
-  const std::string folder = FreshAnalysisFolderOf(sourcePath, error);
+  const std::string folder = FreshAnalysisFolderOf(ThisJob().source.sourcePath, error);
   if (folder.empty()) {
     NoteSourceAnalysisFailure(error);
     return;
@@ -91,18 +92,19 @@ void AnalyseVc1Source() {
   // eac3to demuxes into its working folder, the analysis folder: the video
   // files it writes there are of no use and are deleted; nothing is written
   // into, or deleted from, the source's folder.
-  RunToolAndWait(toolsDir + "eac3/eac3to.exe", QuotedText(sourcePath) + " -demux", folder);
+  RunToolAndWait(toolsDir + "eac3/eac3to.exe", QuotedText(ThisJob().source.sourcePath) + " -demux", folder);
   for (const std::string& name : FileNames(folder, "*channels*"))
     if (AsciiLowerCase(ExtensionOfPath(name)) != "vc1") gui::AddItem(GadgetAudioTrack1, -1, name);
   for (const std::string& name : FileNames(folder, "*.vc1")) DeleteFile(folder + name);
 }
 
 void AnalyseMpeg2Source() {
-  if (IsTransportStreamExtension(ThisJob().source.sourceExtension) || scratchText3 == "transportstream")
+  if (IsTransportStreamExtension(ThisJob().source.sourceExtension) ||
+      ThisJob().source.scratchText3 == "transportstream")
     RunStreamSurvey();
   // The indexer writes into the analysis folder, never beside the source.
   std::string error;
-  const std::string folder = FreshAnalysisFolderOf(sourcePath, error);
+  const std::string folder = FreshAnalysisFolderOf(ThisJob().source.sourcePath, error);
   if (folder.empty()) {
     NoteSourceAnalysisFailure(error);
     return;
@@ -112,8 +114,8 @@ void AnalyseMpeg2Source() {
     return;
   }
   const DgindexRun run = intakeStageCalls.runDgindexInFolder(
-      "-FO=0 -OM=0 -OF=[" + folder + "movie] -AIF=[" + sourcePath + "] -preview -exit", folder);
-  const std::string logPath = DgindexLogPath(folder, sourcePath);
+      "-FO=0 -OM=0 -OF=[" + folder + "movie] -AIF=[" + ThisJob().source.sourcePath + "] -preview -exit", folder);
+  const std::string logPath = DgindexLogPath(folder, ThisJob().source.sourcePath);
   if (FileSize(logPath) < 0) {
     if (run.started)
       NoteSourceAnalysisFailure("DGIndex left no log " + logPath + (run.lastLine.empty() ? "" : ": " + run.lastLine));

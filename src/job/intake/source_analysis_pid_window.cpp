@@ -6,6 +6,7 @@
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
 #include "job/services/job_globals.h"
+#include "job/services/job_record.h"
 #include "job/services/plain_text.h"
 #include "job/services/tool_runs.h"
 #include "platform/files/files.h"
@@ -45,7 +46,7 @@ void RunPidChoice() {
   if (gui::IsHeadless()) {
     // Nobody can answer a window that is not on a screen (a queued job):
     // the item selected counts as confirmed.
-    videoPid = PidOfPidItem(gui::GetText(GadgetPidChoice));
+    ThisJob().source.videoPid = PidOfPidItem(gui::GetText(GadgetPidChoice));
     gui::HideWindow(WindowPidChoice, true);
     return;
   }
@@ -57,7 +58,7 @@ void HandlePidChoiceEvents() {
     const gui::Event event = gui::WaitModalEvent(WindowPidChoice);
     if (event.kind == gui::EventCloseWindow || !gui::IsWindow(WindowPidChoice)) return;
     if (event.kind == gui::EventGadget && event.control == GadgetConfirmPid) {
-      videoPid = PidOfPidItem(gui::GetText(GadgetPidChoice));
+      ThisJob().source.videoPid = PidOfPidItem(gui::GetText(GadgetPidChoice));
       gui::HideWindow(WindowPidChoice, true);
       return;
     }
@@ -69,14 +70,15 @@ void RunStreamSurvey() {
   const std::string program = toolsDir + "vsrip/bbSummary.exe";
   const bool started = FileExists(program);
   const std::vector<std::string> consoleLines =
-      started ? RunToolForLines(program, QuotedText(sourcePath) + " 10000", appDir) : std::vector<std::string>{};
+      started ? RunToolForLines(program, QuotedText(ThisJob().source.sourcePath) + " 10000", appDir)
+              : std::vector<std::string>{};
   WriteCheckmedia(consoleLines, started);
 
   // 2. The streams listed in it.
   const StreamSurvey survey = ReadStreamSurvey(ReadTextLines(appDir + "checkmedia.txt"));
-  audioStreamTable = survey.audioSlots;
-  mediaStreamSlot = survey.lastSlot;
-  audioStreamCount = survey.audioLineCount;
+  ThisJob().source.audioStreamTable.assign(survey.audioSlots.begin(), survey.audioSlots.end());
+  ThisJob().source.mediaStreamSlot = survey.lastSlot;
+  ThisJob().source.audioStreamCount = survey.audioLineCount;
   if (survey.anyLine) {
     gui::DisableControl(GadgetUseProjectX, false);
     gui::DisableControl(GadgetCustomProjectXIni, false);
@@ -84,14 +86,14 @@ void RunStreamSurvey() {
   for (const std::string& item : survey.subtitleItems) AddToBoth(GadgetSubtitleTrack1, GadgetSubtitleTrack2, item);
   for (const std::string& pid : survey.videoPids) {
     if (videoPidCount == 0) OpenPidChoiceWindow();
-    videoPid = pid;
+    ThisJob().source.videoPid = pid;
     ++videoPidCount;
     gui::AddItem(GadgetPidChoice, -1, PidItem(pid));
     gui::SetState(GadgetPidChoice, 0);
   }
   // Without a video PID the stream cannot be indexed or demuxed.
   if (survey.videoPids.empty())
-    NoteSourceAnalysisFailure("the stream survey found no video PID in " + sourcePath +
+    NoteSourceAnalysisFailure("the stream survey found no video PID in " + ThisJob().source.sourcePath +
                               (started ? "" : " (" + program + " is missing)"));
   // 3.
   for (const std::string& item : survey.AudioItems()) AddToBoth(GadgetAudioTrack1, GadgetAudioTrack2, item);

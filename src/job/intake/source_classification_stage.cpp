@@ -36,14 +36,14 @@ void BringIndexProject(IndexProjectAction action, const std::string& folder) {
     case IndexProjectAction::None:
       break;
     case IndexProjectAction::CopyD2v:
-      CopyFile(sourcePath, ThisJob().workDir + "movie.d2v");
+      CopyFile(ThisJob().source.sourcePath, ThisJob().workDir + "movie.d2v");
       break;
     case IndexProjectAction::CopyAnalysedDga:
       if (!CopyFile(folder + "movie.dga", target))
         gui::MessageBox("Attention", "Unable to copy " + folder + "movie.dga to " + target, gui::MessageOk);
       break;
     case IndexProjectAction::CopyDga:
-      if (!CopyFile(sourcePath, target))
+      if (!CopyFile(ThisJob().source.sourcePath, target))
         gui::MessageBox("Attention", "Unable to copy " + folder + "movie.dga to " + target, gui::MessageOk);
       break;
   }
@@ -66,11 +66,11 @@ void CopySideFiles(SideFilePattern pattern, const std::string& folder) {
 
 // The separately chosen audio files of an AVC index project.
 void CopyExternalTracks() {
-  if (!externalAudio1.empty()) {
+  if (!JobChoices().externalAudio1.empty()) {
     const std::string track = JobChoices().audioTracks[0].track;
     CopyFile(track, ThisJob().workDir + FileOfPath(track));
   }
-  if (!externalAudio2.empty()) {
+  if (!JobChoices().externalAudio2.empty()) {
     const std::string track = JobChoices().audioTracks[1].track;
     CopyFile(track, ThisJob().workDir + FileOfPath(track));
   }
@@ -86,17 +86,18 @@ std::optional<std::string> LastM2tsLine(const std::string& dgaPath) {
 }
 
 void ClassifySource() {
-  const IntakeFileActions actions = IntakeFileActionsFor(ThisJob().source.sourceExtension, vc1Demuxed);
+  const IntakeFileActions actions = IntakeFileActionsFor(ThisJob().source.sourceExtension, ThisJob().source.vc1Demuxed);
   // What the analysis of an m2ts wrote lies in the source's analysis folder;
   // an index project given as the source has its files beside it.
   const bool analysed = ThisJob().source.sourceExtension == "m2ts";
-  const std::string folder = analysed ? AnalysisFolderOf(sourcePath) : FolderOfPath(sourcePath);
+  const std::string folder =
+      analysed ? AnalysisFolderOf(ThisJob().source.sourcePath) : FolderOfPath(ThisJob().source.sourcePath);
   if (analysed && folder.empty()) {
     if (actions.indexProject != IndexProjectAction::None)
-      gui::MessageBox(
-          "Attention",
-          "Unable to copy movie.dga to " + ThisJob().workDir + "movie.dga: " + sourcePath + " has no analysis folder",
-          gui::MessageOk);
+      gui::MessageBox("Attention",
+                      "Unable to copy movie.dga to " + ThisJob().workDir + "movie.dga: " + ThisJob().source.sourcePath +
+                          " has no analysis folder",
+                      gui::MessageOk);
   } else {
     BringIndexProject(actions.indexProject, folder);
     CopySideFiles(actions.sideFiles, folder);
@@ -104,13 +105,13 @@ void ClassifySource() {
   if (actions.copyExternalTracks) CopyExternalTracks();
 
   ClassificationInputs inputs;
-  inputs.sourcePath = sourcePath;
+  inputs.sourcePath = ThisJob().source.sourcePath;
   inputs.extension = ThisJob().source.sourceExtension;
   inputs.dvdDriveText = JobChoices().dvdDrive;
   inputs.useFfmpegSource = JobChoices().useFfmpegSource;
   inputs.preProcessLossless = JobChoices().preProcessLossless;
   inputs.directShowAudioVideo = JobChoices().directShowAudioVideo;
-  inputs.vc1Demuxed = vc1Demuxed;
+  inputs.vc1Demuxed = ThisJob().source.vc1Demuxed;
   inputs.sourceFilter = sourceFilter;
   if (ThisJob().source.sourceExtension == "dga") {
     inputs.dgaM2tsLine = LastM2tsLine(ThisJob().workDir + "movie.dga");
@@ -124,10 +125,11 @@ void ClassifySource() {
   const Classification result = ClassifySourceKind(inputs);
   sourceType = result.sourceType;
   sourceFilter = result.sourceFilter;
-  sourcePath = result.sourcePath;
+  ThisJob().source.sourcePath = result.sourcePath;
   // A source whose analysis could not do its work gives the job nothing sound
   // to work on: the job ends after the classification.
-  if (!sourceAnalysisFailure.empty()) FailRunningJob("the source analysis failed: " + sourceAnalysisFailure);
+  if (!ThisJob().source.sourceAnalysisFailure.empty())
+    FailRunningJob("the source analysis failed: " + ThisJob().source.sourceAnalysisFailure);
 }
 
 }  // namespace tolvana

@@ -4,6 +4,7 @@
 
 #include "app/state/globals.h"
 #include "job/intake/mediainfo_report.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/plain_text.h"
 #include "job/services/tool_runs.h"
@@ -36,9 +37,9 @@ std::string TruncatedSourceWarning(const std::string& source, std::string_view s
 
 void WarnIfSourceIsTruncated(const std::string& mediaInfoReport) {
   if (!ReadTruncationMark(mediaInfoReport)) return;
-  const std::string report =
-      RunToolForOutput(toolsDir + "BeSweet/ffmpeg.exe", " -i " + QuotedText(sourcePath) + " -c copy -f null -", appDir);
-  const std::string warning = TruncatedSourceWarning(sourcePath, report);
+  const std::string report = RunToolForOutput(
+      toolsDir + "BeSweet/ffmpeg.exe", " -i " + QuotedText(ThisJob().source.sourcePath) + " -c copy -f null -", appDir);
+  const std::string warning = TruncatedSourceWarning(ThisJob().source.sourcePath, report);
   if (!warning.empty()) LogLine(warning);
 }
 

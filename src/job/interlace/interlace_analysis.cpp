@@ -83,10 +83,10 @@ const char* const kPlainPair[] = {"movie = isRGB(movie) ? ConvertToYV12(movie) :
 // imported script's own last clip.
 std::vector<std::string> TestOpeningLines(bool combingScript) {
   std::string extension;
-  const std::size_t dot = sourcePath.rfind('.');
-  const std::size_t slash = sourcePath.find_last_of("/\\");
+  const std::size_t dot = ThisJob().source.sourcePath.rfind('.');
+  const std::size_t slash = ThisJob().source.sourcePath.find_last_of("/\\");
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-    for (char c : sourcePath.substr(dot + 1)) extension += ToLowerAscii(c);
+    for (char c : ThisJob().source.sourcePath.substr(dot + 1)) extension += ToLowerAscii(c);
   ThisJob().source.sourceExtension = extension;
 
   std::vector<std::string> lines;
@@ -96,19 +96,20 @@ std::vector<std::string> TestOpeningLines(bool combingScript) {
   bool directShow = false;
   for (const char* e : kDirectShow) directShow = directShow || extension == e;
   if (directShow) {
-    lines.push_back("movie = Directshowsource(\"" + sourcePath + "\",audio=false)");
+    lines.push_back("movie = Directshowsource(\"" + ThisJob().source.sourcePath + "\",audio=false)");
     for (const char* line : kPlainPair) lines.push_back(line);
   } else if (extension == "d2v") {
-    lines.push_back("movie = mpeg2source(\"" + sourcePath + "\")");
+    lines.push_back("movie = mpeg2source(\"" + ThisJob().source.sourcePath + "\")");
   } else if (extension == "dga") {
-    lines.push_back("movie = AVCSource(\"" + sourcePath + "\")");
+    lines.push_back("movie = AVCSource(\"" + ThisJob().source.sourcePath + "\")");
   } else if (extension == "ifo") {
-    const std::string folder = slash == std::string::npos ? "" : sourcePath.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? "" : ThisJob().source.sourcePath.substr(0, slash + 1);
+    const std::string name =
+        slash == std::string::npos ? ThisJob().source.sourcePath : ThisJob().source.sourcePath.substr(slash + 1);
     const std::string base = name.size() > 6 ? name.substr(0, name.size() - 6) : "";
     lines.push_back("movie = directshowsource(\"" + folder + base + "_1.vob\",audio=false)");
   } else if (extension == "avs") {
-    const std::string import = "movie=Import(\"" + sourcePath + "\")";
+    const std::string import = "movie=Import(\"" + ThisJob().source.sourcePath + "\")";
     if (combingScript) {
       lines = {import, "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
                "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last"};
@@ -202,7 +203,8 @@ void SetFieldOrder(const FieldOrderFinding& order) {
 std::vector<std::string> InterlaceCombingScriptLines() {
   std::vector<std::string> lines;
   if (sourceType == SourceAviSynthScript) {
-    lines = {"movie=Import(\"" + sourcePath + "\")", "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
+    lines = {"movie=Import(\"" + ThisJob().source.sourcePath + "\")",
+             "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
              "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last"};
   } else {
     lines = PluginLines({"dgdecode.dll", "decomb.dll", "TIVTC.dll", "DGAVCDecode.dll"});
@@ -218,7 +220,7 @@ std::vector<std::string> InterlaceCombingScriptLines() {
 std::vector<std::string> InterlaceFieldOrderScriptLines() {
   std::vector<std::string> lines = PluginLines({"dgdecode.dll", "decomb.dll", "DGAVCDecode.dll"});
   if (sourceType == SourceAviSynthScript) {
-    lines.push_back("movie=Import(\"" + sourcePath + "\")");
+    lines.push_back("movie=Import(\"" + ThisJob().source.sourcePath + "\")");
   } else {
     for (const std::string& line : SourceLines(VideoScriptSourceRows(), sourceType, sourceFilter))
       lines.push_back(line);

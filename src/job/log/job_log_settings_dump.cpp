@@ -4,9 +4,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
@@ -32,31 +30,16 @@ void LogCropLines() {
 }
 
 // The advanced options of one audio track.
-struct TrackOptions {
-  const std::string& language;
-  const std::string& name;
-  const std::string& neroProfile;
-  const std::string& neroMode;
-  const std::string& cctProfile;
-  const std::string& cctChannelOption;
-  const std::string& lameMode;
-  const std::string& normalize;
-  const std::string& frequency;
-  const std::string& tempo;
-  const std::string& pitch;
-  const std::string& extraLine;
-};
-
-void LogTrackOptions(int track, const TrackOptions& options) {
+void LogTrackOptions(int track, const AudioTrackChoice& options) {
   LogLine("Advanced Audio Settings DUMP Track " + std::to_string(track));
-  if (!options.language.empty()) LogLine("Audio Track Language:    " + options.language);
-  if (!options.name.empty()) LogLine("Audio Track Name:        " + options.name);
+  if (!options.audioLanguage.empty()) LogLine("Audio Track Language:    " + options.audioLanguage);
+  if (!options.audioTrackName.empty()) LogLine("Audio Track Name:        " + options.audioTrackName);
   LogLine("Nero Option Profiles:    " + options.neroProfile + " --- Encoding Mode:   " + options.neroMode);
   LogLine("CCT Option Profiles:     " + options.cctProfile + " --- Channel Options: " + options.cctChannelOption);
-  LogLine("Lame Settings:           " + options.lameMode);
-  LogLine("Audio Normalization:     " + options.normalize);
-  LogLine("Frequency: " + options.frequency + " --- Tempo: " + options.tempo + " --- Pitch: " + options.pitch +
-          " --- Other Add: " + options.extraLine);
+  LogLine("Lame Settings:           " + options.mp3Mode);
+  LogLine("Audio Normalization:     " + options.normalizeAudio);
+  LogLine("Frequency: " + options.audioFrequency + " --- Tempo: " + options.audioTempo +
+          " --- Pitch: " + options.audioPitch + " --- Other Add: " + options.extraAudioLine);
 }
 
 // Quality and channel lines are for a track that is converted.
@@ -68,7 +51,7 @@ bool TrackConverted(const AudioTrackChoice& choice) {
 
 void LogSettingsDump() {
   // The operating-system line names Windows versions only; there is none here.
-  LogLine("Selected Input file:     " + sourcePath);
+  LogLine("Selected Input file:     " + ThisJob().source.sourcePath);
   LogLine("Selected Output dir:     " + ThisJob().workDir);
   LogLine("Selected Final Name:     " + JobChoices().outputName);
   LogLine("Selected Container type: " + JobChoices().container);
@@ -132,12 +115,8 @@ void LogSettingsDump() {
   if (JobChoices().directShowAudioOnly) LogLine("Enabled Use DirectShowSource for AUDIO");
   if (!externalSubtitleList.empty()) LogLine("Load external subtitle file: " + externalSubtitleList);
   if (!JobChoices().movieTitle.empty()) LogLine("Movie title Name:        " + JobChoices().movieTitle);
-  if (converted1)
-    LogTrackOptions(1, {audioLanguage1, audioTrackName1, neroProfile1, neroMode1, cctProfile1, cctChannelOption1,
-                        mp3Mode1, normalizeAudio1, audioFrequency1, audioTempo1, audioPitch1, extraAudioLine1});
-  if (converted2)
-    LogTrackOptions(2, {audioLanguage2, audioTrackName2, neroProfile2, neroMode2, cctProfile2, cctChannelOption2,
-                        mp3Mode2, normalizeAudio2, audioFrequency2, audioTempo2, audioPitch2, extraAudioLine2});
+  if (converted1) LogTrackOptions(1, JobChoices().audioTracks[0]);
+  if (converted2) LogTrackOptions(2, JobChoices().audioTracks[1]);
   if (JobChoices().subtitleTracks[0].track != "NONE")
     LogLine("Selected 1' Sub tracks:  " + JobChoices().subtitleTracks[0].track);
   if (JobChoices().subtitleTracks[1].track != "NONE")

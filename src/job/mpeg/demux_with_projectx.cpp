@@ -38,19 +38,20 @@ std::string ProjectXIdSwitch(const std::string& videoPid, const std::string& tra
 
 void DemuxWithProjectX() {
   gui::SetText(StatusBarMain, "Using ProjectX to Demux file");
-  if (videoPid.empty()) {
-    LogAndFailRunningJob("ProjectX cannot demux " + sourcePath + ": no video PID of it is known");
+  if (ThisJob().source.videoPid.empty()) {
+    LogAndFailRunningJob("ProjectX cannot demux " + ThisJob().source.sourcePath + ": no video PID of it is known");
     return;
   }
   const std::string track1 = JobChoices().audioTracks[0].track;
   const std::string track2 = JobChoices().audioTracks[1].track;
-  const std::string projectxIdSwitch = ProjectXIdSwitch(videoPid, track1, track2);
+  const std::string projectxIdSwitch = ProjectXIdSwitch(ThisJob().source.videoPid, track1, track2);
   // The settings file is quoted: a blank in the tools folder's path would split it.
   const std::string projectxIniSwitch =
       JobChoices().customProjectXIni ? " -ini \"" + toolsDir + "DGIndex/X.ini\" " : " ";
   std::string work = ThisJob().workDir;
   if (!work.empty() && work.back() == '/') work.pop_back();
-  const std::string rest = projectxIdSwitch + projectxIniSwitch + " -out \"" + work + "\" \"" + sourcePath + "\"";
+  const std::string rest =
+      projectxIdSwitch + projectxIniSwitch + " -out \"" + work + "\" \"" + ThisJob().source.sourcePath + "\"";
   const std::string program = toolsDir + "dgindex/ProjectX.jar";
   LogLine("Demuxing with " + program + " -log " + rest);
 
@@ -58,14 +59,14 @@ void DemuxWithProjectX() {
   if (started == 0) return;  // the job's watch of its program starts has failed the job
   const ToolEnd end = ReadToolToItsEnd(started);
   if (end.exitCode != 0) {
-    LogAndFailRunningJob("ProjectX ended with exit code " + std::to_string(end.exitCode) + " demuxing " + sourcePath +
-                         (end.lastLine.empty() ? "" : ": " + end.lastLine));
+    LogAndFailRunningJob("ProjectX ended with exit code " + std::to_string(end.exitCode) + " demuxing " +
+                         ThisJob().source.sourcePath + (end.lastLine.empty() ? "" : ": " + end.lastLine));
     return;
   }
   // What the later stages need: the video named after the source, and a
   // file of every chosen track's PID.
   const std::vector<DirectoryEntry> files = ListDirectory(ThisJob().workDir, "*.*");
-  const std::string video = NameWithoutExtension(sourcePath);
+  const std::string video = NameWithoutExtension(ThisJob().source.sourcePath);
   if (ListDirectory(ThisJob().workDir, video + "*.m2v").empty() &&
       ListDirectory(ThisJob().workDir, video + "*.m2p").empty()) {
     LogAndFailRunningJob("ProjectX left no demuxed video " + video + ".m2v in " + ThisJob().workDir);

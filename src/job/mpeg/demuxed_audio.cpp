@@ -6,11 +6,10 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
-#include "audio/audio_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_classification.h"
 #include "job/services/job_failure.h"
+#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/number_texts.h"
@@ -69,12 +68,12 @@ void FindDemuxedAudio() {
                                                JobChoices().audioTracks[0].track, JobChoices().audioTracks[1].track);
   if (found.track1 || found.track2) gui::SetText(StatusBarMain, "Fixing audio delay...");
   if (found.track1) {
-    audioInput1 = *found.track1;
-    LogTrack("1", audioInput1);
+    ThisJob().audioInput1 = *found.track1;
+    LogTrack("1", ThisJob().audioInput1);
   }
   if (found.track2) {
-    audioInput2 = *found.track2;
-    LogTrack("2", audioInput2);
+    ThisJob().audioInput2 = *found.track2;
+    LogTrack("2", ThisJob().audioInput2);
   }
   // A chosen track without its file (a job's track of a PID or number the
   // stream lacks) would be converted from nothing.

@@ -46,10 +46,10 @@ bool Index(const std::string& parameters) {
 
 MpegIndexInputs JobInputs() {
   MpegIndexInputs in;
-  in.extension = AsciiLowerCase(ExtensionOfPath(sourcePath));
-  in.sourcePath = sourcePath;
+  in.extension = AsciiLowerCase(ExtensionOfPath(ThisJob().source.sourcePath));
+  in.sourcePath = ThisJob().source.sourcePath;
   in.workDir = ThisJob().workDir;
-  in.videoPid = videoPid;
+  in.videoPid = ThisJob().source.videoPid;
   in.track1 = JobChoices().audioTracks[0].track;
   in.track1Index = JobChoices().audioTracks[0].trackIndex;
   in.track2 = JobChoices().audioTracks[1].track;
@@ -94,7 +94,7 @@ void IndexMpegSource() {
   for (const std::string& run : runs)
     if (!Index(run)) return;
   LogLine("D2V file size:           " + std::to_string(FileSize(ThisJob().workDir + "movie.d2v")) + " bytes");
-  if (!externalAudioChosen.empty()) {
+  if (!JobChoices().externalAudioChosen.empty()) {
     ImportExternalAudio();
     return;
   }
@@ -107,7 +107,8 @@ void IndexMpegSource() {
 
 void IndexElementaryVideo() {
   gui::SetText(StatusBarMain, "Indexing...");
-  Index("-FO=0 -OM=2 -YR=2 -AIF=[" + sourcePath + "] -OF=[" + ThisJob().workDir + "movie] -exit -minimize");
+  Index("-FO=0 -OM=2 -YR=2 -AIF=[" + ThisJob().source.sourcePath + "] -OF=[" + ThisJob().workDir +
+        "movie] -exit -minimize");
 }
 
 }  // namespace tolvana

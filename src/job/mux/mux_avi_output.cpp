@@ -34,7 +34,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 // kinds a muxer takes, where each holds a track.
 std::vector<std::string> ConvertedTracks(const std::vector<std::string>& kinds) {
   std::vector<std::string> files;
-  for (const std::string* output : {&audioOutput1, &audioOutput2}) {
+  for (const std::string* output : {&ThisJob().audioOutput1, &ThisJob().audioOutput2}) {
     if (output->empty() || !HoldsATrack(ThisJob().workDir + *output)) continue;
     for (const std::string& kind : kinds)
       if (EqualsIgnoringCase(ExtensionOfPath(*output), kind)) files.push_back(*output);

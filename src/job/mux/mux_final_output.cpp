@@ -83,11 +83,11 @@ void MuxWithTsMuxer() {
   std::FILE* meta = CreateFileAnew(ThisJob().workDir + "m2ts.meta");
   for (const std::string& line : M2tsHeaderLines(ThisJob().workDir, M2tsDurationSwitch()))
     if (meta) WriteTextLine(meta, line);
-  const std::string* outputs[] = {&audioOutput1, &audioOutput2};
-  const std::string* languages[] = {&audioLanguage1, &audioLanguage2};
+  const std::string* outputs[] = {&ThisJob().audioOutput1, &ThisJob().audioOutput2};
   for (int track = 1; track <= 2; ++track) {
     const std::string& file = *outputs[track - 1];
-    const std::string line = M2tsAudioLine(ThisJob().workDir, file, *languages[track - 1], track);
+    const std::string line =
+        M2tsAudioLine(ThisJob().workDir, file, JobChoices().audioTracks[track - 1].audioLanguage, track);
     if (line.empty()) continue;
     if (DotExtension(file) == ".mp4") {
       const std::string renamed = "audio_enc_" + std::to_string(track) + ".mp4";

@@ -10,9 +10,7 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/state/path_text.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
@@ -196,10 +194,12 @@ void SetMkvAudioArgs(const std::string& work, MuxPieces& pieces) {
     std::string& args;
   };
   const JobSettings& settings = JobChoices();
-  Track tracks[] = {{settings.audioTracks[0], MuxedAudioDelayMs("MKV", 0), audioTrackName1, audioLanguage1, pieces.trackLanguage1,
-                     audioOutput1, " --default-track -1:yes", pieces.audioTrackArgs1},
-                    {settings.audioTracks[1], MuxedAudioDelayMs("MKV", 1), audioTrackName2, audioLanguage2, pieces.trackLanguage2,
-                     audioOutput2, "", pieces.audioTrackArgs2}};
+  Track tracks[] = {{settings.audioTracks[0], MuxedAudioDelayMs("MKV", 0), settings.audioTracks[0].audioTrackName,
+                     settings.audioTracks[0].audioLanguage, pieces.trackLanguage1, ThisJob().audioOutput1,
+                     " --default-track -1:yes", pieces.audioTrackArgs1},
+                    {settings.audioTracks[1], MuxedAudioDelayMs("MKV", 1), settings.audioTracks[1].audioTrackName,
+                     settings.audioTracks[1].audioLanguage, pieces.trackLanguage2, ThisJob().audioOutput2, "",
+                     pieces.audioTrackArgs2}};
   for (Track& track : tracks) {
     std::string sync;
     if (track.delay != 0) sync = " --sync 0:" + WholeNumberText(track.delay) + " ";
@@ -222,10 +222,10 @@ void SetMp4AudioArgs(const std::string& work, MuxPieces& pieces) {
     std::string& args;
   };
   const JobSettings& settings = JobChoices();
-  Track tracks[] = {{settings.audioTracks[0], MuxedAudioDelayMs("MP4", 0), audioLanguage1, pieces.trackLanguage1, audioOutput1,
-                     pieces.audioTrackArgs1},
-                    {settings.audioTracks[1], MuxedAudioDelayMs("MP4", 1), audioLanguage2, pieces.trackLanguage2, audioOutput2,
-                     pieces.audioTrackArgs2}};
+  Track tracks[] = {{settings.audioTracks[0], MuxedAudioDelayMs("MP4", 0), settings.audioTracks[0].audioLanguage,
+                     pieces.trackLanguage1, ThisJob().audioOutput1, pieces.audioTrackArgs1},
+                    {settings.audioTracks[1], MuxedAudioDelayMs("MP4", 1), settings.audioTracks[1].audioLanguage,
+                     pieces.trackLanguage2, ThisJob().audioOutput2, pieces.audioTrackArgs2}};
   for (Track& track : tracks) {
     std::string sync;
     if (track.delay != 0) sync = ":delay=" + WholeNumberText(track.delay);
@@ -346,7 +346,7 @@ void RewriteFpsAfterInverseTelecine() {
 
 std::int32_t MuxedAudioDelayMs(const std::string& container, int track) {
   if (JobChoices().delayHandling != 2 || (container != "MKV" && container != "MP4")) return 0;  // "Fix in Mux"
-  return track == 0 ? audioDelayMs1 : audioDelayMs2;
+  return track == 0 ? ThisJob().audioDelayMs1 : ThisJob().audioDelayMs2;
 }
 
 std::string QuotableText(const std::string& text, const std::string& what) {

@@ -3,8 +3,6 @@
 namespace tolvana {
 
 int sourceType = 0;
-std::string audioOutput1;
-std::string audioOutput2;
 
 int jobFinished = 0;
 int videoPidCount = 0;

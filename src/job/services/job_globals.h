@@ -10,9 +10,7 @@
 namespace tolvana {
 
 // ---- source kind and results handed between stages ----
-extern int sourceType;            // SourceType (job/services/source_type.h), set by the intake's classification
-extern std::string audioOutput1;  // converted first track, a file name in workDir
-extern std::string audioOutput2;  // converted second track, a file name in workDir
+extern int sourceType;  // SourceType (job/services/source_type.h), set by the intake's classification
 
 // ---- the job driver ----
 extern int jobFinished;    // 1 once the last job has reached its reset

@@ -5,9 +5,13 @@
 // Another thread (the preview, the interlace test, a stage called on its
 // own) works with the window's record, whose settings are what the controls
 // hold when they are asked for: it never reaches a job's record.
+#include <sys/types.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "job/services/job_settings.h"
 
@@ -18,6 +22,11 @@ namespace tolvana {
 // so that the window analysing another source meanwhile leaves it alone, and
 // its own stages read the source anew into its copy.
 struct SourceFacts {
+  // The full path of the source, or the placeholder of no source
+  // (SourcePlaceholder, app/state/globals.h): the window's choice; a job's
+  // intake puts the index project, the ripped title or the demuxed stream
+  // of its source in its place.
+  std::string sourcePath;
   std::string sourceWidthText;  // picture size of the source
   std::string sourceHeightText;
   std::string frameCountText;        // frame count of the source, as text (the analysis, then the source properties)
@@ -25,6 +34,31 @@ struct SourceFacts {
   std::string sourceAspect;          // display aspect text: "4:3", "16:9", "1:1", ...
   std::int32_t durationSeconds = 0;  // the integer part of frames / frame rate, plus 1
   std::string sourceExtension;       // lower-case extension of sourcePath, set first
+
+  // ---- the intake ----
+  std::string dvdIfoPath;  // the IFO file of the DVD title set in use (DVD analysis)
+  // The picture size that the index project reports (ReadIndexProject, the
+  // window's reading of a d2v).
+  std::string d2vWidthText;
+  std::string d2vHeightText;
+  // What the analysis of the source (AnalyseSource) finds besides.
+  std::string scratchText2;                   // detected video format: "", "mpeg2", "avc" or "vc1"
+  std::string scratchText3;                   // detected container: "" or "transportstream"
+  int vc1Demuxed = 0;                         // 1 once the analysis demuxed a VC-1 m2ts with eac3to
+  std::string videoPid;                       // the chosen video PID of a transport stream
+  std::vector<std::string> audioStreamTable;  // the stream survey's audio items by slot
+  int mediaStreamSlot = 0;                    // the slot written last
+  int audioStreamCount = 0;                   // audio stream lines of the survey
+  // What the analysis could not do ("" = it did all it had to): a job of the
+  // source fails at its first stage with it.
+  std::string sourceAnalysisFailure;
+};
+
+// A file or folder as a job found it, told apart from one put in its place.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
 };
 
 // The size the output is to fill, as the size fields give it. The window
@@ -140,6 +174,39 @@ struct JobRecord {
   float audio2SizeBytes = 0;           // bytes of the converted second audio track
   std::int32_t subtitleSizeBytes = 0;  // bytes of the ripped VobSub .sub file
 
+  // ---- the files the job found ----
+  // The work folder this job took, and its source (the file, and the name
+  // it was given by, which may be a link) as they were then.
+  FileIdentity jobWorkFolder;
+  FileIdentity jobSource;
+  FileIdentity jobSourceName;
+
+  // ---- the intake ----
+  std::string dgindexInputName;  // the demuxed video (in workDir) that DGIndex indexes after ProjectX
+
+  // ---- the audio tracks ----
+  // The inputs of the two tracks and their converted results, file names in
+  // workDir: the intake and the demuxers name the inputs, the conversion its
+  // results, which the mux takes.
+  std::string audioInput1;
+  std::string audioInput2;
+  std::string audioOutput1;
+  std::string audioOutput2;
+  std::string audioOutputType1;  // "mp3", "ogg", "mp4" or "ac3" after an encode
+  std::string audioOutputType2;
+  std::int32_t audioDelayMs1 = 0;  // delay read from the input's file name, ms
+  std::int32_t audioDelayMs2 = 0;
+  // The input eac3to decoded into audio1.flac / audio2.flac ("" none).
+  std::string audioDecodedFrom1;
+  std::string audioDecodedFrom2;
+  std::string scriptedAudioCodec;  // codec text of the track whose script is being written
+  std::string audioBitrateValue;   // the value of the running encode
+  std::string renamedAudioFile;    // the new name of a "Copy Original" input
+  int audioFileCounter = 0;        // running number of the all-tracks audio files
+  // The audio script being written, open from its creation until the output
+  // section closes it (nullptr otherwise). Writers append CR LF lines to it.
+  std::FILE* audioScriptFile = nullptr;
+
   // ---- the encoded video ----
   std::string encodedVideoFile;       // name in workDir of the video the running encode writes
   float encodedTotalBytes = 0;        // movie + both audio tracks + half the subtitles
@@ -173,7 +240,7 @@ std::unique_ptr<JobRecord> NewJobRecord();
 // a job, the record of the window (the preview, the interlace test and the
 // window's own steps share it).
 JobRecord& ThisJob();
-// ThisJob().settings, taken from the controls anew on a thread without a job.
+// settings, taken from the controls anew on a thread without a job.
 const JobSettings& JobChoices();
 
 // Makes `record` the job of the calling thread while the scope lasts.

@@ -1,5 +1,8 @@
 #include "job/services/job_settings.h"
 
+#include <string>
+#include <utility>
+
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "platform/gui/gui.h"
@@ -139,6 +142,41 @@ constexpr SettingControl<int> stateSettings[] = {
     {GadgetDeblock, &JobSettings::deblock},
 };
 
+// The options of the Audio Options dialogs, each with the values that keep
+// it for track 1 and track 2.
+struct TrackOption {
+  std::string AudioTrackChoice::*setting;
+  const std::string* values[2];
+};
+
+const TrackOption trackOptions[] = {
+    {&AudioTrackChoice::audioLanguage, {&audioLanguage1, &audioLanguage2}},
+    {&AudioTrackChoice::audioTrackName, {&audioTrackName1, &audioTrackName2}},
+    {&AudioTrackChoice::neroProfile, {&neroProfile1, &neroProfile2}},
+    {&AudioTrackChoice::neroMode, {&neroMode1, &neroMode2}},
+    {&AudioTrackChoice::neroTwoPass, {&neroTwoPass1, &neroTwoPass2}},
+    {&AudioTrackChoice::cctProfile, {&cctProfile1, &cctProfile2}},
+    {&AudioTrackChoice::cctChannelOption, {&cctChannelOption1, &cctChannelOption2}},
+    {&AudioTrackChoice::mp3Mode, {&mp3Mode1, &mp3Mode2}},
+    {&AudioTrackChoice::normalizeAudio, {&normalizeAudio1, &normalizeAudio2}},
+    {&AudioTrackChoice::audioFrequency, {&audioFrequency1, &audioFrequency2}},
+    {&AudioTrackChoice::audioTempo, {&audioTempo1, &audioTempo2}},
+    {&AudioTrackChoice::audioPitch, {&audioPitch1, &audioPitch2}},
+    {&AudioTrackChoice::extraAudioLine, {&extraAudioLine1, &extraAudioLine2}},
+};
+
+// The SoundOut outputs of the first track.
+const std::pair<std::string JobSettings::*, const std::string*> soundOutOptions[] = {
+    {&JobSettings::soundOutOgg, &soundOutOgg},
+    {&JobSettings::soundOutOggBitrate, &soundOutOggBitrate},
+    {&JobSettings::soundOutFlac, &soundOutFlac},
+    {&JobSettings::soundOutFlacCompression, &soundOutFlacCompression},
+    {&JobSettings::soundOutWavExt, &soundOutWavExt},
+    {&JobSettings::soundOutMp2, &soundOutMp2},
+    {&JobSettings::soundOutMp2Bitrate, &soundOutMp2Bitrate},
+    {&JobSettings::soundOutWave64, &soundOutWave64},
+};
+
 AudioTrackChoice TakeAudioTrack(const AudioTrackControls& c) {
   AudioTrackChoice t;
   t.track = gui::GetText(c.track);
@@ -162,7 +200,14 @@ JobSettings TakeJobSettings() {
   for (const auto& [control, setting] : textSettings) s.*setting = gui::GetText(control);
   for (const auto& [control, setting] : checkSettings) s.*setting = gui::GetState(control) == 1;
   for (const auto& [control, setting] : stateSettings) s.*setting = gui::GetState(control);
-  for (int i = 0; i < 2; ++i) s.audioTracks[i] = TakeAudioTrack(audioTrackControls[i]);
+  for (int i = 0; i < 2; ++i) {
+    s.audioTracks[i] = TakeAudioTrack(audioTrackControls[i]);
+    for (const TrackOption& option : trackOptions) s.audioTracks[i].*option.setting = *option.values[i];
+  }
+  for (const auto& [setting, value] : soundOutOptions) s.*setting = *value;
+  s.externalAudio1 = externalAudio1;
+  s.externalAudio2 = externalAudio2;
+  s.externalAudioChosen = externalAudioChosen;
   s.subtitleTracks[0] = {gui::GetText(GadgetSubtitleTrack1), gui::GetState(GadgetSubtitleTrack1)};
   s.subtitleTracks[1] = {gui::GetText(GadgetSubtitleTrack2), gui::GetState(GadgetSubtitleTrack2)};
   s.dvdPgcCount = gui::CountItems(GadgetDvdPgc);

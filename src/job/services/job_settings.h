@@ -18,6 +18,21 @@ struct AudioTrackChoice {
   std::string channelMode;  // GadgetChannelMode1
   std::string bitrate;      // GadgetAudioBitrateValue1, kbit/s as the field shows it
   int bitrateSlider = 0;    // GadgetAudioBitrateSlider1's position
+  // The options of the track's Audio Options dialog, kept in the settings
+  // files (audioLanguage1 of track 1, audioLanguage2 of track 2, ...).
+  std::string audioLanguage;     // a language code, "" none
+  std::string audioTrackName;    // "" none
+  std::string neroProfile;       // "AUTO", "LC", "HE", "Hev2"
+  std::string neroMode;          // "-BR", "-CBR", "Quality"
+  std::string neroTwoPass;       // "s" for Nero's two passes
+  std::string cctProfile;        // Coding Tech.'s: "AUTO", "LC", "HIGH"
+  std::string cctChannelOption;  // "AUTO", "nops", "is", "dc"
+  std::string mp3Mode;           // Lame's "ABR", "CBR" or "VBR"
+  std::string normalizeAudio;    // "1" normalises
+  std::string audioFrequency;    // "AUTO" or a rate in Hz
+  std::string audioTempo;        // "NONE" or a tempo
+  std::string audioPitch;        // "NONE" or a pitch
+  std::string extraAudioLine;    // a line of the user's own, "" none
 };
 
 // One subtitle track of the Basic Settings tab.
@@ -38,6 +53,17 @@ struct JobSettings {
   int delayHandling = 0;                              // GadgetDelayHandling's position (2 = fix in the mux)
   bool directShowAudioOnly = false;                   // GadgetDirectShowAudioOnly
   bool directShowAudioVideo = false;                  // GadgetDirectShowAudioVideo
+  // The audio files chosen for the tracks ("" none), and "y" when they are in use.
+  std::string externalAudio1;
+  std::string externalAudio2;
+  std::string externalAudioChosen;
+  // The SoundOut outputs of the first track (its Audio Options dialog, the
+  // settings files): a flag "s" for each output, and its value.
+  std::string soundOutOgg, soundOutOggBitrate;
+  std::string soundOutFlac, soundOutFlacCompression;
+  std::string soundOutWavExt;
+  std::string soundOutMp2, soundOutMp2Bitrate;
+  std::string soundOutWave64;
 
   // ---- DVD ----
   std::string dvdDrive;       // GadgetDvdDrive: "NONE" or a drive
@@ -166,7 +192,9 @@ struct JobSettings {
   bool deleteTemp = false;     // GadgetDeleteTemp
 };
 
-// Reads every setting above from the main window's controls and dialogs.
+// Reads every setting above from the main window's controls, and the
+// options of the audio dialogs from the values they and the settings files
+// keep.
 JobSettings TakeJobSettings();
 
 // The controls of one audio track's settings.

@@ -28,7 +28,7 @@ class PreviewScriptTest : public testing::ScriptFolderTest {
     gui::SetState(GadgetDeblock, 0);
   }
   static void Source(const std::string& path) {
-    sourcePath = path;
+    ThisJob().source.sourcePath = path;
     ThisJob().source.sourceExtension = ExtensionOfLower(path);
   }
   static std::string ExtensionOfLower(const std::string& path) {

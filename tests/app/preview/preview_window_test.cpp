@@ -65,8 +65,8 @@ class PreviewWindowTest : public testing::ScriptFolderTest {
   }
 
   void UseSource(const std::string& script, const char* width, const char* height) {
-    sourcePath = Folder() + "source.avs";
-    testing::WriteWholeFile(sourcePath, script + "\n");
+    ThisJob().source.sourcePath = Folder() + "source.avs";
+    testing::WriteWholeFile(ThisJob().source.sourcePath, script + "\n");
     ThisJob().source.sourceExtension = "avs";
     ThisJob().source.sourceWidthText = width;
     ThisJob().source.sourceHeightText = height;
@@ -217,7 +217,7 @@ TEST_F(PreviewWindowTest, WithoutTheFrameserverNoWindowOpens) {
 
 TEST_F(PreviewWindowTest, WithoutASourceNoWindowOpens) {
   UseSource("BlankClip(length=2, width=64, height=48)", "64", "48");
-  sourcePath = "";
+  ThisJob().source.sourcePath = "";
   EXPECT_FALSE(OpenPreview());
   EXPECT_FALSE(gui::IsWindow(WindowPreview));
   EXPECT_EQ(previewOpenCount, 0);

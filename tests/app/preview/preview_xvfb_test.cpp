@@ -110,12 +110,12 @@ class PreviewXvfbTest : public ::testing::Test {
     gui::SetText(GadgetDeinterlacer, "NONE");
     gui::SetText(GadgetFilter, "NONE");
     gui::SetText(GadgetLastAvsLine, "");
-    sourcePath = folder_ + "source.avs";
+    ThisJob().source.sourcePath = folder_ + "source.avs";
     ThisJob().source.sourceExtension = "avs";
     ThisJob().source.sourceWidthText = std::to_string(W);
     ThisJob().source.sourceHeightText = std::to_string(H);
     const std::string part = "BlankClip(length=10, width=320, height=240, fps=25, color=";
-    std::FILE* source = std::fopen(sourcePath.c_str(), "w");
+    std::FILE* source = std::fopen(ThisJob().source.sourcePath.c_str(), "w");
     ASSERT_NE(source, nullptr);
     std::fprintf(source, "%s$FF0000) + %s$00FF00) + %s$0000FF)\n", part.c_str(), part.c_str(), part.c_str());
     std::fclose(source);

@@ -58,12 +58,12 @@ class AnalysisLogsThreads : public testing::IntakeWindowTest {
 TEST_F(AnalysisLogsThreads, AreTheSameWithOneThreadAndWithEight) {
   // An interlaced picture (top field first, made from 50 frames a second)
   // with grain, moving, in black bars: every log has lines to compare.
-  sourcePath = source + "movie.mkv";
+  ThisJob().source.sourcePath = source + "movie.mkv";
   const testing::RunResult made = testing::Run(
       {"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
        "testsrc2=size=320x180:rate=50,noise=alls=16:allf=t,pad=320:240:0:30:black,tinterlace=interleave_top,"
        "setfield=tff,format=yuv420p",
-       "-frames:v", "150", "-c:v", "ffv1", "-y", sourcePath});
+       "-frames:v", "150", "-c:v", "ffv1", "-y", ThisJob().source.sourcePath});
   ASSERT_EQ(made.code, 0) << made.err;
 
   const std::map<std::string, std::string> one = Analyse("1");

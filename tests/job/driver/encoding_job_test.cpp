@@ -65,8 +65,8 @@ class EncodingJobTest : public ::testing::Test {
     videoPidCount = 3;
     sourceType = 0;
     ThisJob().source.fpsText = "25.000";
-    audioOutput1 = "";
-    audioOutput2 = "";
+    ThisJob().audioOutput1 = "";
+    ThisJob().audioOutput2 = "";
     gui::SetText(GadgetOutputName, "movie");
     gui::SetText(GadgetContainer, "MKV");
     gui::SetText(GadgetEncoder, "X264");
@@ -374,7 +374,7 @@ class AudioOnlyJobTest : public EncodingJobTest {
     stageActions["ClassifySource"] = [] { sourceType = 5; };
     stageActions["ConvertFirstAudioTrack"] = [] {
       WriteFileBytes(ThisJob().workDir + "audio1.ac3", "converted");
-      audioOutput1 = "audio1.ac3";
+      ThisJob().audioOutput1 = "audio1.ac3";
     };
     gui::DisableControl(GadgetStartEncoding, true);
   }
@@ -413,7 +413,7 @@ TEST_F(AudioOnlyJobTest, ATakenNameGetsTheDatedOne) {
 // with its reason; the work folder stays.
 TEST_F(AudioOnlyJobTest, AFailedOrMissingTrackFailsTheJob) {
   stageActions["ConvertFirstAudioTrack"] = [] {
-    audioOutput1 = "";
+    ThisJob().audioOutput1 = "";
     FailRunningJob("Audio track 1 failed: its result is empty");
   };
   RunJob();
@@ -423,7 +423,7 @@ TEST_F(AudioOnlyJobTest, AFailedOrMissingTrackFailsTheJob) {
   EXPECT_FALSE(Logged("Encoding finished"));
   EXPECT_FALSE(Called("MeasureAudioSizes"));
 
-  stageActions["ConvertFirstAudioTrack"] = [] { audioOutput1 = ""; };
+  stageActions["ConvertFirstAudioTrack"] = [] { ThisJob().audioOutput1 = ""; };
   RunJob();
   EXPECT_TRUE(IsDirectory(outputDir + "temp"));
   EXPECT_FALSE(FileExists(outputDir + "movie."));
@@ -482,8 +482,8 @@ TEST_F(EncodingJobTest, Mp4WithAc3IsNotMuxedAndTheWorkFolderIsKept) {
     gui::ClearShownMessages();
     gui::SetText(GadgetContainer, c.container);
     stageActions["EncodeVideoStage"] = [&] {
-      audioOutput1 = c.audio1;
-      audioOutput2 = c.audio2;
+      ThisJob().audioOutput1 = c.audio1;
+      ThisJob().audioOutput2 = c.audio2;
       WriteFileBytes(ThisJob().workDir + "movie.264", "video");
     };
     std::string workAtWrapUp;
@@ -513,7 +513,7 @@ TEST_F(EncodingJobTest, Mp4WithAc3IsNotMuxedAndTheWorkFolderIsKept) {
 
 TEST_F(EncodingJobTest, AKeptWorkFolderIsNeitherMovedAgainNorDeleted) {
   gui::SetText(GadgetContainer, "MP4");
-  stageActions["EncodeVideoStage"] = [] { audioOutput1 = "audio1.ac3"; };
+  stageActions["EncodeVideoStage"] = [] { ThisJob().audioOutput1 = "audio1.ac3"; };
   On(GadgetKeepTempNoMux);
   On(GadgetDeleteTemp);
   jobStageCalls.cleanUpAfterJob = CleanUpAfterJob;

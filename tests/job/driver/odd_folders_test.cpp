@@ -87,7 +87,7 @@ const OddFolderCase oddFolderCases[] = {
      [](const std::string&, const std::string& out) {
        EarlierJobsFolder(out + "temp/");
        Put(out + "temp/clip.avi", "the source");
-       sourcePath = out + "temp/clip.avi";
+       ThisJob().source.sourcePath = out + "temp/clip.avi";
      },
      "", "out/temp_1/", "temp holds the job's source"},
     {"an earlier job's temp is used again",
@@ -121,7 +121,7 @@ class OddFoldersTest : public ::testing::TestWithParam<OddFolderCase> {
     CreateDirectory(appDir);
     CreateDirectory(root + "out");
     Put(root + "films/clip.avi", "the source");
-    sourcePath = root + "films/clip.avi";
+    ThisJob().source.sourcePath = root + "films/clip.avi";
     versionText = "0.98.3";
     batchMode = "n";
     commandLineAfter = "";

@@ -18,7 +18,6 @@
 #include "job/dvd/dvd_structure_analysis.h"
 #include "job/dvd/dvd_subtitle_rip.h"
 #include "job/dvd/dvd_title_rip.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/source_analysis.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
@@ -88,7 +87,7 @@ class DvdAnalysis : public testing::IntakeWindowTest {
     copy = folder + "DVD";
     testing::CopyDvd(dvd_.folder, copy);
     before = Listing(copy);
-    sourceAnalysisFailure.clear();
+    ThisJob().source.sourceAnalysisFailure.clear();
   }
   void TearDown() override {
     EXPECT_EQ(Listing(copy), before) << "the analysis wrote into the DVD's folder";
@@ -101,7 +100,7 @@ class DvdAnalysis : public testing::IntakeWindowTest {
     return names;
   }
   void AnalyseIfo(const std::string& path) {
-    sourcePath = path;
+    ThisJob().source.sourcePath = path;
     gui::SetText(GadgetSourceFile, path);
     AnalyseSource();
   }
@@ -117,10 +116,10 @@ const std::vector<std::string> kSubtitles = {"NONE", "Stream 0 (English)", "Stre
 
 TEST_F(DvdAnalysis, AFolderBecomesItsLargestIfoWithItsChainsAndTracks) {
   AnalyseIfo(copy + "/VIDEO_TS/VIDEO_TS.IFO");
-  EXPECT_EQ(sourceAnalysisFailure, "");
-  EXPECT_EQ(sourcePath, copy + "/VIDEO_TS/VTS_01_0.IFO");
-  EXPECT_EQ(gui::GetText(GadgetSourceFile), sourcePath);
-  EXPECT_EQ(dvdIfoPath, sourcePath);
+  EXPECT_EQ(ThisJob().source.sourceAnalysisFailure, "");
+  EXPECT_EQ(ThisJob().source.sourcePath, copy + "/VIDEO_TS/VTS_01_0.IFO");
+  EXPECT_EQ(gui::GetText(GadgetSourceFile), ThisJob().source.sourcePath);
+  EXPECT_EQ(ThisJob().source.dvdIfoPath, ThisJob().source.sourcePath);
   EXPECT_EQ(sourceType, 1);
   EXPECT_FALSE(gui::IsControlHidden(GadgetDvdPgc));
   EXPECT_TRUE(gui::IsControlHidden(GadgetDonate));
@@ -151,10 +150,11 @@ TEST_F(DvdAnalysis, AFolderBecomesItsLargestIfoWithItsChainsAndTracks) {
 TEST_F(DvdAnalysis, ProcessThisIfoKeepsTheChosenIfo) {
   gui::SetState(GadgetProcessThisIfo, 1);
   AnalyseIfo(copy + "/VIDEO_TS/VIDEO_TS.IFO");
-  EXPECT_EQ(sourcePath, copy + "/VIDEO_TS/VIDEO_TS.IFO");
-  EXPECT_EQ(dvdIfoPath, sourcePath);
+  EXPECT_EQ(ThisJob().source.sourcePath, copy + "/VIDEO_TS/VIDEO_TS.IFO");
+  EXPECT_EQ(ThisJob().source.dvdIfoPath, ThisJob().source.sourcePath);
   // The menus' IFO has no title set to list: the analysis says so.
-  EXPECT_NE(sourceAnalysisFailure.find("holds the disc's menus"), std::string::npos) << sourceAnalysisFailure;
+  EXPECT_NE(ThisJob().source.sourceAnalysisFailure.find("holds the disc's menus"), std::string::npos)
+      << ThisJob().source.sourceAnalysisFailure;
   EXPECT_EQ(Items(GadgetDvdPgc), std::vector<std::string>{});
 }
 
@@ -162,10 +162,10 @@ TEST_F(DvdAnalysis, ADriveIsTheDiscMountedThere) {
   gui::AddItem(GadgetDvdDrive, -1, copy);
   gui::SetText(GadgetDvdDrive, copy);
   AnalyseDvdDrive();
-  EXPECT_EQ(sourceAnalysisFailure, "");
+  EXPECT_EQ(ThisJob().source.sourceAnalysisFailure, "");
   EXPECT_EQ(dvdDrive, copy);
   EXPECT_EQ(dvdVideoTsDir, copy + "/VIDEO_TS/");
-  EXPECT_EQ(sourcePath, copy + "/VIDEO_TS/VTS_01_0.IFO");
+  EXPECT_EQ(ThisJob().source.sourcePath, copy + "/VIDEO_TS/VTS_01_0.IFO");
   EXPECT_EQ(ThisJob().source.sourceExtension, "ifo");
   EXPECT_EQ(Items(GadgetDvdPgc).size(), 2u);
   EXPECT_EQ(Items(GadgetAudioTrack2), kAudio);
@@ -179,13 +179,13 @@ TEST_F(DvdAnalysis, TheLargestIfoIsTheFirstOfEqualSizesWhateverTheCase) {
     std::size_t size;
   } files[] = {{"video_ts.ifo", 100}, {"VTS_01_0.IFO", 400}, {"vts_02_0.ifo", 400}, {"VTS_03_0.BUP", 900}};
   for (const auto& f : files) testing::WriteAll(dir + f.name, std::string(f.size, 'x'));
-  dvdIfoPath = "unchanged";
+  ThisJob().source.dvdIfoPath = "unchanged";
   FindLargestIfo(dir);
-  EXPECT_EQ(dvdIfoPath, dir + "VTS_01_0.IFO");
+  EXPECT_EQ(ThisJob().source.dvdIfoPath, dir + "VTS_01_0.IFO");
   stdfs::create_directory(folder + "none");
-  dvdIfoPath = "unchanged";
+  ThisJob().source.dvdIfoPath = "unchanged";
   FindLargestIfo(folder + "none/");
-  EXPECT_EQ(dvdIfoPath, "unchanged");
+  EXPECT_EQ(ThisJob().source.dvdIfoPath, "unchanged");
 }
 
 // ---- the job's command lines and the chain's VOB ----
@@ -250,7 +250,7 @@ TEST_F(DvdAnalysis, TheJobTakesTheVobOfTheChosenChain) {
   gui::SetState(GadgetDvdPgc, 1);
   PrepareDvdTitleVob();
   EXPECT_EQ(RunningJobFailure(), "");
-  EXPECT_EQ(sourcePath, ThisJob().workDir + "VTS_01_1.VOB");
+  EXPECT_EQ(ThisJob().source.sourcePath, ThisJob().workDir + "VTS_01_1.VOB");
   EXPECT_EQ(sourceType, 1);
   EXPECT_EQ(testing::ReadAll(ThisJob().workDir + "pgcrip.bat"),
             toolsDir + "Vsrip/pgcdemux.exe" +
@@ -268,7 +268,7 @@ TEST_F(DvdAnalysis, ATitleSetOfOneChainIsItsFirstVob) {
   ClearJobFailure();
   PrepareDvdTitleVob();
   EXPECT_EQ(RunningJobFailure(), "");
-  EXPECT_EQ(sourcePath, one.videoTs + "/VTS_01_1.VOB");
+  EXPECT_EQ(ThisJob().source.sourcePath, one.videoTs + "/VTS_01_1.VOB");
   EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "pgcrip.bat"));
   EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "VTS_01_1.VOB"));
 }
@@ -276,7 +276,7 @@ TEST_F(DvdAnalysis, ATitleSetOfOneChainIsItsFirstVob) {
 TEST_F(DvdAnalysis, CheckDvdDriveWithoutADriveSaysSo) {
   AnalyseDvdDrive();
   EXPECT_EQ(gui::GetText(StatusBarMain), "Source analysis: no DVD drive is chosen");
-  EXPECT_EQ(sourceAnalysisFailure, "no DVD drive is chosen");
+  EXPECT_EQ(ThisJob().source.sourceAnalysisFailure, "no DVD drive is chosen");
 }
 
 TEST_F(DvdAnalysis, AChainThatCannotBeDemuxedFailsTheJob) {

@@ -26,8 +26,8 @@ class AnalysisBranches : public testing::IntakeWindowTest {
     ASSERT_TRUE(testing::MakeMedia({file, "25", "4:3", tracks, codecs}, source, error)) << error;
   }
   void Analyse(const std::string& path) {
-    sourcePath = path;
-    gui::SetText(GadgetSourceFile, sourcePath);
+    ThisJob().source.sourcePath = path;
+    gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
     AnalyseSource();
   }
 };
@@ -52,11 +52,11 @@ TEST_F(AnalysisBranches, AvcSourceBecomesItsIndexProjectInItsAnalysisFolder) {
                                           "write " + analysis + "other T4.ac3",
                                       });
   Analyse(source + "00001.m2ts");
-  EXPECT_EQ(scratchText2, "avc");
+  EXPECT_EQ(ThisJob().source.scratchText2, "avc");
   EXPECT_EQ(FakeToolArgs("DGAVCDec/DGAVCIndex.exe"), "cwd " + analysis.substr(0, analysis.size() - 1) + "\n-i\n" +
                                                          source + "00001.m2ts\n-o\n" + analysis +
                                                          "movie.dga\n-a\n-f\n0\n-e\n");
-  EXPECT_EQ(sourcePath, analysis + "movie.dga");
+  EXPECT_EQ(ThisJob().source.sourcePath, analysis + "movie.dga");
   EXPECT_EQ(ThisJob().source.sourceExtension, "dga");
   EXPECT_EQ(gui::GetText(GadgetSourceFile), analysis + "movie.dga");
   EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", "movie T2 2_0ch.ac3", "All Audio Tracks"}));
@@ -64,7 +64,7 @@ TEST_F(AnalysisBranches, AvcSourceBecomesItsIndexProjectInItsAnalysisFolder) {
   EXPECT_EQ(gui::GetText(GadgetAudioTrack1), "movie T2 2_0ch.ac3");
   EXPECT_EQ(testing::NamesIn(source), (std::vector<std::string>{"00001.m2ts", "movie T9 2_0ch.ac3", "movie.dga"}));
   EXPECT_EQ(testing::ReadAll(source + "movie.dga"), "user's own");
-  EXPECT_EQ(sourceAnalysisFailure, "");
+  EXPECT_EQ(ThisJob().source.sourceAnalysisFailure, "");
 
   // The job then copies the index project and the chosen track.
   ClassifySource();
@@ -77,10 +77,10 @@ TEST_F(AnalysisBranches, AvcSourceWithoutAnIndexProjectFailsItsAnalysis) {
   Make("movie.ts", kAvcTs);
   FakeTool("DGAVCDec/DGAVCIndex.exe", {});
   Analyse(source + "movie.ts");
-  EXPECT_EQ(sourcePath, source + "movie.ts");
+  EXPECT_EQ(ThisJob().source.sourcePath, source + "movie.ts");
   EXPECT_EQ(ThisJob().source.sourceExtension, "ts");
   const std::string told = "DGAVCIndex wrote no index project " + AnalysisFolderOf(source + "movie.ts") + "movie.dga";
-  EXPECT_EQ(sourceAnalysisFailure, told);
+  EXPECT_EQ(ThisJob().source.sourceAnalysisFailure, told);
   EXPECT_EQ(gui::GetText(StatusBarMain), "Source analysis: " + told);
   EXPECT_EQ(testing::NamesIn(source), std::vector<std::string>{"movie.ts"});
 }
@@ -102,7 +102,7 @@ TEST_F(AnalysisBranches, Vc1DemuxListsTheAudioAndDeletesTheVideoOfItsAnalysisFol
                               });
   gui::SetState(GadgetUseFfmpegSource, 0);
   Analyse(source + "00001.m2ts");
-  EXPECT_EQ(vc1Demuxed, 1);
+  EXPECT_EQ(ThisJob().source.vc1Demuxed, 1);
   EXPECT_EQ(gui::GetState(GadgetUseFfmpegSource), 1);
   EXPECT_EQ(FakeToolArgs("eac3/eac3to.exe"),
             "cwd " + analysis.substr(0, analysis.size() - 1) + "\n" + source + "00001.m2ts\n-demux\n");
@@ -138,8 +138,8 @@ TEST_F(AnalysisBranches, TransportStreamSurveyAndDgindexLog) {
   FakeTool("dgindex/dgindex.exe", {"write " + analysis + "movie.log|Audio Stream: 0113: AC3 2/0 48K"});
   gui::DisableControl(GadgetUseProjectX, true);
   Analyse(source + "movie.ts");
-  EXPECT_EQ(scratchText2, "mpeg2");
-  EXPECT_EQ(scratchText3, "transportstream");
+  EXPECT_EQ(ThisJob().source.scratchText2, "mpeg2");
+  EXPECT_EQ(ThisJob().source.scratchText3, "transportstream");
   EXPECT_EQ(testing::ReadAll(folder + "checkmedia.txt"),
             "Transport stream survey of 10000 packets\rPID 1011, MPEG-2 Video 720x576\r"
             "PID 1012, MPEG-2 Video 720x576\rPID 0111, MPEG Audio Stream 1 pts 400ms\r"
@@ -161,11 +161,11 @@ TEST_F(AnalysisBranches, TransportStreamSurveyAndDgindexLog) {
   EXPECT_EQ(Items(GadgetSubtitleTrack2), (std::vector<std::string>{"NONE", "Subpicture stream 0x20"}));
   EXPECT_FALSE(gui::IsControlDisabled(GadgetUseProjectX));
   // Two video PIDs: headless, the PID selected first is taken; the window is gone.
-  EXPECT_EQ(videoPid, "1011");
+  EXPECT_EQ(ThisJob().source.videoPid, "1011");
   EXPECT_EQ(videoPidCount, 0);
   EXPECT_FALSE(gui::IsWindow(WindowPidChoice));
-  EXPECT_EQ(audioStreamCount, 3);
-  EXPECT_EQ(mediaStreamSlot, 2);
+  EXPECT_EQ(ThisJob().source.audioStreamCount, 3);
+  EXPECT_EQ(ThisJob().source.mediaStreamSlot, 2);
 
   ClassifySource();
   EXPECT_EQ(sourceType, 2);
@@ -178,7 +178,7 @@ TEST_F(AnalysisBranches, SurveyWithoutBbSummaryLeavesAnEmptyReport) {
   Analyse(source + "movie.ts");
   EXPECT_EQ(testing::ReadAll(folder + "checkmedia.txt"), "");
   EXPECT_EQ(Items(GadgetAudioTrack1), (std::vector<std::string>{"NONE", "All Audio Tracks"}));
-  EXPECT_EQ(videoPid, "");
+  EXPECT_EQ(ThisJob().source.videoPid, "");
 }
 
 TEST_F(AnalysisBranches, TransportStreamWithoutAVideoToIndexFailsItsAnalysis) {
@@ -190,8 +190,8 @@ TEST_F(AnalysisBranches, TransportStreamWithoutAVideoToIndexFailsItsAnalysis) {
   for (const char* name : {"radio.ts", "wmv.ts"}) {
     SCOPED_TRACE(name);
     Analyse(source + name);
-    EXPECT_EQ(sourceAnalysisFailure, "No MPEG-2 or AVC video stream found in " + source + name);
-    EXPECT_EQ(gui::GetText(StatusBarMain), "Source analysis: " + sourceAnalysisFailure);
+    EXPECT_EQ(ThisJob().source.sourceAnalysisFailure, "No MPEG-2 or AVC video stream found in " + source + name);
+    EXPECT_EQ(gui::GetText(StatusBarMain), "Source analysis: " + ThisJob().source.sourceAnalysisFailure);
   }
 }
 
@@ -199,15 +199,15 @@ TEST_F(AnalysisBranches, SurveyWithoutAVideoPidFailsTheAnalysis) {
   Make("movie.ts", kMpeg2Ts);
   FakeTool("vsrip/bbSummary.exe", {"print PID 0110,  AC3 Audio Stream 0, 2ch 48kHz"});
   Analyse(source + "movie.ts");
-  EXPECT_EQ(videoPid, "");
-  EXPECT_EQ(sourceAnalysisFailure, "the stream survey found no video PID in " + source + "movie.ts");
+  EXPECT_EQ(ThisJob().source.videoPid, "");
+  EXPECT_EQ(ThisJob().source.sourceAnalysisFailure, "the stream survey found no video PID in " + source + "movie.ts");
 }
 
 TEST_F(AnalysisBranches, OneVideoPidNeedsNoChoice) {
   Make("movie.ts", kMpeg2Ts);
   FakeTool("vsrip/bbSummary.exe", {"print PID 1011, MPEG-2 Video 720x576"});
   Analyse(source + "movie.ts");
-  EXPECT_EQ(videoPid, "1011");
+  EXPECT_EQ(ThisJob().source.videoPid, "1011");
   EXPECT_FALSE(gui::IsWindow(WindowPidChoice));
 }
 
@@ -254,8 +254,8 @@ TEST_F(AnalysisBranches, LaterSourceRunsNoneOfTheMpegSteps) {
     SCOPED_TRACE(later);
     testing::WriteAll(source + later, "Picture_Size=720x576\n");
     Analyse(source + later);
-    EXPECT_EQ(scratchText2, "");
-    EXPECT_EQ(scratchText3, "");
+    EXPECT_EQ(ThisJob().source.scratchText2, "");
+    EXPECT_EQ(ThisJob().source.scratchText3, "");
     for (const char* tool : {"vsrip/bbSummary.exe", "dgindex/dgindex.exe", "DGAVCDec/DGAVCIndex.exe"})
       EXPECT_EQ(FakeToolArgs(tool), "") << tool;
   }
@@ -268,7 +268,7 @@ class PidWindow : public testing::IntakeWindowTest {
     OpenPidChoiceWindow();
     for (const char* pid : {"1011", "1012"}) gui::AddItem(GadgetPidChoice, -1, PidItem(pid));
     gui::SetState(GadgetPidChoice, 0);
-    videoPid = "1012";  // the last PID read
+    ThisJob().source.videoPid = "1012";  // the last PID read
     gui::HideWindow(WindowPidChoice, false);
   }
 };
@@ -288,29 +288,29 @@ TEST_F(PidWindow, ConfirmTakesTheChosenPid) {
   ASSERT_TRUE(gui::SimulateChoose(GadgetPidChoice, 1));
   ASSERT_TRUE(gui::SimulateClick(GadgetConfirmPid));
   HandlePidChoiceEvents();
-  EXPECT_EQ(videoPid, "1012");
+  EXPECT_EQ(ThisJob().source.videoPid, "1012");
   EXPECT_TRUE(gui::IsWindowHidden(WindowPidChoice));
 
-  videoPid = "1012";
+  ThisJob().source.videoPid = "1012";
   gui::HideWindow(WindowPidChoice, false);
   ASSERT_TRUE(gui::SimulateChoose(GadgetPidChoice, 0));
   ASSERT_TRUE(gui::SimulateClick(GadgetConfirmPid));
   HandlePidChoiceEvents();
-  EXPECT_EQ(videoPid, "1011");
+  EXPECT_EQ(ThisJob().source.videoPid, "1011");
 }
 
 TEST_F(PidWindow, ClosingKeepsTheLastPidRead) {
   ASSERT_TRUE(gui::SimulateChoose(GadgetPidChoice, 0));
   ASSERT_TRUE(gui::SimulateClose(WindowPidChoice));
   HandlePidChoiceEvents();
-  EXPECT_EQ(videoPid, "1012");
+  EXPECT_EQ(ThisJob().source.videoPid, "1012");
 }
 
 TEST_F(PidWindow, EventsOfTheMainWindowAreTakenMeanwhile) {
   ASSERT_TRUE(gui::SimulateClick(GadgetChooseSource));
   ASSERT_TRUE(gui::SimulateClick(GadgetConfirmPid));
   HandlePidChoiceEvents();
-  EXPECT_EQ(videoPid, "1011");
+  EXPECT_EQ(ThisJob().source.videoPid, "1011");
   EXPECT_EQ(gui::PendingEventCount(WindowMain), 0);
 }
 

@@ -28,7 +28,7 @@ using testing::WriteAll;
 class IntakeStages : public testing::IntakeWindowTest {
  protected:
   void Source(const std::string& name) {
-    sourcePath = source + name;
+    ThisJob().source.sourcePath = source + name;
     const std::string ext = name.substr(name.rfind('.') + 1);
     ThisJob().source.sourceExtension = ext;
   }
@@ -56,8 +56,8 @@ class AnalysedM2ts : public IntakeStages {
     IntakeStages::SetUp();
     WriteAll(source + "00001.m2ts", "m2ts");
     Source("00001.m2ts");
-    vc1Demuxed = 0;
-    analysis = AnalysisFolderOf(sourcePath);
+    ThisJob().source.vc1Demuxed = 0;
+    analysis = AnalysisFolderOf(ThisJob().source.sourcePath);
     ASSERT_FALSE(analysis.empty());
     std::filesystem::create_directories(analysis);
   }
@@ -105,12 +105,12 @@ TEST_F(IntakeStages, FailedCopiesOfTheIndexProjectAreShown) {
   WriteAll(source + "00001.m2ts", "m2ts");
   WriteAll(source + "movie.dga", "user's own");
   Source("00001.m2ts");
-  vc1Demuxed = 0;
+  ThisJob().source.vc1Demuxed = 0;
   ClassifySource();
   EXPECT_EQ(sourceType, 8);
   ASSERT_EQ(gui::ShownMessages().size(), 1u);
-  EXPECT_EQ(gui::ShownMessages()[0], "Attention\nUnable to copy " + AnalysisFolderOf(sourcePath) + "movie.dga to " +
-                                         ThisJob().workDir + "movie.dga");
+  EXPECT_EQ(gui::ShownMessages()[0], "Attention\nUnable to copy " + AnalysisFolderOf(ThisJob().source.sourcePath) +
+                                         "movie.dga to " + ThisJob().workDir + "movie.dga");
   EXPECT_FALSE(std::filesystem::exists(ThisJob().workDir + "movie.dga"));
 
   gui::ClearShownMessages();
@@ -131,14 +131,14 @@ TEST_F(IntakeStages, DgaProjectBringsTheExternalTracksAndNamesItsM2ts) {
   ClassifySource();
   EXPECT_EQ(sourceType, 81);
   EXPECT_EQ(ReadAll(ThisJob().workDir + "music.ac3"), "external");
-  EXPECT_EQ(sourcePath, source + "movie.dga");
+  EXPECT_EQ(ThisJob().source.sourcePath, source + "movie.dga");
 
   // With FFmpegSource the m2ts the project names is opened directly.
   gui::SetState(GadgetUseFfmpegSource, 1);
   ClassifySource();
   EXPECT_EQ(sourceType, 4);
   EXPECT_EQ(sourceFilter, 2);
-  EXPECT_EQ(sourcePath, "/media/BDMV/STREAM/00001.m2ts");
+  EXPECT_EQ(ThisJob().source.sourcePath, "/media/BDMV/STREAM/00001.m2ts");
   externalAudio1.clear();
 }
 
@@ -147,7 +147,7 @@ TEST_F(IntakeStages, M2tsLineWithAQuoteIsNotTaken) {
   Source("movie.dga");
   gui::SetState(GadgetUseFfmpegSource, 1);
   ClassifySource();
-  EXPECT_EQ(sourcePath, source + "movie.dga");
+  EXPECT_EQ(ThisJob().source.sourcePath, source + "movie.dga");
   EXPECT_NE(JobLog().find("Unable to use the source named in movie.dga"), std::string::npos);
 }
 
@@ -193,7 +193,7 @@ TEST_F(DispatchRun, ProjectXDemuxIsIndexedFromTheLastMatchingFile) {
   EXPECT_EQ(calls, (std::vector<std::string>{"DemuxWithProjectX", "ConvertExtractedAudioFiles",
                                              "dgindex -FO=0 -OM=2 -YR=2 -AIF=[" + ThisJob().workDir +
                                                  "rec-02.m2v] -OF=[" + ThisJob().workDir + "movie] -exit -minimize"}));
-  EXPECT_EQ(dgindexInputName, "rec-02.m2v");
+  EXPECT_EQ(ThisJob().dgindexInputName, "rec-02.m2v");
 }
 
 TEST_F(DispatchRun, ProjectXProgramStreamWhenNoElementaryVideo) {
@@ -214,7 +214,7 @@ TEST_F(DispatchRun, AudioInputOfAnIndexProjectTrack) {
   sourceType = 8;
   Choose(GadgetAudioTrack1, {"NONE", "movie T80.ac3", "All Audio Tracks"}, 1);
   RunIntakeDispatch();
-  EXPECT_EQ(audioInput1, "movie T80.ac3");
+  EXPECT_EQ(ThisJob().audioInput1, "movie T80.ac3");
   EXPECT_EQ(calls, std::vector<std::string>{"ConvertExtractedAudioFiles"});
 }
 
@@ -319,8 +319,8 @@ TEST_F(IntakeStages, UsersD2vGivesAspectAndSize) {
   ThisJob().filmFlag = 0;
   ReadIndexProject();
   EXPECT_EQ(ThisJob().source.sourceAspect, "4:3");
-  EXPECT_EQ(d2vWidthText, "704");
-  EXPECT_EQ(d2vHeightText, "480");
+  EXPECT_EQ(ThisJob().source.d2vWidthText, "704");
+  EXPECT_EQ(ThisJob().source.d2vHeightText, "480");
   EXPECT_EQ(ThisJob().filmFlag, 0);
 }
 
@@ -336,7 +336,7 @@ TEST_F(IntakeStages, IndexedMpegSourceReportsFilm) {
     ReadIndexProject();
     EXPECT_EQ(ThisJob().filmFlag, flag);
     EXPECT_EQ(ThisJob().source.sourceAspect, "16:9");
-    EXPECT_EQ(d2vWidthText, "720");
+    EXPECT_EQ(ThisJob().source.d2vWidthText, "720");
     const bool logged = JobLog().find("D2V Film Detected:       97.000000% FILM found") != std::string::npos;
     EXPECT_EQ(logged, flag == 1);
   }
@@ -404,7 +404,7 @@ TEST_F(IntakeStages, ATruncatedContainerIsWarnedOfWithBothLengths) {
 TEST_F(IntakeStages, ScriptAndD2vSourcesKeepTheirProperties) {
   for (const char* ext : {"avs", "d2v"}) {
     ThisJob().source.sourceExtension = ext;
-    sourcePath = source + "x." + ext;
+    ThisJob().source.sourcePath = source + "x." + ext;
     ThisJob().source.frameCountText = "1000";
     ThisJob().source.fpsText = "25.000000";
     ThisJob().source.sourceAspect = "4:3";

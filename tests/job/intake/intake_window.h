@@ -18,9 +18,7 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "app/tool_folders.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/job_stages.h"
@@ -89,7 +87,7 @@ class IntakeWindowTest : public ::testing::Test {
     ThisJob().source.fpsText = "unset";
     trimEndFrame.clear();
     ThisJob().source.sourceAspect.clear();
-    videoPid.clear();
+    ThisJob().source.videoPid.clear();
     videoPidCount = 0;
     unavailableStage.clear();
     gui::ClearShownMessages();

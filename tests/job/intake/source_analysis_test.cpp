@@ -195,13 +195,14 @@ TEST_P(AnalyseMedia, CountsItemsAndKind) {
   const MediaCase& c = GetParam();
   std::string error;
   ASSERT_TRUE(testing::MakeMedia(c.media, source, error)) << error;
-  sourcePath = source + c.media.file;
-  gui::SetText(GadgetSourceFile, sourcePath);
+  ThisJob().source.sourcePath = source + c.media.file;
+  gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
   AnalyseSource();
 
   std::string frames = c.frameCount;
   if (frames == "frames") {
-    const testing::RunResult run = testing::Run({"mediainfo", "--Inform=Video;%FrameCount%", sourcePath});
+    const testing::RunResult run =
+        testing::Run({"mediainfo", "--Inform=Video;%FrameCount%", ThisJob().source.sourcePath});
     frames = run.out.substr(0, run.out.find('\n'));
   }
   EXPECT_EQ(ThisJob().source.frameCountText, frames);
@@ -212,7 +213,7 @@ TEST_P(AnalyseMedia, CountsItemsAndKind) {
   EXPECT_EQ(Items(GadgetSubtitleTrack1), c.subtitles1);
   EXPECT_EQ(Items(GadgetSubtitleTrack2), kNone);
   EXPECT_EQ(gui::GetText(GadgetSubtitleTrack1), "NONE");
-  EXPECT_EQ(sourcePath, source + c.media.file);
+  EXPECT_EQ(ThisJob().source.sourcePath, source + c.media.file);
 
   ClassifySource();
   EXPECT_EQ(sourceType, c.type);
@@ -227,8 +228,8 @@ INSTANTIATE_TEST_SUITE_P(Generated, AnalyseMedia, ::testing::ValuesIn(kMedia),
 class AnalyseSourceTest : public testing::IntakeWindowTest {
  protected:
   void Analyse(const std::string& path) {
-    sourcePath = path;
-    gui::SetText(GadgetSourceFile, sourcePath);
+    ThisJob().source.sourcePath = path;
+    gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
     AnalyseSource();
   }
   void MakeAvi(const std::string& file) {
@@ -291,15 +292,17 @@ TEST_F(AnalyseSourceTest, DvdSourcesGoToTheDvdAnalysis) {
   Analyse(source + "VTS_01_0.IFO");
   EXPECT_EQ(ThisJob().source.sourceExtension, "ifo");
   EXPECT_EQ(sourceType, 1);
-  EXPECT_NE(sourceAnalysisFailure.find("vstrip_ifo.exe wrote no"), std::string::npos) << sourceAnalysisFailure;
+  EXPECT_NE(ThisJob().source.sourceAnalysisFailure.find("vstrip_ifo.exe wrote no"), std::string::npos)
+      << ThisJob().source.sourceAnalysisFailure;
   EXPECT_EQ(Items(GadgetSubtitleTrack1), kSubs);
 
   gui::AddItem(GadgetDvdDrive, -1, folder + "no-disc");
   gui::SetText(GadgetDvdDrive, folder + "no-disc");
   Analyse("NONE");
-  EXPECT_NE(sourceAnalysisFailure.find("no DVD title set (VTS_nn_0.IFO) in " + folder + "no-disc/VIDEO_TS/"),
-            std::string::npos)
-      << sourceAnalysisFailure;
+  EXPECT_NE(
+      ThisJob().source.sourceAnalysisFailure.find("no DVD title set (VTS_nn_0.IFO) in " + folder + "no-disc/VIDEO_TS/"),
+      std::string::npos)
+      << ThisJob().source.sourceAnalysisFailure;
   ClassifySource();
   EXPECT_EQ(sourceType, 10);
 }

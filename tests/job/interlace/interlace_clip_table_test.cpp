@@ -109,7 +109,7 @@ class InterlaceClipTable : public testing::IntakeWindowTest, public ::testing::W
 TEST_P(InterlaceClipTable, DecidesAsTheKindOfTheSourceAsks) {
   const ClipCase& k = GetParam();
   const ClipTableSize size = testing::ClipTableSizeOfThisRun();
-  sourcePath = source + k.kind + ".mp4";
+  ThisJob().source.sourcePath = source + k.kind + ".mp4";
   std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error"};
   for (const std::string& a : k.ffmpeg_input(size)) argv.push_back(a);
   for (const char* a : {"-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16"})
@@ -119,12 +119,12 @@ TEST_P(InterlaceClipTable, DecidesAsTheKindOfTheSourceAsks) {
     argv.push_back("+ildct+ilme");
   }
   argv.push_back("-y");
-  argv.push_back(sourcePath);
+  argv.push_back(ThisJob().source.sourcePath);
   const testing::RunResult made = testing::Run(argv);
   ASSERT_EQ(made.code, 0) << made.err;
   const testing::RunResult counted =
       testing::Run({"ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
-                    "stream=nb_read_packets", "-of", "csv=p=0", sourcePath});
+                    "stream=nb_read_packets", "-of", "csv=p=0", ThisJob().source.sourcePath});
   ASSERT_EQ(counted.code, 0) << counted.err;
   sourceType = 4;
   sourceFilter = 2;

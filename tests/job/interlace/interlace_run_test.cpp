@@ -21,10 +21,10 @@ class InterlaceRun : public testing::IntakeWindowTest {};
 
 TEST_F(InterlaceRun, ProgressiveSourceIsDeclaredProgressive) {
   // Frames that move all over from one to the next, never combed.
-  sourcePath = source + "movie.mkv";
-  const testing::RunResult made =
-      testing::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                    "testsrc2=size=320x240:rate=25:duration=4,format=yuv420p", "-c:v", "ffv1", "-y", sourcePath});
+  ThisJob().source.sourcePath = source + "movie.mkv";
+  const testing::RunResult made = testing::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                                "testsrc2=size=320x240:rate=25:duration=4,format=yuv420p", "-c:v",
+                                                "ffv1", "-y", ThisJob().source.sourcePath});
   ASSERT_EQ(made.code, 0) << made.err;
   sourceType = 4;
   sourceFilter = 2;

@@ -18,7 +18,7 @@ class InterlaceScripts : public ::testing::Test {
   void SetUp() override {
     ThisJob().workDir = "W/";
     filterDir = "F/";  // no FFMS2.dll there
-    sourcePath = "S/movie.mkv";
+    ThisJob().source.sourcePath = "S/movie.mkv";
     ThisJob().source.fpsText = "25.000";
     ThisJob().mpeg2CpuOption = "";
     ThisJob().assumeFpsRate = "";
@@ -154,7 +154,7 @@ TEST_F(InterlaceScripts, SourceLinesByKind) {
 
 TEST_F(InterlaceScripts, AviSynthScriptSource) {
   sourceType = 9;
-  sourcePath = "S/movie.avs";
+  ThisJob().source.sourcePath = "S/movie.avs";
   EXPECT_EQ(InterlaceCombingScriptLines(),
             Join({"movie=Import(\"S/movie.avs\")", "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
                   "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last"},

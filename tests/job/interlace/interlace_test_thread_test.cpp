@@ -73,7 +73,7 @@ TEST_F(InterlaceTestScripts, SourceLinesByExtension) {
       {"S/movie.wmv", Concat({kPlugins, kPlainPair}), Concat({kPlugins, kPlainPair})},
   };
   for (const auto& row : kRows) {
-    sourcePath = row.source;
+    ThisJob().source.sourcePath = row.source;
     const Lines combing = InterlaceTestCombingScriptLines();
     EXPECT_EQ(Opening(combing), row.combing) << row.source;
     EXPECT_EQ(combing.back(), "Comptest(20)") << row.source;
@@ -82,7 +82,7 @@ TEST_F(InterlaceTestScripts, SourceLinesByExtension) {
     EXPECT_EQ(Opening(fieldOrder), row.fieldOrder) << row.source;
     EXPECT_EQ(fieldOrder.back(), "Comptest(15)") << row.source;
   }
-  sourcePath = "S/Movie.MKV";
+  ThisJob().source.sourcePath = "S/Movie.MKV";
   InterlaceTestCombingScriptLines();
   EXPECT_EQ(ThisJob().source.sourceExtension, "mkv");
 }
@@ -113,10 +113,10 @@ TEST(InterlaceTestReportText, PartsEndedByCr) {
 class InterlaceTestRun : public testing::IntakeWindowTest {};
 
 TEST_F(InterlaceTestRun, ProgressiveSourceShowsTheBoxAndKeepsTheCode) {
-  sourcePath = source + "movie.mkv";
-  const testing::RunResult made =
-      testing::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                    "testsrc2=size=320x240:rate=25:duration=4,format=yuv420p", "-c:v", "ffv1", "-y", sourcePath});
+  ThisJob().source.sourcePath = source + "movie.mkv";
+  const testing::RunResult made = testing::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                                "testsrc2=size=320x240:rate=25:duration=4,format=yuv420p", "-c:v",
+                                                "ffv1", "-y", ThisJob().source.sourcePath});
   ASSERT_EQ(made.code, 0) << made.err;
   std::filesystem::remove_all(outputDir + "temp");
   ThisJob().deinterlaceCode = "x";

@@ -55,10 +55,10 @@ class ProjectXDemux : public testing::IntakeWindowTest {
     ASSERT_TRUE(testing::MakeMedia({"rec.m2t", "25", "4:3", 2, {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"}},
                                    source, error))
         << error;
-    sourcePath = source + "rec.m2t";
-    gui::SetText(GadgetSourceFile, sourcePath);
+    ThisJob().source.sourcePath = source + "rec.m2t";
+    gui::SetText(GadgetSourceFile, ThisJob().source.sourcePath);
     AnalyseSource();
-    ASSERT_EQ(videoPid, "0100");
+    ASSERT_EQ(ThisJob().source.videoPid, "0100");
     ASSERT_EQ(gui::CountItems(GadgetAudioTrack2), 3);
     ClearJobFailure();
   }
@@ -82,7 +82,8 @@ TEST_F(ProjectXDemux, DemuxesTheVideoAndTheChosenTracksIntoTheWorkFolder) {
   EXPECT_EQ(names[3], "rec_log.txt");
   EXPECT_NE(ReadAll(outputDir + "movie.log")
                 .find("Demuxing with " + toolsDir + "dgindex/ProjectX.jar -log -id 0x0100,0x0102,0x0101  -out \"" +
-                      ThisJob().workDir.substr(0, ThisJob().workDir.size() - 1) + "\" \"" + sourcePath + "\""),
+                      ThisJob().workDir.substr(0, ThisJob().workDir.size() - 1) + "\" \"" +
+                      ThisJob().source.sourcePath + "\""),
             std::string::npos)
       << ReadAll(outputDir + "movie.log");
   EXPECT_EQ(NamesIn(source), besideTheSource) << "the demux wrote beside the source";
@@ -129,7 +130,7 @@ TEST_F(ProjectXDemux, FailuresNameTheirReason) {
       gui::SetItemText(GadgetAudioTrack1, 1, c.track1);
     }
     Choose(1, 0);
-    videoPid = c.pid;
+    ThisJob().source.videoPid = c.pid;
     DemuxWithProjectX();
     EXPECT_EQ(RunningJobFailure(), c.failure);
     EXPECT_TRUE(NamesIn(ThisJob().workDir).empty()) << ::testing::PrintToString(NamesIn(ThisJob().workDir));
@@ -162,8 +163,8 @@ TEST_F(DemuxedAudioOfTracks, EachChosenTrackTakesTheFileOfItsPid) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ClearJobFailure();
-    audioInput1.clear();
-    audioInput2.clear();
+    ThisJob().audioInput1.clear();
+    ThisJob().audioInput2.clear();
     for (const auto& [combo, track] :
          {std::pair{GadgetAudioTrack1, c.track1}, std::pair{GadgetAudioTrack2, c.track2}}) {
       gui::ClearItems(combo);
@@ -171,8 +172,8 @@ TEST_F(DemuxedAudioOfTracks, EachChosenTrackTakesTheFileOfItsPid) {
       gui::SetState(combo, track == "NONE" ? 0 : gui::AddItem(combo, -1, track));
     }
     FindDemuxedAudio();
-    EXPECT_EQ(audioInput1, c.input1);
-    EXPECT_EQ(audioInput2, c.input2);
+    EXPECT_EQ(ThisJob().audioInput1, c.input1);
+    EXPECT_EQ(ThisJob().audioInput2, c.input2);
     EXPECT_EQ(RunningJobFailure(), c.failure);
   }
 }

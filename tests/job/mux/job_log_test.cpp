@@ -5,9 +5,7 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/job_test_window.h"
@@ -36,7 +34,7 @@ class SettingsDumpTest : public MuxTest {
  protected:
   void SetUp() override {
     MuxTest::SetUp();
-    sourcePath = "/films/in.vob";
+    ThisJob().source.sourcePath = "/films/in.vob";
     SetText(GadgetContainer, "MKV");
     SetText(GadgetEncoder, "X264");
     SetText(GadgetSizePreset, "700");

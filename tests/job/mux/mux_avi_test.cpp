@@ -148,8 +148,8 @@ class AviMuxTest : public MuxTest {
             work + "audio1.mp3"});
     Ffmpeg({"-f", "lavfi", "-i", "sine=f=660:d=4:sample_rate=48000", "-ac", "2", "-c:a", "ac3", work + "audio2.ac3"});
     // The names the audio stages leave, as they leave them.
-    audioOutput1 = "audio1.mp3";
-    audioOutput2 = "audio2.ac3";
+    ThisJob().audioOutput1 = "audio1.mp3";
+    ThisJob().audioOutput2 = "audio2.ac3";
   }
 
   std::vector<std::string> OutputNames() const {

@@ -7,9 +7,7 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/job_test_window.h"
@@ -98,7 +96,7 @@ class PreparedMuxTest : public MuxTest {
 };
 
 TEST_F(PreparedMuxTest, X264InMkv) {
-  audioOutput1 = "audio1.ac3";
+  ThisJob().audioOutput1 = "audio1.ac3";
   gui::SetText(GadgetMovieTitle, "My Film");
   MuxFinalOutput();
   const std::string command = "\"" + matroskaDir + "mkvmerge.exe\" -o \"" + work +
@@ -114,8 +112,8 @@ TEST_F(PreparedMuxTest, X264InMkv) {
 }
 
 TEST_F(PreparedMuxTest, X264InMkvWithEveryPiece) {
-  audioOutput1 = "audio1.aac";
-  audioOutput2 = "audio2.ac3";
+  ThisJob().audioOutput1 = "audio1.aac";
+  ThisJob().audioOutput2 = "audio2.ac3";
   audioTrackName1 = "Director";
   audioLanguage2 = "fre";
   gui::SetText(GadgetAudioTrack2, "2");
@@ -141,7 +139,7 @@ TEST_F(PreparedMuxTest, X264InMkvWithEveryPiece) {
 
 TEST_F(PreparedMuxTest, XvidInMkvNamesTheWorkFile) {
   gui::SetText(GadgetEncoder, "XviD");
-  audioOutput1 = "audio1.mp3";
+  ThisJob().audioOutput1 = "audio1.mp3";
   ThisJob().encodedVideoFile = "movie.avi";
   MuxFinalOutput();
   EXPECT_EQ("\"" + matroskaDir + "mkvmerge.exe\" -o \"" + work +
@@ -155,7 +153,7 @@ TEST_F(PreparedMuxTest, XvidInMkvNamesTheWorkFile) {
 TEST_F(PreparedMuxTest, X264InMp4) {
   gui::SetText(GadgetContainer, "MP4");
   gui::SetText(GadgetProfile, "iPod 320");
-  audioOutput1 = "audio1.aac";
+  ThisJob().audioOutput1 = "audio1.aac";
   MuxFinalOutput();
   const std::string command = "\"" + matroskaDir + "MP4Box.exe\" -ipod  -add \"" + work +
                               "movie.264\":par=1.777778  -add \"" + work +
@@ -169,7 +167,7 @@ TEST_F(PreparedMuxTest, X264InMp4) {
 TEST_F(PreparedMuxTest, XvidInMp4WithSplitAndChapters) {
   gui::SetText(GadgetContainer, "MP4");
   gui::SetText(GadgetEncoder, "XviD");
-  audioOutput1 = "audio1.aac";
+  ThisJob().audioOutput1 = "audio1.aac";
   ThisJob().encodedVideoFile = "movie.avi";
   chapterFile = "/c/ch.txt";
   ThisJob().size.sliceCount = 2;
@@ -184,7 +182,7 @@ TEST_F(PreparedMuxTest, XvidInMp4WithSplitAndChapters) {
 
 TEST_F(PreparedMuxTest, M2tsOfOneFileWithAnAc3Track) {
   gui::SetText(GadgetContainer, "M2TS");
-  audioOutput1 = "audio1.ac3";
+  ThisJob().audioOutput1 = "audio1.ac3";
   audioLanguage1 = "eng";
   MuxFinalOutput();
   EXPECT_EQ(
@@ -205,8 +203,8 @@ TEST_F(PreparedMuxTest, M2tsOfOneFileWithAnAc3Track) {
 TEST_F(PreparedMuxTest, M2tsSplitAndAudioTypes) {
   gui::SetText(GadgetContainer, "M2TS");
   gui::SetText(GadgetAudioTrack2, "2");
-  audioOutput1 = "audio1.mp3";
-  audioOutput2 = "audio2.ogg";  // tsMuxeR is given no Vorbis: no line
+  ThisJob().audioOutput1 = "audio1.mp3";
+  ThisJob().audioOutput2 = "audio2.ogg";  // tsMuxeR is given no Vorbis: no line
   ThisJob().size.sliceCount = 2;
   ThisJob().size.mediaSizeMb = 4479;
   ThisJob().source.fpsText = "29.970";
@@ -233,7 +231,7 @@ TEST_F(PreparedMuxTest, M2tsWithAFrameRateChangeUsesTheNewRate) {
 // mux fails saying so instead of leaving no movie unsaid.
 TEST_F(PreparedMuxTest, HcencStreamInEachContainer) {
   WriteFileBytes(work + "movie.m2v", "video");
-  audioOutput1 = "audio1.ac3";
+  ThisJob().audioOutput1 = "audio1.ac3";
   struct Case {
     const char* container;
     const char* written;  // a line of muxing.bat or m2ts.meta ("" none)

@@ -10,9 +10,7 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/job_stages.h"
@@ -66,11 +64,11 @@ class RealMuxTest : public MuxTest {
     WriteFileBytes(work + "sub.srt", "1\r\n00:00:00,000 --> 00:00:01,000\r\nHello\r\n\r\n");
     WriteFileBytes(work + "chapters.txt",
                    "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Intro\r\nCHAPTER02=00:00:01.000\r\nCHAPTER02NAME=Main\r\n");
-    audioOutput1 = "audio1.aac";
-    audioOutput2 = "audio2.ac3";
+    ThisJob().audioOutput1 = "audio1.aac";
+    ThisJob().audioOutput2 = "audio2.ac3";
     audioLanguage1 = "eng";
     audioLanguage2 = "fre";
-    audioDelayMs1 = 120;
+    ThisJob().audioDelayMs1 = 120;
     chapterFile = work + "chapters.txt";
     externalSubtitleList = "\"" + work + "sub.srt\"";
   }
@@ -149,7 +147,7 @@ TEST_F(RealMuxTest, TakenMkvNameGivesTheDatedNameAndKeepsTheOldFile) {
 }
 
 TEST_F(RealMuxTest, FailedMkvMuxLogsMinusOneAndMovesNothing) {
-  audioOutput2 = "missing.ac3";
+  ThisJob().audioOutput2 = "missing.ac3";
   MuxFinalOutput();
   EXPECT_EQ("Final Muxed size:        -1 bytes", LogMessages().back());
   EXPECT_TRUE(OutputNames().empty());
@@ -181,7 +179,7 @@ TEST_F(RealMuxTest, H264WithAacInMp4AndAc3IntoM2ts) {
   gui::SetText(GadgetContainer, "M2TS");
   // The AAC track as the audio stage leaves it, in an MP4 file.
   Ffmpeg({"-i", work + "audio1.aac", "-c", "copy", work + "audio1.mp4"});
-  audioOutput1 = "audio1.mp4";
+  ThisJob().audioOutput1 = "audio1.mp4";
   MuxFinalOutput();
   EXPECT_TRUE(FileExists(work + "audio_enc_1.mp4"));
   EXPECT_TRUE(FileExists(work + "audio_enc_1_track1.aac"));
@@ -200,7 +198,7 @@ TEST_F(RealMuxTest, TakenM2tsNameGivesTheDatedName) {
   gui::SetText(GadgetContainer, "M2TS");
   WriteFileBytes(output + "movie.m2ts", "an earlier movie");
   Ffmpeg({"-i", work + "audio1.aac", "-c", "copy", work + "audio1.mp4"});
-  audioOutput1 = "audio1.mp4";
+  ThisJob().audioOutput1 = "audio1.mp4";
   MuxFinalOutput();
   EXPECT_EQ("an earlier movie", ReadFileBytes(output + "movie.m2ts"));
   const auto names = OutputNames();

@@ -8,9 +8,7 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/job_test_window.h"
@@ -202,7 +200,7 @@ const PieceCase pieceCases[] = {
      [](auto&) {
        sourceType = 1;
        SetText(GadgetAudioTrack1, "1: jap AC3 6ch");
-       audioOutput1 = "a.ac3";
+       ThisJob().audioOutput1 = "a.ac3";
      },
      [](const MuxPieces& p) { return p.trackLanguage1; }, "jpn"},
     {"DVD track language is lower-cased and cut to three letters",
@@ -214,7 +212,7 @@ const PieceCase pieceCases[] = {
     {"non-DVD source is und",
      [](auto&) {
        SetText(GadgetAudioTrack1, "1: jap AC3 6ch");
-       audioOutput1 = "a.ac3";
+       ThisJob().audioOutput1 = "a.ac3";
      },
      [](const MuxPieces& p) { return p.trackLanguage1 + p.trackLanguage2; }, "undund"},
     {"Director track with delay fixed in the mux",
@@ -222,9 +220,9 @@ const PieceCase pieceCases[] = {
        sourceType = 1;
        SetText(GadgetAudioTrack1, "1: eng AC3 6ch");
        audioTrackName1 = "Director";
-       audioDelayMs1 = 120;
+       ThisJob().audioDelayMs1 = 120;
        SetState(GadgetDelayHandling, 2);
-       audioOutput1 = "audio1.ac3";
+       ThisJob().audioOutput1 = "audio1.ac3";
      },
      [](const MuxPieces& p) { return p.audioTrackArgs1; },
      " --track-name -1:\"Director\" --language -1:eng --sync 0:120  --default-track -1:yes \"{work}audio1.ac3\" "},
@@ -233,15 +231,15 @@ const PieceCase pieceCases[] = {
        sourceType = 1;
        SetText(GadgetAudioTrack1, "1: eng AC3 6ch");
        audioTrackName1 = "x\" > y.txt \"";
-       audioOutput1 = "audio1.ac3";
+       ThisJob().audioOutput1 = "audio1.ac3";
      },
      [](const MuxPieces& p) { return p.audioTrackArgs1; },
      "--language -1:eng --default-track -1:yes \"{work}audio1.ac3\" "},
     {"delay not fixed in the mux gives no sync",
      [](auto&) {
        SetText(GadgetAudioTrack1, "1");
-       audioDelayMs1 = 120;
-       audioOutput1 = "audio1.ac3";
+       ThisJob().audioDelayMs1 = 120;
+       ThisJob().audioOutput1 = "audio1.ac3";
      },
      [](const MuxPieces& p) { return p.audioTrackArgs1; },
      "--language -1:und --default-track -1:yes \"{work}audio1.ac3\" "},
@@ -249,9 +247,9 @@ const PieceCase pieceCases[] = {
      [](auto&) {
        SetText(GadgetAudioTrack2, "2");
        audioLanguage2 = "ita";
-       audioDelayMs2 = -40;
+       ThisJob().audioDelayMs2 = -40;
        SetState(GadgetDelayHandling, 2);
-       audioOutput2 = "audio2.mp3";
+       ThisJob().audioOutput2 = "audio2.mp3";
      },
      [](const MuxPieces& p) { return p.audioTrackArgs1 + "|" + p.audioTrackArgs2; },
      "|--language -1:ita --sync 0:-40  \"{work}audio2.mp3\" "},
@@ -261,10 +259,10 @@ const PieceCase pieceCases[] = {
        SetText(GadgetAudioTrack1, "1");
        SetText(GadgetAudioTrack2, "2");
        audioLanguage1 = "eng";
-       audioDelayMs2 = 80;
+       ThisJob().audioDelayMs2 = 80;
        SetState(GadgetDelayHandling, 2);
-       audioOutput1 = "audio1.mp4";
-       audioOutput2 = "audio2.mp4";
+       ThisJob().audioOutput1 = "audio1.mp4";
+       ThisJob().audioOutput2 = "audio2.mp4";
      },
      [](const MuxPieces& p) { return p.audioTrackArgs1 + "|" + p.audioTrackArgs2; },
      "-add \"{work}audio1.mp4:lang=eng\" |-add \"{work}audio2.mp4:lang=und:delay=80\" "},
@@ -272,7 +270,7 @@ const PieceCase pieceCases[] = {
      [](const std::string& w) {
        ThisJob().source.sourceExtension = "avi";
        SetText(GadgetAudioTrack1, "1");
-       audioOutput1 = "x.ac3";
+       ThisJob().audioOutput1 = "x.ac3";
        for (const char* f : {"audio1.ac3", "audio1.AC3", "audio2.mp3", "movie.264", "b.dts"})
          WriteFileBytes(w + f, "x");
        CreateDirectory(w + "sub.aac");

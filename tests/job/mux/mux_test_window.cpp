@@ -3,9 +3,7 @@
 #include "app/profile_editor.h"
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
-#include "audio/audio_globals.h"
 #include "avisynth/avisynth_globals.h"
-#include "job/intake/intake_globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/job_test_window.h"
@@ -107,9 +105,9 @@ void MuxTest::SetUp() {
   chapterFile = chapterSaved = "";
   ThisJob().deinterlaceCode = "";
   ThisJob().source.fpsText = "25.000";
-  audioDelayMs1 = audioDelayMs2 = 0;
+  ThisJob().audioDelayMs1 = ThisJob().audioDelayMs2 = 0;
   audioTrackName1 = audioTrackName2 = audioLanguage1 = audioLanguage2 = "";
-  audioOutput1 = audioOutput2 = "";
+  ThisJob().audioOutput1 = ThisJob().audioOutput2 = "";
   externalSubtitleList = "";
   ThisJob().encodedVideoFile = "movie.avi";
   ThisJob().outputFileName = "";

@@ -127,11 +127,11 @@ TEST_F(QmtrimPassTest, FailsTheJobWhenNoTrimLineComes) {
 TEST_F(QmtrimPassTest, FirstPassGivesTheGrainyHalfOfTheClipTheHigherLevel) {
   sourceType = 4;
   sourceFilter = 2;
-  sourcePath = source + "clip.avi";
+  ThisJob().source.sourcePath = source + "clip.avi";
   const int made = StartProgramWithArguments(
       "/usr/bin/ffmpeg",
       {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-frames:v", "100", "-vf",
-       "noise=alls=60:allf=t:enable='gte(n,50)'", "-pix_fmt", "yuv420p", "-c:v", "ffv1", sourcePath},
+       "noise=alls=60:allf=t:enable='gte(n,50)'", "-pix_fmt", "yuv420p", "-c:v", "ffv1", ThisJob().source.sourcePath},
       "", programWait | programHide);
   ASSERT_NE(made, 0);
   ASSERT_EQ(ProgramExitCode(made), 0);

@@ -29,6 +29,10 @@ class JobRecordTest : public ::testing::Test {
     gui::SetState(GadgetUseQmtrim, 0);
   }
   void TearDown() override {
+    externalAudio1.clear();
+    externalAudioChosen.clear();
+    audioLanguage2.clear();
+    soundOutFlac.clear();
     ThisJob() = JobRecord{};
     chapterFile = chapterSaved = tweakEnabled = tweakHue = cqQuantizer = cqGoUnlimited = "";
     testing::CloseJobTestWindow();
@@ -97,6 +101,25 @@ TEST_F(JobRecordTest, AJobTakesTheWindowsTargetSizeAndKeepsItWhileTheWindowCompu
   EXPECT_EQ(ThisJob().size.sliceCount, 1);
 }
 
+// The audio files chosen for the tracks and the options of the audio
+// dialogs are kept beside the controls: a job takes them at its start too.
+TEST_F(JobRecordTest, AJobKeepsTheAudioFilesAndOptionsItStartedWith) {
+  externalAudio1 = "/media/first.ac3";
+  externalAudioChosen = "y";
+  audioLanguage2 = "ger";
+  soundOutFlac = "s";
+  const std::unique_ptr<JobRecord> record = NewJobRecord();
+  const RunningJobScope job(*record);
+  externalAudio1 = "/media/other.ac3";
+  externalAudioChosen = "";
+  audioLanguage2 = "fre";
+  soundOutFlac = "";
+  EXPECT_EQ(JobChoices().externalAudio1, "/media/first.ac3");
+  EXPECT_EQ(JobChoices().externalAudioChosen, "y");
+  EXPECT_EQ(JobChoices().audioTracks[1].audioLanguage, "ger");
+  EXPECT_EQ(JobChoices().soundOutFlac, "s");
+}
+
 TEST_F(JobRecordTest, WithoutAJobTheSettingsAreWhatTheControlsHoldNow) {
   EXPECT_EQ(JobChoices().container, "MKV");
   gui::SetText(GadgetContainer, "MP4");
@@ -153,7 +176,10 @@ TEST_F(JobRecordTest, AJobTakesTheWindowsSourceFactsAndKeepsThemWhileTheWindowAn
                       .frameCountText = "1500",
                       .fpsText = "25.000",
                       .sourceAspect = "4:3",
-                      .durationSeconds = 61};
+                      .durationSeconds = 61,
+                      .d2vWidthText = "720",
+                      .d2vHeightText = "576",
+                      .videoPid = "1011"};
   const std::unique_ptr<JobRecord> record = NewJobRecord();
   EXPECT_EQ(record->settings.container, "MKV");
   {
@@ -164,7 +190,10 @@ TEST_F(JobRecordTest, AJobTakesTheWindowsSourceFactsAndKeepsThemWhileTheWindowAn
                           .sourceHeightText = "1080",
                           .fpsText = "23.976",
                           .sourceAspect = "16:9",
-                          .durationSeconds = 3};
+                          .durationSeconds = 3,
+                          .d2vWidthText = "1920",
+                          .d2vHeightText = "1088",
+                          .sourceAnalysisFailure = "DGIndex left no log"};
     });
     window.join();
     EXPECT_EQ(ThisJob().source.sourceWidthText, "720");
@@ -173,6 +202,10 @@ TEST_F(JobRecordTest, AJobTakesTheWindowsSourceFactsAndKeepsThemWhileTheWindowAn
     EXPECT_EQ(ThisJob().source.fpsText, "25.000");
     EXPECT_EQ(ThisJob().source.sourceAspect, "4:3");
     EXPECT_EQ(ThisJob().source.durationSeconds, 61);
+    EXPECT_EQ(ThisJob().source.d2vWidthText, "720");
+    EXPECT_EQ(ThisJob().source.d2vHeightText, "576");
+    EXPECT_EQ(ThisJob().source.videoPid, "1011");
+    EXPECT_EQ(ThisJob().source.sourceAnalysisFailure, "");
     // The job's own source properties stay its own.
     ThisJob().source.frameCountText = "1498";
   }
@@ -336,6 +369,80 @@ const HandedValue handedValues[] = {
      [](const JobRecord& r) { return r.mkvDisplaySizeSwitch.empty(); }},
     {"mp4DeviceSwitch", [](JobRecord& r) { r.mp4DeviceSwitch = " -ipod "; },
      [](const JobRecord& r) { return r.mp4DeviceSwitch.empty(); }},
+    {"audioInput1", [](JobRecord& r) { r.audioInput1 = "movie.ac3"; },
+     [](const JobRecord& r) { return r.audioInput1.empty(); }},
+    {"audioInput2", [](JobRecord& r) { r.audioInput2 = "movie T02 DELAY 200ms.mp2"; },
+     [](const JobRecord& r) { return r.audioInput2.empty(); }},
+    {"audioOutput1", [](JobRecord& r) { r.audioOutput1 = "movie.mp4"; },
+     [](const JobRecord& r) { return r.audioOutput1.empty(); }},
+    {"audioOutput2", [](JobRecord& r) { r.audioOutput2 = "audio2.mp3"; },
+     [](const JobRecord& r) { return r.audioOutput2.empty(); }},
+    {"audioOutputType1", [](JobRecord& r) { r.audioOutputType1 = "mp4"; },
+     [](const JobRecord& r) { return r.audioOutputType1.empty(); }},
+    {"audioOutputType2", [](JobRecord& r) { r.audioOutputType2 = "ac3"; },
+     [](const JobRecord& r) { return r.audioOutputType2.empty(); }},
+    {"audioDelayMs1", [](JobRecord& r) { r.audioDelayMs1 = -120; },
+     [](const JobRecord& r) { return r.audioDelayMs1 == 0; }},
+    {"audioDelayMs2", [](JobRecord& r) { r.audioDelayMs2 = 200; },
+     [](const JobRecord& r) { return r.audioDelayMs2 == 0; }},
+    {"audioDecodedFrom1", [](JobRecord& r) { r.audioDecodedFrom1 = "movie.dts"; },
+     [](const JobRecord& r) { return r.audioDecodedFrom1.empty(); }},
+    {"audioDecodedFrom2", [](JobRecord& r) { r.audioDecodedFrom2 = "movie.thd"; },
+     [](const JobRecord& r) { return r.audioDecodedFrom2.empty(); }},
+    {"scriptedAudioCodec", [](JobRecord& r) { r.scriptedAudioCodec = "Lame"; },
+     [](const JobRecord& r) { return r.scriptedAudioCodec.empty(); }},
+    {"audioBitrateValue", [](JobRecord& r) { r.audioBitrateValue = "128000"; },
+     [](const JobRecord& r) { return r.audioBitrateValue.empty(); }},
+    {"renamedAudioFile", [](JobRecord& r) { r.renamedAudioFile = "movie_.ac3"; },
+     [](const JobRecord& r) { return r.renamedAudioFile.empty(); }},
+    {"audioFileCounter", [](JobRecord& r) { r.audioFileCounter = 3; },
+     [](const JobRecord& r) { return r.audioFileCounter == 0; }},
+    {"audioScriptFile", [](JobRecord& r) { r.audioScriptFile = stderr; },
+     [](const JobRecord& r) { return r.audioScriptFile == nullptr; }},
+    {"dgindexInputName", [](JobRecord& r) { r.dgindexInputName = "movie.m2v"; },
+     [](const JobRecord& r) { return r.dgindexInputName.empty(); }},
+    {"jobWorkFolder",
+     [](JobRecord& r) {
+       r.jobWorkFolder = {1, 2, true};
+     },
+     [](const JobRecord& r) { return !r.jobWorkFolder.known; }},
+    {"jobSource",
+     [](JobRecord& r) {
+       r.jobSource = {1, 3, true};
+     },
+     [](const JobRecord& r) { return !r.jobSource.known; }},
+    {"jobSourceName",
+     [](JobRecord& r) {
+       r.jobSourceName = {1, 4, true};
+     },
+     [](const JobRecord& r) { return !r.jobSourceName.known; }},
+    {"source.sourcePath", [](JobRecord& r) { r.source.sourcePath = "/out/temp/VTS_01_1.VOB"; },
+     [](const JobRecord& r) { return r.source.sourcePath.empty(); }},
+    {"source.dvdIfoPath", [](JobRecord& r) { r.source.dvdIfoPath = "/dvd/VIDEO_TS/VTS_01_0.IFO"; },
+     [](const JobRecord& r) { return r.source.dvdIfoPath.empty(); }},
+    {"source.d2vWidthText", [](JobRecord& r) { r.source.d2vWidthText = "720"; },
+     [](const JobRecord& r) { return r.source.d2vWidthText.empty(); }},
+    {"source.d2vHeightText", [](JobRecord& r) { r.source.d2vHeightText = "480"; },
+     [](const JobRecord& r) { return r.source.d2vHeightText.empty(); }},
+    {"source.scratchText2", [](JobRecord& r) { r.source.scratchText2 = "vc1"; },
+     [](const JobRecord& r) { return r.source.scratchText2.empty(); }},
+    {"source.scratchText3", [](JobRecord& r) { r.source.scratchText3 = "transportstream"; },
+     [](const JobRecord& r) { return r.source.scratchText3.empty(); }},
+    {"source.vc1Demuxed", [](JobRecord& r) { r.source.vc1Demuxed = 1; },
+     [](const JobRecord& r) { return r.source.vc1Demuxed == 0; }},
+    {"source.videoPid", [](JobRecord& r) { r.source.videoPid = "1011"; },
+     [](const JobRecord& r) { return r.source.videoPid.empty(); }},
+    {"source.audioStreamTable",
+     [](JobRecord& r) {
+       r.source.audioStreamTable = {"", "1100 ac3"};
+     },
+     [](const JobRecord& r) { return r.source.audioStreamTable.empty(); }},
+    {"source.mediaStreamSlot", [](JobRecord& r) { r.source.mediaStreamSlot = 2; },
+     [](const JobRecord& r) { return r.source.mediaStreamSlot == 0; }},
+    {"source.audioStreamCount", [](JobRecord& r) { r.source.audioStreamCount = 3; },
+     [](const JobRecord& r) { return r.source.audioStreamCount == 0; }},
+    {"source.sourceAnalysisFailure", [](JobRecord& r) { r.source.sourceAnalysisFailure = "cannot start bbSummary"; },
+     [](const JobRecord& r) { return r.source.sourceAnalysisFailure.empty(); }},
 };
 
 TEST_F(JobRecordTest, AValueTheFirstJobFoundIsNotSeenByTheSecond) {
