@@ -144,10 +144,11 @@ TEST_F(InterlaceTestRun, ProgressiveSourceShowsTheBoxAndKeepsTheCode) {
 }
 
 TEST_F(InterlaceTestRun, BesideAJobCountsInTheWindowsRecordAndLeavesTheJobsVerdictAlone) {
-  sourcePath = source + "grain.mkv";
+  const std::string grain = source + "grain.mkv";
+  ThisJob().source.sourcePath = grain;
   const testing::RunResult made = testing::Run(
       {"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-       "testsrc2=size=320x240:rate=25:duration=15,noise=alls=8:allf=t,format=yuv420p", "-c:v", "ffv1", "-y", sourcePath});
+       "testsrc2=size=320x240:rate=25:duration=15,noise=alls=8:allf=t,format=yuv420p", "-c:v", "ffv1", "-y", grain});
   ASSERT_EQ(made.code, 0) << made.err;
   std::filesystem::remove_all(outputDir + "temp");
   gui::SetText(GadgetDeinterlacer, "AUTO");
