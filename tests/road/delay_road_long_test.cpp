@@ -1,7 +1,8 @@
 // The rest of the delay road, behind the label "long": each delay handling
 // of the window on a program stream whose AC3 starts 200 ms late ("Ignore
 // Delay" leaves the sound early by the delay), DelayCut on a chosen file of
-// a script, and raw PCM that eac3to reads.
+// a script, raw PCM that eac3to reads, and a script with a chosen E-AC3 file
+// that eac3to decodes, whose name carries its 200 ms.
 #include "road/delay_road.h"
 
 namespace tolvana::testing {
@@ -48,6 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
                                     {},
                                     {},
                                     {{"sound.pcm", {}, {"-f", "s16be"}}},
+                                    {},
+                                    {48000},
+                                    {0}},
+                      DelayRoadCase{"a script with an E-AC3 file 200 ms late, decoded by eac3to",
+                                    "script.avs",
+                                    {},
+                                    {},
+                                    {{"sound DELAY 200ms.ac3", {.lateMs = 200}, {"-c:a", "eac3", "-ac", "2"}}},
                                     {},
                                     {48000},
                                     {0}}));

@@ -1,7 +1,5 @@
-// The delay road of the default run, one job for each kind of source: an
-// MPEG-2 program stream whose AC3 starts 200 ms late, with a second track
-// of its own, and a script with a chosen E-AC3 file that eac3to decodes,
-// whose name carries its 200 ms.
+// The delay road of the default run: an MPEG-2 program stream whose AC3
+// starts 200 ms late, with a second track of its own.
 #include "road/delay_road.h"
 
 namespace tolvana::testing {
@@ -16,15 +14,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {},
                                     {"Audio Track 1=80", "Audio Track 2=c0"},
                                     {48000, 44100},
-                                    {0, 0}},
-                      DelayRoadCase{"a script with an E-AC3 file 200 ms late, decoded by eac3to",
-                                    "script.avs",
-                                    {},
-                                    {},
-                                    {{"sound DELAY 200ms.ac3", {.lateMs = 200}, {"-c:a", "eac3", "-ac", "2"}}},
-                                    {},
-                                    {48000},
-                                    {0}}));
+                                    {0, 0}}));
 
 }  // namespace
 }  // namespace tolvana::testing

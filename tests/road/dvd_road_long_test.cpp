@@ -1,6 +1,7 @@
 // The rest of the DVD road, behind the label "long": the second chain with
 // the German track first, "All Audio Tracks" with "RIP ALL SUBS", a
-// subtitle burnt in, and an NTSC 16:9 DVD.
+// subtitle burnt in, an NTSC 16:9 DVD, and a disc in a drive, its second
+// chain ripped.
 #include "road/dvd_road.h"
 
 namespace tolvana::testing {
@@ -35,7 +36,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   {},
                                   0,
                                   {"eng"},
-                                  {440}}));
+                                  {440}},
+                      DvdRoadCase{"a DVD in a drive: its second chain ripped, in German",
+                                  {},
+                                  {"PGC to Process=00:00:02", "Audio Track 1=c0: German"},
+                                  1,
+                                  {"ger"},
+                                  {880},
+                                  {},
+                                  false,
+                                  true}));
 
 }  // namespace
 }  // namespace tolvana::testing

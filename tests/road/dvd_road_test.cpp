@@ -1,6 +1,6 @@
 // The DVD road in the default run: one job from a DVD folder (its first
-// chain, both tracks, a subtitle track), one from a disc in a drive, and
-// the DVDs that cannot make a movie.
+// chain, both tracks, a subtitle track), and the DVDs that cannot make a
+// movie.
 #include <filesystem>
 
 #include "road/dvd_road.h"
@@ -16,16 +16,7 @@ INSTANTIATE_TEST_SUITE_P(Jobs, DvdRoadTest,
                                                        0,
                                                        {"eng", "ger"},
                                                        {440, 880},
-                                                       {"fre"}},
-                                           DvdRoadCase{"a DVD in a drive: its second chain ripped, in German",
-                                                       {},
-                                                       {"PGC to Process=00:00:02", "Audio Track 1=c0: German"},
-                                                       1,
-                                                       {"ger"},
-                                                       {880},
-                                                       {},
-                                                       false,
-                                                       true}));
+                                                       {"fre"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, DvdFailureRoadTest,

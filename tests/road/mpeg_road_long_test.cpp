@@ -3,8 +3,10 @@
 // its MP2 chosen first, a TS through DGIndex with its tracks in their
 // order (the second 200 ms late), the soft-telecined film with "Film"
 // chosen, hard-telecined film that "AUTO" finds by its combing,
-// "All Audio Tracks" of a program and a transport stream, and H.264 in a
-// plain TS.
+// "All Audio Tracks" of a program and a transport stream, H.264 in a
+// plain TS, an M2T through DGIndex with its second PID chosen first and the
+// tracks' languages typed, and soft-telecined film in an M2V found by
+// "AUTO".
 #include "road/mpeg_road.h"
 
 namespace tolvana::testing {
@@ -94,7 +96,30 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0x1100, "ac3", "eng", {48000, 1000, 0, 0}}},
                  {"Audio Codec 1=AC3"},
                  {0},
-                 "ac3"}));
+                 "ac3"},
+        MpegCase{"MPEG-2 in M2T indexed by DGIndex: the second PID (MP2, 200 ms late) chosen first, "
+                 "the tracks' languages typed",
+                 "match.m2t",
+                 "mpeg2video",
+                 0x1e1,
+                 {{0x1e2, "ac3", "eng", {48000, 1000, 0, 0}}, {0x1e3, "mp2", "spa", {44100, 1500, 200, 0}}},
+                 {"Audio Track 1=PID 01e3", "Audio Track 2=PID 01e2", "Audio Codec 1=AC3",
+                  "Audio Codec 2=AC3"},
+                 {1, 0},
+                 "ac3 ac3",
+                 false,
+                 {"spa", "eng"}},
+        MpegCase{"soft-telecined film in an M2V: found to be film, its frames given back at 23.976",
+                 "film.m2v",
+                 "mpeg2video",
+                 0,
+                 {{0, "ac3", "", {48000, 1000, 0, 0}}},
+                 {"Audio Codec 1=AC3"},
+                 {0},
+                 "ac3",
+                 false,
+                 {},
+                 MpegCase::Telecine::Soft}));
 
 }  // namespace
 }  // namespace tolvana::testing

@@ -35,18 +35,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Audio Codec 1=AC3"},
                                {1, 0},
                                "ac3 ac3"},
-                      MpegCase{"MPEG-2 in M2T indexed by DGIndex: the second PID (MP2, 200 ms late) chosen first, "
-                               "the tracks' languages typed",
-                               "match.m2t",
-                               "mpeg2video",
-                               0x1e1,
-                               {{0x1e2, "ac3", "eng", kAc3Tone}, {0x1e3, "mp2", "spa", {44100, 1500, 200, 0}}},
-                               {"Audio Track 1=PID 01e3", "Audio Track 2=PID 01e2", "Audio Codec 1=AC3",
-                                "Audio Codec 2=AC3"},
-                               {1, 0},
-                               "ac3 ac3",
-                               false,
-                               {"spa", "eng"}},
                       MpegCase{"MPEG-2 in VOB: its MP2 chosen before its AC3",
                                "vts.vob",
                                "mpeg2video",
@@ -70,18 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {{0, "ac3", "", {48000, 1000, 200, 0}}, {0, "mp2", "", {44100, 1500, 0, 0}}},
                                {"Audio Codec 1=AC3", "Audio Codec 2=AC3"},
                                {0, 1},
-                               "ac3 ac3"},
-                      MpegCase{"soft-telecined film in an M2V: found to be film, its frames given back at 23.976",
-                               "film.m2v",
-                               "mpeg2video",
-                               0,
-                               {{0, "ac3", "", kAc3Tone}},
-                               {"Audio Codec 1=AC3"},
-                               {0},
-                               "ac3",
-                               false,
-                               {},
-                               MpegCase::Telecine::Soft}));
+                               "ac3 ac3"}));
 
 // MPEG sources that cannot make a movie: the job fails at the stage
 // that finds it out, with the reason in its log (and its status bar), and
