@@ -1,7 +1,6 @@
 #include "job/services/job_settings.h"
 
 #include <string>
-#include <utility>
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
@@ -118,17 +117,36 @@ constexpr SettingControl<bool> checkSettings[] = {
     {GadgetDeleteTemp, &JobSettings::deleteTemp},
 };
 
-// What the dialogs keep.
+// What the dialogs and the settings files keep beside the controls: the
+// chapter editor, the preview's Tweak, the constant-quality dialog, the
+// first track's SoundOut outputs and the external audio files.
 constexpr struct {
   std::string* value;
   std::string JobSettings::*setting;
-} dialogSettings[] = {
-    {&chapterFile, &JobSettings::chapterFile},         {&chapterSaved, &JobSettings::chapterSaved},
-    {&tweakEnabled, &JobSettings::tweakEnabled},       {&tweakHue, &JobSettings::tweakHue},
-    {&tweakSaturation, &JobSettings::tweakSaturation}, {&tweakBrightness, &JobSettings::tweakBrightness},
-    {&tweakContrast, &JobSettings::tweakContrast},     {&cqGoUnlimited, &JobSettings::cqGoUnlimited},
-    {&cqHitMediaSize, &JobSettings::cqHitMediaSize},   {&cqQuantizer, &JobSettings::cqQuantizer},
-    {&cqSplitSize, &JobSettings::cqSplitSize},         {&sizeModeText, &JobSettings::sizeModeText},
+} keptSettings[] = {
+    {&chapterFile, &JobSettings::chapterFile},
+    {&chapterSaved, &JobSettings::chapterSaved},
+    {&tweakEnabled, &JobSettings::tweakEnabled},
+    {&tweakHue, &JobSettings::tweakHue},
+    {&tweakSaturation, &JobSettings::tweakSaturation},
+    {&tweakBrightness, &JobSettings::tweakBrightness},
+    {&tweakContrast, &JobSettings::tweakContrast},
+    {&cqGoUnlimited, &JobSettings::cqGoUnlimited},
+    {&cqHitMediaSize, &JobSettings::cqHitMediaSize},
+    {&cqQuantizer, &JobSettings::cqQuantizer},
+    {&cqSplitSize, &JobSettings::cqSplitSize},
+    {&sizeModeText, &JobSettings::sizeModeText},
+    {&soundOutOgg, &JobSettings::soundOutOgg},
+    {&soundOutOggBitrate, &JobSettings::soundOutOggBitrate},
+    {&soundOutFlac, &JobSettings::soundOutFlac},
+    {&soundOutFlacCompression, &JobSettings::soundOutFlacCompression},
+    {&soundOutWavExt, &JobSettings::soundOutWavExt},
+    {&soundOutMp2, &JobSettings::soundOutMp2},
+    {&soundOutMp2Bitrate, &JobSettings::soundOutMp2Bitrate},
+    {&soundOutWave64, &JobSettings::soundOutWave64},
+    {&externalAudio1, &JobSettings::externalAudio1},
+    {&externalAudio2, &JobSettings::externalAudio2},
+    {&externalAudioChosen, &JobSettings::externalAudioChosen},
 };
 
 // Positions of combos and values of spins.
@@ -165,18 +183,6 @@ const TrackOption trackOptions[] = {
     {&AudioTrackChoice::extraAudioLine, {&extraAudioLine1, &extraAudioLine2}},
 };
 
-// The SoundOut outputs of the first track.
-const std::pair<std::string JobSettings::*, const std::string*> soundOutOptions[] = {
-    {&JobSettings::soundOutOgg, &soundOutOgg},
-    {&JobSettings::soundOutOggBitrate, &soundOutOggBitrate},
-    {&JobSettings::soundOutFlac, &soundOutFlac},
-    {&JobSettings::soundOutFlacCompression, &soundOutFlacCompression},
-    {&JobSettings::soundOutWavExt, &soundOutWavExt},
-    {&JobSettings::soundOutMp2, &soundOutMp2},
-    {&JobSettings::soundOutMp2Bitrate, &soundOutMp2Bitrate},
-    {&JobSettings::soundOutWave64, &soundOutWave64},
-};
-
 AudioTrackChoice TakeAudioTrack(const AudioTrackControls& c) {
   AudioTrackChoice t;
   t.track = gui::GetText(c.track);
@@ -204,14 +210,10 @@ JobSettings TakeJobSettings() {
     s.audioTracks[i] = TakeAudioTrack(audioTrackControls[i]);
     for (const TrackOption& option : trackOptions) s.audioTracks[i].*option.setting = *option.values[i];
   }
-  for (const auto& [setting, value] : soundOutOptions) s.*setting = *value;
-  s.externalAudio1 = externalAudio1;
-  s.externalAudio2 = externalAudio2;
-  s.externalAudioChosen = externalAudioChosen;
   s.subtitleTracks[0] = {gui::GetText(GadgetSubtitleTrack1), gui::GetState(GadgetSubtitleTrack1)};
   s.subtitleTracks[1] = {gui::GetText(GadgetSubtitleTrack2), gui::GetState(GadgetSubtitleTrack2)};
   s.dvdPgcCount = gui::CountItems(GadgetDvdPgc);
-  for (const auto& [value, setting] : dialogSettings) s.*setting = *value;
+  for (const auto& [value, setting] : keptSettings) s.*setting = *value;
   return s;
 }
 
