@@ -38,8 +38,9 @@ namespace {
 // Set while a preview is open, so that a second "Preview" opens none.
 std::atomic<bool> previewOpen{false};
 
-// The preview's own environment and clip: a script check of a job beside it
-// uses (and clears) the bridge's last handles, avsEnvironment and avsClip.
+// The preview's own environment and clip, besides the last handles of the
+// window's record (avsEnvironment and avsClip) that it sets too; a script
+// check of a job beside it keeps its handles in the job's record.
 AvsHandle previewEnvironment = 0;
 AvsHandle previewClip = 0;
 
@@ -211,17 +212,18 @@ void CreatePreviewWindow() {
 }
 
 int OpenPreviewClip(const std::string& scriptPath) {
+  JobRecord& window = ThisJob();
   previewEnvironment = 0;
   previewClip = 0;
-  previewEnvironment = avsEnvironment = AvsCreateEnvironment();
+  previewEnvironment = window.avsEnvironment = AvsCreateEnvironment();
   if (previewEnvironment == 0) {
     ReportAviSynthError();
     gui::CloseWindow(WindowPreview);
     return 0;
   }
-  avsImportText = "Import(\"" + scriptPath + "\")";
+  window.avsImportText = "Import(\"" + scriptPath + "\")";
   AvsVideoInformation record;
-  previewClip = avsClip = AvsOpenScript(previewEnvironment, avsImportText, &record);
+  previewClip = window.avsClip = AvsOpenScript(previewEnvironment, window.avsImportText, &record);
   if (previewClip == 0) {
     ReportAviSynthError();
     return 1;

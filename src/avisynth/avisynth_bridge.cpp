@@ -16,10 +16,6 @@
 
 namespace tolvana {
 
-AvsHandle avsEnvironment = 0;
-AvsHandle avsClip = 0;
-std::string avsImportText;
-
 std::int32_t AvsVideoInformation::Field(int offset) const {
   std::int32_t value = 0;
   if (offset >= 0 && offset + 4 <= AvsVideoInfoBytes) std::memcpy(&value, bytes + offset, 4);

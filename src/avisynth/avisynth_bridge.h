@@ -4,7 +4,8 @@
 // used through its C interface. It opens a script text, tells the picture's
 // size, rate and length, gives frames as pictures of the toolkit, and keeps
 // the text of the last error. The script check runs on the job thread and
-// the preview on its own: every call may come from any thread.
+// the preview on its own: every call may come from any thread, and each
+// keeps the handles it was given in the record of its thread.
 #include <cstdint>
 #include <string>
 
@@ -30,11 +31,6 @@ struct AvsVideoInformation {
 
 // The picture that AvsGetVideoFrame fills: each call replaces it.
 constexpr int AvsFramePicture = 3000;
-
-// The handles of the last create and open calls, and the text last opened.
-extern AvsHandle avsEnvironment;
-extern AvsHandle avsClip;
-extern std::string avsImportText;
 
 // Loads folder + "lib/libavisynth.so" and binds the functions the bridge
 // uses; 0 when the frameserver is ready, -1 when the library cannot be

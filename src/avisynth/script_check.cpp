@@ -57,10 +57,11 @@ void CheckAviSynthScript(const std::string& scriptFileName) {
     TellChecked(scriptFileName);
     return;
   }
-  const std::string fullPath = ThisJob().workDir + scriptFileName;
-  avsEnvironment = 0;
-  avsClip = 0;
-  avsEnvironment = AvsCreateEnvironment();
+  JobRecord& job = ThisJob();
+  const std::string fullPath = job.workDir + scriptFileName;
+  job.avsEnvironment = 0;
+  job.avsClip = 0;
+  job.avsEnvironment = AvsCreateEnvironment();
   if (ReportAviSynthError() == 1) {
     gui::MessageBox("Error", "Error Creating Environment!!!", gui::MessageOk | gui::IconError);
     AvsShutdown();
@@ -69,9 +70,9 @@ void CheckAviSynthScript(const std::string& scriptFileName) {
   }
   // The name goes between double quotes: one that holds a double quote
   // cannot be opened this way (the script writers refuse such names).
-  avsImportText = "Import(\"" + fullPath + "\")";
+  job.avsImportText = "Import(\"" + fullPath + "\")";
   AvsVideoInformation record;
-  avsClip = AvsOpenScript(avsEnvironment, avsImportText, &record);
+  job.avsClip = AvsOpenScript(job.avsEnvironment, job.avsImportText, &record);
   if (ReportAviSynthError() == 1) {
     const int answer =
         gui::MessageBox("ERROR", QuitQuestion, gui::MessageYesNo | gui::IconError | gui::MessageDefaultSecond);
@@ -79,10 +80,10 @@ void CheckAviSynthScript(const std::string& scriptFileName) {
     SwitchToFfmpegEncoding();
   }
   // The check keeps nothing open, also beside a preview that keeps the bridge.
-  AvsDestroyEnvironment(avsEnvironment);
+  AvsDestroyEnvironment(job.avsEnvironment);
   AvsShutdown();
-  avsEnvironment = 0;
-  avsClip = 0;
+  job.avsEnvironment = 0;
+  job.avsClip = 0;
   TellChecked(fullPath);
 }
 

@@ -35,8 +35,6 @@ bool Same(const FileIdentity& identity, const struct stat& info) {
   return identity.known && identity.device == info.st_dev && identity.inode == info.st_ino;
 }
 
-std::string workFolderNotice;
-
 std::string ErrorText() { return std::strerror(errno); }
 
 bool HasMarker(int folder) {
@@ -194,7 +192,7 @@ bool OpenWorkFolder() {
   ThisJob().jobWorkFolder = {};
   ThisJob().jobSource = {};
   ThisJob().jobSourceName = {};
-  workFolderNotice.clear();
+  ThisJob().workFolderNotice.clear();
   outputDir = FolderWithSeparator(outputDir);
   ThisJob().workDir = outputDir;
   std::string problem;
@@ -222,8 +220,8 @@ bool OpenWorkFolder() {
     ThisJob().jobWorkFolder = IdentityOf(info);
     ThisJob().workDir = outputDir + name + "/";
     if (number > 0)
-      workFolderNotice = "The folder " + outputDir + WorkFolderName + " " + whyNotTemp + ": the job works in " +
-                         ThisJob().workDir + " instead";
+      ThisJob().workFolderNotice = "The folder " + outputDir + WorkFolderName + " " + whyNotTemp +
+                                   ": the job works in " + ThisJob().workDir + " instead";
     return true;
   }
   ::close(output);
@@ -271,7 +269,7 @@ void CloseJobWorkFolder() { ThisJob().jobWorkFolder = {}; }
 
 std::string TakeWorkFolderNotice() {
   std::string notice;
-  notice.swap(workFolderNotice);
+  notice.swap(ThisJob().workFolderNotice);
   return notice;
 }
 

@@ -196,7 +196,7 @@ void RunAutoResize() {
     sample = encoder.sample ? encoder.sample : ThisJob().encodedVideoFile;
   }
   // Without its sample encode the job cannot go on.
-  if (!unavailableStage.empty()) return;
+  if (!ThisJob().unavailableStage.empty()) return;
 
   LogLine("Finished Autosize procedure");
   if (!SampleGivesAnEstimate(MeasureSample(sample))) return;

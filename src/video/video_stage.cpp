@@ -113,7 +113,7 @@ void EncodeVideoStage() {
   if (JobChoices().prepareOnly) return;
   // An encoder that is not available, or a size that leaves the video no
   // bitrate, has failed the job already.
-  if (!unavailableStage.empty() || RunningJobFailed()) return;
+  if (RunningJobFailed()) return;
   if (!EncodedVideoLooksBroken(size)) return;
   // A small result that holds every picture is whole: a still or plain
   // picture (a script of colour bars) needs few bytes, and no encode of it

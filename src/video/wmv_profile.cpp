@@ -18,9 +18,6 @@
 
 namespace tolvana {
 
-std::string avsOutputWidth;
-std::string avsOutputHeight;
-
 namespace {
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
@@ -100,9 +97,10 @@ std::string WmvVideoBitrate() {
 
 // The value of a script line "out_width = 640": the text after its first "=" (up to a second one), trimmed.
 void ReadOutputSize(const std::string& script) {
+  JobRecord& job = ThisJob();
   for (const std::string& line : ReadTextLines(script)) {
-    for (const auto& [mark, target] : {std::pair<const char*, std::string*>{"out_width = ", &avsOutputWidth},
-                                       std::pair<const char*, std::string*>{"out_height = ", &avsOutputHeight}}) {
+    for (const auto& [mark, target] : {std::pair<const char*, std::string*>{"out_width = ", &job.avsOutputWidth},
+                                       std::pair<const char*, std::string*>{"out_height = ", &job.avsOutputHeight}}) {
       if (!Contains(line, mark)) continue;
       const std::size_t equals = line.find('=');
       std::string value = line.substr(equals + 1, line.find('=', equals + 1) - equals - 1);
@@ -236,8 +234,8 @@ void WriteWmvProfile() {
   values.quality = JobChoices().quality;
   values.channels = JobChoices().audioTracks[0].channelMode;
   values.videoBitrate = ThisJob().videoBitrate;
-  values.width = avsOutputWidth;
-  values.height = avsOutputHeight;
+  values.width = ThisJob().avsOutputWidth;
+  values.height = ThisJob().avsOutputHeight;
   const std::string deinterlacer = JobChoices().deinterlacer;
   values.film = ThisJob().deinterlaceCode == DeinterlaceTelecined || ThisJob().deinterlaceCode == DeinterlaceFilm ||
                 deinterlacer == "Film" || deinterlacer == "Decimating" || deinterlacer == "Decimating Anime" ||

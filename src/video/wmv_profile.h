@@ -7,10 +7,7 @@
 
 namespace tolvana {
 
-extern std::string avsOutputWidth;   // the output picture size read back from the scripts
-extern std::string avsOutputHeight;
-
-// Sets videoBitrate (bit/s), avsOutputWidth and avsOutputHeight, and writes
+// Sets the job's videoBitrate (bit/s), avsOutputWidth and avsOutputHeight, and writes
 // workDir + "wmvprofile.prx" (UTF-16LE, CR LF lines; workDir +
 // "personalized.prx" first when the edited profile is used).
 void WriteWmvProfile();

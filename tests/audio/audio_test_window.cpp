@@ -121,7 +121,7 @@ void AudioTrackTest::SetUp() {
   for (std::string* s : {&extraAudioLine1, &extraAudioLine2, &neroTwoPass1, &neroTwoPass2, &soundOutOgg, &soundOutFlac,
                          &soundOutWavExt, &soundOutMp2, &soundOutWave64})
     *s = "";
-  unavailableStage = "";
+  ThisJob().unavailableStage = "";
 }
 
 void AudioTrackTest::TearDown() {

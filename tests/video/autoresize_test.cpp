@@ -210,7 +210,7 @@ TEST_F(AutoResizeTest, SamplePlansMeasureTheirSampleAndSuggestAWidth) {
 
     RunAutoResize();
 
-    EXPECT_TRUE(unavailableStage.empty()) << unavailableStage;
+    EXPECT_TRUE(ThisJob().unavailableStage.empty()) << ThisJob().unavailableStage;
     for (std::size_t i = 0; i + 1 < c.batches.size(); i += 2)
       EXPECT_NE(Batch(c.batches[i]).find(c.batches[i + 1]), std::string::npos)
           << c.batches[i] << ": " << Batch(c.batches[i]);
@@ -284,7 +284,7 @@ TEST_F(AutoResizeTest, RateFactorSearchTakesTheFactorOfTheBitrateSample) {
   gui::SetState(GadgetAutoAdjustCrf, 1);
   gui::SetText(GadgetCrfTestValue, "19");
   RunAutoResize();
-  EXPECT_TRUE(unavailableStage.empty()) << unavailableStage;
+  EXPECT_TRUE(ThisJob().unavailableStage.empty()) << ThisJob().unavailableStage;
   EXPECT_FALSE(stdfs::exists(ThisJob().workDir + "x264cmdq_CRF_autoresize.bat"));
   EXPECT_NE(Batch("x264cmdq_ABR_autoresize.bat").find("--bitrate "), std::string::npos);
   EXPECT_TRUE(Logged("Testing ABR of:          " + ThisJob().videoBitrate + "\r\n")) << Log();
@@ -414,12 +414,12 @@ TEST_F(AutoResizeTest, NoSampleWhenTheZoneOptimiserMakesNoScript) {
 // themselves as the missing stage (the VFW codecs, offered after Ctrl+F9).
 TEST_F(AutoResizeTest, OtherCodecsReportTheirSamplesAsMissing) {
   for (const char* codec : {"VFW 1Pass", "VFW 2Pass"}) {
-    unavailableStage.clear();
+    ThisJob().unavailableStage.clear();
     gui::AddItem(GadgetEncoder, -1, codec);
     gui::SetText(GadgetEncoder, codec);
     ASSERT_EQ(gui::GetText(GadgetEncoder), codec);
     RunAutoResize();
-    EXPECT_NE(unavailableStage.find("AutoResize samples"), std::string::npos) << codec;
+    EXPECT_NE(ThisJob().unavailableStage.find("AutoResize samples"), std::string::npos) << codec;
     EXPECT_FALSE(Logged("Finished Autosize procedure")) << codec;
   }
 }

@@ -350,7 +350,7 @@ TEST_F(FfmpegFallbackTest, VideoStageReEncodesAFailedX264Encode) {
       "Switched to FFmpeg for Video Encoding! Reason: " + ThisJob().x264FailureText + ". Not kept: nothing.";
   EXPECT_TRUE(Logged(switched + "\r\n")) << Log();
   EXPECT_EQ(gui::GetText(StatusBarMain), switched);
-  EXPECT_EQ(unavailableStage, "");
+  EXPECT_EQ(ThisJob().unavailableStage, "");
   EXPECT_EQ(ThisJob().encodedVideoFile, "movie.264");
   EXPECT_EQ(testing::Probe(dir_ + "movie.264", "codec_name"), "h264");
   EXPECT_EQ(testing::Probe(dir_ + "movie.264", "nb_read_frames"), "50");

@@ -32,7 +32,7 @@ void FfmpegTest::SetUp() {
   // The batch files run through the runners of the program folder.
   setenv("TOLVANA_APPDIR", dist, 1);
   setenv("NUMBER_OF_PROCESSORS", "2", 1);
-  unavailableStage.clear();
+  ThisJob().unavailableStage.clear();
   int y = 500;
   for (const int control : textControls) gui::CreateString(control, WindowMain, 500, y++, 100, 20, "");
   for (const int control : checkBoxes) gui::CreateCheckBox(control, WindowMain, 600, y++, 100, 20, "");

@@ -124,8 +124,8 @@ TEST_F(WmvProfileTest, WritesTheProfileFromTheTemplateAndTheScripts) {
   WriteLines("profiles/WMV-profiles/1_Pass_WMV9.xml",
              {"<videoinfoheader dwbitrate=\"000000\" avgtimeperframe=\"400000\">", "<bi biwidth=\"000\" biheight=\"000\"/>"});
   WriteWmvProfile();
-  EXPECT_EQ(avsOutputWidth, "640") << "movie.avs wins";
-  EXPECT_EQ(avsOutputHeight, "352");
+  EXPECT_EQ(ThisJob().avsOutputWidth, "640") << "movie.avs wins";
+  EXPECT_EQ(ThisJob().avsOutputHeight, "352");
   EXPECT_EQ(Text("wmvprofile.prx"), "<videoinfoheader dwbitrate=\"" + ThisJob().videoBitrate +
                                         "\" avgtimeperframe=\"417083\">\r\n<bi biwidth=\"640\" biheight=\"352\"/>\r\n");
   // "Use this Profile": the editor's text, as personalized.prx, is the template.

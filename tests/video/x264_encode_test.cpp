@@ -38,7 +38,7 @@ class X264EncodeTest : public testing::VideoTest {
     toolsDir = dist_ + "exe/";
     stdfs::copy(dist_ + "profiles", dir_ + "profiles", stdfs::copy_options::recursive);
     setenv("XDG_CACHE_HOME", (dir_ + "cache").c_str(), 1);
-    unavailableStage.clear();
+    ThisJob().unavailableStage.clear();
 
     // Two seconds of a noisy moving picture, so that the encodes have something to spend bits on.
     source_ = dir_ + "source.mkv";
@@ -414,7 +414,7 @@ TEST_F(VideoStageTest, X264EncodeThatLooksRight) {
   ASSERT_GE(size, 100000) << "the source is too plain for this test";
   EXPECT_EQ(ThisJob().encodedSizeBytes, size);
   EXPECT_TRUE(Logged("Only Movie Size:         " + std::to_string(size) + " bytes\r\n"));
-  EXPECT_EQ(unavailableStage, "");
+  EXPECT_EQ(ThisJob().unavailableStage, "");
   EXPECT_FALSE(Logged("Switched to FFmpeg for Video Encoding!")) << "no fallback";
 }
 
@@ -448,18 +448,18 @@ TEST_F(VideoStageTest, PrepareOnlyNeverEncodesAgain) {
   gui::SetState(GadgetPrepareOnly, 1);
   EncodeVideoStage();
   EXPECT_FALSE(Logged("Only Movie Size:"));
-  EXPECT_EQ(unavailableStage, "");
+  EXPECT_EQ(ThisJob().unavailableStage, "");
   WriteLines("movie.264", {"x"});
   EncodeVideoStage();
   EXPECT_TRUE(Logged("Only Movie Size:         3 bytes\r\n"));
-  EXPECT_EQ(unavailableStage, "");
+  EXPECT_EQ(ThisJob().unavailableStage, "");
   EXPECT_FALSE(Logged("Switched to FFmpeg for Video Encoding!"));
 }
 
 TEST_F(VideoStageTest, FfmpegFormatEncodeEndsTheStage) {
   gui::SetText(GadgetFfmpegEncoding, "flv");
   EncodeVideoStage();
-  EXPECT_EQ(unavailableStage, "");
+  EXPECT_EQ(ThisJob().unavailableStage, "");
   EXPECT_TRUE(FileExists(dir_ + "ffmpeg_flv.bat")) << "the format encode ran";
   EXPECT_FALSE(Logged("Starting  X264"));
   EXPECT_FALSE(Logged("Only Movie Size:"));
@@ -471,11 +471,11 @@ TEST_F(VideoStageTest, OtherCodecsAreNotAvailableYet) {
       {"VFW 1Pass", "RunVfwOnePass"}, {"VFW 2Pass", "RunVfwTwoPass"}, {"Other", ""}};
   for (const auto& [codec, runner] : cases) {
     SCOPED_TRACE(codec);
-    unavailableStage.clear();
+    ThisJob().unavailableStage.clear();
     DeleteFile(dir_ + "movie.log");
     gui::SetText(GadgetEncoder, codec);
     EncodeVideoStage();
-    EXPECT_EQ(unavailableStage, runner);
+    EXPECT_EQ(ThisJob().unavailableStage, runner);
     // A missing encoder has failed the job: no re-encode of its missing result.
     // A codec without an encoder of its own left no result: the re-encode runs.
     EXPECT_EQ(Logged("Switched to FFmpeg for Video Encoding! Reason: the " + std::string(codec) +

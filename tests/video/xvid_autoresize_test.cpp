@@ -81,7 +81,7 @@ class XvidAutoResizeTest : public testing::VideoJobTest {
     gui::SetState(GadgetAutoAdjustCrf, search ? 1 : 0);
     gui::SetText(GadgetCrfTestValue, "2.5");
     RunAutoResize();
-    EXPECT_TRUE(unavailableStage.empty()) << unavailableStage;
+    EXPECT_TRUE(ThisJob().unavailableStage.empty()) << ThisJob().unavailableStage;
   }
   // The quantizer search of a constant-quality profile on a source of 40 s
   // (a sample long enough for the bitrate to be met); the quantizer found.
@@ -144,7 +144,7 @@ TEST_F(XvidAutoResizeTest, SamplePlansAndTheirContainers) {
     gui::SetState(GadgetUseCrfForAutoresize, c.cqSamples);
     gui::SetText(GadgetCrfTestValue, "3");
     RunAutoResize();
-    EXPECT_TRUE(unavailableStage.empty()) << unavailableStage;
+    EXPECT_TRUE(ThisJob().unavailableStage.empty()) << ThisJob().unavailableStage;
     EXPECT_NE(testing::ReadWholeFile(ThisJob().workDir + c.batch).find(c.part), std::string::npos)
         << testing::ReadWholeFile(ThisJob().workDir + c.batch);
     EXPECT_EQ(ThisJob().encodedVideoFile, c.sample);
@@ -170,7 +170,7 @@ TEST_F(XvidAutoResizeTest, MatrixChoiceAboveTheFullWidth) {
     gui::AddItem(GadgetMatrix, -1, item);
   gui::SetText(GadgetMatrix, "AUTO");
   RunAutoResize();
-  EXPECT_TRUE(unavailableStage.empty()) << unavailableStage;
+  EXPECT_TRUE(ThisJob().unavailableStage.empty()) << ThisJob().unavailableStage;
   const std::string matrix = gui::GetText(GadgetMatrix);
   EXPECT_NE(matrix, "AUTO");
   EXPECT_NE(matrix.find(".xcm"), std::string::npos) << matrix;

@@ -16,9 +16,6 @@
 
 namespace tolvana {
 
-std::string dvdDrive;
-std::string dvdVideoTsDir;
-
 namespace {
 
 constexpr int kTrackCombos[] = {GadgetAudioTrack1, GadgetAudioTrack2, GadgetSubtitleTrack1, GadgetSubtitleTrack2};
@@ -94,13 +91,15 @@ void AnalyseDvdDrive() {
   gui::ClearItems(GadgetDvdPgc);
   gui::AddItem(GadgetSubtitleTrack1, -1, TrackNoneItem);
   gui::AddItem(GadgetSubtitleTrack2, -1, TrackNoneItem);
-  dvdDrive = gui::GetText(GadgetDvdDrive);
-  dvdVideoTsDir = dvdDrive + "/VIDEO_TS/";
-  FindLargestIfo(dvdVideoTsDir);
+  JobRecord& record = ThisJob();
+  record.dvdDrive = gui::GetText(GadgetDvdDrive);
+  record.dvdVideoTsDir = record.dvdDrive + "/VIDEO_TS/";
+  FindLargestIfo(record.dvdVideoTsDir);
   if (ThisJob().source.dvdIfoPath.empty()) {
     // No drive, no disc, or none with a title set: the source stays as it was.
-    const std::string failure = dvdDrive == "NONE" ? std::string("no DVD drive is chosen")
-                                                   : "no DVD title set (VTS_nn_0.IFO) in " + dvdVideoTsDir;
+    const std::string failure = record.dvdDrive == "NONE"
+                                    ? std::string("no DVD drive is chosen")
+                                    : "no DVD title set (VTS_nn_0.IFO) in " + record.dvdVideoTsDir;
     gui::SetText(StatusBarMain, "Source analysis: " + failure);
     NoteSourceAnalysisFailure(failure, true);
     for (const int combo : {GadgetAudioTrack1, GadgetAudioTrack2}) gui::AddItem(combo, -1, TrackNoneItem);

@@ -8,9 +8,6 @@
 
 namespace tolvana {
 
-extern std::string dvdDrive;       // the text of the chosen drive item (a mount point)
-extern std::string dvdVideoTsDir;  // dvdDrive + "/VIDEO_TS/"
-
 // dvdIfoPath := the largest "*.ifo" of the folder (ending with "/"); of
 // equal sizes the first by name. A folder without one leaves it unchanged.
 void FindLargestIfo(const std::string& folder);

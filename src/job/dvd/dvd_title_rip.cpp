@@ -57,8 +57,8 @@ std::string PgcDemuxParameters(int pgc, const std::string& input, const std::str
 void RipDvdWithDecrypter() {
   gui::SetText(StatusBarMain, "Start Ripping");
   const std::string drive = JobChoices().dvdDrive;
-  dvdDrive = drive + "/VIDEO_TS/";
-  LogLine("Starting ripping from " + dvdDrive + " to " + ThisJob().workDir);
+  ThisJob().dvdDrive = drive + "/VIDEO_TS/";
+  LogLine("Starting ripping from " + ThisJob().dvdDrive + " to " + ThisJob().workDir);
   // The rip goes into the job's own work folder only, which the job made.
   const std::string batch = ThisJob().workDir + "rip.bat";
   if (!WriteTextLines(batch,

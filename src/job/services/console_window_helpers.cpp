@@ -2,7 +2,7 @@
 // priority lowered to idle, and its console window minimised. On this
 // platform the "windows" are the console records the process layer keeps for
 // the programs we started (titled with the program's path).
-#include "job/services/job_globals.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/process/process.h"
 #include "platform/system/system.h"
@@ -24,19 +24,20 @@ void SetProcessIdlePriority(const std::string& exeName) {
 }
 
 std::string NextVisibleWindowTitle() {
+  JobRecord& job = ThisJob();
   for (;;) {
-    if (windowEnumStarted == 0) {
-      windowEnumHandle = FirstTopLevelWindow();
-      windowEnumStarted = 1;
+    if (job.windowEnumStarted == 0) {
+      job.windowEnumHandle = FirstTopLevelWindow();
+      job.windowEnumStarted = 1;
     } else {
-      windowEnumHandle = NextTopLevelWindow(windowEnumHandle);
+      job.windowEnumHandle = NextTopLevelWindow(job.windowEnumHandle);
     }
-    if (windowEnumHandle == 0) {
-      windowEnumStarted = 0;
+    if (job.windowEnumHandle == 0) {
+      job.windowEnumStarted = 0;
       return "";
     }
-    if (WindowVisible(windowEnumHandle) && !WindowIsToolWindow(windowEnumHandle)) {
-      std::string title = WindowTitle(windowEnumHandle);
+    if (WindowVisible(job.windowEnumHandle) && !WindowIsToolWindow(job.windowEnumHandle)) {
+      std::string title = WindowTitle(job.windowEnumHandle);
       if (title.size() > MaxWindowTitle) title.resize(MaxWindowTitle);
       if (!title.empty()) return title;
     }
@@ -45,12 +46,13 @@ std::string NextVisibleWindowTitle() {
 
 void MinimiseNextWindowIfTitleMatches(const std::string& titlePart) {
   SleepMilliseconds(10);
-  windowTitle = NextVisibleWindowTitle();
+  JobRecord& job = ThisJob();
+  job.windowTitle = NextVisibleWindowTitle();
   // The end of the list ("") is no window, whatever titlePart is.
-  if (windowTitle.empty() || windowTitle.find(titlePart) == std::string::npos) return;
-  matchedWindowTitle = windowTitle;
-  windowMatched = 1;
-  MinimiseWindow(FindWindowByTitle(windowTitle));
+  if (job.windowTitle.empty() || job.windowTitle.find(titlePart) == std::string::npos) return;
+  job.matchedWindowTitle = job.windowTitle;
+  job.windowMatched = 1;
+  MinimiseWindow(FindWindowByTitle(job.windowTitle));
 }
 
 }  // namespace tolvana

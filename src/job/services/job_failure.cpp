@@ -3,26 +3,14 @@
 #include <cstdio>
 
 #include "app/state/gadgets.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 
 namespace tolvana {
 
-std::string unavailableStage;
-
 namespace {
-
-// What made the running job fail, other than a stage that is not available ("" = nothing).
-std::string jobFailure;
-// Why the unavailable stage cannot exist on this system ("" = it is not built yet).
-std::string unavailableReason;
-// The stage the driver runs now.
-std::string runningStage;
-// The rescues of the running job.
-std::string jobRescues;
-// The size verdict of the running job's movie.
-std::string jobSizeVerdict;
 
 void FailOnStartFailure(const std::string& programPath, const std::string& error) {
   FailRunningJob("cannot start " + programPath + ": " + error);
@@ -31,10 +19,11 @@ void FailOnStartFailure(const std::string& programPath, const std::string& error
 }  // namespace
 
 void FailRunningJob(const std::string& what) {
-  if (!jobFailure.empty()) return;
+  JobRecord& job = ThisJob();
+  if (!job.jobFailure.empty()) return;
   // A reason that names its stage already is not given the name twice.
-  const bool named = runningStage.empty() || what.rfind(runningStage + ": ", 0) == 0;
-  jobFailure = named ? what : runningStage + ": " + what;
+  const bool named = job.runningStage.empty() || what.rfind(job.runningStage + ": ", 0) == 0;
+  job.jobFailure = named ? what : job.runningStage + ": " + what;
 }
 
 void LogAndFailRunningJob(const std::string& what) {
@@ -42,36 +31,41 @@ void LogAndFailRunningJob(const std::string& what) {
   FailRunningJob(what);
 }
 
-std::string RunningJobFailure() { return jobFailure; }
+std::string RunningJobFailure() { return ThisJob().jobFailure; }
 
-bool RunningJobFailed() { return !unavailableStage.empty() || !jobFailure.empty(); }
+bool RunningJobFailed() { return !ThisJob().unavailableStage.empty() || !ThisJob().jobFailure.empty(); }
 
 std::string RunningJobFailureText() {
-  if (!unavailableStage.empty()) {
-    if (!unavailableReason.empty()) return "Job FAILED: " + unavailableStage + ": " + unavailableReason;
-    return "Job FAILED: " + unavailableStage + " is not available yet";
+  const JobRecord& job = ThisJob();
+  if (!job.unavailableStage.empty()) {
+    if (!job.unavailableReason.empty()) return "Job FAILED: " + job.unavailableStage + ": " + job.unavailableReason;
+    return "Job FAILED: " + job.unavailableStage + " is not available yet";
   }
-  return "Job FAILED: " + jobFailure;
+  return "Job FAILED: " + job.jobFailure;
 }
 
 void ClearJobFailure() {
-  unavailableStage.clear();
-  unavailableReason.clear();
-  jobFailure.clear();
-  runningStage.clear();
-  jobRescues.clear();
-  jobSizeVerdict.clear();
+  JobRecord& job = ThisJob();
+  job.unavailableStage.clear();
+  job.unavailableReason.clear();
+  job.jobFailure.clear();
+  job.runningStage.clear();
+  job.jobRescues.clear();
+  job.jobSizeVerdict.clear();
 }
 
-void NoteJobRescue(const std::string& what) { jobRescues += (jobRescues.empty() ? "" : "; ") + what; }
+void NoteJobRescue(const std::string& what) {
+  std::string& rescues = ThisJob().jobRescues;
+  rescues += (rescues.empty() ? "" : "; ") + what;
+}
 
-std::string RunningJobRescues() { return jobRescues; }
+std::string RunningJobRescues() { return ThisJob().jobRescues; }
 
-void NoteJobSizeVerdict(const std::string& verdict) { jobSizeVerdict = verdict; }
+void NoteJobSizeVerdict(const std::string& verdict) { ThisJob().jobSizeVerdict = verdict; }
 
-std::string RunningJobSizeVerdict() { return jobSizeVerdict; }
+std::string RunningJobSizeVerdict() { return ThisJob().jobSizeVerdict; }
 
-void SetRunningStage(const std::string& stage) { runningStage = stage; }
+void SetRunningStage(const std::string& stage) { ThisJob().runningStage = stage; }
 
 void WatchJobProgramStarts(bool on) { SetStartFailureObserver(on ? FailOnStartFailure : nullptr); }
 
@@ -82,14 +76,16 @@ void ReportNotBuilt(NotBuiltIn where, const std::string& what) {
     return;
   }
   LogLine(what + ": this stage is not available yet");
-  if (unavailableStage.empty()) unavailableStage = what;
+  JobRecord& job = ThisJob();
+  if (job.unavailableStage.empty()) job.unavailableStage = what;
 }
 
 void ReportNotOnThisSystem(const std::string& what, const std::string& reason) {
   LogLine(what + ": " + reason);
-  if (unavailableStage.empty()) {
-    unavailableStage = what;
-    unavailableReason = reason;
+  JobRecord& job = ThisJob();
+  if (job.unavailableStage.empty()) {
+    job.unavailableStage = what;
+    job.unavailableReason = reason;
   }
 }
 

@@ -2,13 +2,12 @@
 // How a job fails, for every stage of every subsystem: a stage that is not
 // built, a capability this system cannot have, or a stage that failed with
 // its reason. The first failure of a job is the one told; the driver skips
-// the remaining stages and ends the job with RunningJobFailureText.
+// the remaining stages and ends the job with RunningJobFailureText. What a
+// job's failure is lives in its record (the window's record on a thread
+// without a job).
 #include <string>
 
 namespace tolvana {
-
-// The first procedure of the running job that was not available ("" = none).
-extern std::string unavailableStage;
 
 // Ends the running job as failed, as a stage that is not available does: the
 // remaining stages are skipped, and the log and the status bar say

@@ -105,6 +105,33 @@ struct JobRecord {
   bool muxRefused = false;          // MP4 with AC3 audio: the work folder was kept, no mux
   bool audioOnlyExitTaken = false;  // the audio-only job's track is in the output folder: no stage follows
   bool workFolderKept = false;      // the job kept its work folder under a new name
+  // The line the cleaning of the work folder logs about the folder taken in
+  // place of "temp" ("" when "temp" was taken, and once it is logged).
+  std::string workFolderNotice;
+
+  // ---- the failure ----
+  // How the job fails: the first failure is the one told.
+  std::string unavailableStage;   // the first procedure that was not available ("" = none)
+  std::string unavailableReason;  // why it cannot exist on this system ("" = it is not built yet)
+  std::string jobFailure;         // what made the job fail otherwise ("" = nothing)
+  std::string runningStage;       // the stage the driver runs now ("" outside the stages)
+  std::string jobRescues;         // the rescues, "; " between them ("" = none)
+  std::string jobSizeVerdict;     // the size verdict of the movie ("" = none)
+
+  // ---- the job log ----
+  std::string logTimeText;  // "hh:mm:ss" of the line being written
+
+  // ---- outside programs ----
+  // The walk through the console windows of the programs started (one
+  // window a call, from the first again after the end) and the last start
+  // at idle priority.
+  int windowEnumStarted = 0;       // 0: the next step starts from the first window
+  int windowEnumHandle = 0;        // the window the walk stands on
+  std::string windowTitle;         // title last returned by the walk
+  std::string matchedWindowTitle;  // title of the last window minimised
+  int windowMatched = 0;           // 1 once a window was minimised
+  int startupShowWindow = 0;       // show mode of the last RunAndWaitAtIdlePriority start
+  int idleProgram = 0;             // number of the program it started last (0 = none)
 
   // ---- the size and bitrate ----
   TargetSize size;
@@ -141,6 +168,13 @@ struct JobRecord {
       ffmpegPictureOptions;  // crop, size and deinterlace switches of an ffmpeg encode ("" or beginning with a blank)
   std::string ffmpegAudioOptions;  // audio switches of an ffmpeg format encode ("" or beginning with a blank)
 
+  // ---- the frameserver bridge ----
+  // The handles (AvsHandle) of the last create and open calls of this
+  // thread's script check or preview, and the text it opened last.
+  std::int32_t avsEnvironment = 0;
+  std::int32_t avsClip = 0;
+  std::string avsImportText;
+
   // ---- the script's plug-in options ----
   std::string mpeg2CpuOption;    // "" or ",cpu=<deblock level>"
   std::string tfmPostProcess;    // TFM post-processing argument: "" for "PP=6", else the field's text
@@ -157,6 +191,10 @@ struct JobRecord {
   std::int32_t outputHeight = 0;  // output height in pixels (out_height), a multiple of 8 or 16
   std::string bestWidthText;      // output width chosen for the encode
   float resizePercent = 0;        // bestWidthText as a percentage of the source width (AutoResize)
+  // The output picture size read back from the scripts (resmovie.avs, then
+  // movie.avs) for the WMV profile.
+  std::string avsOutputWidth;
+  std::string avsOutputHeight;
 
   // ---- frame rate and interlacing ----
   std::string assumeFpsRate;    // "24,1", "25,1", "30000,1001", "24000,1001" or ""
@@ -180,6 +218,12 @@ struct JobRecord {
   FileIdentity jobWorkFolder;
   FileIdentity jobSource;
   FileIdentity jobSourceName;
+
+  // ---- the DVD drive ----
+  // The window's analysis of the disc in the chosen drive sets both; the
+  // rip of a job sets dvdDrive to the drive's VIDEO_TS folder it rips from.
+  std::string dvdDrive;       // the text of the chosen drive item (a mount point)
+  std::string dvdVideoTsDir;  // dvdDrive + "/VIDEO_TS/"
 
   // ---- the intake ----
   std::string dgindexInputName;  // the demuxed video (in workDir) that DGIndex indexes after ProjectX

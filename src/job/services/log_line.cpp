@@ -6,7 +6,6 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "job/services/date_values.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
@@ -35,8 +34,9 @@ void LogLine(const std::string& message) {
   if (!path.empty() && !FileExists(path)) {
     if (std::FILE* created = CreateFileAnew(path)) std::fclose(created);
   }
-  logTimeText = LocalClockText();
-  const std::string line = JobLogLine(logTimeText, message);
+  JobRecord& job = ThisJob();
+  job.logTimeText = LocalClockText();
+  const std::string line = JobLogLine(job.logTimeText, message);
   if (std::FILE* log = path.empty() ? nullptr : OpenFileReadWrite(path)) {
     std::fseek(log, 0, SEEK_END);
     WriteTextLine(log, line);

@@ -1,6 +1,6 @@
 // Outside programs started at idle priority and waited for, so that the
 // desktop stays responsive during encodes that last hours.
-#include "job/services/job_globals.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/process/process.h"
 
@@ -26,14 +26,15 @@ int ShowModeFlags(int showWindow) {
 
 void RunAndWaitAtIdlePriority(const std::string& programPath, const std::string& parameters,
                               const std::string& workingDirectory, int showWindow) {
-  startupShowWindow = showWindow;
-  idleProgram = StartProgram(programPath, parameters, workingDirectory, programIdle | ShowModeFlags(showWindow));
-  if (idleProgram == 0) {
+  JobRecord& job = ThisJob();
+  job.startupShowWindow = showWindow;
+  job.idleProgram = StartProgram(programPath, parameters, workingDirectory, programIdle | ShowModeFlags(showWindow));
+  if (job.idleProgram == 0) {
     LogLine("Cannot start " + programPath);
     return;
   }
-  WaitProgram(idleProgram);
-  CloseProgram(idleProgram);
+  WaitProgram(job.idleProgram);
+  CloseProgram(job.idleProgram);
 }
 
 }  // namespace tolvana

@@ -207,6 +207,31 @@ TEST_F(PreviewWindowTest, AScriptCheckOfAJobBesideThePreviewLeavesItsClipAlone) 
   EXPECT_EQ(AvsGetVideoFrame(1, 1, 0), -1) << "the bridge is shut down";
 }
 
+// The preview opening its clip on its own thread (here the test's, which
+// runs no job) while a job checks its scripts on the job's: each keeps the
+// bridge's handles and the text it opened in the record of its thread.
+TEST_F(PreviewWindowTest, AJobsChecksAndThePreviewBesideThemKeepTheHandlesOfTheirOwnThread) {
+  ASSERT_TRUE(OpenPreview());
+  JobRecord job;
+  job.settings = TakeJobSettings();
+  job.workDir = ThisJob().workDir;
+  testing::WriteWholeFile(job.workDir + "movie.avs", "BlankClip(length=5)\r\n");
+  std::thread checks([&job] {
+    const RunningJobScope thisJob(job);
+    for (int i = 0; i < 10; ++i) CheckAviSynthScript("movie.avs");
+  });
+  for (int i = 0; i < 3; ++i) OpenPreviewClip(previewScriptPath);
+  checks.join();
+  EXPECT_EQ(ThisJob().avsImportText, "Import(\"" + previewScriptPath + "\")");
+  EXPECT_NE(ThisJob().avsClip, 0);
+  EXPECT_EQ(job.avsImportText, "Import(\"" + job.workDir + "movie.avs\")");
+  EXPECT_EQ(job.avsEnvironment, 0) << "the check keeps nothing open";
+  EXPECT_EQ(job.avsClip, 0);
+  ASSERT_TRUE(Type(GadgetPreviewGoToFrame, "12"));
+  ASSERT_TRUE(Click(GadgetPreviewGoTo));
+  ExpectShown(kGreen);
+}
+
 TEST_F(PreviewWindowTest, WithoutTheFrameserverNoWindowOpens) {
   std::filesystem::remove(Folder() + "lib");
   EXPECT_FALSE(OpenPreview());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/state/gadgets.h"
@@ -163,12 +164,31 @@ TEST_F(DvdAnalysis, ADriveIsTheDiscMountedThere) {
   gui::SetText(GadgetDvdDrive, copy);
   AnalyseDvdDrive();
   EXPECT_EQ(ThisJob().source.sourceAnalysisFailure, "");
-  EXPECT_EQ(dvdDrive, copy);
-  EXPECT_EQ(dvdVideoTsDir, copy + "/VIDEO_TS/");
+  EXPECT_EQ(ThisJob().dvdDrive, copy);
+  EXPECT_EQ(ThisJob().dvdVideoTsDir, copy + "/VIDEO_TS/");
   EXPECT_EQ(ThisJob().source.sourcePath, copy + "/VIDEO_TS/VTS_01_0.IFO");
   EXPECT_EQ(ThisJob().source.sourceExtension, "ifo");
   EXPECT_EQ(Items(GadgetDvdPgc).size(), 2u);
   EXPECT_EQ(Items(GadgetAudioTrack2), kAudio);
+}
+
+// The window checks the drive on its thread while a job rips: the job keeps
+// the drive's folder it rips from, the window's record gets the drive.
+TEST_F(DvdAnalysis, TheWindowsDriveCheckBesideAJobLeavesTheJobsDrive) {
+  gui::AddItem(GadgetDvdDrive, -1, copy);
+  gui::SetText(GadgetDvdDrive, copy);
+  JobRecord job;
+  job.dvdDrive = "/media/cdrom0/VIDEO_TS/";
+  {
+    const RunningJobScope thisJob(job);
+    std::thread window(AnalyseDvdDrive);
+    window.join();
+    EXPECT_EQ(ThisJob().dvdDrive, "/media/cdrom0/VIDEO_TS/");
+    EXPECT_EQ(ThisJob().dvdVideoTsDir, "");
+  }
+  EXPECT_EQ(ThisJob().dvdDrive, copy);
+  EXPECT_EQ(ThisJob().dvdVideoTsDir, copy + "/VIDEO_TS/");
+  EXPECT_EQ(ThisJob().source.sourcePath, copy + "/VIDEO_TS/VTS_01_0.IFO");
 }
 
 TEST_F(DvdAnalysis, TheLargestIfoIsTheFirstOfEqualSizesWhateverTheCase) {

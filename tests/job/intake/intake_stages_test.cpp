@@ -225,7 +225,7 @@ TEST_F(DispatchRun, StageNotAvailableEndsTheDispatch) {
   sourceType = 6;
   Choose(GadgetAudioTrack1, {"NONE", "All Audio Tracks"}, 0);
   RunIntakeDispatch();
-  EXPECT_EQ(unavailableStage, "IndexElementaryVideo");
+  EXPECT_EQ(ThisJob().unavailableStage, "IndexElementaryVideo");
   EXPECT_TRUE(calls.empty());
 }
 
@@ -236,7 +236,7 @@ TEST_F(DispatchRun, StageNotInPlaceEndsTheDispatch) {
   sourceType = 6;
   Choose(GadgetAudioTrack1, {"NONE", "All Audio Tracks"}, 0);
   RunIntakeDispatch();
-  EXPECT_EQ(unavailableStage, "IndexElementaryVideo");
+  EXPECT_EQ(ThisJob().unavailableStage, "IndexElementaryVideo");
   EXPECT_TRUE(calls.empty());
 }
 

@@ -89,7 +89,7 @@ class IntakeWindowTest : public ::testing::Test {
     ThisJob().source.sourceAspect.clear();
     ThisJob().source.videoPid.clear();
     videoPidCount = 0;
-    unavailableStage.clear();
+    ThisJob().unavailableStage.clear();
     gui::ClearShownMessages();
   }
 

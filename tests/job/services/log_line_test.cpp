@@ -11,7 +11,7 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "job/job_test_window.h"
-#include "job/services/job_globals.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -61,8 +61,8 @@ TEST_F(LogLineTest, FirstLineCreatesTheLogWithOneCrLfEndedLine) {
   ASSERT_FALSE(FileExists(LogPath()));
   LogLine("Selected Encoder:        X264");
   const std::string bytes = ReadFileBytes(LogPath());
-  EXPECT_EQ(bytes, logTimeText + " Selected Encoder:        X264\r\n");
-  EXPECT_TRUE(std::regex_match(logTimeText, clockPattern)) << logTimeText;
+  EXPECT_EQ(bytes, ThisJob().logTimeText + " Selected Encoder:        X264\r\n");
+  EXPECT_TRUE(std::regex_match(ThisJob().logTimeText, clockPattern)) << ThisJob().logTimeText;
 }
 
 TEST_F(LogLineTest, LinesAreAppendedAfterWhatTheLogHolds) {
@@ -99,7 +99,7 @@ TEST_F(LogLineTest, EachLineIsAlsoTheLastLineOfTheLogWindow) {
   LogLine("alpha");
   LogLine("beta");
   ASSERT_EQ(gui::CountItems(GadgetLog), 2);
-  EXPECT_EQ(gui::GetItemText(GadgetLog, 1), logTimeText + " beta");
+  EXPECT_EQ(gui::GetItemText(GadgetLog, 1), ThisJob().logTimeText + " beta");
   EXPECT_EQ(gui::GetItemText(GadgetLog, 0).substr(8), " alpha");
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "job/job_test_window.h"
-#include "job/services/job_globals.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
 #include "platform/process/process.h"
@@ -26,11 +26,12 @@ class ProcessHelpersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = MakeTempFolder("procs");
-    windowEnumStarted = 0;
-    windowEnumHandle = 0;
-    windowTitle.clear();
-    matchedWindowTitle.clear();
-    windowMatched = 0;
+    JobRecord& window = ThisJob();
+    window.windowEnumStarted = 0;
+    window.windowEnumHandle = 0;
+    window.windowTitle.clear();
+    window.matchedWindowTitle.clear();
+    window.windowMatched = 0;
   }
   void TearDown() override {
     for (const int program : started) {
@@ -65,14 +66,14 @@ TEST_F(ProcessHelpersTest, RunAndWaitRunsTheProgramAtIdlePriorityInItsFolderAndW
   const std::string work_without_slash = work.substr(0, work.size() - 1);
   EXPECT_EQ(ReadFileBytes(folder + "report.txt"),
             "nice=19\ncwd=" + std::filesystem::canonical(work_without_slash).string() + "\n");
-  EXPECT_NE(idleProgram, 0);
-  EXPECT_EQ(startupShowWindow, ShowMinimise);
+  EXPECT_NE(ThisJob().idleProgram, 0);
+  EXPECT_EQ(ThisJob().startupShowWindow, ShowMinimise);
   RemoveTempFolder(work);
 }
 
 TEST_F(ProcessHelpersTest, RunAndWaitReturnsAtOnceWhenTheProgramCannotStart) {
   RunAndWaitAtIdlePriority(folder + "no-such-program.exe", " x", folder, ShowMinimise);
-  EXPECT_EQ(idleProgram, 0);
+  EXPECT_EQ(ThisJob().idleProgram, 0);
 }
 
 TEST_F(ProcessHelpersTest, TheNewestProgramOfThatNameGetsIdlePriorityWhateverTheCase) {
@@ -105,18 +106,18 @@ TEST_F(ProcessHelpersTest, AMatchingTitleIsMinimised) {
   const std::string program = ProbeNamed("x264.exe");
   StartSleeper(program, 0);
   MinimiseNextWindowIfTitleMatches("x264.exe");
-  EXPECT_EQ(windowMatched, 1);
-  EXPECT_EQ(matchedWindowTitle, windowTitle);
-  EXPECT_NE(windowTitle.find("x264.exe"), std::string::npos);
-  EXPECT_TRUE(WindowMinimised(FindWindowByTitle(windowTitle)));
+  EXPECT_EQ(ThisJob().windowMatched, 1);
+  EXPECT_EQ(ThisJob().matchedWindowTitle, ThisJob().windowTitle);
+  EXPECT_NE(ThisJob().windowTitle.find("x264.exe"), std::string::npos);
+  EXPECT_TRUE(WindowMinimised(FindWindowByTitle(ThisJob().windowTitle)));
 }
 
 TEST_F(ProcessHelpersTest, TheTitleIsComparedWithItsCase) {
   StartSleeper(ProbeNamed("X264.EXE"), 0);
   MinimiseNextWindowIfTitleMatches("x264.exe");
-  EXPECT_NE(windowTitle.find("X264.EXE"), std::string::npos) << "the window was looked at";
-  EXPECT_EQ(windowMatched, 0);
-  EXPECT_FALSE(WindowMinimised(FindWindowByTitle(windowTitle)));
+  EXPECT_NE(ThisJob().windowTitle.find("X264.EXE"), std::string::npos) << "the window was looked at";
+  EXPECT_EQ(ThisJob().windowMatched, 0);
+  EXPECT_FALSE(WindowMinimised(FindWindowByTitle(ThisJob().windowTitle)));
 }
 
 TEST_F(ProcessHelpersTest, EachCallLooksAtOneWindowAndTheWalkStartsAgainAfterTheEnd) {
@@ -124,22 +125,22 @@ TEST_F(ProcessHelpersTest, EachCallLooksAtOneWindowAndTheWalkStartsAgainAfterThe
   StartSleeper(ProbeNamed("x264.exe"), 0);  // newest: first in the walk
 
   MinimiseNextWindowIfTitleMatches("avs2avi.exe");  // looks at x264.exe only
-  EXPECT_NE(windowTitle.find("x264.exe"), std::string::npos);
-  EXPECT_EQ(windowMatched, 0);
+  EXPECT_NE(ThisJob().windowTitle.find("x264.exe"), std::string::npos);
+  EXPECT_EQ(ThisJob().windowMatched, 0);
 
   MinimiseNextWindowIfTitleMatches("avs2avi.exe");  // the next one
-  EXPECT_NE(windowTitle.find("avs2avi.exe"), std::string::npos);
-  EXPECT_EQ(windowMatched, 1);
+  EXPECT_NE(ThisJob().windowTitle.find("avs2avi.exe"), std::string::npos);
+  EXPECT_EQ(ThisJob().windowMatched, 1);
 
-  matchedWindowTitle.clear();
+  ThisJob().matchedWindowTitle.clear();
   MinimiseNextWindowIfTitleMatches("");  // the end of the list matches nothing
-  EXPECT_EQ(windowTitle, "");
-  EXPECT_EQ(matchedWindowTitle, "");
-  EXPECT_EQ(windowEnumStarted, 0);
+  EXPECT_EQ(ThisJob().windowTitle, "");
+  EXPECT_EQ(ThisJob().matchedWindowTitle, "");
+  EXPECT_EQ(ThisJob().windowEnumStarted, 0);
 
   MinimiseNextWindowIfTitleMatches("x264.exe");  // from the top again
-  EXPECT_NE(windowTitle.find("x264.exe"), std::string::npos);
-  EXPECT_EQ(matchedWindowTitle, windowTitle);
+  EXPECT_NE(ThisJob().windowTitle.find("x264.exe"), std::string::npos);
+  EXPECT_EQ(ThisJob().matchedWindowTitle, ThisJob().windowTitle);
 }
 
 TEST_F(ProcessHelpersTest, HiddenProgramsHaveNoWindowInTheWalk) {
