@@ -2,10 +2,7 @@
 
 namespace tolvana {
 
-int sourceType = 0;
-
 int jobFinished = 0;
-int videoPidCount = 0;
 
 std::string logTimeText;
 
