@@ -15,7 +15,6 @@
 #include "job/intake/source_classification.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/job_failure.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/number_texts.h"
@@ -131,7 +130,7 @@ void ConvertAudioTrack(int track) {
     PlayAudioScriptAndRename(names);
   if (JobChoices().audioTracks[names.track - 1].neroTwoPass == "s") RunNeroTwoPass(names);
   if (codec == "Coding Tech. AAC") RunCctAacBatch(names);
-  if (track1 && sourceType == SourceAudioOnly && codec == "WMV") EncodeWmaOfAudioOnlySource();
+  if (track1 && ThisJob().source.sourceType == SourceAudioOnly && codec == "WMV") EncodeWmaOfAudioOnlySource();
 
   FinishTrack(names, inputPath);
 }

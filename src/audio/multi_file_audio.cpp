@@ -24,7 +24,6 @@
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/job_failure.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/number_texts.h"
@@ -79,7 +78,8 @@ std::vector<std::string> SourceSoundItems() {
 // The analysis lists a container it does not probe (Ogg Media, a file read
 // whole through DirectShow) as its own only track: its file name.
 bool IsTheSourceItself(const std::string& item) {
-  return sourceType == SourceContainer && !item.empty() && item == FileItem(ThisJob().source.sourcePath);
+  return ThisJob().source.sourceType == SourceContainer && !item.empty() &&
+         item == FileItem(ThisJob().source.sourcePath);
 }
 
 // That track is the source's sound: its first audio stream, copied out like
@@ -132,7 +132,9 @@ void CopyAllTracks() {
 // such a source, with no external file chosen, takes the script's own sound:
 // each of its audio streams is copied out like a container's track.
 void CopyScriptSound() {
-  if (sourceType != SourceAviSynthScript || ListedAudioTrackCount() > 0 || !JobChoices().externalAudio1.empty()) return;
+  if (ThisJob().source.sourceType != SourceAviSynthScript || ListedAudioTrackCount() > 0 ||
+      !JobChoices().externalAudio1.empty())
+    return;
   const std::vector<std::string> items = SourceSoundItems();
   if (items.empty()) {
     LogLine("The script gives no sound");

@@ -14,7 +14,6 @@
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/job_failure.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
@@ -50,7 +49,7 @@ EncoderSection PlanOfTrack(const AudioTrackNames& names) {
   in.neroMode = options.neroMode;
   in.neroTwoPass = options.neroTwoPass;
   in.mp3Mode = options.mp3Mode;
-  in.sourceType = sourceType;
+  in.sourceType = ThisJob().source.sourceType;
   return PlanEncoderSection(in);
 }
 
@@ -159,7 +158,7 @@ void WriteEncoderSection(const AudioTrackNames& names) {
     if (!section.setsResult) return;  // an audio-only copy was made before the script
     // An audio-only source is read where the user keeps it: the work folder
     // gets a copy of it under the result's name, and the source stays.
-    if (sourceType == SourceAudioOnly)
+    if (ThisJob().source.sourceType == SourceAudioOnly)
       CopyFile(ThisJob().source.sourcePath, ThisJob().workDir + section.result);
     else
       RenameFile(ThisJob().workDir + ThisJob().*names.input, ThisJob().workDir + section.result);

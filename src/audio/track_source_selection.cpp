@@ -5,7 +5,6 @@
 #include "app/state/path_text.h"
 #include "audio/audio_script_lines.h"
 #include "audio/track_stage_calls.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/number_texts.h"
@@ -77,13 +76,14 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
   const bool dssAudio = JobChoices().directShowAudioOnly;
   const bool ffmpegSource = JobChoices().useFfmpegSource;
   const bool lossless = JobChoices().preProcessLossless;
+  const int type = ThisJob().source.sourceType;
   const std::string& W = ThisJob().workDir;
   const std::string& S = ThisJob().source.sourcePath;
   const std::string C = JobChoices().audioTracks[names.track - 1].track;
   std::string& I = ThisJob().*names.input;
 
   // A: demuxed MPEG and index sources, by the demuxed file's extension.
-  if ((HasMpeg2Project(sourceType) || IsSourceTypeOneOf(sourceType, {SourceAvcM2ts, SourceDgaProject})) && !dssAudio &&
+  if ((HasMpeg2Project(type) || IsSourceTypeOneOf(type, {SourceAvcM2ts, SourceDgaProject})) && !dssAudio &&
       !ffmpegSource) {
     // Of the other extensions only Ogg is read, through DirectShow.
     const bool ogg = LowerCaseText(ExtensionOfPath(I)) == "ogg";
@@ -96,7 +96,7 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
     inputPath = W + I;
   }
   // B: containers, read whole.
-  if (sourceType == SourceContainer && !lossless && !ffmpegSource && !dssAudio) {
+  if (type == SourceContainer && !lossless && !ffmpegSource && !dssAudio) {
     WriteScriptLine(TimedDirectShowLine(S));
     DelayStep(names, S, true);
     I = FileOfPath(S);
@@ -108,7 +108,7 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
   }
   // E: FFmpegSource; a container's track is stream-copied first.
   if (!lossless && ffmpegSource && !dssAudio) {
-    if (sourceType == SourceContainer) {
+    if (type == SourceContainer) {
       const std::string copied = CopyTrackForEncoding(names);
       if (!copied.empty()) I = copied;
       ThisJob().*names.output = copied.empty() ? S : W + copied;
@@ -119,19 +119,19 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
     }
   }
   // G: DVR-MS.
-  if (sourceType == SourceDvrMs) {
+  if (type == SourceDvrMs) {
     WriteScriptLine(TimedDirectShowLine(S));
     I = FileOfPath(S);
   }
   // H: audio-only sources.
-  if (sourceType == SourceAudioOnly && !dssAudio) {
+  if (type == SourceAudioOnly && !dssAudio) {
     I = FileOfPath(S);
     WriteScriptLine(SourceLineForExtension(ExtensionOfPath(S), S, SourceCall("DirectShowSource", S)));
     DelayStep(names, S, track1);
   }
   // I and J: script sources, with a script or an audio file as the track.
-  if (sourceType == SourceAviSynthScript && ExtensionOfPath(C) == "avs") WriteScriptLine("Import(\"" + C + "\")");
-  if (sourceType == SourceAviSynthScript && ExtensionOfPath(C) != "avs") {
+  if (type == SourceAviSynthScript && ExtensionOfPath(C) == "avs") WriteScriptLine("Import(\"" + C + "\")");
+  if (type == SourceAviSynthScript && ExtensionOfPath(C) != "avs") {
     // The chosen file's kind, unless eac3to decoded it into the track's FLAC.
     const bool decoded = I == names.decodedFlac && !(ThisJob().*names.decodedFrom).empty();
     const std::string extension = LowerCaseText(ExtensionOfPath(decoded ? I : C));
@@ -146,12 +146,12 @@ void WriteAudioSourceSection(const AudioTrackNames& names, std::string& inputPat
   }
   // K: DirectShow for the audio.
   if (dssAudio && (!track1 || !lossless)) {
-    if (HasMpeg2Project(sourceType)) {
+    if (HasMpeg2Project(type)) {
       WriteScriptLine(SourceCall("DirectShowSource", W + I));
       if (track1) DelayStep(names, I, true);
       I = FileOfPath(I);
       if (!track1) inputPath = W + I;
-    } else if (IsSourceTypeOneOf(sourceType, {SourceContainer, SourceAudioOnly})) {
+    } else if (IsSourceTypeOneOf(type, {SourceContainer, SourceAudioOnly})) {
       WriteScriptLine(SourceCall("DirectShowSource", S));
       if (track1) DelayStep(names, S, true);
       I = FileOfPath(S);

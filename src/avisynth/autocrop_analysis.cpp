@@ -10,7 +10,6 @@
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/mediainfo_full_report.h"
 #include "job/intake/mediainfo_report.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/runs_ahead.h"
@@ -54,7 +53,8 @@ constexpr struct {
 std::vector<AheadFile> AttemptFiles() {
   const AnalysisScripts scripts = AnalysisScriptLines();
   std::vector<AheadFile> files = {{ThisJob().workDir + "time.avs", scripts.timeLines}};
-  if (sourceType != SourceAviSynthScript) files.push_back({ThisJob().workDir + "time1.avs", scripts.cropLines});
+  if (ThisJob().source.sourceType != SourceAviSynthScript)
+    files.push_back({ThisJob().workDir + "time1.avs", scripts.cropLines});
   std::vector<std::string> commands;
   for (const auto& run : kAnalysisRuns)
     commands.push_back("\"" + X264Path() + "\" " + AnalysisEncodeArguments(run.script));
@@ -144,7 +144,7 @@ std::string AnalysisEncodeArguments(const std::string& scriptName) {
 
 AnalysisScripts AnalysisScriptLines() {
   AnalysisScripts s;
-  if (sourceType == SourceAviSynthScript) {
+  if (ThisJob().source.sourceType == SourceAviSynthScript) {
     s.timeLines = {"Import(\"" + ThisJob().source.sourcePath + "\")",
                    "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
                    "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last",
@@ -168,7 +168,9 @@ AnalysisScripts AnalysisScriptLines() {
   for (const char* plugin : {"dgdecode.dll", "autocrop.dll", "TIVTC.dll", "DGAVCDecode.dll"})
     both("LoadPlugin(\"" + filterDir + plugin + "\")");
   if (FileExists(filterDir + "FFMS2.dll")) both("LoadPlugin(\"" + filterDir + "FFMS2.dll\")");
-  for (const std::string& line : SourceLines(AnalysisScriptSourceRows(), sourceType, sourceFilter)) both(line);
+  for (const std::string& line :
+       SourceLines(AnalysisScriptSourceRows(), ThisJob().source.sourceType, ThisJob().source.sourceFilter))
+    both(line);
   for (const std::string& line : GetOrderFunctionLines()) both(line);
   s.timeLines.push_back("filename=\"" + ThisJob().workDir + "frame.txt\"");
   s.timeLines.push_back("sep=\" \"");
@@ -177,7 +179,7 @@ AnalysisScripts AnalysisScriptLines() {
     s.cropLines.push_back("autocrop(movie,mode=2,wmultof=" + multiple + ",hmultof=" + multiple +
                           ",samples=40,aspect=0,threshold=34,samplestartframe=0)");
   }
-  if (sourceType == SourceContainer || sourceType == SourceDvrMs) {
+  if (ThisJob().source.sourceType == SourceContainer || ThisJob().source.sourceType == SourceDvrMs) {
     s.timeLines.push_back("global CHANNELS = Audiochannels(movie)");
     s.timeLines.push_back(
         "WriteFile(movie,filename, \"Framecount\",\"sep\",\"Framerate\",\"sep\",\"WIDTH\",\"sep\",\"HEIGHT\","
@@ -191,7 +193,7 @@ AnalysisScripts AnalysisScriptLines() {
 }
 
 void StartSourceAnalysisAhead() {
-  if (sourceType == SourceAudioOnly) return;
+  if (ThisJob().source.sourceType == SourceAudioOnly) return;
   std::vector<std::string> outputs = {ThisJob().workDir + "frame.txt", ThisJob().workDir + "AutoCrop.log"};
   for (const auto& run : kAnalysisRuns) outputs.push_back(ThisJob().workDir + run.movie);
   attemptAhead.Start(AttemptFiles(), outputs, StartAttemptRuns);
@@ -200,18 +202,18 @@ void StartSourceAnalysisAhead() {
 void DropSourceAnalysisAhead() { attemptAhead.Drop(); }
 
 void AnalyseSourceAndAutocrop() {
-  if (sourceType == SourceAudioOnly) return;
+  if (ThisJob().source.sourceType == SourceAudioOnly) return;
   gui::SetText(StatusBarMain, "Computing and analyzing movie parameters");
 
   RunAnalysisAttempt();
   while (!FrameReportUsable()) {
-    if (sourceFilter == 1) {
-      sourceFilter = 0;
+    if (ThisJob().source.sourceFilter == 1) {
+      ThisJob().source.sourceFilter = 0;
       LogLine("Unable to determine movie properties , switched to DirectShowSource");
       DeleteFile(ThisJob().workDir + "time.avs");
-    } else if (sourceFilter == 0) {
+    } else if (ThisJob().source.sourceFilter == 0) {
       LogLine("Unable to determine movie properties with DirectShowSource, switched to FFVideoSource");
-      sourceFilter = 2;
+      ThisJob().source.sourceFilter = 2;
     } else {
       break;
     }
@@ -219,15 +221,14 @@ void AnalyseSourceAndAutocrop() {
   }
   if (!FrameReportUsable()) {
     LogLine("Unable to determine movie properties with FFVideoSource. Now analyzing with MediaInfo");
-    if (sourceFilter == 2) ReadPropertiesFromMediaInfoReport();
+    if (ThisJob().source.sourceFilter == 2) ReadPropertiesFromMediaInfoReport();
   }
 
   LogLine("Number of Frames:        " + ThisJob().source.frameCountText);
   LogLine("Framerate:               " + ThisJob().source.fpsText);
   LogLine("Movie length in Seconds: " + std::to_string(ThisJob().source.durationSeconds));
   LogLine("Movie Width/Height:      " + ThisJob().source.sourceWidthText + "/" + ThisJob().source.sourceHeightText);
-  if (sourceType == SourceMpegProgram || sourceType == SourceDvdFolder || sourceType == SourceTransportStream ||
-      sourceType == SourceD2vProject || sourceType == SourceElementaryVideo)
+  if (HasMpeg2Project(ThisJob().source.sourceType))
     LogLine("DgIndex AR:              " + ThisJob().source.sourceAspect);
   if (FrameReportUsable()) LogVariableRateSource();
 

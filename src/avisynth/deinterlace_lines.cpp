@@ -9,7 +9,6 @@
 #include "job/interlace/interlace_analysis.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/deinterlace_code.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/source_type.h"
 #include "platform/files/files.h"
@@ -166,9 +165,10 @@ bool RowFits(const DeinterlaceRow& row, const DeinterlaceCodes& codes, bool hq, 
 // Steps before the lines: the matrix digit of the project, the codes of the
 // two choices (a WMV encode takes "Partly Film" as "Film"), the TFM argument.
 void SetDeinterlaceTexts(const std::string& deinterlacer) {
-  if (HasMpeg2Project(sourceType))
+  if (HasMpeg2Project(ThisJob().source.sourceType))
     ThisJob().colourMatrixCode = ColourMatrixDigit(
-        ReadTextLines(sourceType == SourceD2vProject ? ThisJob().source.sourcePath : ThisJob().workDir + "movie.d2v"),
+        ReadTextLines(ThisJob().source.sourceType == SourceD2vProject ? ThisJob().source.sourcePath
+                                                                      : ThisJob().workDir + "movie.d2v"),
         ThisJob().colourMatrixCode);
 
   const std::string code = DeinterlaceCodeOfChoice(deinterlacer);
@@ -235,13 +235,13 @@ std::string ColorMatrixLine(const std::string& digit, bool leaveInterlaced) {
 void WriteDeinterlaceLines() {
   const std::string deinterlacer = JobChoices().deinterlacer;
   SetDeinterlaceTexts(deinterlacer);
-  if (HasMpeg2Project(sourceType) || sourceType == SourceContainer)
-    WriteVideoScriptLines(DeinterlaceLines(JobChoices().hqDeinterlace, sourceType == SourceContainer));
+  if (HasMpeg2Project(ThisJob().source.sourceType) || ThisJob().source.sourceType == SourceContainer)
+    WriteVideoScriptLines(DeinterlaceLines(JobChoices().hqDeinterlace, ThisJob().source.sourceType == SourceContainer));
   if (!IsDeinterlacerKeyword(deinterlacer)) WriteVideoScriptLine(deinterlacer);
 }
 
 void WriteColorMatrixLine() {
-  if (JobChoices().noColormatrix || !HasMpeg2Project(sourceType)) return;
+  if (JobChoices().noColormatrix || !HasMpeg2Project(ThisJob().source.sourceType)) return;
   const std::string line = ColorMatrixLine(ThisJob().colourMatrixCode, JobChoices().deinterlacer == "Leave Interlaced");
   if (!line.empty()) WriteVideoScriptLine(line);
 }

@@ -7,7 +7,6 @@
 #include "avisynth/avisynth_globals.h"
 #include "avisynth/source_lines.h"
 #include "frameserver/sources/variable_rate_variable.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 
@@ -17,9 +16,11 @@ namespace {
 
 // The source lines of the analysis scripts, giving the clip `movie`.
 std::string SourceOpeningText() {
-  if (sourceType == SourceAviSynthScript) return "Import(\"" + ThisJob().source.sourcePath + "\")";
+  if (ThisJob().source.sourceType == SourceAviSynthScript) return "Import(\"" + ThisJob().source.sourcePath + "\")";
   std::string text;
-  for (const std::string& line : SourceLines(AnalysisScriptSourceRows(), sourceType, sourceFilter)) text += line + "\n";
+  for (const std::string& line :
+       SourceLines(AnalysisScriptSourceRows(), ThisJob().source.sourceType, ThisJob().source.sourceFilter))
+    text += line + "\n";
   return text + "movie";
 }
 

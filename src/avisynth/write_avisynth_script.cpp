@@ -14,7 +14,6 @@
 #include "avisynth/source_lines.h"
 #include "avisynth/video_script_audio.h"
 #include "avisynth/video_script_file.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -96,7 +95,8 @@ void WriteAviSynthScript(const std::string& scriptFileName) {
 
   // Source.
   ThisJob().mpeg2CpuOption = Mpeg2CpuOption(JobChoices().deblock);
-  WriteVideoScriptLines(SourceLines(VideoScriptSourceRows(), sourceType, sourceFilter));
+  WriteVideoScriptLines(
+      SourceLines(VideoScriptSourceRows(), ThisJob().source.sourceType, ThisJob().source.sourceFilter));
   WriteVideoScriptLines(GetOrderFunctionLines());
   CopyBaseAvsBlock("#filter1start", "#filter1end");
 
@@ -114,14 +114,14 @@ void WriteAviSynthScript(const std::string& scriptFileName) {
   WriteAdaptiveLevelBody();
   WriteFilterLine();
 
-  if (sourceType == SourceAviSynthScript) RestartForScriptSource(scriptFileName);
+  if (ThisJob().source.sourceType == SourceAviSynthScript) RestartForScriptSource(scriptFileName);
 
   // The AutoResize sample: a share of the movie, through the QMtrim levels.
   // A script source has its sound read here too, though it is not dubbed in.
   if (scriptFileName == "resmovie.avs") {
     WriteVideoScriptLines(ComptestFunctionLines());
     WriteLevelScriptAndTrimLines();
-    if (sourceType == SourceAviSynthScript) WriteAudioScriptLines();
+    if (ThisJob().source.sourceType == SourceAviSynthScript) WriteAudioScriptLines();
     WriteVideoScriptLines(ComptestCallLines(JobChoices().customCompCheck, JobChoices().compCheckPercent));
   }
 

@@ -12,7 +12,6 @@
 #include "audio/audio_track_pipeline.h"
 #include "job/intake/intake_track_items.h"
 #include "job/mp4_media_data.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -75,8 +74,8 @@ void MeasureAudioSizes() {
   }
 
   // A DVR-MS source converts its first track only now.
-  if (sourceType == SourceDvrMs && !JobChoices().useFfmpegSource && !EndsWithIfo(JobChoices().sourceFile) &&
-      track1 != "NONE")
+  if (ThisJob().source.sourceType == SourceDvrMs && !JobChoices().useFfmpegSource &&
+      !EndsWithIfo(JobChoices().sourceFile) && track1 != "NONE")
     ConvertFirstAudioTrack();
 
   // A first track that came out under another name: every converted audio

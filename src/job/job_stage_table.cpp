@@ -10,7 +10,6 @@
 #include "job/job_stages.h"
 #include "job/movie_check.h"
 #include "job/mux/mux_output_move.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/runs_ahead.h"
@@ -25,20 +24,21 @@ namespace {
 bool IsAc3(const std::string& fileName) { return strcasecmp(ExtensionOfPath(fileName).c_str(), "ac3") == 0; }
 
 // ---- conditions ----
-bool DvdInDrive() { return sourceType == SourceDvdDrive; }
+bool DvdInDrive() { return ThisJob().source.sourceType == SourceDvdDrive; }
 // The VobSub rip reads a DVD's subpictures, so only a DVD source has one.
 bool SubtitlesChosen() {
-  return SubtitleExtractionMode() != 0 && (sourceType == SourceDvdFolder || sourceType == SourceDvdDrive);
+  return SubtitleExtractionMode() != 0 &&
+         (ThisJob().source.sourceType == SourceDvdFolder || ThisJob().source.sourceType == SourceDvdDrive);
 }
 bool LosslessOff() { return !JobChoices().preProcessLossless; }
 bool LosslessOn() { return JobChoices().preProcessLossless; }
 bool InterlaceAnalysisChosen() {
   const std::string& deinterlacer = JobChoices().deinterlacer;
-  return sourceType != SourceAudioOnly && (deinterlacer == "AUTO" || deinterlacer == "Safe");
+  return ThisJob().source.sourceType != SourceAudioOnly && (deinterlacer == "AUTO" || deinterlacer == "Safe");
 }
 bool AudioOnlySource() {
   const JobSettings& s = JobChoices();
-  return sourceType == SourceAudioOnly && s.ffmpegEncoding == "NONE" && !s.useFfmpegSource;
+  return ThisJob().source.sourceType == SourceAudioOnly && s.ffmpegEncoding == "NONE" && !s.useFfmpegSource;
 }
 // The analysis encodes start as soon as what they read is there: before the
 // intake when it converts audio only, else once the index project is read,

@@ -4,7 +4,6 @@
 #include "app/state/globals.h"
 #include "job/intake/source_classification.h"
 #include "job/services/job_failure.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
@@ -58,8 +57,8 @@ void PreRenderLossless() {
                          std::to_string(std::max<std::int64_t>(FileSize(lossless), 0)) + " bytes");
     return;
   }
-  sourceType = SourceContainer;
-  sourceFilter = JobChoices().useFfmpegSource ? FilterFfVideoSourceLossless : FilterDirectShowLossless;
+  ThisJob().source.sourceType = SourceContainer;
+  ThisJob().source.sourceFilter = JobChoices().useFfmpegSource ? FilterFfVideoSourceLossless : FilterDirectShowLossless;
 }
 
 }  // namespace tolvana

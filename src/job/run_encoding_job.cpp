@@ -185,7 +185,7 @@ void FinishJob(bool failed) {
 void ResetAfterJob() {
   jobFinished = 1;
   ThisJob().workDir = outputDir;
-  videoPidCount = 0;
+  ThisJob().source.videoPidCount = 0;
   cqSplitSize = "";
   if (commandLineAfter == "kill") EndProgram(ExitCodeOfJob());
   if (commandLineAfter == "wait") gui::HideWindow(WindowMain, false);

@@ -5,7 +5,6 @@
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
 #include "job/services/job_failure.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/number_texts.h"
@@ -147,8 +146,8 @@ constexpr MuxerName muxerNames[] = {
 
 // Source types whose file ffmpeg reads itself.
 bool ReadableSource() {
-  return IsSourceTypeOneOf(sourceType, {SourceMpegProgram, SourceTransportStream, SourceContainer,
-                                        SourceElementaryVideo, SourceDvrMs, SourceAviSynthScript});
+  return IsSourceTypeOneOf(ThisJob().source.sourceType, {SourceMpegProgram, SourceTransportStream, SourceContainer,
+                                                         SourceElementaryVideo, SourceDvrMs, SourceAviSynthScript});
 }
 
 bool RowMatches(const FallbackRow& row, const std::string& codec, const std::string& container,

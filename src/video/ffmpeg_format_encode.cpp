@@ -9,7 +9,6 @@
 #include "app/state/globals.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/job_failure.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/number_texts.h"
@@ -333,8 +332,9 @@ constexpr std::pair<AudioSet, const char*> audioSetCodecs[] = {
 
 // Source types whose file ffmpeg reads itself.
 bool ReadableSource() {
-  return IsSourceTypeOneOf(sourceType, {SourceMpegProgram, SourceTransportStream, SourceContainer, SourceAudioOnly,
-                                        SourceElementaryVideo, SourceDvrMs, SourceAviSynthScript});
+  return IsSourceTypeOneOf(ThisJob().source.sourceType,
+                           {SourceMpegProgram, SourceTransportStream, SourceContainer, SourceAudioOnly,
+                            SourceElementaryVideo, SourceDvrMs, SourceAviSynthScript});
 }
 
 std::int64_t AudioKilobits() { return ReadWholeNumber(JobChoices().audioTracks[0].bitrate); }

@@ -8,7 +8,6 @@
 #include "avisynth/size_rounding.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/deinterlace_code.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/gui/gui.h"
@@ -124,7 +123,7 @@ bool Deinterlaced() {
 
 void BuildFfmpegPictureOptions(FfmpegEncodeVariant variant) {
   const bool fallback = variant == FfmpegEncodeVariant::Fallback;
-  const bool script = sourceType == SourceAviSynthScript;
+  const bool script = ThisJob().source.sourceType == SourceAviSynthScript;
   const bool manualCropResize = JobChoices().manualCropResize;
   const bool manualCrop = JobChoices().manualCrop;
   // The re-encode stands in for the job's own encode: its picture is sized as the script sizes it.

@@ -71,7 +71,7 @@ class AudioOptionsTest : public testing::MainWindowTest {
     gui::SetText(GadgetOutputFolder, outputDir);
     gui::SetText(GadgetOutputName, "movie");
     gui::SetText(GadgetContainer, "MKV");
-    sourceType = 0;
+    ThisJob().source.sourceType = 0;
     ThisJob().source.sourceExtension = "mpg";
     ThisJob().source.fpsText = "25";
     ChooseTracks();

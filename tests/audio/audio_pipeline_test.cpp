@@ -92,7 +92,7 @@ TEST_F(AudioTrackTest, MissingNeroEncoderSwitchesToCodingTechAac) {
 // The containers whose tracks ffmpeg lists (a WMV's too) copy the chosen
 // track out; an Ogg Media file is read whole by the script.
 TEST_F(AudioTrackTest, CopyOriginalFromAContainerEndsAfterTheStreamCopy) {
-  sourceType = 4;
+  ThisJob().source.sourceType = 4;
   gui::SetText(GadgetAudioCodec1, "Copy Original");
   for (const char* extension : {"mkv", "mov", "wmv"}) {
     SCOPED_TRACE(extension);

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Options, ChainPlaybackTest, ::testing::ValuesIn(chainPl
 // Sources read whole (containers, audio-only files) and a script source's
 // FLAC read by its bare name in the work folder.
 TEST_F(PlaybackTest, ContainerAudioOnlyAndScriptSourcesPlay) {
-  sourceType = 4;
+  ThisJob().source.sourceType = 4;
   ThisJob().source.sourcePath = sourceDir + "film.mkv";
   ThisJob().source.sourceExtension = "mkv";
   ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=2", "-f", "lavfi", "-i",
@@ -190,7 +190,7 @@ TEST_F(PlaybackTest, ContainerAudioOnlyAndScriptSourcesPlay) {
   EXPECT_EQ(wav.rate, 44100);
   EXPECT_NEAR(double(wav.frames) / 44100, 2.0, 0.05);
 
-  sourceType = 5;
+  ThisJob().source.sourceType = 5;
   ThisJob().source.sourcePath = sourceDir + "song.mp3";
   MakeAudio(ThisJob().source.sourcePath, "sine=frequency=440:sample_rate=44100:duration=1",
             {"-c:a", "libmp3lame", "-ac", "2"});
@@ -199,7 +199,7 @@ TEST_F(PlaybackTest, ContainerAudioOnlyAndScriptSourcesPlay) {
   ASSERT_TRUE(wav.ok) << "audio-only";
   EXPECT_NEAR(double(wav.frames) / 44100, 1.0, 0.06);
 
-  sourceType = 9;
+  ThisJob().source.sourceType = 9;
   ThisJob().source.sourcePath = sourceDir + "video.avs";
   gui::SetText(GadgetAudioTrack1, sourceDir + "sound.flac");
   ThisJob().audioInput1 = "sound.flac";

@@ -261,7 +261,7 @@ class ChainTest : public AudioTrackTest, public ::testing::WithParamInterface<Ch
 TEST_P(ChainTest, WritesTheChainLinesInOrder) {
   const ChainCase& c = GetParam();
   gui::SetState(GadgetUseFfmpegSource, c.ffmpegSource);
-  sourceType = 0;
+  ThisJob().source.sourceType = 0;
   std::string *normalize = &normalizeAudio1, *frequency = &audioFrequency1, *tempo = &audioTempo1,
               *pitch = &audioPitch1, *extra = &extraAudioLine1;
   if (c.track == 2) {

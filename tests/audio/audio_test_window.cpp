@@ -105,7 +105,7 @@ void AudioTrackTest::SetUp() {
   gui::SetText(GadgetAudioBitrateValue1, "0.35");
   gui::SetText(GadgetAudioBitrateValue2, "0.35");
 
-  sourceType = 0;
+  ThisJob().source.sourceType = 0;
   ThisJob().source.sourcePath = sourceDir + "movie.mpg";
   ThisJob().source.sourceExtension = "mpg";
   ThisJob().source.fpsText = "25";

@@ -58,7 +58,7 @@ class ImportExternalAudioTest : public AudioTrackTest, public ::testing::WithPar
 
 TEST_P(ImportExternalAudioTest, CopiesTheFilesAndConvertsTheirTracks) {
   const ImportCase& c = GetParam();
-  sourceType = 9;
+  ThisJob().source.sourceType = 9;
   ClearJobFailure();
   externalAudio1 = Chosen(c.file1);
   externalAudio2 = Chosen(c.file2);

@@ -373,7 +373,7 @@ class SourceSectionTest : public AudioTrackTest, public ::testing::WithParamInte
 
 TEST_P(SourceSectionTest, WritesTheRuleLinesAndSetsTheInput) {
   const SourceCase& c = GetParam();
-  sourceType = c.sourceType;
+  ThisJob().source.sourceType = c.sourceType;
   ThisJob().source.sourcePath = sourceDir + c.source;
   gui::SetState(GadgetDirectShowAudioOnly, c.dssAudio);
   gui::SetState(GadgetUseFfmpegSource, c.ffmpegSource);

@@ -246,7 +246,7 @@ TEST_F(TrackToolsTest, ADecodedTrackKeepsTheDelayOfItsName) {
 // A file the user chose for a script source, decoded by eac3to, is read as
 // the FLAC it became, with the delay of its name.
 TEST_F(TrackToolsTest, ADecodedChosenFileIsReadAsFlac) {
-  sourceType = 9;
+  ThisJob().source.sourceType = 9;
   ThisJob().source.sourcePath = sourceDir + "video.avs";
   const struct {
     int track;
@@ -288,7 +288,7 @@ class StreamCopyTest : public TrackToolsTest {
  protected:
   void SetUp() override {
     TrackToolsTest::SetUp();
-    sourceType = 4;
+    ThisJob().source.sourceType = 4;
     ThisJob().source.sourcePath = sourceDir + "movie.mkv";
     ThisJob().source.sourceExtension = "mkv";
     Ffmpeg({"-f",

@@ -175,7 +175,7 @@ TEST_F(EncodedTrackTest, CopyOriginalOfAnAudioOnlySourceCopiesIt) {
   ThisJob().source.sourcePath = folder + "film delay -80ms.ac3";
   std::filesystem::rename(ThisJob().workDir + "movie delay -80ms.ac3", ThisJob().source.sourcePath);
   const std::uintmax_t bytes = std::filesystem::file_size(ThisJob().source.sourcePath);
-  sourceType = 5;
+  ThisJob().source.sourceType = 5;
   ThisJob().source.sourceExtension = "ac3";
   gui::SetText(GadgetAudioTrack1, "film delay -80ms.ac3");
   Choose("Copy Original", "1");
@@ -242,7 +242,7 @@ TEST_F(EncodedTrackTest, WmaOfAnAudioOnlySourceIsEncodedFromTheScript) {
   ThisJob().source.sourceExtension = "wav";
   Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "6",
           ThisJob().source.sourcePath});
-  sourceType = 5;
+  ThisJob().source.sourceType = 5;
   gui::SetText(GadgetChannelMode1, "Stereo");
   Choose("WMV", "75");
   ConvertAudioTrack(1);
@@ -266,7 +266,7 @@ TEST_F(EncodedTrackTest, WmaOfAnAudioOnlySourceWritesItsRecordAndProfile) {
   };
   for (const Case& c : {Case{"Stereo", "nChannels=\"2\"", "codecdata=\"1800030000000000000000000000E0000000\"/>"},
                         Case{"Original", "nChannels=\"6\"", "codecdata=\"10003F0000000000000000000000E0000000\"/>"}}) {
-    sourceType = 5;
+    ThisJob().source.sourceType = 5;
     gui::SetText(GadgetChannelMode1, c.channelMode);
     Choose("WMV", "75");
     ConvertAudioTrack(1);

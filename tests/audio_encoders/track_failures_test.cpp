@@ -129,7 +129,7 @@ TEST_F(TrackFailureTest, SixChannelWmaIsToldAsTheTracksFailure) {
   ThisJob().source.sourcePath = sourceDir + "song.ac3";
   ThisJob().source.sourceExtension = "ac3";
   MakeAc3Input("../src/song.ac3");
-  sourceType = 5;
+  ThisJob().source.sourceType = 5;
   gui::SetText(GadgetChannelMode1, "Original");
   Choose("WMV", "75");
   ConvertAudioTrack(1);

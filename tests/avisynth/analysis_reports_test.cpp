@@ -68,8 +68,8 @@ class AnalysisScriptTest : public testing::ScriptFolderTest {
 };
 
 TEST_F(AnalysisScriptTest, ContainerSourceWritesChannelsAndAutocrop) {
-  sourceType = 4;
-  sourceFilter = 1;
+  ThisJob().source.sourceType = 4;
+  ThisJob().source.sourceFilter = 1;
   ThisJob().source.sourcePath = "/media/films/film.avi";
   const AnalysisScripts s = AnalysisScriptLines();
   Lines time = Plugins(), crop = Plugins();
@@ -94,7 +94,7 @@ TEST_F(AnalysisScriptTest, ContainerSourceWritesChannelsAndAutocrop) {
 }
 
 TEST_F(AnalysisScriptTest, IndexedSourceWithFfms2PresentAndMod16Crop) {
-  sourceType = 0;
+  ThisJob().source.sourceType = 0;
   testing::WriteWholeFile(filterDir + "FFMS2.dll", "");
   gui::SetState(GadgetMod16Crop, 1);
   const AnalysisScripts s = AnalysisScriptLines();
@@ -115,7 +115,7 @@ TEST_F(AnalysisScriptTest, ManualCropResizeWritesNoAutocropLine) {
 }
 
 TEST_F(AnalysisScriptTest, ScriptSourceWritesOnlyTimeAvs) {
-  sourceType = 9;
+  ThisJob().source.sourceType = 9;
   ThisJob().source.sourcePath = "/media/films/edit.avs";
   const AnalysisScripts s = AnalysisScriptLines();
   EXPECT_EQ(s.timeLines,

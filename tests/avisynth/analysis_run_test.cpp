@@ -93,8 +93,8 @@ TEST_F(AnalysisRunTest, IndexProjectSourcesAreMeasuredAndRendered) {
     std::filesystem::remove_all(ThisJob().workDir);
     std::filesystem::create_directories(ThisJob().workDir);
     std::filesystem::remove(outputDir + "movie.log");
-    sourceType = c.type;
-    sourceFilter = 1;
+    ThisJob().source.sourceType = c.type;
+    ThisJob().source.sourceFilter = 1;
     ThisJob().source.sourceAspect = "4:3";
     if (std::string(c.project) == "movie.dga") {
       testing::WriteWholeFile(ThisJob().workDir + "movie.dga", "DGAVCIndexFileNV\r\n" + avc + "\r\n\r\nSTREAM 0\r\n");
@@ -111,7 +111,7 @@ TEST_F(AnalysisRunTest, IndexProjectSourcesAreMeasuredAndRendered) {
     EXPECT_EQ(ThisJob().source.sourceWidthText, "640");
     EXPECT_EQ(ThisJob().source.sourceHeightText, "480");
     EXPECT_EQ(ThisJob().croppedHeightText, "360");
-    EXPECT_EQ(sourceFilter, 1) << "the filter only changes when the source cannot be opened";
+    EXPECT_EQ(ThisJob().source.sourceFilter, 1) << "the filter only changes when the source cannot be opened";
     EXPECT_NE(header.find(" W640 H360 "), std::string::npos) << header;
     const bool dgindex = c.type != 8 && c.type != 81;
     EXPECT_EQ(JobLog().find("DgIndex AR:              4:3\r\n") != std::string::npos, dgindex) << JobLog();
@@ -130,8 +130,8 @@ TEST_F(AnalysisRunTest, MeasuresLetterboxedSourceAndItsScriptRendersTheCroppedSi
     std::filesystem::remove_all(ThisJob().workDir);
     std::filesystem::create_directories(ThisJob().workDir);
     std::filesystem::remove(outputDir + "movie.log");
-    sourceType = c.type;
-    sourceFilter = c.filter;
+    ThisJob().source.sourceType = c.type;
+    ThisJob().source.sourceFilter = c.filter;
     ThisJob().source.sourcePath = source;
     ThisJob().source.frameCountText.clear();
     ThisJob().source.fpsText.clear();
@@ -142,7 +142,7 @@ TEST_F(AnalysisRunTest, MeasuresLetterboxedSourceAndItsScriptRendersTheCroppedSi
     ThisJob().assumeFpsRate.clear();
     AnalyseSourceAndAutocrop();
 
-    EXPECT_EQ(sourceFilter, c.filter);
+    EXPECT_EQ(ThisJob().source.sourceFilter, c.filter);
     EXPECT_EQ(ThisJob().source.frameCountText, "50");
     EXPECT_EQ(ThisJob().source.fpsText, "25.000000");
     EXPECT_EQ(ThisJob().source.sourceWidthText, "640");
@@ -223,8 +223,8 @@ TEST_F(AnalysisRunTest, SourcesAreMeasuredAtTheirRateAndMuxedAtIt) {
       std::filesystem::remove_all(ThisJob().workDir);
       std::filesystem::create_directories(ThisJob().workDir);
       std::filesystem::remove(outputDir + "movie.log");
-      sourceType = 4;
-      sourceFilter = filter;
+      ThisJob().source.sourceType = 4;
+      ThisJob().source.sourceFilter = filter;
       ThisJob().source.sourcePath = source;
       ThisJob().source.fpsText.clear();
       ThisJob().assumeFpsRate.clear();
@@ -247,8 +247,8 @@ TEST_F(AnalysisRunTest, SourcesAreMeasuredAtTheirRateAndMuxedAtIt) {
 // The lines of a deinterlaced, filtered, re-timed, trimmed and recoloured
 // job with the sound of a WMV encode run in our frameserver as written.
 TEST_F(AnalysisRunTest, DeinterlacedScriptWithItsTailAndSoundPlaysThrough) {
-  sourceType = 4;
-  sourceFilter = 2;
+  ThisJob().source.sourceType = 4;
+  ThisJob().source.sourceFilter = 2;
   ThisJob().source.sourcePath = MakeLetterboxedSource("film.avi");
   AnalyseSourceAndAutocrop();
   const testing::RunResult sound =
@@ -298,8 +298,8 @@ TEST_F(AnalysisRunTest, DeinterlacedScriptWithItsTailAndSoundPlaysThrough) {
 }
 
 TEST_F(AnalysisRunTest, ManualCropResizeLeavesTheCropAlone) {
-  sourceType = 4;
-  sourceFilter = 2;
+  ThisJob().source.sourceType = 4;
+  ThisJob().source.sourceFilter = 2;
   ThisJob().source.sourcePath = MakeLetterboxedSource("film.avi");
   gui::SetState(GadgetManualCropResize, 1);
   testing::WriteWholeFile(ThisJob().workDir + "AutoCrop.log", "Crop(8,72,704,432)\n");
@@ -314,8 +314,8 @@ TEST_F(AnalysisRunTest, ManualCropResizeLeavesTheCropAlone) {
 
 TEST_F(AnalysisRunTest, ScriptSourceIsMeasuredThroughTimeAvsAlone) {
   const std::string film = MakeLetterboxedSource("film.avi");
-  sourceType = 9;
-  sourceFilter = 1;
+  ThisJob().source.sourceType = 9;
+  ThisJob().source.sourceFilter = 1;
   ThisJob().source.sourcePath = Folder() + "edit.avs";
   testing::WriteWholeFile(ThisJob().source.sourcePath, "FFVideoSource(\"" + film + "\")\r\n");
   AnalyseSourceAndAutocrop();
@@ -324,18 +324,18 @@ TEST_F(AnalysisRunTest, ScriptSourceIsMeasuredThroughTimeAvsAlone) {
   EXPECT_EQ(ThisJob().source.sourceWidthText, "640");
   EXPECT_EQ(ThisJob().source.sourceHeightText, "480");
   EXPECT_FALSE(std::filesystem::exists(ThisJob().workDir + "time1.avs"));
-  EXPECT_EQ(sourceFilter, 1);
+  EXPECT_EQ(ThisJob().source.sourceFilter, 1);
 }
 
 TEST_F(AnalysisRunTest, UnopenableSourceFallsBackFilterByFilterToMediaInfo) {
-  sourceType = 4;
-  sourceFilter = 1;
+  ThisJob().source.sourceType = 4;
+  ThisJob().source.sourceFilter = 1;
   ThisJob().source.sourcePath = Folder() + "broken.avi";
   testing::WriteWholeFile(ThisJob().source.sourcePath, std::string(4096, 'x'));
   ThisJob().source.frameCountText = "7";
   AnalyseSourceAndAutocrop();
 
-  EXPECT_EQ(sourceFilter, 2);
+  EXPECT_EQ(ThisJob().source.sourceFilter, 2);
   const std::string log = JobLog();
   const std::vector<std::string> steps = {
       "Unable to determine movie properties , switched to DirectShowSource\r\n",
@@ -366,7 +366,7 @@ TEST_F(AnalysisRunTest, M2tsAspectComesFromMediaInfo) {
       {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-frames:v", "10", "-vf",
        "setdar=16/9", "-c:v", "mpeg2video", "-f", "mpegts", "-mpegts_m2ts_mode", "1", path});
   ASSERT_EQ(made.code, 0) << made.err;
-  sourceType = 82;
+  ThisJob().source.sourceType = 82;
   ThisJob().source.sourcePath = path;
   ThisJob().source.sourceAspect = "";
   gui::SetText(GadgetOutputWidth, "Automatic");

@@ -185,7 +185,7 @@ TEST_F(DeinterlaceScriptTest, LinesStandBetweenTheSourceAndTheCropAndFollowTheSo
   };
   gui::SetText(GadgetFieldOrder, "TFF");
   for (const Case& c : cases) {
-    sourceType = c.sourceType;
+    ThisJob().source.sourceType = c.sourceType;
     gui::SetText(GadgetDeinterlacer, c.deinterlacer);
     gui::SetText(GadgetTfmPp, c.tfmField);
     WriteAviSynthScript("movie.avs");
@@ -213,7 +213,7 @@ TEST_F(DeinterlaceScriptTest, ColorMatrixLineAfterTheTrimForMpeg2Sources) {
   trimEndFrame = "99";
   gui::SetText(GadgetColorConversion, "ConvertToYUY2(interlaced=true)");
   for (const Case& c : cases) {
-    sourceType = c.sourceType;
+    ThisJob().source.sourceType = c.sourceType;
     ThisJob().colourMatrixCode = "";
     gui::SetText(GadgetDeinterlacer, c.deinterlacer);
     gui::SetState(GadgetNoColormatrix, c.noColormatrix);
@@ -230,7 +230,7 @@ TEST_F(DeinterlaceScriptTest, ColorMatrixLineAfterTheTrimForMpeg2Sources) {
 }
 
 TEST_F(DeinterlaceScriptTest, UserProjectGivesTheDigitAndAnUnreadableOneKeepsIt) {
-  sourceType = 3;
+  ThisJob().source.sourceType = 3;
   ThisJob().source.sourcePath = Folder() + "own.d2v";
   WriteWholeFile(ThisJob().source.sourcePath, "900 7 0 2048\r\n");
   WriteAviSynthScript("movie.avs");

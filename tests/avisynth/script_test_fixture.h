@@ -88,8 +88,8 @@ class ScriptFolderTest : public ::testing::Test {
 
   // A 720 x 576 source of aspect 16:9 that the analysis cropped to 704 x 432.
   static void ResetScriptGlobals() {
-    sourceType = 4;
-    sourceFilter = 2;
+    ThisJob().source.sourceType = 4;
+    ThisJob().source.sourceFilter = 2;
     ThisJob().source.sourcePath = "/media/films/film.mkv";
     ThisJob().source.fpsText = "25.000000";
     ThisJob().source.frameCountText = "1000";

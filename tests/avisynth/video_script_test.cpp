@@ -154,7 +154,7 @@ TEST_F(VideoScriptTest, CommonCaseWithPluginsImportsAndBaseBlocks) {
                  "#loadpluginstart\r\n# plug-ins\r\n#loadpluginend\r\n#importstart\r\n#importend\r\n"
                  "#filter1start\r\n# after the source\r\n#filter1end\r\n#resizestart here\r\n#resizeend\r\n"
                  "#filter2start\r\n#filter2end\r\n");
-  sourceType = 0;
+  ThisJob().source.sourceType = 0;
   CommonCase();
   // A progressive result of the interlace analysis, and Rec.709 material.
   ThisJob().deinterlaceCode = "0";
@@ -214,14 +214,14 @@ TEST_F(VideoScriptTest, BaseBlocksWithoutEndAndTwiceInOneFile) {
 
 TEST_F(VideoScriptTest, EmptyFrameRateBecomesTwentyFiveAndDeblockAddsTheCpuOption) {
   ThisJob().source.fpsText.clear();
-  sourceFilter = 0;
+  ThisJob().source.sourceFilter = 0;
   CommonCase();
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(ThisJob().source.fpsText, "25.00000");
   EXPECT_EQ(Script("movie.avs").front(),
             "movie = directshowsource(\"/media/films/film.mkv\",fps=25.00000,convertfps=true,audio=false)");
 
-  sourceType = 0;
+  ThisJob().source.sourceType = 0;
   gui::SetState(GadgetDeblock, 3);
   WriteAviSynthScript("movie.avs");
   EXPECT_EQ(ThisJob().mpeg2CpuOption, ",cpu=3");
@@ -233,7 +233,7 @@ TEST_F(VideoScriptTest, EmptyFrameRateBecomesTwentyFiveAndDeblockAddsTheCpuOptio
 }
 
 TEST_F(VideoScriptTest, ScriptSourceKeepsOnlyTheTail) {
-  sourceType = 9;
+  ThisJob().source.sourceType = 9;
   ThisJob().source.sourcePath = "/media/films/edit.avs";
   WriteWholeFile(Folder() + "exe/filter/a.dll", "");
   CommonCase();
@@ -403,7 +403,7 @@ TEST_F(VideoScriptTest, NoResizeLineAfterQmtrimOrWithTheAdaptiveFilter) {
 
 TEST_F(VideoScriptTest, MissingMediaInfoLeavesTheM2tsAspectToTheSizeRule) {
   CommonCase();
-  sourceType = 82;
+  ThisJob().source.sourceType = 82;
   ThisJob().source.sourcePath = "/media/films/film.m2ts";
   ThisJob().source.sourceAspect = "";
   WriteAviSynthScript("movie.avs");

@@ -42,7 +42,7 @@ class AudioSizesTest : public ::testing::TestWithParam<AudioSizesCase> {
   void SetUp() override {
     BuildJobTestWindow();
     ThisJob().workDir = MakeTempFolder("audio-sizes");
-    sourceType = 4;
+    ThisJob().source.sourceType = 4;
   }
   void TearDown() override {
     RemoveTempFolder(ThisJob().workDir);

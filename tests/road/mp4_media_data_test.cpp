@@ -118,7 +118,7 @@ class Mp4AudioSizesTest : public ::testing::Test {
   void SetUp() override {
     BuildJobTestWindow();
     ThisJob().workDir = MakeTempFolder("mp4-audio-sizes");
-    sourceType = 4;
+    ThisJob().source.sourceType = 4;
     ThisJob().audioOutput1 = "audio1.mp4";
     ThisJob().audioOutput2 = "audio2.mp4";
   }

@@ -258,7 +258,7 @@ TEST_F(FfmpegFallbackTest, SourcesFfmpegCannotReadAreLeftAlone) {
   UseMode("X264", "0");
   for (int type : {1, 3, 5, 8, 10, 81, 82}) {
     SCOPED_TRACE(type);
-    sourceType = type;
+    ThisJob().source.sourceType = type;
     RunFfmpegFallbackEncode(failure_);
     EXPECT_EQ(ThisJob().videoBitrate, "3993") << "the bitrate is recomputed first";
     EXPECT_TRUE(FileExists(dir_ + "ffmpeglenght.bat")) << "and the source probed";

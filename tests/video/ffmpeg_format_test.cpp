@@ -242,12 +242,12 @@ TEST_F(FfmpegFormatTest, SourcesFfmpegCannotReadAndUnknownFormatsGiveNothing) {
   Choose("flv");
   for (int type : {1, 3, 8, 10, 81, 82}) {
     SCOPED_TRACE(type);
-    sourceType = type;
+    ThisJob().source.sourceType = type;
     RunFfmpegFormatEncode();
     EXPECT_EQ(ThisJob().videoBitrate, "3596") << "the bitrate is computed first";
     EXPECT_FALSE(FileExists(dir_ + "ffmpeglenght.bat")) << "nothing is probed";
   }
-  sourceType = 4;
+  ThisJob().source.sourceType = 4;
   Choose("FLV");
   RunFfmpegFormatEncode();
   EXPECT_TRUE(FileExists(dir_ + "ffmpeglenght.bat"));

@@ -75,7 +75,7 @@ TEST_F(FfmpegPictureOptionsTest, SwitchesOfEachChoice) {
     ThisJob().source.sourceAspect = c.aspect;
     ThisJob().source.sourceWidthText = "720";
     ThisJob().source.sourceHeightText = "576";
-    sourceType = c.type;
+    ThisJob().source.sourceType = c.type;
     ThisJob().deinterlaceCode = c.deinterlace;
     gui::SetText(GadgetOutputWidth, c.width);
     gui::SetText(GadgetResizer, c.resizer);

@@ -41,7 +41,7 @@ void FfmpegTest::SetUp() {
   gui::SetState(GadgetAudioTrack1, 1);
   gui::SetText(GadgetResizer, "Spline36Resize");
   gui::SetText(GadgetOutputWidth, "Automatic");
-  sourceType = 4;
+  ThisJob().source.sourceType = 4;
   ThisJob().source.sourceAspect = "4:3";
   ThisJob().source.sourceWidthText = "320";
   ThisJob().source.sourceHeightText = "240";

@@ -48,8 +48,8 @@ void VideoJobTest::UseLetterboxedSource(const std::string& name, int pictureWidt
           std::string(noise ? "noise=alls=20:allf=t," : "") + "pad=" + width + ":" + std::to_string(frameHeight) +
               ":0:" + bar + ":black",
           "-frames:v", std::to_string(frames), "-pix_fmt", "yuv420p", "-c:v", "ffv1", ThisJob().source.sourcePath});
-  sourceType = 4;
-  sourceFilter = 2;
+  ThisJob().source.sourceType = 4;
+  ThisJob().source.sourceFilter = 2;
   ThisJob().source.fpsText = "25.000";
   ThisJob().source.frameCountText = std::to_string(frames);
   ThisJob().source.durationSeconds = frames / 25;

@@ -43,7 +43,6 @@ float previewFps = 0;
 std::int64_t freeDiskBytes;
 
 std::string batchMode;
-int sourceFilter;
 int queueJobTotal;
 std::string vfwEnabled;
 std::string hcencEnabled;
@@ -121,7 +120,6 @@ void SetGlobalStartValues() {
   freeDiskBytes = -1;
 
   batchMode = "n";
-  sourceFilter = 1;
   queueJobTotal = 0;
   vfwEnabled.clear();
   hcencEnabled.clear();

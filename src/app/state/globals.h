@@ -65,7 +65,6 @@ inline constexpr const char* SourcePlaceholder = "Click on INPUT for choosing FI
 
 // ---- job switches and counters given start values at start-up ----
 extern std::string batchMode;          // "y" while a command-line or queued job is loaded or running
-extern int sourceFilter;               // SourceFilter, 1 = AVISource
 extern int queueJobTotal;              // job total of the job log's queue line
 extern std::string vfwEnabled;    // "s" once the hidden VFW option is on
 extern std::string hcencEnabled;  // "s" once the hidden HCenc option is on

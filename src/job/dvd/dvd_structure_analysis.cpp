@@ -8,7 +8,6 @@
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_classification.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/plain_text.h"
 #include "platform/files/files.h"
@@ -67,7 +66,7 @@ void AnalyseDvdFolder() {
   ThisJob().source.dvdIfoPath.clear();
   gui::SetText(StatusBarMain, "Checking DVD on Hard Disk");
   gui::DisableControl(GadgetProcessThisIfo, false);
-  sourceType = SourceDvdFolder;
+  ThisJob().source.sourceType = SourceDvdFolder;
   gui::ClearItems(GadgetDvdPgc);
   ClearTrackCombos();
   for (const int combo : kTrackCombos) gui::AddItem(combo, -1, TrackNoneItem);

@@ -11,7 +11,6 @@
 #include "job/mpeg/mpeg_indexing.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/job_failure.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/plain_text.h"
@@ -118,10 +117,10 @@ void PrepareDvdTitleVob() {
     LogAndFailRunningJob("the DVD title's VOB " + vob + " is missing");
     return;
   }
-  sourceType = SourceDvdFolder;
+  ThisJob().source.sourceType = SourceDvdFolder;
   if (JobChoices().directShowAudioVideo) {
-    sourceType = SourceContainer;
-    sourceFilter = 0;
+    ThisJob().source.sourceType = SourceContainer;
+    ThisJob().source.sourceFilter = 0;
   }
 }
 

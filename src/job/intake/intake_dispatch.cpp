@@ -9,7 +9,6 @@
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_classification.h"
 #include "job/services/job_failure.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/tool_runs.h"
 #include "platform/files/files.h"
@@ -107,7 +106,7 @@ void Call(void (*stage)(Params...), const char* name, Args&&... args) {
 
 DispatchInputs JobDispatchInputs() {
   DispatchInputs inputs;
-  inputs.sourceType = sourceType;
+  inputs.sourceType = ThisJob().source.sourceType;
   inputs.extension = ThisJob().source.sourceExtension;
   inputs.sourcePath = ThisJob().source.sourcePath;
   inputs.workDir = ThisJob().workDir;

@@ -13,7 +13,6 @@
 #include "job/intake/source_classification.h"
 #include "job/intake/truncated_source.h"
 #include "job/mux/mux_globals.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "platform/files/files.h"
@@ -83,14 +82,15 @@ D2vValues ReadD2vProject(const std::vector<std::string>& lines, bool withFilm) {
 
 void ReadIndexProject() {
   const bool lossless = JobChoices().preProcessLossless;
-  if (sourceType == SourceD2vProject) ApplyD2v(ReadD2vProject(ReadTextLines(ThisJob().source.sourcePath), false));
-  if (sourceType == SourceContainer) {
+  const int type = ThisJob().source.sourceType;
+  if (type == SourceD2vProject) ApplyD2v(ReadD2vProject(ReadTextLines(ThisJob().source.sourcePath), false));
+  if (type == SourceContainer) {
     WarnIfSourceIsTruncated(ReadSourcePropertiesWithMediaInfo());
     ThisJob().source.sourceAspect = NormaliseSourceAspect(ThisJob().source.sourceAspect);
   }
-  if (sourceType == SourceDvrMs) ThisJob().source.sourceAspect = "1:1";
-  const bool mpeg = sourceType == SourceMpegProgram || sourceType == SourceDvdFolder ||
-                    sourceType == SourceTransportStream || sourceType == SourceElementaryVideo;
+  if (type == SourceDvrMs) ThisJob().source.sourceAspect = "1:1";
+  const bool mpeg = type == SourceMpegProgram || type == SourceDvdFolder || type == SourceTransportStream ||
+                    type == SourceElementaryVideo;
   if (mpeg && !lossless) {
     const D2vValues values = ReadD2vProject(ReadTextLines(ThisJob().workDir + "movie.d2v"), true);
     ApplyD2v(values);
@@ -101,7 +101,7 @@ void ReadIndexProject() {
       LogLine(std::string("D2V Film Detected:       ") + text + "% FILM found");
     }
   }
-  if (sourceType == SourceAvcM2ts || sourceType == SourceDgaProject)
+  if (type == SourceAvcM2ts || type == SourceDgaProject)
     LogLine("DGA File Size:           " + std::to_string(FileSize(ThisJob().workDir + "movie.dga")) + " bytes");
 }
 

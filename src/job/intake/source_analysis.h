@@ -5,7 +5,7 @@
 // and for AVC and VC-1 sources replaces the source by its index project or
 // demuxed files. Its results stay until the next analysis: it writes them
 // into the source facts of the record of the thread it runs on
-// (job/services/job_record.h), and videoPidCount (job_globals.h).
+// (job/services/job_record.h).
 #include <string>
 
 #include "job/intake/intake_stream_survey.h"

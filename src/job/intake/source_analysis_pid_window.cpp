@@ -5,7 +5,6 @@
 #include "job/intake/intake_stream_survey.h"
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_analysis.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/plain_text.h"
 #include "job/services/tool_runs.h"
@@ -85,9 +84,9 @@ void RunStreamSurvey() {
   }
   for (const std::string& item : survey.subtitleItems) AddToBoth(GadgetSubtitleTrack1, GadgetSubtitleTrack2, item);
   for (const std::string& pid : survey.videoPids) {
-    if (videoPidCount == 0) OpenPidChoiceWindow();
+    if (ThisJob().source.videoPidCount == 0) OpenPidChoiceWindow();
     ThisJob().source.videoPid = pid;
-    ++videoPidCount;
+    ++ThisJob().source.videoPidCount;
     gui::AddItem(GadgetPidChoice, -1, PidItem(pid));
     gui::SetState(GadgetPidChoice, 0);
   }
@@ -98,10 +97,10 @@ void RunStreamSurvey() {
   // 3.
   for (const std::string& item : survey.AudioItems()) AddToBoth(GadgetAudioTrack1, GadgetAudioTrack2, item);
   // 4.
-  if (videoPidCount > 1) RunPidChoice();
-  if (videoPidCount > 0) {
+  if (ThisJob().source.videoPidCount > 1) RunPidChoice();
+  if (ThisJob().source.videoPidCount > 0) {
     gui::CloseWindow(WindowPidChoice);
-    videoPidCount = 0;
+    ThisJob().source.videoPidCount = 0;
   }
 }
 

@@ -36,7 +36,7 @@ struct ClassificationInputs {
   bool preProcessLossless = false;    // GadgetPreProcessLossless
   bool directShowAudioVideo = false;  // GadgetDirectShowAudioVideo
   int vc1Demuxed = 0;
-  int sourceFilter = FilterAviSource;  // the filter before this job (kept unless a rule sets it)
+  int sourceFilter = FilterAviSource;  // the job's filter before the classification (kept unless a rule sets it)
   // The last line holding "m2ts" of the work folder's movie.dga (the AVC
   // index project copied for this job); std::nullopt when it holds none.
   std::optional<std::string> dgaM2tsLine;

@@ -8,7 +8,6 @@
 #include "job/intake/source_analysis.h"
 #include "job/intake/source_classification.h"
 #include "job/services/job_failure.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/plain_text.h"
@@ -112,7 +111,7 @@ void ClassifySource() {
   inputs.preProcessLossless = JobChoices().preProcessLossless;
   inputs.directShowAudioVideo = JobChoices().directShowAudioVideo;
   inputs.vc1Demuxed = ThisJob().source.vc1Demuxed;
-  inputs.sourceFilter = sourceFilter;
+  inputs.sourceFilter = ThisJob().source.sourceFilter;
   if (ThisJob().source.sourceExtension == "dga") {
     inputs.dgaM2tsLine = LastM2tsLine(ThisJob().workDir + "movie.dga");
     // The index project names the m2ts that the scripts will open.
@@ -123,8 +122,8 @@ void ClassifySource() {
     }
   }
   const Classification result = ClassifySourceKind(inputs);
-  sourceType = result.sourceType;
-  sourceFilter = result.sourceFilter;
+  ThisJob().source.sourceType = result.sourceType;
+  ThisJob().source.sourceFilter = result.sourceFilter;
   ThisJob().source.sourcePath = result.sourcePath;
   // A source whose analysis could not do its work gives the job nothing sound
   // to work on: the job ends after the classification.

@@ -12,7 +12,6 @@
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/deinterlace_code.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/runs_ahead.h"
@@ -202,13 +201,14 @@ void SetFieldOrder(const FieldOrderFinding& order) {
 
 std::vector<std::string> InterlaceCombingScriptLines() {
   std::vector<std::string> lines;
-  if (sourceType == SourceAviSynthScript) {
+  if (ThisJob().source.sourceType == SourceAviSynthScript) {
     lines = {"movie=Import(\"" + ThisJob().source.sourcePath + "\")",
              "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",
              "isYUY2(last) ? ConvertToYV12(last,interlaced=true) : last"};
   } else {
     lines = PluginLines({"dgdecode.dll", "decomb.dll", "TIVTC.dll", "DGAVCDecode.dll"});
-    for (const std::string& line : SourceLines(VideoScriptSourceRows(), sourceType, sourceFilter))
+    for (const std::string& line :
+         SourceLines(VideoScriptSourceRows(), ThisJob().source.sourceType, ThisJob().source.sourceFilter))
       lines.push_back(line);
   }
   AppendCommonBody(lines, true);
@@ -219,10 +219,11 @@ std::vector<std::string> InterlaceCombingScriptLines() {
 
 std::vector<std::string> InterlaceFieldOrderScriptLines() {
   std::vector<std::string> lines = PluginLines({"dgdecode.dll", "decomb.dll", "DGAVCDecode.dll"});
-  if (sourceType == SourceAviSynthScript) {
+  if (ThisJob().source.sourceType == SourceAviSynthScript) {
     lines.push_back("movie=Import(\"" + ThisJob().source.sourcePath + "\")");
   } else {
-    for (const std::string& line : SourceLines(VideoScriptSourceRows(), sourceType, sourceFilter))
+    for (const std::string& line :
+         SourceLines(VideoScriptSourceRows(), ThisJob().source.sourceType, ThisJob().source.sourceFilter))
       lines.push_back(line);
   }
   AppendCommonBody(lines, false);

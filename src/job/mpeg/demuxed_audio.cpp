@@ -9,7 +9,6 @@
 #include "job/intake/intake_track_items.h"
 #include "job/intake/source_classification.h"
 #include "job/services/job_failure.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/number_texts.h"
@@ -64,7 +63,7 @@ void FindDemuxedAudio() {
   std::vector<std::string> names;
   for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, "*.*"))
     if (!entry.isDirectory) names.push_back(entry.name);
-  const DemuxedAudio found = MatchDemuxedAudio(names, sourceType == SourceTransportStream,
+  const DemuxedAudio found = MatchDemuxedAudio(names, ThisJob().source.sourceType == SourceTransportStream,
                                                JobChoices().audioTracks[0].track, JobChoices().audioTracks[1].track);
   if (found.track1 || found.track2) gui::SetText(StatusBarMain, "Fixing audio delay...");
   if (found.track1) {

@@ -15,7 +15,6 @@
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
 #include "job/services/deinterlace_code.h"
-#include "job/services/job_globals.h"
 #include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/number_texts.h"
@@ -116,7 +115,7 @@ void SetAspectSwitches(const std::string& container) {
     ThisJob().mp4ParSwitch = ":par=" + ThisJob().displayAspectText + " ";
   }
   if (ThisJob().displayAspect <= 0) ThisJob().mkvAspectSwitch = ThisJob().mp4ParSwitch = " ";
-  if (sourceType == SourceDvrMs) ThisJob().mkvAspectSwitch = ThisJob().mp4ParSwitch = " ";
+  if (ThisJob().source.sourceType == SourceDvrMs) ThisJob().mkvAspectSwitch = ThisJob().mp4ParSwitch = " ";
   if (muxAspect != "Automatic") {
     ThisJob().mkvAspectSwitch = "--aspect-ratio -1:" + muxAspect + " ";
     for (const auto& [forced, par] : forcedPar)
@@ -149,7 +148,8 @@ void SetChapterSwitches(MuxPieces& pieces) {
   std::string chapters;
   if (!JobChoices().chapterFile.empty()) {
     chapters = JobChoices().chapterFile;
-  } else if (FileExists(ChapterListPath()) && (sourceType == SourceDvdFolder || JobChoices().chapterSaved == "y")) {
+  } else if (FileExists(ChapterListPath()) &&
+             (ThisJob().source.sourceType == SourceDvdFolder || JobChoices().chapterSaved == "y")) {
     chapters = ChapterListPath();
   }
   if (chapters.empty()) return;
@@ -162,12 +162,12 @@ void SetTrackLanguages(MuxPieces& pieces) {
   auto language = [](const AudioTrackChoice& choice) -> std::string {
     const std::string& text = choice.track;
     if (text == "NONE") return "";
-    return MapTrackLanguage(sourceType == SourceDvdFolder ? DvdTrackLanguageField(text) : "und");
+    return MapTrackLanguage(ThisJob().source.sourceType == SourceDvdFolder ? DvdTrackLanguageField(text) : "und");
   };
   const JobSettings& settings = JobChoices();
   pieces.trackLanguage1 = language(settings.audioTracks[0]);
   pieces.trackLanguage2 = language(settings.audioTracks[1]);
-  if (sourceType != SourceDvdFolder) pieces.trackLanguage1 = pieces.trackLanguage2 = "und";
+  if (ThisJob().source.sourceType != SourceDvdFolder) pieces.trackLanguage1 = pieces.trackLanguage2 = "und";
 }
 
 // Step 8.
@@ -254,10 +254,10 @@ void ListAudioFiles(const std::string& container, const std::string& work, const
 
 void SetAudioLists(const std::string& container, const std::string& work, MuxPieces& pieces) {
   if (JobChoices().audioTracks[0].track == "All Audio Tracks" || ThisJob().source.sourceExtension == "avi" ||
-      ThisJob().source.sourceExtension == "mkv" || sourceType == SourceAvcM2ts || sourceType == SourceDgaProject ||
-      sourceType == SourceVc1Demuxed)
+      ThisJob().source.sourceExtension == "mkv" || ThisJob().source.sourceType == SourceAvcM2ts ||
+      ThisJob().source.sourceType == SourceDgaProject || ThisJob().source.sourceType == SourceVc1Demuxed)
     ListAudioFiles(container, work, "*.*", false, pieces);
-  if (sourceType == SourceTransportStream && container != "WMV" && JobChoices().useProjectX)
+  if (ThisJob().source.sourceType == SourceTransportStream && container != "WMV" && JobChoices().useProjectX)
     ListAudioFiles(container, work, "audio*.*", true, pieces);
 }
 

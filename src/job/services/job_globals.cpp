@@ -2,9 +2,6 @@
 
 namespace tolvana {
 
-int sourceType = 0;
-
 int jobFinished = 0;
-int videoPidCount = 0;
 
 }  // namespace tolvana

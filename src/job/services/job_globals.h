@@ -5,15 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "job/services/source_type.h"
-
 namespace tolvana {
 
-// ---- source kind and results handed between stages ----
-extern int sourceType;  // SourceType (job/services/source_type.h), set by the intake's classification
-
 // ---- the job driver ----
-extern int jobFinished;    // 1 once the last job has reached its reset
-extern int videoPidCount;  // cleared at the end of a job
+extern int jobFinished;  // 1 once the last job has reached its reset
 
 }  // namespace tolvana

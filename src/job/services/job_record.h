@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "job/services/job_settings.h"
+#include "job/services/source_type.h"
 
 namespace tolvana {
 
@@ -34,6 +35,14 @@ struct SourceFacts {
   std::string sourceAspect;          // display aspect text: "4:3", "16:9", "1:1", ...
   std::int32_t durationSeconds = 0;  // the integer part of frames / frame rate, plus 1
   std::string sourceExtension;       // lower-case extension of sourcePath, set first
+  // SourceType (job/services/source_type.h): the analysis of a DVD folder
+  // sets it; a job's intake decides it anew from the source and the options,
+  // and the DVD title and the lossless pre-render change it.
+  int sourceType = SourceMpegProgram;
+  // SourceFilter (job/intake/source_classification.h), how the scripts open
+  // a container source: decided with the kind by the intake, switched by the
+  // source properties when the source cannot be opened.
+  int sourceFilter = 1;  // AVISource
 
   // ---- the intake ----
   std::string dvdIfoPath;  // the IFO file of the DVD title set in use (DVD analysis)
@@ -46,6 +55,7 @@ struct SourceFacts {
   std::string scratchText3;                   // detected container: "" or "transportstream"
   int vc1Demuxed = 0;                         // 1 once the analysis demuxed a VC-1 m2ts with eac3to
   std::string videoPid;                       // the chosen video PID of a transport stream
+  int videoPidCount = 0;                      // video streams the survey listed, 0 again once the PID window closed
   std::vector<std::string> audioStreamTable;  // the stream survey's audio items by slot
   int mediaStreamSlot = 0;                    // the slot written last
   int audioStreamCount = 0;                   // audio stream lines of the survey

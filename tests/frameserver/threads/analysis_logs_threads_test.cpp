@@ -32,8 +32,8 @@ class AnalysisLogsThreads : public testing::IntakeWindowTest {
   std::map<std::string, std::string> Analyse(const std::string& threads) {
     setenv("TOLVANA_FRAME_THREADS", threads.c_str(), 1);
     std::map<std::string, std::string> logs;
-    sourceType = 4;
-    sourceFilter = 2;
+    ThisJob().source.sourceType = 4;
+    ThisJob().source.sourceFilter = 2;
     ThisJob().assumeFpsRate.clear();
     AnalyseSourceAndAutocrop();
     for (const char* name : {"frame.txt", "AutoCrop.log"}) logs[name] = testing::ReadAll(ThisJob().workDir + name);

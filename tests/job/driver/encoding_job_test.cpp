@@ -62,8 +62,7 @@ class EncodingJobTest : public ::testing::Test {
     batchMode = "n";
     commandLineAfter = "";
     cqSplitSize = "700";
-    videoPidCount = 3;
-    sourceType = 0;
+    ThisJob().source.sourceType = 0;
     ThisJob().source.fpsText = "25.000";
     ThisJob().audioOutput1 = "";
     ThisJob().audioOutput2 = "";
@@ -114,10 +113,12 @@ TEST_F(EncodingJobTest, AVideoJobRunsItsStagesInOrderAndFinishes) {
 TEST_F(EncodingJobTest, TheResetEnablesTheButtonsAndClearsTheJobGlobals) {
   gui::DisableControl(GadgetStartEncoding, true);
   gui::DisableControl(GadgetAddToQueue, true);
+  // A PID count standing in the job's source facts at its end.
+  stageActions["MuxFinalOutput"] = [] { ThisJob().source.videoPidCount = 3; };
   RunJob();
   EXPECT_EQ(ThisJob().workDir, outputDir);
   EXPECT_EQ(jobFinished, 1);
-  EXPECT_EQ(videoPidCount, 0);
+  EXPECT_EQ(ThisJob().source.videoPidCount, 0);
   EXPECT_EQ(cqSplitSize, "");
   EXPECT_FALSE(gui::IsControlDisabled(GadgetStartEncoding));
   EXPECT_FALSE(gui::IsControlDisabled(GadgetAddToQueue));
@@ -183,7 +184,9 @@ struct ConditionCase {
 };
 
 TEST_F(EncodingJobTest, EachRowRunsOnlyWhenItsConditionHolds) {
-  const auto type = [](int kind) { return [kind] { stageActions["ClassifySource"] = [kind] { sourceType = kind; }; }; };
+  const auto type = [](int kind) {
+    return [kind] { stageActions["ClassifySource"] = [kind] { ThisJob().source.sourceType = kind; }; };
+  };
   const ConditionCase cases[] = {
       {"DVD in a drive", type(10), {"RipDvdWithDecrypter"}, {}},
       {"DVD on disk", type(1), {}, {"RipDvdWithDecrypter"}},
@@ -293,7 +296,7 @@ TEST_F(EncodingJobTest, TheAnalysisEncodesStartAheadOnceWhatTheyReadIsThere) {
     TearDown();
     SetUp();
     const int type = c.sourceType;
-    stageActions["ClassifySource"] = [type] { sourceType = type; };
+    stageActions["ClassifySource"] = [type] { ThisJob().source.sourceType = type; };
     ThisJob().source.sourceExtension = c.extension;
     if (c.lossless) On(GadgetPreProcessLossless);
     gui::SetText(GadgetDeinterlacer, c.deinterlacer);
@@ -305,7 +308,7 @@ TEST_F(EncodingJobTest, TheAnalysisEncodesStartAheadOnceWhatTheyReadIsThere) {
 }
 
 TEST_F(EncodingJobTest, TheRowsKeepTheirOrderAroundTheOptionalStages) {
-  stageActions["ClassifySource"] = [] { sourceType = 10; };
+  stageActions["ClassifySource"] = [] { ThisJob().source.sourceType = 10; };
   On(GadgetPreProcessLossless);
   On(GadgetUseQmtrim);
   On(GadgetMultipleAutoresize);
@@ -334,7 +337,7 @@ TEST_F(EncodingJobTest, TheSubtitleModeFollowsBothTracks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.track1) + " / " + c.track2);
     testing::RecordStages();
-    stageActions["ClassifySource"] = [] { sourceType = 1; };
+    stageActions["ClassifySource"] = [] { ThisJob().source.sourceType = 1; };
     gui::SetText(GadgetSubtitleTrack1, c.track1);
     gui::SetText(GadgetSubtitleTrack2, c.track2);
     EXPECT_EQ(SubtitleExtractionMode(), c.mode < 0 ? 0 : c.mode);
@@ -350,7 +353,7 @@ TEST_F(EncodingJobTest, OnlyDvdSourcesHaveTheirSubtitlesRipped) {
   for (const int type : {0, 1, 2, 4, 10}) {
     SCOPED_TRACE(type);
     testing::RecordStages();
-    stageActions["ClassifySource"] = [type] { sourceType = type; };
+    stageActions["ClassifySource"] = [type] { ThisJob().source.sourceType = type; };
     gui::SetText(GadgetSubtitleTrack1, "English");
     RunJob();
     EXPECT_EQ(Called("RipVobSubSubtitles"), type == 1 || type == 10);
@@ -371,7 +374,7 @@ class AudioOnlyJobTest : public EncodingJobTest {
  protected:
   void SetUp() override {
     EncodingJobTest::SetUp();
-    stageActions["ClassifySource"] = [] { sourceType = 5; };
+    stageActions["ClassifySource"] = [] { ThisJob().source.sourceType = 5; };
     stageActions["ConvertFirstAudioTrack"] = [] {
       WriteFileBytes(ThisJob().workDir + "audio1.ac3", "converted");
       ThisJob().audioOutput1 = "audio1.ac3";

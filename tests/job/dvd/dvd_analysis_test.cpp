@@ -23,6 +23,7 @@
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_record.h"
+#include "job/services/source_type.h"
 #include "platform/gui/gui.h"
 #include "tools/dvd_standins/test_dvd.h"
 #include "video/video_neighbours.h"
@@ -121,7 +122,7 @@ TEST_F(DvdAnalysis, AFolderBecomesItsLargestIfoWithItsChainsAndTracks) {
   EXPECT_EQ(ThisJob().source.sourcePath, copy + "/VIDEO_TS/VTS_01_0.IFO");
   EXPECT_EQ(gui::GetText(GadgetSourceFile), ThisJob().source.sourcePath);
   EXPECT_EQ(ThisJob().source.dvdIfoPath, ThisJob().source.sourcePath);
-  EXPECT_EQ(sourceType, 1);
+  EXPECT_EQ(ThisJob().source.sourceType, 1);
   EXPECT_FALSE(gui::IsControlHidden(GadgetDvdPgc));
   EXPECT_TRUE(gui::IsControlHidden(GadgetDonate));
   EXPECT_EQ(Items(GadgetDvdPgc), (std::vector<std::string>{"00:00:04 2 chapters ", "00:00:02 1 chapters "}));
@@ -146,6 +147,25 @@ TEST_F(DvdAnalysis, AFolderBecomesItsLargestIfoWithItsChainsAndTracks) {
   ListPgcTracks();
   EXPECT_EQ(Items(GadgetAudioTrack2), kAudio);
   EXPECT_EQ(gui::GetText(StatusBarMain), "Analyzing PGC");
+}
+
+TEST_F(DvdAnalysis, TheWindowAnalysingADvdBesideAJobLeavesTheJobsSourceKind) {
+  // A job of a container opened through FFVideoSource runs on this thread.
+  JobRecord job;
+  job.source.sourcePath = source + "movie.mkv";
+  job.source.sourceType = SourceContainer;
+  job.source.sourceFilter = 2;
+  {
+    const RunningJobScope running(job);
+    // The window analyses a DVD on its own thread meanwhile.
+    std::thread window([&] { AnalyseIfo(copy + "/VIDEO_TS/VIDEO_TS.IFO"); });
+    window.join();
+    EXPECT_EQ(ThisJob().source.sourceType, SourceContainer);
+    EXPECT_EQ(ThisJob().source.sourceFilter, 2);
+    EXPECT_EQ(ThisJob().source.sourcePath, source + "movie.mkv");
+  }
+  EXPECT_EQ(ThisJob().source.sourceType, SourceDvdFolder);
+  EXPECT_EQ(ThisJob().source.sourcePath, copy + "/VIDEO_TS/VTS_01_0.IFO");
 }
 
 TEST_F(DvdAnalysis, ProcessThisIfoKeepsTheChosenIfo) {
@@ -271,7 +291,7 @@ TEST_F(DvdAnalysis, TheJobTakesTheVobOfTheChosenChain) {
   PrepareDvdTitleVob();
   EXPECT_EQ(RunningJobFailure(), "");
   EXPECT_EQ(ThisJob().source.sourcePath, ThisJob().workDir + "VTS_01_1.VOB");
-  EXPECT_EQ(sourceType, 1);
+  EXPECT_EQ(ThisJob().source.sourceType, 1);
   EXPECT_EQ(testing::ReadAll(ThisJob().workDir + "pgcrip.bat"),
             toolsDir + "Vsrip/pgcdemux.exe" +
                 PgcDemuxParameters(2, copy + "/VIDEO_TS/VTS_01_0.IFO", ThisJob().workDir) + "\r\n");

@@ -68,7 +68,7 @@ TEST_F(AnalysisBranches, AvcSourceBecomesItsIndexProjectInItsAnalysisFolder) {
 
   // The job then copies the index project and the chosen track.
   ClassifySource();
-  EXPECT_EQ(sourceType, 81);
+  EXPECT_EQ(ThisJob().source.sourceType, 81);
   EXPECT_EQ(testing::ReadAll(ThisJob().workDir + "movie.dga"), "DGAVCIndexFile2\n");
   EXPECT_EQ(testing::NamesIn(ThisJob().workDir), (std::vector<std::string>{"movie T2 2_0ch.ac3", "movie.dga"}));
 }
@@ -118,7 +118,7 @@ TEST_F(AnalysisBranches, Vc1DemuxListsTheAudioAndDeletesTheVideoOfItsAnalysisFol
   // All tracks of the demux go to the work folder under lower-case names.
   gui::SetText(GadgetAudioTrack1, "All Audio Tracks");
   ClassifySource();
-  EXPECT_EQ(sourceType, 82);
+  EXPECT_EQ(ThisJob().source.sourceType, 82);
   EXPECT_EQ(testing::NamesIn(ThisJob().workDir),
             (std::vector<std::string>{"00001 - 2 - ac3, 6 channels.ac3", "00001 - 3 - dts, 2 channels.dts"}));
 }
@@ -162,13 +162,13 @@ TEST_F(AnalysisBranches, TransportStreamSurveyAndDgindexLog) {
   EXPECT_FALSE(gui::IsControlDisabled(GadgetUseProjectX));
   // Two video PIDs: headless, the PID selected first is taken; the window is gone.
   EXPECT_EQ(ThisJob().source.videoPid, "1011");
-  EXPECT_EQ(videoPidCount, 0);
+  EXPECT_EQ(ThisJob().source.videoPidCount, 0);
   EXPECT_FALSE(gui::IsWindow(WindowPidChoice));
   EXPECT_EQ(ThisJob().source.audioStreamCount, 3);
   EXPECT_EQ(ThisJob().source.mediaStreamSlot, 2);
 
   ClassifySource();
-  EXPECT_EQ(sourceType, 2);
+  EXPECT_EQ(ThisJob().source.sourceType, 2);
 }
 
 TEST_F(AnalysisBranches, SurveyWithoutBbSummaryLeavesAnEmptyReport) {

@@ -44,7 +44,7 @@ TEST_F(IntakeStages, D2vProjectIsCopiedIntoTheWorkFolder) {
   WriteAll(source + "film.d2v", "DGIndexProjectFile16\n");
   Source("film.d2v");
   ClassifySource();
-  EXPECT_EQ(sourceType, 3);
+  EXPECT_EQ(ThisJob().source.sourceType, 3);
   EXPECT_EQ(ReadAll(ThisJob().workDir + "movie.d2v"), "DGIndexProjectFile16\n");
   EXPECT_EQ(ReadAll(source + "film.d2v"), "DGIndexProjectFile16\n");
 }
@@ -71,7 +71,7 @@ TEST_F(AnalysedM2ts, CopiesItsIndexProjectAndTheSideFiles) {
   WriteAll(source + "movie T82.ac3", "user's own");
   Choose(GadgetAudioTrack1, {"NONE", "movie T80.AC3", "All Audio Tracks"}, 2);
   ClassifySource();
-  EXPECT_EQ(sourceType, 8);
+  EXPECT_EQ(ThisJob().source.sourceType, 8);
   EXPECT_EQ(ReadAll(ThisJob().workDir + "movie.dga"), "project");
   // Copied, so that the next job on the source finds it too.
   EXPECT_EQ(ReadAll(analysis + "movie.dga"), "project");
@@ -107,7 +107,7 @@ TEST_F(IntakeStages, FailedCopiesOfTheIndexProjectAreShown) {
   Source("00001.m2ts");
   ThisJob().source.vc1Demuxed = 0;
   ClassifySource();
-  EXPECT_EQ(sourceType, 8);
+  EXPECT_EQ(ThisJob().source.sourceType, 8);
   ASSERT_EQ(gui::ShownMessages().size(), 1u);
   EXPECT_EQ(gui::ShownMessages()[0], "Attention\nUnable to copy " + AnalysisFolderOf(ThisJob().source.sourcePath) +
                                          "movie.dga to " + ThisJob().workDir + "movie.dga");
@@ -116,7 +116,7 @@ TEST_F(IntakeStages, FailedCopiesOfTheIndexProjectAreShown) {
   gui::ClearShownMessages();
   Source("gone.dga");
   ClassifySource();
-  EXPECT_EQ(sourceType, 81);
+  EXPECT_EQ(ThisJob().source.sourceType, 81);
   ASSERT_EQ(gui::ShownMessages().size(), 1u);
   EXPECT_EQ(gui::ShownMessages()[0],
             "Attention\nUnable to copy " + source + "movie.dga to " + ThisJob().workDir + "movie.dga");
@@ -129,15 +129,15 @@ TEST_F(IntakeStages, DgaProjectBringsTheExternalTracksAndNamesItsM2ts) {
   externalAudio1 = folder + "music.ac3";
   Choose(GadgetAudioTrack1, {"NONE", folder + "music.ac3"}, 1);
   ClassifySource();
-  EXPECT_EQ(sourceType, 81);
+  EXPECT_EQ(ThisJob().source.sourceType, 81);
   EXPECT_EQ(ReadAll(ThisJob().workDir + "music.ac3"), "external");
   EXPECT_EQ(ThisJob().source.sourcePath, source + "movie.dga");
 
   // With FFmpegSource the m2ts the project names is opened directly.
   gui::SetState(GadgetUseFfmpegSource, 1);
   ClassifySource();
-  EXPECT_EQ(sourceType, 4);
-  EXPECT_EQ(sourceFilter, 2);
+  EXPECT_EQ(ThisJob().source.sourceType, 4);
+  EXPECT_EQ(ThisJob().source.sourceFilter, 2);
   EXPECT_EQ(ThisJob().source.sourcePath, "/media/BDMV/STREAM/00001.m2ts");
   externalAudio1.clear();
 }
@@ -184,7 +184,7 @@ class DispatchRun : public IntakeStages {
 
 TEST_F(DispatchRun, ProjectXDemuxIsIndexedFromTheLastMatchingFile) {
   Source("rec.ts");
-  sourceType = 2;
+  ThisJob().source.sourceType = 2;
   gui::SetState(GadgetUseProjectX, 1);
   Choose(GadgetAudioTrack1, {"NONE", "PID 0110, AC3", "All Audio Tracks"}, 1);
   for (const char* demuxed : {"rec.m2p", "rec-01.m2v", "rec-02.m2v", "other.m2v"})
@@ -198,7 +198,7 @@ TEST_F(DispatchRun, ProjectXDemuxIsIndexedFromTheLastMatchingFile) {
 
 TEST_F(DispatchRun, ProjectXProgramStreamWhenNoElementaryVideo) {
   Source("rec.ts");
-  sourceType = 2;
+  ThisJob().source.sourceType = 2;
   gui::SetState(GadgetUseProjectX, 1);
   Choose(GadgetAudioTrack1, {"NONE", "All Audio Tracks"}, 1);
   WriteAll(ThisJob().workDir + "rec.m2p", "");
@@ -211,7 +211,7 @@ TEST_F(DispatchRun, ProjectXProgramStreamWhenNoElementaryVideo) {
 
 TEST_F(DispatchRun, AudioInputOfAnIndexProjectTrack) {
   Source("00001.m2ts");
-  sourceType = 8;
+  ThisJob().source.sourceType = 8;
   Choose(GadgetAudioTrack1, {"NONE", "movie T80.ac3", "All Audio Tracks"}, 1);
   RunIntakeDispatch();
   EXPECT_EQ(ThisJob().audioInput1, "movie T80.ac3");
@@ -222,7 +222,7 @@ TEST_F(DispatchRun, StageNotAvailableEndsTheDispatch) {
   // A stage that reports itself not built, as the stand-ins of src/not_built/ do.
   intakeStageCalls.indexElementaryVideo = [] { ReportNotBuilt(NotBuiltIn::Job, "IndexElementaryVideo"); };
   Source("movie.m2v");
-  sourceType = 6;
+  ThisJob().source.sourceType = 6;
   Choose(GadgetAudioTrack1, {"NONE", "All Audio Tracks"}, 0);
   RunIntakeDispatch();
   EXPECT_EQ(ThisJob().unavailableStage, "IndexElementaryVideo");
@@ -233,7 +233,7 @@ TEST_F(DispatchRun, StageNotInPlaceEndsTheDispatch) {
   // An entry of the record that nobody filled is a stage that is not there.
   intakeStageCalls.indexElementaryVideo = nullptr;
   Source("movie.m2v");
-  sourceType = 6;
+  ThisJob().source.sourceType = 6;
   Choose(GadgetAudioTrack1, {"NONE", "All Audio Tracks"}, 0);
   RunIntakeDispatch();
   EXPECT_EQ(ThisJob().unavailableStage, "IndexElementaryVideo");
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, D2vReading, ::testing::ValuesIn(kD2v),
 TEST_F(IntakeStages, UsersD2vGivesAspectAndSize) {
   WriteAll(source + "film.d2v", "Aspect_Ratio=4:3\r\nPicture_Size=704x480\r\nFINISHED  99.00% FILM\r\n");
   Source("film.d2v");
-  sourceType = 3;
+  ThisJob().source.sourceType = 3;
   ThisJob().filmFlag = 0;
   ReadIndexProject();
   EXPECT_EQ(ThisJob().source.sourceAspect, "4:3");
@@ -331,7 +331,7 @@ TEST_F(IntakeStages, IndexedMpegSourceReportsFilm) {
     WriteAll(ThisJob().workDir + "movie.d2v", "Aspect_Ratio=16:9\nPicture_Size=720x576\n" + line + "\n");
     WriteAll(outputDir + "movie.log", "");
     Source("movie.ts");
-    sourceType = 2;
+    ThisJob().source.sourceType = 2;
     ThisJob().filmFlag = 0;
     ReadIndexProject();
     EXPECT_EQ(ThisJob().filmFlag, flag);
@@ -344,7 +344,7 @@ TEST_F(IntakeStages, IndexedMpegSourceReportsFilm) {
 
 TEST_F(IntakeStages, PreRenderedMpegSourceSkipsTheProject) {
   WriteAll(ThisJob().workDir + "movie.d2v", "Aspect_Ratio=16:9\n");
-  sourceType = 0;
+  ThisJob().source.sourceType = 0;
   ThisJob().source.sourceAspect = "4:3";
   gui::SetState(GadgetPreProcessLossless, 1);
   ReadIndexProject();
@@ -352,14 +352,14 @@ TEST_F(IntakeStages, PreRenderedMpegSourceSkipsTheProject) {
 }
 
 TEST_F(IntakeStages, DgaSizeAndDvrMsAspect) {
-  sourceType = 81;
+  ThisJob().source.sourceType = 81;
   ReadIndexProject();
   EXPECT_NE(JobLog().find("DGA File Size:           -1 bytes"), std::string::npos);
   WriteAll(ThisJob().workDir + "movie.dga", "12345");
-  sourceType = 8;
+  ThisJob().source.sourceType = 8;
   ReadIndexProject();
   EXPECT_NE(JobLog().find("DGA File Size:           5 bytes"), std::string::npos);
-  sourceType = 7;
+  ThisJob().source.sourceType = 7;
   ReadIndexProject();
   EXPECT_EQ(ThisJob().source.sourceAspect, "1:1");
 }
@@ -368,7 +368,7 @@ TEST_F(IntakeStages, ContainerPropertiesFromMediaInfo) {
   std::string error;
   ASSERT_TRUE(testing::MakeMedia({"movie.mkv", "25", "16:9", 0, {"-c:v", "mpeg4"}, 50}, source, error)) << error;
   Source("movie.mkv");
-  sourceType = 4;
+  ThisJob().source.sourceType = 4;
   ReadIndexProject();
   EXPECT_EQ(ThisJob().source.sourceAspect, "16:9");
   EXPECT_EQ(ThisJob().source.sourceWidthText, "320");
@@ -386,7 +386,7 @@ TEST_F(IntakeStages, ATruncatedContainerIsWarnedOfWithBothLengths) {
       << error;
   const std::string whole = ReadAll(source + "whole.mkv");
   WriteAll(source + "cut.mkv", whole.substr(0, whole.size() / 2));
-  sourceType = 4;
+  ThisJob().source.sourceType = 4;
   Source("whole.mkv");
   ReadIndexProject();
   EXPECT_EQ(JobLog().find("truncated"), std::string::npos) << JobLog();

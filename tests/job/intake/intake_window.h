@@ -88,7 +88,7 @@ class IntakeWindowTest : public ::testing::Test {
     trimEndFrame.clear();
     ThisJob().source.sourceAspect.clear();
     ThisJob().source.videoPid.clear();
-    videoPidCount = 0;
+    ThisJob().source.videoPidCount = 0;
     ThisJob().unavailableStage.clear();
     gui::ClearShownMessages();
   }

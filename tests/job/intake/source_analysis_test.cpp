@@ -216,8 +216,8 @@ TEST_P(AnalyseMedia, CountsItemsAndKind) {
   EXPECT_EQ(ThisJob().source.sourcePath, source + c.media.file);
 
   ClassifySource();
-  EXPECT_EQ(sourceType, c.type);
-  EXPECT_EQ(sourceFilter, c.filter);
+  EXPECT_EQ(ThisJob().source.sourceType, c.type);
+  EXPECT_EQ(ThisJob().source.sourceFilter, c.filter);
   // Nothing was written beside the source.
   EXPECT_EQ(testing::NamesIn(source), std::vector<std::string>{c.media.file});
 }
@@ -246,7 +246,7 @@ TEST_F(AnalyseSourceTest, ScriptSourceAsksForAudioAndListsNoStream) {
   EXPECT_EQ(Items(GadgetAudioTrack1), kNoneAll);
   EXPECT_EQ(Items(GadgetAudioTrack2), kNone);
   ClassifySource();
-  EXPECT_EQ(sourceType, 9);
+  EXPECT_EQ(ThisJob().source.sourceType, 9);
 }
 
 TEST_F(AnalyseSourceTest, ExtensionIsTakenInLowerCase) {
@@ -267,8 +267,8 @@ TEST_F(AnalyseSourceTest, DirectShowReadsTheWholeFileAsItsOnlyTrack) {
   EXPECT_EQ(Items(GadgetAudioTrack2), kNone);
   EXPECT_EQ(Items(GadgetSubtitleTrack1), kNone);
   ClassifySource();
-  EXPECT_EQ(sourceType, 4);
-  EXPECT_EQ(sourceFilter, 0);
+  EXPECT_EQ(ThisJob().source.sourceType, 4);
+  EXPECT_EQ(ThisJob().source.sourceFilter, 0);
 }
 
 TEST_F(AnalyseSourceTest, OgmAndDvrMsAreReadWhole) {
@@ -281,7 +281,7 @@ TEST_F(AnalyseSourceTest, OgmAndDvrMsAreReadWhole) {
     EXPECT_EQ(Items(GadgetAudioTrack2), kNone);
     EXPECT_EQ(Items(GadgetSubtitleTrack1), kNone);
     ClassifySource();
-    EXPECT_EQ(sourceType, type);
+    EXPECT_EQ(ThisJob().source.sourceType, type);
   }
 }
 
@@ -291,7 +291,7 @@ TEST_F(AnalyseSourceTest, DvdSourcesGoToTheDvdAnalysis) {
   testing::WriteAll(source + "VTS_01_0.IFO", std::string(2048, 'I'));
   Analyse(source + "VTS_01_0.IFO");
   EXPECT_EQ(ThisJob().source.sourceExtension, "ifo");
-  EXPECT_EQ(sourceType, 1);
+  EXPECT_EQ(ThisJob().source.sourceType, 1);
   EXPECT_NE(ThisJob().source.sourceAnalysisFailure.find("vstrip_ifo.exe wrote no"), std::string::npos)
       << ThisJob().source.sourceAnalysisFailure;
   EXPECT_EQ(Items(GadgetSubtitleTrack1), kSubs);
@@ -304,7 +304,7 @@ TEST_F(AnalyseSourceTest, DvdSourcesGoToTheDvdAnalysis) {
       std::string::npos)
       << ThisJob().source.sourceAnalysisFailure;
   ClassifySource();
-  EXPECT_EQ(sourceType, 10);
+  EXPECT_EQ(ThisJob().source.sourceType, 10);
 }
 
 TEST_F(AnalyseSourceTest, BareAc3IsItsOwnTrack) {

@@ -126,8 +126,8 @@ TEST_P(InterlaceClipTable, DecidesAsTheKindOfTheSourceAsks) {
       testing::Run({"ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
                     "stream=nb_read_packets", "-of", "csv=p=0", ThisJob().source.sourcePath});
   ASSERT_EQ(counted.code, 0) << counted.err;
-  sourceType = 4;
-  sourceFilter = 2;
+  ThisJob().source.sourceType = 4;
+  ThisJob().source.sourceFilter = 2;
   ThisJob().source.frameCountText = counted.out.substr(0, counted.out.find_first_of("\r\n"));
   ThisJob().source.fpsText = k.rate;
   ThisJob().assumeFpsRate = k.assume_rate;

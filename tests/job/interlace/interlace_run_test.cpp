@@ -26,8 +26,8 @@ TEST_F(InterlaceRun, ProgressiveSourceIsDeclaredProgressive) {
                                                 "testsrc2=size=320x240:rate=25:duration=4,format=yuv420p", "-c:v",
                                                 "ffv1", "-y", ThisJob().source.sourcePath});
   ASSERT_EQ(made.code, 0) << made.err;
-  sourceType = 4;
-  sourceFilter = 2;
+  ThisJob().source.sourceType = 4;
+  ThisJob().source.sourceFilter = 2;
   ThisJob().source.frameCountText = "100";
   ThisJob().source.fpsText = "25.000";
   ThisJob().assumeFpsRate = "25,1";

@@ -23,8 +23,8 @@ class InterlaceScripts : public ::testing::Test {
     ThisJob().mpeg2CpuOption = "";
     ThisJob().assumeFpsRate = "";
     ThisJob().source.frameCountText = "3000";
-    sourceType = 4;
-    sourceFilter = 2;
+    ThisJob().source.sourceType = 4;
+    ThisJob().source.sourceFilter = 2;
   }
 };
 
@@ -143,8 +143,8 @@ TEST_F(InterlaceScripts, SourceLinesByKind) {
       {10, 1, {}},
   };
   for (const auto& row : kRows) {
-    sourceType = row.type;
-    sourceFilter = row.filter;
+    ThisJob().source.sourceType = row.type;
+    ThisJob().source.sourceFilter = row.filter;
     EXPECT_EQ(InterlaceCombingScriptLines(), Join(kCombingPlugins, row.lines, kCombingBody, "SelectRangeEvery(15,15)"))
         << row.type << "/" << row.filter;
     EXPECT_EQ(InterlaceFieldOrderScriptLines(), Join(kFieldOrderPlugins, row.lines, kFieldOrderBody, "Comptest(1)"))
@@ -153,7 +153,7 @@ TEST_F(InterlaceScripts, SourceLinesByKind) {
 }
 
 TEST_F(InterlaceScripts, AviSynthScriptSource) {
-  sourceType = 9;
+  ThisJob().source.sourceType = 9;
   ThisJob().source.sourcePath = "S/movie.avs";
   EXPECT_EQ(InterlaceCombingScriptLines(),
             Join({"movie=Import(\"S/movie.avs\")", "isRGB(last) ? ConvertToYV12(last,interlaced=true) : last",

@@ -159,7 +159,7 @@ TEST_F(DemuxedAudioOfTracks, EachChosenTrackTakesTheFileOfItsPid) {
        a110, "", "DGIndex left no audio file of the track PID 0999,  AC3 Audio Stream 3, 2ch in " + ThisJob().workDir},
   };
   for (const std::string& name : {a110, a1100, a111}) testing::WriteAll(ThisJob().workDir + name, "audio");
-  sourceType = SourceTransportStream;
+  ThisJob().source.sourceType = SourceTransportStream;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ClearJobFailure();

@@ -99,7 +99,7 @@ const PieceCase pieceCases[] = {
     {"forced 1.66 wins over a DVR-MS source",
      [](auto&) {
        Unresized169();
-       sourceType = 7;
+       ThisJob().source.sourceType = 7;
        SetText(GadgetMuxAspect, "1.66");
      },
      [](auto&) { return ThisJob().mkvAspectSwitch + "|" + ThisJob().mp4ParSwitch; },
@@ -112,7 +112,7 @@ const PieceCase pieceCases[] = {
     {"DVR-MS source blanks the automatic aspect",
      [](auto&) {
        Unresized169();
-       sourceType = 7;
+       ThisJob().source.sourceType = 7;
      },
      [](auto&) { return ThisJob().mkvAspectSwitch + "|" + ThisJob().mp4ParSwitch; }, " | "},
     {"MKV display height alone blanks the aspect and gives no size",
@@ -169,7 +169,7 @@ const PieceCase pieceCases[] = {
        CreateDirectory(appDir);
        CreateDirectory(toolsDir);
        WriteFileBytes(toolsDir + "chapters.txt", "CHAPTER01=00:00:00.000\r\n");
-       sourceType = 1;
+       ThisJob().source.sourceType = 1;
      },
      [](const MuxPieces& p) {
        const std::string chapters = "\"" + toolsDir + "chapters.txt\" ";
@@ -198,14 +198,14 @@ const PieceCase pieceCases[] = {
      "saved"},
     {"DVD track language jap is muxed as jpn",
      [](auto&) {
-       sourceType = 1;
+       ThisJob().source.sourceType = 1;
        SetText(GadgetAudioTrack1, "1: jap AC3 6ch");
        ThisJob().audioOutput1 = "a.ac3";
      },
      [](const MuxPieces& p) { return p.trackLanguage1; }, "jpn"},
     {"DVD track language is lower-cased and cut to three letters",
      [](auto&) {
-       sourceType = 1;
+       ThisJob().source.sourceType = 1;
        SetText(GadgetAudioTrack1, "2: English AC3");
      },
      [](const MuxPieces& p) { return p.trackLanguage1; }, "eng"},
@@ -217,7 +217,7 @@ const PieceCase pieceCases[] = {
      [](const MuxPieces& p) { return p.trackLanguage1 + p.trackLanguage2; }, "undund"},
     {"Director track with delay fixed in the mux",
      [](auto&) {
-       sourceType = 1;
+       ThisJob().source.sourceType = 1;
        SetText(GadgetAudioTrack1, "1: eng AC3 6ch");
        audioTrackName1 = "Director";
        ThisJob().audioDelayMs1 = 120;
@@ -228,7 +228,7 @@ const PieceCase pieceCases[] = {
      " --track-name -1:\"Director\" --language -1:eng --sync 0:120  --default-track -1:yes \"{work}audio1.ac3\" "},
     {"a track name that would end its quotes is left out",
      [](auto&) {
-       sourceType = 1;
+       ThisJob().source.sourceType = 1;
        SetText(GadgetAudioTrack1, "1: eng AC3 6ch");
        audioTrackName1 = "x\" > y.txt \"";
        ThisJob().audioOutput1 = "audio1.ac3";
@@ -293,7 +293,7 @@ const PieceCase pieceCases[] = {
      [](const MuxPieces& p) { return p.audioTrackArgs1; }, ""},
     {"ProjectX transport stream: every audio* file",
      [](const std::string& w) {
-       sourceType = 2;
+       ThisJob().source.sourceType = 2;
        SetState(GadgetUseProjectX, 1);
        WriteFileBytes(w + "audio_x.mpa", "x");
        WriteFileBytes(w + "audio.abc", "x");

@@ -89,7 +89,7 @@ void MuxTest::SetUp() {
   toolsDir = appDir + "exe/";
   matroskaDir = toolsDir + "matroska/";
   versionText = "0.98.3";
-  sourceType = 0;
+  ThisJob().source.sourceType = 0;
   ThisJob().source.sourceExtension = "264";
   ThisJob().source.sourceAspect = "16:9";
   ThisJob().source.sourceWidthText = ThisJob().source.sourceHeightText = ThisJob().croppedWidthText =

@@ -125,8 +125,8 @@ TEST_F(QmtrimPassTest, FailsTheJobWhenNoTrimLineComes) {
 // x264's run through QMtrim.avs writes the statistics by the script's
 // QMwritefile line; a statfile of an earlier job is not taken for them.
 TEST_F(QmtrimPassTest, FirstPassGivesTheGrainyHalfOfTheClipTheHigherLevel) {
-  sourceType = 4;
-  sourceFilter = 2;
+  ThisJob().source.sourceType = 4;
+  ThisJob().source.sourceFilter = 2;
   ThisJob().source.sourcePath = source + "clip.avi";
   const int made = StartProgramWithArguments(
       "/usr/bin/ffmpeg",

@@ -14,6 +14,7 @@
 #include "app/state/globals.h"
 #include "job/intake/intake_source_properties.h"
 #include "job/job_test_window.h"
+#include "job/services/source_type.h"
 #include "platform/gui/gui.h"
 
 namespace tolvana {
@@ -177,6 +178,8 @@ TEST_F(JobRecordTest, AJobTakesTheWindowsSourceFactsAndKeepsThemWhileTheWindowAn
                       .fpsText = "25.000",
                       .sourceAspect = "4:3",
                       .durationSeconds = 61,
+                      .sourceType = SourceContainer,
+                      .sourceFilter = 2,
                       .d2vWidthText = "720",
                       .d2vHeightText = "576",
                       .videoPid = "1011"};
@@ -191,6 +194,7 @@ TEST_F(JobRecordTest, AJobTakesTheWindowsSourceFactsAndKeepsThemWhileTheWindowAn
                           .fpsText = "23.976",
                           .sourceAspect = "16:9",
                           .durationSeconds = 3,
+                          .sourceType = SourceDvdFolder,
                           .d2vWidthText = "1920",
                           .d2vHeightText = "1088",
                           .sourceAnalysisFailure = "DGIndex left no log"};
@@ -202,6 +206,8 @@ TEST_F(JobRecordTest, AJobTakesTheWindowsSourceFactsAndKeepsThemWhileTheWindowAn
     EXPECT_EQ(ThisJob().source.fpsText, "25.000");
     EXPECT_EQ(ThisJob().source.sourceAspect, "4:3");
     EXPECT_EQ(ThisJob().source.durationSeconds, 61);
+    EXPECT_EQ(ThisJob().source.sourceType, SourceContainer);
+    EXPECT_EQ(ThisJob().source.sourceFilter, 2);
     EXPECT_EQ(ThisJob().source.d2vWidthText, "720");
     EXPECT_EQ(ThisJob().source.d2vHeightText, "576");
     EXPECT_EQ(ThisJob().source.videoPid, "1011");
@@ -212,6 +218,8 @@ TEST_F(JobRecordTest, AJobTakesTheWindowsSourceFactsAndKeepsThemWhileTheWindowAn
   EXPECT_EQ(ThisJob().source.sourceWidthText, "1920");
   EXPECT_EQ(ThisJob().source.frameCountText, "");
   EXPECT_EQ(ThisJob().source.sourceAspect, "16:9");
+  EXPECT_EQ(ThisJob().source.sourceType, SourceDvdFolder);
+  EXPECT_EQ(ThisJob().source.sourceFilter, 1);
 }
 
 TEST_F(JobRecordTest, ThePreviewReadingTheSourceBesideAJobFillsTheWindowsFactsOnly) {
@@ -291,8 +299,7 @@ const HandedValue handedValues[] = {
      [](const JobRecord& r) { return r.qualityQuantizer == "18"; }},
     {"ratefactorFromLog", [](JobRecord& r) { r.ratefactorFromLog = "22.1"; },
      [](const JobRecord& r) { return r.ratefactorFromLog.empty(); }},
-    {"qmtrimFlag", [](JobRecord& r) { r.qmtrimFlag = "y"; },
-     [](const JobRecord& r) { return r.qmtrimFlag == "n"; }},
+    {"qmtrimFlag", [](JobRecord& r) { r.qmtrimFlag = "y"; }, [](const JobRecord& r) { return r.qmtrimFlag == "n"; }},
     {"x264Options", [](JobRecord& r) { r.x264Options = " --crf 21"; },
      [](const JobRecord& r) { return r.x264Options.empty(); }},
     {"x264StatsText", [](JobRecord& r) { r.x264StatsText = "\nx264 [info]: frame I:2"; },
@@ -432,6 +439,12 @@ const HandedValue handedValues[] = {
      [](const JobRecord& r) { return r.source.vc1Demuxed == 0; }},
     {"source.videoPid", [](JobRecord& r) { r.source.videoPid = "1011"; },
      [](const JobRecord& r) { return r.source.videoPid.empty(); }},
+    {"source.videoPidCount", [](JobRecord& r) { r.source.videoPidCount = 2; },
+     [](const JobRecord& r) { return r.source.videoPidCount == 0; }},
+    {"source.sourceType", [](JobRecord& r) { r.source.sourceType = SourceAvcM2ts; },
+     [](const JobRecord& r) { return r.source.sourceType == SourceMpegProgram; }},
+    {"source.sourceFilter", [](JobRecord& r) { r.source.sourceFilter = 4; },
+     [](const JobRecord& r) { return r.source.sourceFilter == 1; }},
     {"source.audioStreamTable",
      [](JobRecord& r) {
        r.source.audioStreamTable = {"", "1100 ac3"};
