@@ -1,6 +1,9 @@
 #include "frameserver/core/shown_parts.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "frameserver/core/script_error.h"
 
 namespace tolvana::fs {
 
@@ -43,7 +46,14 @@ FramePtr ShownParts::Find(const ClipPtr& child, int n) {
     part = part_;
     if (auto it = kept_.find(n); it != kept_.end()) kept = it->second;
   }
-  if (kept) return Frame::Deferred(vi, part.x, part.y, kept, [child, n] { return child->GetFrame(n); });
+  // The frame does not keep the child alive: frames go from the cache while
+  // the graph is taken down, and the child's end drops its own frames.
+  if (kept)
+    return Frame::Deferred(vi, part.x, part.y, kept, [weak = std::weak_ptr<Clip>(child), n]() -> FramePtr {
+      const ClipPtr source = weak.lock();
+      if (!source) throw ScriptError("the clip of a frame kept in part is gone");
+      return source->GetFrame(n);
+    });
   FramePtr whole = child->GetFrame(n);
   FramePtr copy = Frame::Copy(*whole->SubFrame(part.x, part.y, part.width, part.height));
   const std::lock_guard lock(lock_);
