@@ -41,7 +41,8 @@ Frame::Frame(int width, int height, PixelType type, std::shared_ptr<DeferredPixe
   std::size_t offsets[3] = {0, 0, 0};
   std::size_t total = 0;
   Layout(offsets, total);
-  buffer_size_ = deferred_->part->memory_size();
+  // Counted as the whole frame it may come to hold, as any frame is.
+  buffer_size_ = total;
 }
 
 // The planes' sizes and pitches, and where each starts in a buffer of `total` bytes.

@@ -58,7 +58,7 @@ class Frame {
   // Bytes the frame's memory occupies (for the cache's budget), and what
   // tells that memory apart: a frame made by SubFrame shares its frame's.
   std::size_t memory_size() const;
-  // A deferred frame counts the part it holds.
+  // A deferred frame is counted as a whole frame of its own.
   const void* memory_id() const { return deferred_ ? static_cast<const void*>(deferred_.get()) : buffer_.get(); }
 
   Frame(int width, int height, PixelType type);  // use Create

@@ -65,7 +65,7 @@ TEST(DeferredFrame, ShowsItsPartAndMakesTheRestOnceWhenLookedAt) {
     EXPECT_EQ(Checksum(*deferred->SubFrame(8, 4, 16, 12)), Checksum(*whole->SubFrame(8, 4, 16, 12)));
     EXPECT_EQ(Checksum(*deferred->SubFrame(10, 6, 8, 4)), Checksum(*whole->SubFrame(10, 6, 8, 4)));
     EXPECT_EQ(made, 0) << "the part it holds needs no frame made";
-    EXPECT_EQ(deferred->memory_size(), part->memory_size());
+    EXPECT_EQ(deferred->memory_size(), Frame::Create(vi)->memory_size()) << "counted as the frame it may come to hold";
 
     // Beyond the part: the whole frame, made once however many look at once.
     std::vector<std::thread> lookers;
