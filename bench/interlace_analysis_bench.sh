@@ -13,8 +13,10 @@
 # clip of `seconds` (default 30) with a keyframe every `gop` frames (default
 # 50). The peer decodes the same source with ffmpeg -f null (its own
 # threads): once for each run, both at the same time as the runs are, and
-# once alone, and as often as the scripts read the source's frames (the
-# field-order script reads each frame three times). The ratio of the runs
+# once alone, and as often as the runs decode the source (the field-order
+# script reads each frame three times, and decodes it twice: its clip's
+# second turn is shown through a crop and made of the corners kept from the
+# first). The ratio of the runs
 # against the first is the goal (at most 2.0).
 set -euo pipefail
 
@@ -70,10 +72,11 @@ field_order_only() { rm -f "$work/ff_interlace.log"; encode autodeint_ff_movie; 
 combing_only() { rm -f "$work/interlaced.log"; encode createautodeintmovie; }
 decode() { ff -i "$work/src.mp4" -f null -; }
 decode_twice() { decode & local p=$!; decode; wait "$p"; }
-# The source frames the scripts read: the combing run each frame once, the
-# field-order run each frame three times (its clip looped twice, and its
-# separated fields, which reach frame n / 2 of the source at frame n).
-decode_as_read() { decode & local p=$!; decode; decode; decode; wait "$p"; }
+# The source frames the runs decode: the combing run each frame once, the
+# field-order run each frame twice (its clip's first turn, and its separated
+# fields, which reach frame n / 2 of the source at frame n; the second turn
+# is made of the corners the crop shows, kept from the first).
+decode_as_read() { decode & local p=$!; decode; decode; wait "$p"; }
 
 # The index is made once beforehand, so no run pays for indexing.
 "$dist/bin/avsrender" -f null "$work/createautodeintmovie.avs" > /dev/null 2>&1 || true
@@ -90,4 +93,4 @@ peer_read=$(best_of "$rounds" decode_as_read)
 echo "combing run alone: ${combing}s; field-order run alone: ${field}s"
 ratio "the two analysis runs against two ffmpeg decodes at once" "$ours" "$peer2" 2.0
 ratio "the two analysis runs against one ffmpeg decode" "$ours" "$peer1" "(for reference)"
-ratio "the two analysis runs against ffmpeg decoding the frames they read (4 decodes, 2 at once)" "$ours" "$peer_read" "(for reference)"
+ratio "the two analysis runs against ffmpeg decoding as often as they do (3 decodes, 2 at once)" "$ours" "$peer_read" "(for reference)"

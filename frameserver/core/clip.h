@@ -12,6 +12,11 @@ class Clip;
 using ClipPtr = std::shared_ptr<Clip>;
 struct ClipGate;
 
+// A rectangle of the picture, in pixels of the Y plane.
+struct PicturePart {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 // Whether a clip may make several frames at once (its MakeFrame called from
 // several threads together), as each clip declares it.
 enum class FrameConcurrency {
@@ -85,6 +90,13 @@ class Clip : public std::enable_shared_from_this<Clip> {
   // MakeFrame, Parity or FillAudio changes members declares Serial,
   // Sequential or InOrder.
   virtual FrameConcurrency Concurrency() const { return FrameConcurrency::Parallel; }
+
+  // Told by a consumer that shows only this part of the frames it asks for
+  // (a crop). A clip that hands its child's frames on unchanged tells its
+  // child; one that asks for the same child frames again keeps this part of
+  // each (shown_parts.h). Only what is worth keeping follows from it: every
+  // frame still gives all its pixels to whoever looks at them.
+  virtual void ShowsOnly(const PicturePart&) {}
 
  protected:
   virtual FramePtr MakeFrame(int n) = 0;

@@ -1,6 +1,8 @@
 #include "frameserver/core/frame.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "frameserver/core/frame_pool.h"
@@ -14,31 +16,86 @@ constexpr int kAlign = 32;
 int AlignUp(int v) { return (v + kAlign - 1) / kAlign * kAlign; }
 }  // namespace
 
+// What a deferred frame holds until its pixels are looked at: the part it
+// shows, and how to make the whole frame.
+struct Frame::DeferredPixels {
+  int x = 0, y = 0;
+  FramePtr part;
+  std::function<FramePtr()> make;
+  std::mutex lock;
+  std::atomic<bool> made{false};
+  FramePtr whole;  // once made
+};
+
 Frame::Frame(int width, int height, PixelType type) : width_(width), height_(height), type_(type) {
-  // Clips are checked against the limits when made; this keeps the offsets
-  // below in range whatever a filter computed.
-  if (width < 0 || height < 0 || width > kMaxFrameDimension || height > kMaxFrameDimension)
-    throw ScriptError("a frame of " + std::to_string(width) + "x" + std::to_string(height) + " cannot be made");
-  VideoInfo vi;
-  vi.width = width;
-  vi.height = height;
-  vi.pixel_type = type;
-  const int count = vi.plane_count();
   std::size_t offsets[3] = {0, 0, 0};
   std::size_t total = 0;
+  Layout(offsets, total);
+  buffer_ = AllocateFrameBuffer(total);
+  buffer_size_ = total;
+  for (int p = 0; p < plane_count(); ++p) planes_[p].data = buffer_.get() + offsets[p];
+}
+
+Frame::Frame(int width, int height, PixelType type, std::shared_ptr<DeferredPixels> deferred)
+    : width_(width), height_(height), type_(type), deferred_(std::move(deferred)) {
+  std::size_t offsets[3] = {0, 0, 0};
+  std::size_t total = 0;
+  Layout(offsets, total);
+  // Counted as the whole frame it may come to hold, as any frame is.
+  buffer_size_ = total;
+}
+
+// The planes' sizes and pitches, and where each starts in a buffer of `total` bytes.
+void Frame::Layout(std::size_t offsets[3], std::size_t& total) {
+  // Clips are checked against the limits when made; this keeps the offsets
+  // below in range whatever a filter computed.
+  if (width_ < 0 || height_ < 0 || width_ > kMaxFrameDimension || height_ > kMaxFrameDimension)
+    throw ScriptError("a frame of " + std::to_string(width_) + "x" + std::to_string(height_) + " cannot be made");
+  VideoInfo vi;
+  vi.width = width_;
+  vi.height = height_;
+  vi.pixel_type = type_;
+  const int count = vi.plane_count();
+  total = 0;
   for (int p = 0; p < count; ++p) {
     PlaneData& pd = planes_[p];
-    const int w = p == 0 ? width * vi.bytes_per_pixel() : width >> vi.chroma_shift_x();
+    const int w = p == 0 ? width_ * vi.bytes_per_pixel() : width_ >> vi.chroma_shift_x();
     pd.row_size = w;
-    pd.height = p == 0 ? height : height >> vi.chroma_shift_y();
+    pd.height = p == 0 ? height_ : height_ >> vi.chroma_shift_y();
     pd.pitch = AlignUp(w > 0 ? w : 1);
     offsets[p] = total;
     total += static_cast<std::size_t>(pd.pitch) * (pd.height > 0 ? pd.height : 1);
   }
   if (total == 0) total = kAlign;
-  buffer_ = AllocateFrameBuffer(total);
-  buffer_size_ = total;
-  for (int p = 0; p < count; ++p) planes_[p].data = buffer_.get() + offsets[p];
+}
+
+FramePtr Frame::Deferred(const VideoInfo& vi, int x, int y, FramePtr part, std::function<FramePtr()> make) {
+  auto deferred = std::make_shared<DeferredPixels>();
+  deferred->x = x;
+  deferred->y = y;
+  deferred->part = std::move(part);
+  deferred->make = std::move(make);
+  return FramePtr(new Frame(vi.width, vi.height, vi.pixel_type, std::move(deferred)));
+}
+
+// The whole frame, made once, whichever thread looks first; its planes are
+// then this frame's.
+void Frame::MakeDeferred() const {
+  DeferredPixels& d = *deferred_;
+  if (d.made.load(std::memory_order_acquire)) return;
+  const std::lock_guard lock(d.lock);
+  if (d.made.load(std::memory_order_relaxed)) return;
+  FramePtr whole = d.make();
+  if (!whole || whole->width() != width_ || whole->height() != height_ || whole->pixel_type() != type_)
+    throw ScriptError("a frame kept in part could not be made again");
+  for (int p = 0; p < plane_count(); ++p) {
+    planes_[p].data = const_cast<std::uint8_t*>(whole->read_ptr(p));
+    planes_[p].pitch = whole->pitch(p);
+  }
+  buffer_ = whole->buffer_;
+  d.whole = std::move(whole);
+  d.make = nullptr;
+  d.made.store(true, std::memory_order_release);
 }
 
 FramePtr Frame::Create(const VideoInfo& vi) { return Create(vi.width, vi.height, vi.pixel_type); }
@@ -60,6 +117,14 @@ int Frame::plane_count() const {
 }
 
 FramePtr Frame::SubFrame(int x, int y, int width, int height) const {
+  if (deferred_) {
+    const DeferredPixels& d = *deferred_;
+    const Frame& part = *d.part;
+    if (x >= d.x && y >= d.y && x + width <= d.x + part.width() && y + height <= d.y + part.height())
+      return part.SubFrame(x - d.x, y - d.y, width, height);
+    Made();
+    return d.whole->SubFrame(x, y, width, height);
+  }
   auto sub = std::make_shared<Frame>(*this);
   VideoInfo vi;
   vi.pixel_type = type_;

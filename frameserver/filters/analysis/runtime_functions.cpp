@@ -44,6 +44,10 @@ class FrameEvaluate : public Filter {
         painter_(vi_, result_is_clip ? "ScriptClip" : "FrameEvaluate") {}
   // The expression sets the script's variables frame by frame.
   FrameConcurrency Concurrency() const override { return FrameConcurrency::InOrder; }
+  // FrameEvaluate hands its child's frames on as they are.
+  void ShowsOnly(const PicturePart& part) override {
+    if (!result_is_clip_ && shown_.empty()) child_->ShowsOnly(part);
+  }
 
  protected:
   FramePtr MakeFrame(int n) override {
@@ -91,6 +95,8 @@ class WriteFile : public Filter {
   ~WriteFile() override { std::fclose(file_); }
   // Its lines come in the order the frames are read.
   FrameConcurrency Concurrency() const override { return FrameConcurrency::InOrder; }
+  // Its child's frames go on as they are.
+  void ShowsOnly(const PicturePart& part) override { child_->ShowsOnly(part); }
 
  protected:
   FramePtr MakeFrame(int n) override {

@@ -9,6 +9,7 @@
 #include "frameserver/core/limits.h"
 #include "frameserver/core/param_table.h"
 #include "frameserver/core/sampled_reads.h"
+#include "frameserver/core/shown_parts.h"
 #include "frameserver/filters/core_functions.h"
 
 namespace tolvana::fs {
@@ -33,9 +34,21 @@ class FrameMap : public Filter {
   // The child frames are taken in runs far apart: a source may seek to each
   // run rather than decode the frames between them.
   void SetSampled() { sampled_ = true; }
+  // The same child frames are asked for again (a loop): the part of them
+  // that consumers show is kept, so that the child makes each only once.
+  void SetRepeated() { repeated_ = true; }
+  void ShowsOnly(const PicturePart& part) override {
+    if (repeated_)
+      shown_parts_.Shows(part);
+    else
+      child_->ShowsOnly(part);
+  }
 
  protected:
   FramePtr MakeFrame(int n) override {
+    if (repeated_) {
+      if (FramePtr kept = shown_parts_.Find(child_, map_(n))) return kept;
+    }
     if (!sampled_) return child_->GetFrame(map_(n));
     const SampledReads sampled;
     return child_->GetFrame(map_(n));
@@ -52,6 +65,8 @@ class FrameMap : public Filter {
   MapFn map_;
   AudioFn audio_;
   bool sampled_ = false;
+  bool repeated_ = false;
+  ShownParts shown_parts_;
 };
 
 // The arguments are ints; the frame arithmetic is done in 64 bits.
@@ -342,8 +357,10 @@ void RegisterEditFilters(FunctionRegistry& r) {
       }
     };
     const std::int64_t samples = vi.num_audio_samples + sspan * (times - 1);
-    return Value(std::make_shared<FrameMap>(c, static_cast<int>(std::max(total, 0LL)), map, audio,
-                                            vi.has_audio() ? std::max<std::int64_t>(samples, 0) : 0));
+    auto looped = std::make_shared<FrameMap>(c, static_cast<int>(std::max(total, 0LL)), map, audio,
+                                             vi.has_audio() ? std::max<std::int64_t>(samples, 0) : 0);
+    if (times > 1) looped->SetRepeated();
+    return Value(std::static_pointer_cast<Clip>(looped));
   });
   AddFunction(r, "Reverse", kClipParams, [](const Args& a, Environment&) {
     const ClipPtr& c = a.clip("clip");

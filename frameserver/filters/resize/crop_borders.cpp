@@ -16,6 +16,7 @@ class Crop : public Filter {
       : Filter(std::move(child)), left_(left), top_(top), align_(align) {
     vi_.width = width;
     vi_.height = height;
+    child_->ShowsOnly({left, top, width, height});
   }
   bool WantsCache() const override { return align_; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -126,6 +127,51 @@ TEST_F(SourceTest, SampledFramesOfALinearSourceAreTheDecodedFrames) {
       EXPECT_TRUE(Packed(*clip->GetFrame(n)) == raw.substr(std::size_t(n) * frame_size, frame_size)) << "frame " << n;
     cache.SetBudget(budget);
   }
+}
+
+// Counts the frames asked of a source, declaring the source's own way of
+// making them; nothing cached, so each request reaches the source.
+class CountedSource : public Filter {
+ public:
+  explicit CountedSource(ClipPtr source) : Filter(std::move(source)) {}
+  FrameConcurrency Concurrency() const override { return child_->Concurrency(); }
+  bool WantsCache() const override { return false; }
+  int asked() const { return asked_; }
+
+ protected:
+  FramePtr MakeFrame(int n) override {
+    ++asked_;
+    return child_->GetFrame(n);
+  }
+
+ private:
+  std::atomic<int> asked_{0};
+};
+
+// The field-order script's clip looped twice, read through its per-frame
+// scripts and crop: its second turn asks nothing of the decoder, and shows
+// the corners of the decoded frames.
+TEST_F(SourceTest, ALoopedSourceUnderACropIsDecodedOnce) {
+  const std::string line = "FFVideoSource(\"" + Video() + "\",seekmode=0)";
+  auto d = std::make_shared<CountedSource>(Open(line));
+  env_->SetVar("d", Value(std::static_pointer_cast<Clip>(d)));
+  env_->SetVar("file", Value(dir_ / "ff_interlace.log"));
+  ClipPtr script = Open(
+      "Global sep=\"-\"\n"
+      "Global atff = " + line + ".assumetff().separatefields()\n"
+      "c = d.loop(2)\n"
+      "c = WriteFile(c, file, \"diffb\", \"sep\", \"diffb\")\n"
+      "c = FrameEvaluate(c,\"Global diffb = 0.50*YDifferenceFromPrevious(atff)\")\n"
+      "crop(c,0,0,32,32)\n"
+      "SelectRangeEvery(15,15)\n");
+  ClipPtr corners = Open(line + ".crop(0,0,32,32).loop(2)");
+  ASSERT_EQ(script->GetVideoInfo().num_frames, 60);
+  for (int threads : {1, 4}) {
+    ClipPtr read = ReadAhead(script, threads);
+    for (int n = 0; n < 60; ++n)
+      EXPECT_TRUE(Packed(*read->GetFrame(n)) == Packed(*corners->GetFrame(n))) << "frame " << n;
+  }
+  EXPECT_EQ(d->asked(), 30) << "the second turn and the second read are made of the corners kept";
 }
 
 // A selection of runs far apart from a source the script decodes linearly
