@@ -165,10 +165,10 @@ class WindowRoad : public ::testing::Test {
 
   // The text of a field, selected and copied as a user copies it; "" with
   // `failure` set when nothing could be copied before `bound` was over (an
-  // empty field copies nothing).
+  // empty field copies nothing) or the program did not give the copy.
   std::string CopiedFieldText(Point p, std::string& failure, const testing::WorkBound& bound) {
     std::string text;
-    if (!x->CopiedText([&] { ClickAt(p) && PressKeys("ctrl+a ctrl+c"); }, text, failure, bound)) text.clear();
+    if (!x->CopiedText([&] { ClickAt(p) && PressKeys("ctrl+a ctrl+c"); }, text, failure, bound, Work(10))) text.clear();
     PointerAway();
     return text;
   }
@@ -209,8 +209,7 @@ class WindowRoad : public ::testing::Test {
   // Drops `path` on the source field and waits until the field shows it.
   void DropSource(const std::string& path) {
     std::string shown, failure;
-    ASSERT_TRUE(
-        DropUriList(*x, main_.x + SourceField.x, main_.y + SourceField.y, FileUriList(path), failure, Work(20)))
+    ASSERT_TRUE(DropUriList(*x, main_.x + SourceField.x, main_.y + SourceField.y, FileUriList(path), failure, Work(20)))
         << failure;
     for (const testing::WorkBound tries = Work(30);
          (shown = CopiedFieldText(SourceField, failure, Attempt(1s))) != path && !tries.Over();) {
@@ -231,9 +230,9 @@ class WindowRoad : public ::testing::Test {
     std::string keys = "Right";
     for (int tab = 2; tab < TabCount; ++tab) keys += " Right";
     std::string text, failure;
-    EXPECT_TRUE(x->CopiedText(
-        [&] { ClickAt(FirstTab) && PressKeys(keys) && ClickAt(LogText) && PressKeys("ctrl+a ctrl+c"); }, text, failure,
-        Work(10)))
+    EXPECT_TRUE(
+        x->CopiedText([&] { ClickAt(FirstTab) && PressKeys(keys) && ClickAt(LogText) && PressKeys("ctrl+a ctrl+c"); },
+                      text, failure, Work(10), Work(10)))
         << failure;
     ClickAt(FirstTab);
     PointerAway();
@@ -256,9 +255,9 @@ class WindowRoad : public ::testing::Test {
   // bar is looked at as often as it can be and the log tab once while the
   // job runs; a message box would hold the job, and is told at once.
   struct JobWatch {
-    std::vector<Pixels> looks;  // each as the status bar changed to it, the first before the start
+    std::vector<Pixels> looks;          // each as the status bar changed to it, the first before the start
     std::vector<Pixels> progressLooks;  // the same of the part where the tools' progress shows
-    std::string log;            // the job's log once it closed
+    std::string log;                    // the job's log once it closed
     std::string logTabWhileRunning;
   };
   void StartAndWatchTheJob(JobWatch& watch) {
@@ -499,9 +498,8 @@ TEST_F(WindowRoad, OnlyTheSourceFieldTakesADropAndAnEscapedNameArrivesWhole) {
   // Once the requester opened after it has shown, the program has dealt
   // with that drop.
   std::string failure;
-  ASSERT_TRUE(
-      DropUriList(*x, main_.x + OutputFolderField.x, main_.y + OutputFolderField.y, FileUriList(other), failure,
-                  Work(20)))
+  ASSERT_TRUE(DropUriList(*x, main_.x + OutputFolderField.x, main_.y + OutputFolderField.y, FileUriList(other), failure,
+                          Work(20)))
       << failure;
   ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
   EXPECT_EQ(FieldText(SourceField), source);
@@ -543,7 +541,7 @@ TEST_F(WindowRoad, TheAudioOptionsAndTheChapterEditorTakeTypedValues) {
   ASSERT_TRUE(x->WaitForWindow(AudioTitle, Work(30), audio)) << "the audio options did not open again";
   std::string name, failure;
   EXPECT_TRUE(
-      x->CopiedText([&] { clickIn(audio, 570, 20) && PressKeys("ctrl+a ctrl+c"); }, name, failure, Work(10)))
+      x->CopiedText([&] { clickIn(audio, 570, 20) && PressKeys("ctrl+a ctrl+c"); }, name, failure, Work(10), Work(10)))
       << failure;
   EXPECT_EQ(name, "Commentary");
   ASSERT_TRUE(clickIn(audio, 50, 350));
@@ -561,7 +559,8 @@ TEST_F(WindowRoad, TheAudioOptionsAndTheChapterEditorTakeTypedValues) {
     std::string shown;
     for (const testing::WorkBound tries = Work(15); shown != value && !tries.Over();) {
       clickIn(window, fx, fy) && PressKeys("ctrl+a BackSpace") && Type(value);
-      x->CopiedText([&] { clickIn(window, fx, fy) && PressKeys("ctrl+a ctrl+c"); }, shown, failure, Attempt(3s));
+      x->CopiedText([&] { clickIn(window, fx, fy) && PressKeys("ctrl+a ctrl+c"); }, shown, failure, Attempt(3s),
+                    Work(10));
     }
     return shown == value;
   };
@@ -569,11 +568,12 @@ TEST_F(WindowRoad, TheAudioOptionsAndTheChapterEditorTakeTypedValues) {
   const auto editorHolds = [&](const std::string& line, double cpuSeconds) {
     std::string text;
     for (const testing::WorkBound tries = Work(cpuSeconds); !Contains(text, line) && !tries.Over();)
-      x->CopiedText([&] { clickIn(editor, 160, 200) && PressKeys("ctrl+a ctrl+c"); }, text, failure, Attempt(2s));
+      x->CopiedText([&] { clickIn(editor, 160, 200) && PressKeys("ctrl+a ctrl+c"); }, text, failure, Attempt(2s),
+                    Work(10));
     return Contains(text, line);
   };
-  for (const auto& [time, chapter, line] :
-       {std::tuple{"00:00:05", "Start", "CHAPTER01NAME=Start"}, std::tuple{"00:01:30", "Middle", "CHAPTER02NAME=Middle"}}) {
+  for (const auto& [time, chapter, line] : {std::tuple{"00:00:05", "Start", "CHAPTER01NAME=Start"},
+                                            std::tuple{"00:01:30", "Middle", "CHAPTER02NAME=Middle"}}) {
     ASSERT_TRUE(typeInto(editor, 180, 420, time)) << "the time field did not take " << time;
     ASSERT_TRUE(typeInto(editor, 280, 420, chapter)) << "the name field did not take " << chapter;
     ASSERT_TRUE(clickIn(editor, 70, 420));  // "Add Chapter"

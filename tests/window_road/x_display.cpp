@@ -60,8 +60,8 @@ std::vector<TopWindow> XDisplay::Windows(const std::string& prefix) {
 }
 
 ::testing::AssertionResult XDisplay::WaitForWindow(const std::string& prefix, const testing::WorkBound& bound,
-                                                  TopWindow& found,
-                                                  const std::function<bool(const TopWindow&)>& fits) {
+                                                   TopWindow& found,
+                                                   const std::function<bool(const TopWindow&)>& fits) {
   return testing::Eventually(
       [&] {
         for (const TopWindow& window : Windows(prefix))
@@ -121,29 +121,29 @@ bool XDisplay::Pump(const std::function<bool(const XEvent&)>& handle, const std:
 }
 
 bool XDisplay::CopiedText(const std::function<void()>& copy, std::string& text, std::string& failure,
-                          const testing::WorkBound& bound) {
+                          const testing::WorkBound& copied, const testing::WorkBound& answered) {
   const Atom clipboard = AtomOf("CLIPBOARD"), utf8 = AtomOf("UTF8_STRING"), into = AtomOf("TOLVANA_TEST_COPY");
   XSetSelectionOwner(display_, clipboard, helper_, CurrentTime);
   XSync(display_, False);
   copy();
   const auto ignore = [](const XEvent&) { return false; };
   if (!Pump(
-          ignore, [&] { return XGetSelectionOwner(display_, clipboard) != helper_; }, bound)) {
-    failure = "nothing was copied to the clipboard: " + bound.Why();
+          ignore, [&] { return XGetSelectionOwner(display_, clipboard) != helper_; }, copied)) {
+    failure = "nothing was copied to the clipboard: " + copied.Why();
     return false;
   }
   XDeleteProperty(display_, helper_, into);
   XConvertSelection(display_, clipboard, utf8, into, helper_, CurrentTime);
-  bool answered = false, given = false;
+  bool replied = false, given = false;
   const auto notified = [&](const XEvent& event) {
     if (event.type != SelectionNotify || event.xselection.selection != clipboard) return false;
-    answered = true;
+    replied = true;
     given = event.xselection.property != None;
     return true;
   };
   if (!Pump(
-          notified, [&] { return answered; }, bound)) {
-    failure = "the clipboard's owner did not answer: " + bound.Why();
+          notified, [&] { return replied; }, answered)) {
+    failure = "the clipboard's owner did not answer: " + answered.Why();
     return false;
   }
   if (!given) {

@@ -38,8 +38,8 @@ class XDisplay {
   std::vector<TopWindow> Windows(const std::string& prefix);
   // Waits for such a window that `fits` (any, when it is empty); a failure
   // when none showed before `bound` was over.
-  ::testing::AssertionResult WaitForWindow(const std::string& prefix, const testing::WorkBound& bound,
-                                           TopWindow& found, const std::function<bool(const TopWindow&)>& fits = {});
+  ::testing::AssertionResult WaitForWindow(const std::string& prefix, const testing::WorkBound& bound, TopWindow& found,
+                                           const std::function<bool(const TopWindow&)>& fits = {});
   // Waits until no such window is mapped.
   ::testing::AssertionResult WaitForNoWindow(const std::string& prefix, const testing::WorkBound& bound);
 
@@ -48,10 +48,11 @@ class XDisplay {
 
   // The clipboard's text once `copy` has made another client its owner (the
   // test owns it until then, so a copy that did not happen is told apart
-  // from an old one). False with `failure` set when no text came before
-  // `bound` was over, as when there was nothing to copy.
+  // from an old one). False with `failure` set when nothing was copied
+  // before `copied` was over, as when there was nothing to copy, or when the
+  // new owner did not give its text before `answered` was over.
   bool CopiedText(const std::function<void()>& copy, std::string& text, std::string& failure,
-                  const testing::WorkBound& bound);
+                  const testing::WorkBound& copied, const testing::WorkBound& answered);
 
   // Asks the window to close, as the close box of its title bar does.
   void AskToClose(Window window);

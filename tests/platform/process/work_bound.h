@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +35,7 @@ constexpr std::chrono::seconds JobHangBackstop{1500};
 struct ProcessTimes {
   pid_t parent = 0;
   char state = '?';
-  long long ticks = 0;  // user and system time of all its threads
+  long long ticks = 0;  // user and system time of all its threads and of the children it waited for
 };
 
 // Every process of the machine by its id (those that end while they are
@@ -58,13 +60,13 @@ inline std::map<pid_t, ProcessTimes> EveryProcess() {
     for (const char* at = stat; *at; ++at)
       if (*at == ')') after = at + 1;
     ProcessTimes times;
-    long long user = 0, system = 0;
+    long long user = 0, system = 0, childrenUser = 0, childrenSystem = 0;
     int parent = 0;
-    if (!after || std::sscanf(after, " %c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &times.state, &parent,
-                              &user, &system) != 4)
+    if (!after || std::sscanf(after, " %c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld %lld %lld", &times.state,
+                              &parent, &user, &system, &childrenUser, &childrenSystem) != 6)
       continue;
     times.parent = parent;
-    times.ticks = user + system;
+    times.ticks = user + system + childrenUser + childrenSystem;
     found[static_cast<pid_t>(pid)] = times;
   }
   closedir(proc);
@@ -117,10 +119,11 @@ class WorkBound {
   }
 
   // Adds what the workers and their descendants used since the last look;
-  // false when the program (the first worker) no longer runs. A process
-  // counts by its own time while it lives, what it used between the last
-  // look and its end aside: its parent's count of the children it waited
-  // for would count it twice.
+  // false when the program (the first worker) no longer runs. Each counts
+  // with the children it waited for: a child that ends moves its time into
+  // its parent's, and the sum only grows, unless a process that left the
+  // tree took its time away (an orphan ended by init), which is not taken
+  // back from what was counted.
   bool Sample() const {
     nextSample_ = Clock::now() + std::chrono::milliseconds(500);
     const std::map<pid_t, ProcessTimes> every = EveryProcess();
@@ -129,23 +132,18 @@ class WorkBound {
     std::vector<pid_t> next;
     for (pid_t worker : workers_)
       if (every.count(worker)) next.push_back(worker);
-    std::map<pid_t, long long> seen;
+    std::set<pid_t> seen;
+    long long ticks = 0;
     while (!next.empty()) {
       const pid_t pid = next.back();
       next.pop_back();
-      if (!seen.emplace(pid, every.at(pid).ticks).second) continue;
+      if (!seen.insert(pid).second) continue;
+      ticks += every.at(pid).ticks;
       const auto [first, last] = children.equal_range(pid);
       for (auto child = first; child != last; ++child) next.push_back(child->second);
     }
-    for (const auto& [pid, ticks] : seen) {
-      const auto before = ticks_seen_.find(pid);
-      // A process first seen now started during the wait, unless this is the first look.
-      if (before != ticks_seen_.end())
-        used_ += std::max(0LL, ticks - before->second);
-      else if (looked_)
-        used_ += ticks;
-    }
-    ticks_seen_ = std::move(seen);
+    if (looked_) used_ += std::max(0LL, ticks - lastTicks_);
+    lastTicks_ = ticks;
     looked_ = true;
     const auto program = every.find(workers_.front());
     return program != every.end() && program->second.state != 'Z' && program->second.state != 'X';
@@ -156,7 +154,7 @@ class WorkBound {
   double seconds_ = 0;
   Clock::time_point deadline_;
   mutable Clock::time_point nextSample_{};
-  mutable std::map<pid_t, long long> ticks_seen_;
+  mutable long long lastTicks_ = 0;
   mutable long long used_ = 0;
   mutable bool looked_ = false;
   mutable bool over_ = false;
