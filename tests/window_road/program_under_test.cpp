@@ -85,10 +85,13 @@ bool RunningProgram::Running() {
   return !ended_;
 }
 
-bool RunningProgram::WaitForExit(double cpuSeconds, int& exitCode, std::chrono::seconds backstop) {
-  if (!testing::Eventually([&] { return !Running(); }, testing::WorkBound({pid_}, cpuSeconds, backstop))) return false;
-  exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-  return ended_;
+::testing::AssertionResult RunningProgram::WaitForExit(double cpuSeconds, int& exitCode,
+                                                       std::chrono::seconds backstop) {
+  if (pid_ <= 0) return ::testing::AssertionFailure() << "the program was not started";
+  ::testing::AssertionResult ended =
+      testing::Eventually([&] { return !Running(); }, testing::WorkBound({pid_}, cpuSeconds, backstop));
+  if (ended) exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  return ended;
 }
 
 }  // namespace tolvana::window_road

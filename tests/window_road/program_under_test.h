@@ -33,10 +33,11 @@ class RunningProgram {
              const std::vector<std::string>& arguments = {});
   bool Running();
   pid_t pid() const { return pid_; }
-  // Waits for the end; false when it still ran once it, and what it
-  // started, had used `cpuSeconds` of processor time since, or `backstop`
-  // had passed.
-  bool WaitForExit(double cpuSeconds, int& exitCode, std::chrono::seconds backstop = testing::HangBackstop);
+  // Waits for the end; a failure saying why when it still ran once it, and
+  // what it started, had used `cpuSeconds` of processor time since, or
+  // `backstop` had passed.
+  ::testing::AssertionResult WaitForExit(double cpuSeconds, int& exitCode,
+                                         std::chrono::seconds backstop = testing::HangBackstop);
 
  private:
   pid_t pid_ = -1;
