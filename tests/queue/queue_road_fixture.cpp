@@ -114,7 +114,7 @@ std::string QueueRoadTest::Run(const std::string& program, const std::vector<std
     std::this_thread::sleep_for(20ms);
   }
   EXPECT_TRUE(toKill.empty()) << "a job to kill was never seen running";
-  EXPECT_TRUE(run.WaitForExit(1800s, exitCode)) << "the queue did not end\n" << ReadFile(output);
+  EXPECT_TRUE(run.WaitForExit(1800, exitCode, JobHangBackstop)) << "the queue did not end\n" << ReadFile(output);
   return ReadFile(output);
 }
 

@@ -29,6 +29,7 @@
 #include "app/state/gadgets.h"
 #include "job/encoding_job.h"
 #include "platform/gui/gui.h"
+#include "platform/process/work_bound.h"
 #include "road/road_fixture.h"
 
 namespace tolvana {
@@ -193,10 +194,9 @@ class WindowJobsRoad : public ::testing::Test {
     ASSERT_TRUE(Press(GadgetStartEncoding));
     ASSERT_TRUE(EncodingJobRunning()) << "the job did not start";
     if (meanwhile) ASSERT_NO_FATAL_FAILURE(meanwhile());
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(CpuSecondsOfEachProcess) * testing::WallBackstopFactor;
+    const testing::WorkBound job = testing::WorkOfThisProcess(CpuSecondsOfEachProcess, testing::JobHangBackstop);
     while (EncodingJobRunning()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job did not end";
+      ASSERT_FALSE(job.Over()) << "the job did not end: " << job.Why();
       HandleMainWindowEvent(gui::WaitEvent(WindowMain, 100));
     }
   }

@@ -7,8 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <thread>
-
 namespace tolvana::window_road {
 
 namespace {
@@ -39,7 +37,7 @@ RunningProgram::~RunningProgram() {
   if (Running()) {
     kill(-pid_, SIGTERM);
     int exitCode = 0;
-    if (!WaitForExit(std::chrono::seconds(10), exitCode)) {
+    if (!WaitForExit(10, exitCode, std::chrono::seconds(60))) {
       kill(-pid_, SIGKILL);
       waitpid(pid_, &status_, 0);
     }
@@ -87,14 +85,13 @@ bool RunningProgram::Running() {
   return !ended_;
 }
 
-bool RunningProgram::WaitForExit(std::chrono::seconds timeout, int& exitCode) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (Running()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-  return ended_;
+::testing::AssertionResult RunningProgram::WaitForExit(double cpuSeconds, int& exitCode,
+                                                       std::chrono::seconds backstop) {
+  if (pid_ <= 0) return ::testing::AssertionFailure() << "the program was not started";
+  ::testing::AssertionResult ended =
+      testing::Eventually([&] { return !Running(); }, testing::WorkBound({pid_}, cpuSeconds, backstop));
+  if (ended) exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  return ended;
 }
 
 }  // namespace tolvana::window_road

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/work_bound.h"
+
 namespace tolvana::window_road {
 
 // The CPU time the program, and each program it starts, may use (RLIMIT_CPU,
@@ -30,8 +32,12 @@ class RunningProgram {
              const std::vector<std::string>& unset, const std::string& outputFile,
              const std::vector<std::string>& arguments = {});
   bool Running();
-  // Waits for the end; false when it still ran after `timeout`.
-  bool WaitForExit(std::chrono::seconds timeout, int& exitCode);
+  pid_t pid() const { return pid_; }
+  // Waits for the end; a failure saying why when it still ran once it, and
+  // what it started, had used `cpuSeconds` of processor time since, or
+  // `backstop` had passed.
+  ::testing::AssertionResult WaitForExit(double cpuSeconds, int& exitCode,
+                                         std::chrono::seconds backstop = testing::HangBackstop);
 
  private:
   pid_t pid_ = -1;

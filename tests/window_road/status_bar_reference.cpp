@@ -40,7 +40,7 @@ StatusBarReference::StatusBarReference(XDisplay& x, int width) : x_(x), width_(w
   if (!gui::LoadFont(ReferenceFont, ControlFontName, ControlFontSize)) return;
   gui::SetControlFont(ReferenceBar, ReferenceFont);
   gui::FlushDisplay();
-  ok_ = x.WaitForWindow(ReferenceTitle, std::chrono::seconds(20), window_) && window_.w == width_;
+  ok_ = x.WaitForWindow(ReferenceTitle, testing::WorkOfThisProcess(20), window_) && window_.w == width_;
 }
 
 StatusBarReference::~StatusBarReference() { gui::ShutdownGui(); }

@@ -43,11 +43,6 @@ namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::Lines;
 
-// A job or a queue is bounded by the CPU time of each of its processes
-// (CpuSecondsOfEachProcess); waiting for its end by the clock is only the
-// backstop for one that hangs without working.
-constexpr auto JobBackstop = std::chrono::seconds(CpuSecondsOfEachProcess * testing::WallBackstopFactor);
-
 constexpr const char* MainTitle = "Tolvana ";
 constexpr int MainWidth = 804, MainHeight = 489;
 constexpr const char* TipTitle = "Tips!";
@@ -124,11 +119,23 @@ class WindowRoad : public ::testing::Test {
     if (!program_.Running()) return;
     for (const TopWindow& window : x->Windows(MainTitle)) x->AskToClose(window.id);
     int exitCode = -1;
-    EXPECT_TRUE(program_.WaitForExit(30s, exitCode)) << "closing the window did not end the program";
+    EXPECT_TRUE(program_.WaitForExit(30, exitCode)) << "closing the window did not end the program";
     EXPECT_EQ(exitCode, 0) << Output();
   }
 
   std::string Output() const { return "program output:\n" + testing::ReadFile(folder_ + "/program.txt"); }
+
+  // A wait for the program, bounded by `cpuSeconds` of the processor time
+  // of the program, what it started and the X server that shows it.
+  testing::WorkBound Work(double cpuSeconds, std::chrono::seconds backstop = testing::HangBackstop) {
+    return testing::WorkBound({program_.pid(), xvfb}, cpuSeconds, backstop);
+  }
+  // A wait for a job or a queue, each of whose processes may use
+  // CpuSecondsOfEachProcess.
+  testing::WorkBound JobWork() { return Work(CpuSecondsOfEachProcess, testing::JobHangBackstop); }
+  // One attempt of a retry: a moment of the clock, as the program may
+  // have missed what was done and waits without working.
+  static testing::WorkBound Attempt(std::chrono::milliseconds moment) { return testing::WorkBound::ByTheClock(moment); }
 
   // Starts the program with a display and a home of the test's own, waits
   // for its window and answers the tip it shows at start-up.
@@ -138,18 +145,18 @@ class WindowRoad : public ::testing::Test {
                                 "XDG_CACHE_HOME=" + folder_ + "/cache", "XDG_CONFIG_HOME=" + folder_ + "/config"},
                                {"TOLVANA_HEADLESS"}, folder_ + "/program.txt"));
     // Message boxes may be titled "Tolvana ..." too: the main window is told by its size.
-    ASSERT_TRUE(x->WaitForWindow(MainTitle, 60s, main_,
+    ASSERT_TRUE(x->WaitForWindow(MainTitle, Work(60), main_,
                                  [](const TopWindow& w) { return w.w == MainWidth && w.h == MainHeight; }))
         << "the main window never showed\n"
         << Output();
     // Return presses the tip's OK, once the box takes keys.
     TopWindow tip;
-    ASSERT_TRUE(x->WaitForWindow(TipTitle, 60s, tip)) << "no tip at start-up\n" << Output();
+    ASSERT_TRUE(x->WaitForWindow(TipTitle, Work(60), tip)) << "no tip at start-up\n" << Output();
     ASSERT_TRUE(MovePointer(tip.x + tip.w / 2, tip.y + tip.h / 3));
     bool answered = false;
-    for (int attempt = 0; attempt < 20 && !answered; ++attempt)
-      answered = PressKeys("Return") && x->WaitForNoWindow(TipTitle, 3s);
-    ASSERT_TRUE(answered) << "the tip was not answered";
+    for (const testing::WorkBound tries = Work(60); !answered && !tries.Over();)
+      answered = PressKeys("Return") && x->WaitForNoWindow(TipTitle, Work(3, 15s));
+    ASSERT_TRUE(answered) << "the tip was not answered\n" << Output();
   }
 
   bool ClickAt(Point p) { return Click(main_.x + p.x, main_.y + p.y); }
@@ -157,17 +164,17 @@ class WindowRoad : public ::testing::Test {
   bool PointerAway() { return MovePointer(1270, 1010); }
 
   // The text of a field, selected and copied as a user copies it; "" with
-  // `failure` set when nothing could be copied within `timeout` (an empty
-  // field copies nothing).
-  std::string CopiedFieldText(Point p, std::string& failure, std::chrono::milliseconds timeout) {
+  // `failure` set when nothing could be copied before `bound` was over (an
+  // empty field copies nothing) or the program did not give the copy.
+  std::string CopiedFieldText(Point p, std::string& failure, const testing::WorkBound& bound) {
     std::string text;
-    if (!x->CopiedText([&] { ClickAt(p) && PressKeys("ctrl+a ctrl+c"); }, text, failure, timeout)) text.clear();
+    if (!x->CopiedText([&] { ClickAt(p) && PressKeys("ctrl+a ctrl+c"); }, text, failure, bound, Work(10))) text.clear();
     PointerAway();
     return text;
   }
   std::string FieldText(Point p) {
     std::string failure;
-    const std::string text = CopiedFieldText(p, failure, 10s);
+    const std::string text = CopiedFieldText(p, failure, Work(10));
     EXPECT_TRUE(failure.empty()) << failure;
     return text;
   }
@@ -177,7 +184,7 @@ class WindowRoad : public ::testing::Test {
   void OpenOutputRequester() {
     ASSERT_TRUE(ClickAt(ChooseOutputButton));
     TopWindow requester;
-    ASSERT_TRUE(x->WaitForWindow(OutputRequesterTitle, 120s, requester)) << "no folder requester\n" << Output();
+    ASSERT_TRUE(x->WaitForWindow(OutputRequesterTitle, Work(120), requester)) << "no folder requester\n" << Output();
   }
 
   // Opens the output folder requester and cancels it. Once it has shown,
@@ -185,7 +192,7 @@ class WindowRoad : public ::testing::Test {
   void OpenAndCancelOutputRequester() {
     ASSERT_NO_FATAL_FAILURE(OpenOutputRequester());
     ASSERT_TRUE(PressKeys("Escape"));
-    ASSERT_TRUE(x->WaitForNoWindow(OutputRequesterTitle, 30s)) << "the folder requester was not cancelled";
+    ASSERT_TRUE(x->WaitForNoWindow(OutputRequesterTitle, Work(30))) << "the folder requester was not cancelled";
   }
 
   // The requester opens once the dropped source has been analysed; it starts
@@ -196,16 +203,16 @@ class WindowRoad : public ::testing::Test {
     ASSERT_TRUE(PressKeys("End"));
     ASSERT_TRUE(Type("out"));
     ASSERT_TRUE(PressKeys("Return Return"));
-    ASSERT_TRUE(x->WaitForNoWindow(OutputRequesterTitle, 30s)) << "the folder requester did not take the folder";
+    ASSERT_TRUE(x->WaitForNoWindow(OutputRequesterTitle, Work(30))) << "the folder requester did not take the folder";
   }
 
   // Drops `path` on the source field and waits until the field shows it.
   void DropSource(const std::string& path) {
     std::string shown, failure;
-    ASSERT_TRUE(DropUriList(*x, main_.x + SourceField.x, main_.y + SourceField.y, FileUriList(path), failure))
+    ASSERT_TRUE(DropUriList(*x, main_.x + SourceField.x, main_.y + SourceField.y, FileUriList(path), failure, Work(20)))
         << failure;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while ((shown = CopiedFieldText(SourceField, failure, 1s)) != path && std::chrono::steady_clock::now() < deadline) {
+    for (const testing::WorkBound tries = Work(30);
+         (shown = CopiedFieldText(SourceField, failure, Attempt(1s))) != path && !tries.Over();) {
     }
     ASSERT_EQ(shown, path) << "the source field did not take the drop";
   }
@@ -223,8 +230,9 @@ class WindowRoad : public ::testing::Test {
     std::string keys = "Right";
     for (int tab = 2; tab < TabCount; ++tab) keys += " Right";
     std::string text, failure;
-    EXPECT_TRUE(x->CopiedText(
-        [&] { ClickAt(FirstTab) && PressKeys(keys) && ClickAt(LogText) && PressKeys("ctrl+a ctrl+c"); }, text, failure))
+    EXPECT_TRUE(
+        x->CopiedText([&] { ClickAt(FirstTab) && PressKeys(keys) && ClickAt(LogText) && PressKeys("ctrl+a ctrl+c"); },
+                      text, failure, Work(10), Work(10)))
         << failure;
     ClickAt(FirstTab);
     PointerAway();
@@ -247,9 +255,9 @@ class WindowRoad : public ::testing::Test {
   // bar is looked at as often as it can be and the log tab once while the
   // job runs; a message box would hold the job, and is told at once.
   struct JobWatch {
-    std::vector<Pixels> looks;  // each as the status bar changed to it, the first before the start
+    std::vector<Pixels> looks;          // each as the status bar changed to it, the first before the start
     std::vector<Pixels> progressLooks;  // the same of the part where the tools' progress shows
-    std::string log;            // the job's log once it closed
+    std::string log;                    // the job's log once it closed
     std::string logTabWhileRunning;
   };
   void StartAndWatchTheJob(JobWatch& watch) {
@@ -258,7 +266,7 @@ class WindowRoad : public ::testing::Test {
     watch.progressLooks = {ProgressPartOf(*x, main_)};
     ASSERT_TRUE(ClickAt(StartEncodingButton));
     ASSERT_TRUE(PointerAway());
-    const auto deadline = std::chrono::steady_clock::now() + JobBackstop;
+    const testing::WorkBound job = JobWork();
     for (;;) {
       Pixels look = StatusBarOf(*x, main_);
       if (look != watch.looks.back()) watch.looks.push_back(std::move(look));
@@ -273,20 +281,15 @@ class WindowRoad : public ::testing::Test {
         ASSERT_TRUE(window.id == main_.id || window.id == Reference().window().id || window.title.empty())
             << "a message box showed during the job: " << window.title << "\n"
             << watch.log;
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job did not end\n" << watch.log;
+      ASSERT_FALSE(job.Over()) << "the job did not end: " << job.Why() << "\n" << watch.log;
       std::this_thread::sleep_for(20ms);
     }
   }
 
   // Whether the main window's status bar shows `text` within a while.
-  bool StatusBarComesToShow(const std::string& text) {
+  ::testing::AssertionResult StatusBarComesToShow(const std::string& text) {
     const Pixels& expected = Reference().Strip(text);
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    for (;;) {
-      if (StatusBarOf(*x, main_) == expected) return true;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(50ms);
-    }
+    return testing::Eventually([&] { return StatusBarOf(*x, main_) == expected; }, Work(30));
   }
 
   // How many items the job list of the Queued Job tab shows: the runs of
@@ -362,12 +365,8 @@ TEST_F(WindowRoad, AJobStartedInTheWindowMakesTheMovieWhileTheWindowFollowsIt) {
   EXPECT_GE(watch.progressLooks.size(), 3u) << "the status bar showed no progress of the tools";
   Reference().Strip(LastJobText);  // the reference bar shows a text of the job, and no progress
   const Pixels emptyProgress = ProgressPartOf(*x, Reference().window());
-  bool cleared = false;
-  for (int look = 0; look < 100 && !cleared; ++look) {
-    cleared = ProgressPartOf(*x, main_) == emptyProgress;
-    if (!cleared) std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_TRUE(cleared) << "the tools' progress still shows after the job";
+  EXPECT_TRUE(testing::Eventually([&] { return ProgressPartOf(*x, main_) == emptyProgress; }, Work(5)))
+      << "the tools' progress still shows after the job";
 
   // The log tab holds the job's log as it grew, and all of it at the end.
   const std::vector<std::string> logLines = Lines(log);
@@ -400,11 +399,7 @@ TEST_F(WindowRoad, AQueueOfThreeJobsAddedInTheWindowMakesTheirMoviesWhileTheWind
     ASSERT_NO_FATAL_FAILURE(ChooseOutputFolderOut());
     ASSERT_TRUE(ClickAt(AddToQueueButton));
     const std::string job = app_ + "/queue" + std::to_string(i + 1) + ".ini";
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!stdfs::exists(job)) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no " << job << "\n" << Output();
-      std::this_thread::sleep_for(50ms);
-    }
+    ASSERT_TRUE(testing::Eventually([&] { return stdfs::exists(job); }, Work(60))) << "no " << job << "\n" << Output();
     EXPECT_NE(testing::ReadFile(job).find("Movie Name = " + names[i] + "\r\n"), std::string::npos);
   }
   EXPECT_EQ(Lines(testing::ReadFile(app_ + "/queue.bat")).size(), names.size());
@@ -415,7 +410,7 @@ TEST_F(WindowRoad, AQueueOfThreeJobsAddedInTheWindowMakesTheirMoviesWhileTheWind
   ASSERT_TRUE(ClickAt(FirstTab) && PressKeys("Right Right Right") && PointerAway());
   std::vector<int> rows;
   const std::string queueLog = app_ + "/queue.log";
-  const auto deadline = std::chrono::steady_clock::now() + JobBackstop;
+  const testing::WorkBound queue = JobWork();
   while (!Contains(testing::ReadFile(queueLog), "Queue finished")) {
     Pixels look = StatusBarOf(*x, main_);
     if (look != looks.back()) looks.push_back(std::move(look));
@@ -425,7 +420,7 @@ TEST_F(WindowRoad, AQueueOfThreeJobsAddedInTheWindowMakesTheirMoviesWhileTheWind
     for (const TopWindow& window : x->Windows(""))
       ASSERT_TRUE(window.id == main_.id || window.id == Reference().window().id || window.title.empty())
           << "a message box showed during the queue: " << window.title;
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the queue did not end\n" << Output();
+    ASSERT_FALSE(queue.Over()) << "the queue did not end: " << queue.Why() << "\n" << Output();
     std::this_thread::sleep_for(20ms);
   }
 
@@ -479,14 +474,12 @@ TEST_F(WindowRoad, ClosingTheWindowDuringAJobEndsTheProgram) {
   TypeInto(SizeTyping, std::to_string(TypedSizeMb));
   ASSERT_TRUE(ClickAt(StartEncodingButton));
   const std::string logPath = folder_ + "/out/movie.log";
-  const auto deadline = std::chrono::steady_clock::now() + 120s;
-  while (!Contains(testing::ReadFile(logPath), "START JOBS")) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job did not start\n" << Output();
-    std::this_thread::sleep_for(20ms);
-  }
+  ASSERT_TRUE(testing::Eventually([&] { return Contains(testing::ReadFile(logPath), "START JOBS"); }, Work(120), 20ms))
+      << "the job did not start\n"
+      << Output();
   x->AskToClose(main_.id);
   int exitCode = -1;
-  ASSERT_TRUE(program_.WaitForExit(30s, exitCode)) << "closing the window during the job did not end the program";
+  ASSERT_TRUE(program_.WaitForExit(30, exitCode)) << "closing the window during the job did not end the program";
   EXPECT_EQ(exitCode, 0) << Output();
   EXPECT_FALSE(Contains(testing::ReadFile(logPath), "FINISHED JOBS")) << "the job had ended before the window closed";
 }
@@ -505,8 +498,8 @@ TEST_F(WindowRoad, OnlyTheSourceFieldTakesADropAndAnEscapedNameArrivesWhole) {
   // Once the requester opened after it has shown, the program has dealt
   // with that drop.
   std::string failure;
-  ASSERT_TRUE(
-      DropUriList(*x, main_.x + OutputFolderField.x, main_.y + OutputFolderField.y, FileUriList(other), failure))
+  ASSERT_TRUE(DropUriList(*x, main_.x + OutputFolderField.x, main_.y + OutputFolderField.y, FileUriList(other), failure,
+                          Work(20)))
       << failure;
   ASSERT_NO_FATAL_FAILURE(OpenAndCancelOutputRequester());
   EXPECT_EQ(FieldText(SourceField), source);
@@ -536,64 +529,65 @@ TEST_F(WindowRoad, TheAudioOptionsAndTheChapterEditorTakeTypedValues) {
   constexpr const char* AudioTitle = "Advanced Audio Options";
   TopWindow audio;
   ASSERT_TRUE(ClickAt(AudioOptionsButton1));
-  ASSERT_TRUE(x->WaitForWindow(AudioTitle, 30s, audio)) << "no audio options\n" << Output();
+  ASSERT_TRUE(x->WaitForWindow(AudioTitle, Work(30), audio)) << "no audio options\n" << Output();
   EXPECT_EQ(audio.w, 670);
   EXPECT_EQ(audio.h, 370);
   ASSERT_TRUE(clickIn(audio, 570, 20));  // the track name
   ASSERT_TRUE(PressKeys("ctrl+a BackSpace"));
   ASSERT_TRUE(Type("Commentary"));
   ASSERT_TRUE(clickIn(audio, 50, 350));  // "OK!"
-  ASSERT_TRUE(x->WaitForNoWindow(AudioTitle, 30s)) << "the audio options did not close";
+  ASSERT_TRUE(x->WaitForNoWindow(AudioTitle, Work(30))) << "the audio options did not close";
   ASSERT_TRUE(ClickAt(AudioOptionsButton1));
-  ASSERT_TRUE(x->WaitForWindow(AudioTitle, 30s, audio)) << "the audio options did not open again";
+  ASSERT_TRUE(x->WaitForWindow(AudioTitle, Work(30), audio)) << "the audio options did not open again";
   std::string name, failure;
   EXPECT_TRUE(
-      x->CopiedText([&] { clickIn(audio, 570, 20) && PressKeys("ctrl+a ctrl+c"); }, name, failure, 10s))
+      x->CopiedText([&] { clickIn(audio, 570, 20) && PressKeys("ctrl+a ctrl+c"); }, name, failure, Work(10), Work(10)))
       << failure;
   EXPECT_EQ(name, "Commentary");
   ASSERT_TRUE(clickIn(audio, 50, 350));
-  ASSERT_TRUE(x->WaitForNoWindow(AudioTitle, 30s));
+  ASSERT_TRUE(x->WaitForNoWindow(AudioTitle, Work(30)));
 
   constexpr const char* EditorTitle = "Chapter Editor";
   constexpr const char* SaveTitle = "Save your CHAPTERs file";
   ASSERT_TRUE(ClickAt(FirstTab) && PressKeys("Right"));
   ASSERT_TRUE(ClickAt(ChapterButton));
   TopWindow editor;
-  ASSERT_TRUE(x->WaitForWindow(EditorTitle, 30s, editor)) << "no chapter editor\n" << Output();
+  ASSERT_TRUE(x->WaitForWindow(EditorTitle, Work(30), editor)) << "no chapter editor\n" << Output();
   // A field takes the typing once the window deals with its events: typed
   // again until a copy of it shows the text.
   const auto typeInto = [&](const TopWindow& window, int fx, int fy, const std::string& value) {
     std::string shown;
-    for (int attempt = 0; attempt < 5 && shown != value; ++attempt) {
+    for (const testing::WorkBound tries = Work(15); shown != value && !tries.Over();) {
       clickIn(window, fx, fy) && PressKeys("ctrl+a BackSpace") && Type(value);
-      x->CopiedText([&] { clickIn(window, fx, fy) && PressKeys("ctrl+a ctrl+c"); }, shown, failure, 3s);
+      x->CopiedText([&] { clickIn(window, fx, fy) && PressKeys("ctrl+a ctrl+c"); }, shown, failure, Attempt(3s),
+                    Work(10));
     }
     return shown == value;
   };
   // The editor's text, copied as a user copies it, once it holds `line`.
-  const auto editorHolds = [&](const std::string& line, std::chrono::seconds timeout) {
+  const auto editorHolds = [&](const std::string& line, double cpuSeconds) {
     std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!Contains(text, line) && std::chrono::steady_clock::now() < deadline)
-      x->CopiedText([&] { clickIn(editor, 160, 200) && PressKeys("ctrl+a ctrl+c"); }, text, failure, 2s);
+    for (const testing::WorkBound tries = Work(cpuSeconds); !Contains(text, line) && !tries.Over();)
+      x->CopiedText([&] { clickIn(editor, 160, 200) && PressKeys("ctrl+a ctrl+c"); }, text, failure, Attempt(2s),
+                    Work(10));
     return Contains(text, line);
   };
-  for (const auto& [time, chapter, line] :
-       {std::tuple{"00:00:05", "Start", "CHAPTER01NAME=Start"}, std::tuple{"00:01:30", "Middle", "CHAPTER02NAME=Middle"}}) {
+  for (const auto& [time, chapter, line] : {std::tuple{"00:00:05", "Start", "CHAPTER01NAME=Start"},
+                                            std::tuple{"00:01:30", "Middle", "CHAPTER02NAME=Middle"}}) {
     ASSERT_TRUE(typeInto(editor, 180, 420, time)) << "the time field did not take " << time;
     ASSERT_TRUE(typeInto(editor, 280, 420, chapter)) << "the name field did not take " << chapter;
     ASSERT_TRUE(clickIn(editor, 70, 420));  // "Add Chapter"
-    ASSERT_TRUE(editorHolds(line, 30s)) << "the editor does not show " << line;
+    ASSERT_TRUE(editorHolds(line, 30)) << "the editor does not show " << line;
   }
-  EXPECT_TRUE(editorHolds("CHAPTER01=00:00:05.000", 5s));
+  EXPECT_TRUE(editorHolds("CHAPTER01=00:00:05.000", 5));
   TopWindow requester;
   bool asked = false;
-  for (int attempt = 0; attempt < 3 && !asked; ++attempt)
-    asked = clickIn(editor, 180, 480) && x->WaitForWindow(SaveTitle, 20s, requester);  // "Save Chapter File"
+  for (int attempt = 0; attempt < 3 && !asked; ++attempt)  // "Save Chapter File"
+    asked = clickIn(editor, 180, 480) && x->WaitForWindow(SaveTitle, Work(20, 60s), requester);
   ASSERT_TRUE(asked) << "no save requester\n" << Output();
   ASSERT_TRUE(MovePointer(requester.x + requester.w / 2, requester.y + requester.h / 2));
   ASSERT_TRUE(PressKeys("Return"));
-  ASSERT_TRUE(x->WaitForNoWindow(EditorTitle, 30s)) << "the chapter editor did not close";
+  ASSERT_TRUE(x->WaitForNoWindow(EditorTitle, Work(30))) << "the chapter editor did not close";
   const std::string chapters = testing::ReadFile(app_ + "/exe/chapters.txt");
   EXPECT_EQ(chapters,
             "CHAPTER01=00:00:05.000\r\nCHAPTER01NAME=Start\r\nCHAPTER02=00:01:30.000\r\nCHAPTER02NAME=Middle\r\n");

@@ -3,25 +3,7 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
-#include <algorithm>
-#include <thread>
-
 namespace tolvana::window_road {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Waits in steps until `holds`, or until `timeout` has passed.
-bool Eventually(const std::function<bool()>& holds, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    if (holds()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-}
-
-}  // namespace
 
 XDisplay::XDisplay() {
   display_ = XOpenDisplay(nullptr);
@@ -77,9 +59,10 @@ std::vector<TopWindow> XDisplay::Windows(const std::string& prefix) {
   return found;
 }
 
-bool XDisplay::WaitForWindow(const std::string& prefix, std::chrono::seconds timeout, TopWindow& found,
-                             const std::function<bool(const TopWindow&)>& fits) {
-  return Eventually(
+::testing::AssertionResult XDisplay::WaitForWindow(const std::string& prefix, const testing::WorkBound& bound,
+                                                   TopWindow& found,
+                                                   const std::function<bool(const TopWindow&)>& fits) {
+  return testing::Eventually(
       [&] {
         for (const TopWindow& window : Windows(prefix))
           if (!fits || fits(window)) {
@@ -88,11 +71,11 @@ bool XDisplay::WaitForWindow(const std::string& prefix, std::chrono::seconds tim
           }
         return false;
       },
-      timeout);
+      bound);
 }
 
-bool XDisplay::WaitForNoWindow(const std::string& prefix, std::chrono::seconds timeout) {
-  return Eventually([&] { return Windows(prefix).empty(); }, timeout);
+::testing::AssertionResult XDisplay::WaitForNoWindow(const std::string& prefix, const testing::WorkBound& bound) {
+  return testing::Eventually([&] { return Windows(prefix).empty(); }, bound);
 }
 
 std::vector<std::uint32_t> XDisplay::Capture(int x, int y, int w, int h) {
@@ -121,8 +104,7 @@ void XDisplay::Refuse(const XSelectionRequestEvent& request) {
 }
 
 bool XDisplay::Pump(const std::function<bool(const XEvent&)>& handle, const std::function<bool()>& done,
-                    std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+                    const testing::WorkBound& bound) {
   XFlush(display_);
   for (;;) {
     while (XPending(display_)) {
@@ -132,37 +114,36 @@ bool XDisplay::Pump(const std::function<bool(const XEvent&)>& handle, const std:
       if (!taken && event.type == SelectionRequest) Refuse(event.xselectionrequest);
     }
     if (done()) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
+    if (bound.Over()) return false;
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-    poll(&connection, 1, static_cast<int>(std::min<long long>(left, 100)));
+    poll(&connection, 1, 100);
   }
 }
 
 bool XDisplay::CopiedText(const std::function<void()>& copy, std::string& text, std::string& failure,
-                          std::chrono::milliseconds timeout) {
+                          const testing::WorkBound& copied, const testing::WorkBound& answered) {
   const Atom clipboard = AtomOf("CLIPBOARD"), utf8 = AtomOf("UTF8_STRING"), into = AtomOf("TOLVANA_TEST_COPY");
   XSetSelectionOwner(display_, clipboard, helper_, CurrentTime);
   XSync(display_, False);
   copy();
   const auto ignore = [](const XEvent&) { return false; };
   if (!Pump(
-          ignore, [&] { return XGetSelectionOwner(display_, clipboard) != helper_; }, timeout)) {
-    failure = "nothing was copied to the clipboard";
+          ignore, [&] { return XGetSelectionOwner(display_, clipboard) != helper_; }, copied)) {
+    failure = "nothing was copied to the clipboard: " + copied.Why();
     return false;
   }
   XDeleteProperty(display_, helper_, into);
   XConvertSelection(display_, clipboard, utf8, into, helper_, CurrentTime);
-  bool answered = false, given = false;
+  bool replied = false, given = false;
   const auto notified = [&](const XEvent& event) {
     if (event.type != SelectionNotify || event.xselection.selection != clipboard) return false;
-    answered = true;
+    replied = true;
     given = event.xselection.property != None;
     return true;
   };
   if (!Pump(
-          notified, [&] { return answered; }, std::chrono::seconds(10))) {
-    failure = "the clipboard's owner did not answer";
+          notified, [&] { return replied; }, answered)) {
+    failure = "the clipboard's owner did not answer: " + answered.Why();
     return false;
   }
   if (!given) {

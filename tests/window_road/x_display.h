@@ -3,6 +3,10 @@
 // that xdotool does not cover: the top-level windows by title, the pixels of
 // a part of the screen, the text on the clipboard, and closing a window the
 // way a window manager's close box does.
+// The test framework's header comes before X11's, whose macros clash with its names.
+// clang-format off
+#include "platform/process/work_bound.h"
+// clang-format on
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -32,31 +36,32 @@ class XDisplay {
 
   // The mapped top-level windows whose title starts with `prefix`.
   std::vector<TopWindow> Windows(const std::string& prefix);
-  // Waits for such a window that `fits` (any, when it is empty); false when
-  // none showed within `timeout`.
-  bool WaitForWindow(const std::string& prefix, std::chrono::seconds timeout, TopWindow& found,
-                     const std::function<bool(const TopWindow&)>& fits = {});
+  // Waits for such a window that `fits` (any, when it is empty); a failure
+  // when none showed before `bound` was over.
+  ::testing::AssertionResult WaitForWindow(const std::string& prefix, const testing::WorkBound& bound, TopWindow& found,
+                                           const std::function<bool(const TopWindow&)>& fits = {});
   // Waits until no such window is mapped.
-  bool WaitForNoWindow(const std::string& prefix, std::chrono::seconds timeout);
+  ::testing::AssertionResult WaitForNoWindow(const std::string& prefix, const testing::WorkBound& bound);
 
   // The screen's pixels of a rectangle, as 0xRRGGBB, row by row.
   std::vector<std::uint32_t> Capture(int x, int y, int w, int h);
 
   // The clipboard's text once `copy` has made another client its owner (the
   // test owns it until then, so a copy that did not happen is told apart
-  // from an old one). False with `failure` set when no text came within
-  // `timeout`, as when there was nothing to copy.
+  // from an old one). False with `failure` set when nothing was copied
+  // before `copied` was over, as when there was nothing to copy, or when the
+  // new owner did not give its text before `answered` was over.
   bool CopiedText(const std::function<void()>& copy, std::string& text, std::string& failure,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                  const testing::WorkBound& copied, const testing::WorkBound& answered);
 
   // Asks the window to close, as the close box of its title bar does.
   void AskToClose(Window window);
 
   // Hands every event of this connection to `handle` until `done` holds or
-  // `timeout` passes; true when `done` held. A selection request that
+  // `bound` is over; true when `done` held. A selection request that
   // `handle` does not take (returns false for) is refused.
   bool Pump(const std::function<bool(const XEvent&)>& handle, const std::function<bool()>& done,
-            std::chrono::milliseconds timeout);
+            const testing::WorkBound& bound);
   // A reply that the selection asked for could not be given.
   void Refuse(const XSelectionRequestEvent& request);
 

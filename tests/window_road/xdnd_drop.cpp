@@ -10,7 +10,6 @@ namespace tolvana::window_road {
 namespace {
 
 constexpr long OurVersion = 5;
-constexpr auto StepTimeout = std::chrono::seconds(10);
 
 // The XdndAware version of `window`, 0 when it is not aware.
 long AwareVersion(XDisplay& x, Window window) {
@@ -117,7 +116,8 @@ std::string FileUriList(const std::string& path) {
   return uri + "\r\n";
 }
 
-bool DropUriList(XDisplay& x, int rootX, int rootY, const std::string& uriList, std::string& failure) {
+bool DropUriList(XDisplay& x, int rootX, int rootY, const std::string& uriList, std::string& failure,
+                 const testing::WorkBound& bound) {
   long targetVersion = 0;
   const Window target = TargetAt(x, rootX, rootY, targetVersion);
   if (!target) {
@@ -145,9 +145,9 @@ bool DropUriList(XDisplay& x, int rootX, int rootY, const std::string& uriList, 
     return true;
   };
   if (!x.Pump(
-          statusCame, [&] { return status; }, StepTimeout)) {
+          statusCame, [&] { return status; }, bound)) {
     Send(x, target, "XdndLeave", source, 0, 0, 0, 0);
-    failure = "the target never answered the position with XdndStatus";
+    failure = "the target never answered the position with XdndStatus: " + bound.Why();
     return false;
   }
   if (!accepted) {
@@ -171,9 +171,10 @@ bool DropUriList(XDisplay& x, int rootX, int rootY, const std::string& uriList, 
     return false;
   };
   if (!x.Pump(
-          dropSteps, [&] { return finished; }, StepTimeout)) {
+          dropSteps, [&] { return finished; }, bound)) {
     failure = requested ? "the target took the list but never sent XdndFinished"
                         : "the target never asked for the dropped list";
+    failure += ": " + bound.Why();
     return false;
   }
   if (!requested) {

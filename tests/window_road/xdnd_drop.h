@@ -16,7 +16,8 @@ std::string FileUriList(const std::string& path);
 
 // Drops `uriList` at the screen point x, y. False with `failure` set when no
 // window there is XdndAware, the target refused, or a step of the protocol
-// did not come in time.
-bool DropUriList(XDisplay& x, int rootX, int rootY, const std::string& uriList, std::string& failure);
+// did not come before `bound` was over.
+bool DropUriList(XDisplay& x, int rootX, int rootY, const std::string& uriList, std::string& failure,
+                 const testing::WorkBound& bound);
 
 }  // namespace tolvana::window_road

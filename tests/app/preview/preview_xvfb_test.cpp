@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/build_main_window.h"
@@ -28,6 +27,7 @@
 #include "job/services/job_threads.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/own_xvfb.h"
+#include "platform/process/work_bound.h"
 
 namespace tolvana {
 namespace {
@@ -59,14 +59,12 @@ bool PictureShows(int x, int y, const Rgb3& c) {
   return std::abs(pixels[at] - c.r) < 12 && std::abs(pixels[at + 1] - c.g) < 12 && std::abs(pixels[at + 2] - c.b) < 12;
 }
 
-bool Eventually(const std::function<bool()>& shown, int attempts = 100) {
-  for (int attempt = 0; attempt < attempts; ++attempt) {
-    if (shown()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+// Whether the window comes to show what `shown` looks for, before this
+// process, which runs the window, and its X server have used `cpuSeconds`.
+::testing::AssertionResult Eventually(const std::function<bool()>& shown, double cpuSeconds = 10) {
+  return testing::Eventually(shown, testing::WorkOfThisProcess(cpuSeconds), std::chrono::milliseconds(100));
 }
-bool ScreenShows(const std::function<bool()>& shown) {
+::testing::AssertionResult ScreenShows(const std::function<bool()>& shown) {
   return Eventually([&] {
     gui::FlushDisplay();
     return Screenshot() && shown();
@@ -133,7 +131,7 @@ class PreviewXvfbTest : public ::testing::Test {
 
 TEST_F(PreviewXvfbTest, StepsGoToCropAndAccept) {
   StartPreviewWindow();
-  ASSERT_TRUE(Eventually([] { return gui::GetText(GadgetPreviewFrameNumber) == "29"; }, 200))
+  ASSERT_TRUE(Eventually([] { return gui::GetText(GadgetPreviewFrameNumber) == "29"; }, 20))
       << "the preview did not play to its last frame";
   ASSERT_TRUE(ScreenShows([] { return PictureShows(W / 2, H / 2, Blue); })) << "the last frame is not shown";
 

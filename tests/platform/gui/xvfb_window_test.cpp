@@ -17,6 +17,7 @@
 
 #include "platform/gui/gui.h"
 #include "platform/gui/own_xvfb.h"
+#include "platform/process/work_bound.h"
 
 namespace tolvana::gui {
 namespace {
@@ -61,26 +62,28 @@ double ShareOf(int x, int y, int w, int h, const Rgb3& c) {
 
 // Screenshots until `shown` holds; the window appears when the X server has
 // mapped and exposed it, which takes a moment.
-bool ScreenShows(const std::function<bool()>& shown) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    FlushDisplay();
-    if (Screenshot() && shown()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+::testing::AssertionResult ScreenShows(const std::function<bool()>& shown) {
+  return testing::Eventually(
+      [&] {
+        FlushDisplay();
+        return Screenshot() && shown();
+      },
+      testing::WorkOfThisProcess(10), std::chrono::milliseconds(100));
 }
 
 void Click(int x, int y) {
   Shell("xdotool mousemove " + std::to_string(WinX + x) + " " + std::to_string(WinY + y) + " click 1");
 }
 
-// The next event of the main window that is not a focus change.
+// The next event of the main window that is not a focus change; none when
+// no event came before this process and its X server used 10 s.
 Event NextEvent() {
-  for (;;) {
-    const Event e = WaitEvent(Main, 10000);
-    if (e.kind == EventGadget && (e.type == TypeFocus || e.type == TypeLostFocus)) continue;
+  for (const testing::WorkBound bound = testing::WorkOfThisProcess(10); !bound.Over();) {
+    const Event e = WaitEvent(Main, 100);
+    if (e.kind == EventNone || (e.kind == EventGadget && (e.type == TypeFocus || e.type == TypeLostFocus))) continue;
     return e;
   }
+  return Event{};
 }
 
 // The virtual X server of this test process.
@@ -234,7 +237,7 @@ TEST_F(XvfbWindow, ClicksAndKeysComeBackAsEvents) {
 // Presses `key` until the dialog that `answer` waits for has been answered.
 template <class T>
 bool AnswerWithKey(std::future<T>& answer, const std::string& key) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (const testing::WorkBound tries = testing::WorkOfThisProcess(10); !tries.Over();) {
     if (answer.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) return true;
     Shell("xdotool key " + key);
   }
