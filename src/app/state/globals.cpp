@@ -91,7 +91,6 @@ int windowEvent;
 int eventType;
 std::string droppedFilePath;
 std::string sampleIniPath;
-int messageAnswer;
 int jobThread;
 int batchThread;
 int helperThread;
@@ -158,7 +157,6 @@ void SetGlobalStartValues() {
   eventType = 0;
   droppedFilePath.clear();
   sampleIniPath.clear();
-  messageAnswer = 0;
   jobThread = batchThread = helperThread = 0;
 }
 
