@@ -4,6 +4,7 @@
 
 #include "app/state/gadgets.h"
 #include "app/state/globals.h"
+#include "job/services/job_record.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
@@ -56,13 +57,14 @@ bool CheckDvdDecrypter() {
 
 bool CheckNeroEncoder() {
   if (FileExists(beSweetDir + "noneroAacEnc.here") || FileSize(beSweetDir + "neroAacEnc.exe") >= 10) return false;
-  messageAnswer = gui::MessageBox("NeroDigital",
-                                  "This program can use Nero AAC Encoder to process audio. \nWould you like to "
-                                  "download the Nero AAC Encoder ? ( for no more prompt create a file "
-                                  "\"noneroAacEnc.here\" in " +
-                                      beSweetDir + " )",
-                                  gui::MessageYesNo | gui::IconWarning);
-  if (messageAnswer == gui::ResultYes) {
+  ThisJob().messageAnswer =
+      gui::MessageBox("NeroDigital",
+                      "This program can use Nero AAC Encoder to process audio. \nWould you like to "
+                      "download the Nero AAC Encoder ? ( for no more prompt create a file "
+                      "\"noneroAacEnc.here\" in " +
+                          beSweetDir + " )",
+                      gui::MessageYesNo | gui::IconWarning);
+  if (ThisJob().messageAnswer == gui::ResultYes) {
     OpenWithDefaultProgram(kNeroDownloadPage, beSweetDir);
     gui::MessageBox("NeroDigital",
                     "After download, please put neroAacEnc.exe or neroAacEnc_SSE2.exe (renamed to neroAacEnc.exe) "

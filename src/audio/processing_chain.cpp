@@ -9,6 +9,7 @@
 #include "job/intake/intake_source_properties.h"
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
+#include "job/services/job_record.h"
 #include "job/services/job_services.h"
 #include "job/services/number_texts.h"
 #include "platform/gui/gui.h"
@@ -36,12 +37,12 @@ std::string TrimLine(const std::string& endFrame, float fps) {
 }
 
 std::vector<std::string> TrimLines() {
-  if (trimEndFrame.empty()) return {};
-  const std::string trim = TrimLine(trimEndFrame, previewFps);
+  if (JobChoices().trimEndFrame.empty()) return {};
+  const std::string trim = TrimLine(JobChoices().trimEndFrame, JobChoices().previewFps);
   if (trim.empty()) {
     // The end frame without its frame rate cannot be turned into time: the
     // whole sound is kept rather than a wrong length.
-    LogLine("Audio not trimmed: no frame rate for the end frame " + trimEndFrame);
+    LogLine("Audio not trimmed: no frame rate for the end frame " + JobChoices().trimEndFrame);
     return {};
   }
   return {"addvideo()", trim};

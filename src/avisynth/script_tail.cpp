@@ -128,7 +128,7 @@ void WriteDenoiseAndFrameRateLines() {
 
 void WriteSubtitleAndTrimLines(const std::string& scriptFileName) {
   if ((scriptFileName == "movie.avs" || scriptFileName == "hgmovie.avs") && JobChoices().burnSubtitle) {
-    std::string external = externalSubtitlePath;
+    std::string external = JobChoices().externalSubtitlePath;
     if (!IsSafePathText(external)) {
       // A double quote or line break in the name would end the file name in the script.
       LogLine("External subtitle not burnt in: its name holds a double quote or control character: " + external);
@@ -140,7 +140,7 @@ void WriteSubtitleAndTrimLines(const std::string& scriptFileName) {
       LogLine("External subtitle not burnt in: no filter burns in a file of its extension: " + external);
     WriteVideoScriptLines(lines);
   }
-  if (!trimEndFrame.empty()) WriteVideoScriptLine("Trim(0," + trimEndFrame + ")");
+  if (!JobChoices().trimEndFrame.empty()) WriteVideoScriptLine("Trim(0," + JobChoices().trimEndFrame + ")");
 }
 
 void WriteColourTweakAndLastLines() {

@@ -106,13 +106,14 @@ void AudioOnlyExit() {
   // Without a converted track there is nothing to move (and workDir alone
   // would name the whole work folder).
   if (ThisJob().audioOutput1.empty()) {
-    LogAndFailRunningJob("No converted audio track to move to " + outputDir);
+    LogAndFailRunningJob("No converted audio track to move to " + JobChoices().outputDir);
     return;
   }
   const std::string name = JobChoices().outputName + "." + ExtensionOfPath(ThisJob().audioOutput1);
   std::string moved;
   if (!MoveToOutputFolder(ThisJob().workDir + ThisJob().audioOutput1, name, &moved)) {
-    LogAndFailRunningJob("Unable to move " + ThisJob().workDir + ThisJob().audioOutput1 + " to " + outputDir + name);
+    LogAndFailRunningJob("Unable to move " + ThisJob().workDir + ThisJob().audioOutput1 + " to " +
+                         JobChoices().outputDir + name);
     return;
   }
   LogLine("Final audio file:        " + moved);

@@ -184,7 +184,7 @@ void FinishJob(bool failed) {
 
 void ResetAfterJob() {
   jobFinished = 1;
-  ThisJob().workDir = outputDir;
+  ThisJob().workDir = JobChoices().outputDir;
   ThisJob().source.videoPidCount = 0;
   cqSplitSize = "";
   if (commandLineAfter == "kill") EndProgram(ExitCodeOfJob());

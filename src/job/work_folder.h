@@ -16,9 +16,10 @@ inline constexpr const char* WorkFolderName = "temp";
 // The last number tried beside "temp" ("temp_1" to "temp_99").
 inline constexpr int LastWorkFolderNumber = 99;
 
-// Start step 5. Gives outputDir its final "/" when it lacks one, then takes
-// the work folder of the job: "temp" when nothing has that name (it is made
-// and marked) or when it is the work folder of an earlier job; otherwise
+// Start step 5. Gives the job's outputDir its final "/" when it lacks one
+// (the window keeps its own), then takes the work folder of the job: "temp"
+// when nothing has that name (it is made and marked) or when it is the work
+// folder of an earlier job; otherwise
 // (the user's own folder, a link, a file, or a folder that holds the source)
 // the first of "temp_1", "temp_2", ... that is free or such a work folder,
 // which the job log names (CleanTempFolder). workDir becomes the folder.

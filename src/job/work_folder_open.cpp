@@ -108,7 +108,7 @@ Candidate Examine(int output, const std::string& name, std::string& why) {
     why = std::string("is a folder that no job made (it has no ") + WorkFolderMarker + ")";
     return Candidate::Taken;
   }
-  if (HoldsJobSource(ResolvePath(outputDir + name))) {
+  if (HoldsJobSource(ResolvePath(JobChoices().outputDir + name))) {
     why = "holds the job's source";
     return Candidate::Taken;
   }
@@ -193,7 +193,8 @@ bool OpenWorkFolder() {
   ThisJob().jobSource = {};
   ThisJob().jobSourceName = {};
   ThisJob().workFolderNotice.clear();
-  outputDir = FolderWithSeparator(outputDir);
+  ChangeKeptChoice(&JobSettings::outputDir, FolderWithSeparator(JobChoices().outputDir));
+  const std::string outputDir = JobChoices().outputDir;
   ThisJob().workDir = outputDir;
   std::string problem;
   const int output = OpenOutputFolder(outputDir, problem);

@@ -163,8 +163,8 @@ int AutoResizeSampleFrames() {
   int frames = ComptestFrameCount(ReadWholeNumber(ThisJob().source.frameCountText), JobChoices().customCompCheck,
                                   JobChoices().compCheckPercent);
   // The trim follows the selection in resmovie.avs.
-  const int trimEnd = ReadWholeNumber(trimEndFrame);
-  if (!trimEndFrame.empty() && trimEnd > 0) frames = std::min(frames, trimEnd + 1);
+  const int trimEnd = ReadWholeNumber(JobChoices().trimEndFrame);
+  if (!JobChoices().trimEndFrame.empty() && trimEnd > 0) frames = std::min(frames, trimEnd + 1);
   return std::max(frames, 1);
 }
 

@@ -79,10 +79,10 @@ void OfferRedo(float testedPercent) {
 
   // No is the default, so that a run without anybody to answer (headless)
   // does not sample again and again.
-  messageAnswer =
+  ThisJob().messageAnswer =
       ShowMessageBoxWithIcon(0, "Multiple AutoResize Mode", text,
                              gui::MessageYesNo | MessageStyleUserIcon | MessageStyleDefaultSecond, SystemIconQuestion);
-  if (messageAnswer != gui::ResultYes) return;
+  if (ThisJob().messageAnswer != gui::ResultYes) return;
   DeleteFile(ThisJob().workDir + "resmovie.avs");
   // x264 samples leave encodedVideoFile alone; an empty name would name the work folder.
   if (!ThisJob().encodedVideoFile.empty()) DeleteFile(ThisJob().workDir + ThisJob().encodedVideoFile);

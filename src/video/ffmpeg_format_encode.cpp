@@ -365,7 +365,7 @@ void NormaliseFps() {
 void RunAndMove(const std::string& batchFile, const std::string& file, const std::string& extension, bool logged,
                 bool checked) {
   RunBatchAndWait(batchFile);
-  const std::string target = outputDir + JobChoices().outputName + extension;
+  const std::string target = JobChoices().outputDir + JobChoices().outputName + extension;
   // Either way the job fails, so that its work folder, and a result that
   // could not be moved, are kept.
   if (!FileExists(ThisJob().workDir + file)) {

@@ -153,8 +153,9 @@ std::int64_t EncodeWithHcenc(const std::string& scriptName, const std::string& s
   const std::string ini = ThisJob().workDir + "hcenc.ini";
   LogLine("HCenc INI File:          " + ini);
   std::string derived;
-  const std::vector<std::string> lines = HcencIniLines(ThisJob().videoBitrate, ThisJob().workDir, outputDir,
-                                                       ThisJob().source.sourcePath, derived, scriptName, streamName);
+  const std::vector<std::string> lines =
+      HcencIniLines(ThisJob().videoBitrate, ThisJob().workDir, JobChoices().outputDir, ThisJob().source.sourcePath,
+                    derived, scriptName, streamName);
   if (!WriteTextLines(ini, lines)) LogLine("Cannot write " + ini);
   for (const std::string& line : ReadTextLines(ini)) LogLine(line);
   if (!derived.empty()) LogLine("MAXBITRATE " + derived);

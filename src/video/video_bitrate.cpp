@@ -129,7 +129,7 @@ double BaseRateValue(BaseRate base) {
 // The rate of the trimmed length: no per-frame allowance, 5 per cent kept back.
 void ApplyTrim() {
   const double seconds =
-      ReadDecimalNumber(trimEndFrame) / static_cast<double>(ReadDecimalNumber(ThisJob().source.fpsText));
+      ReadDecimalNumber(JobChoices().trimEndFrame) / static_cast<double>(ReadDecimalNumber(ThisJob().source.fpsText));
   const double trimmed = Single(PayloadBytes() / trimReserve / seconds * 8 / 1000);
   const long long truncated = std::isfinite(trimmed) ? static_cast<long long>(std::trunc(trimmed)) : 0;
   LogLine("Bitrate Reduction due to Trim:    " + std::to_string(truncated - ReadWholeNumber(ThisJob().videoBitrate)));
@@ -175,7 +175,7 @@ void ComputeVideoBitrate(BitrateVariant variant) {
     ThisJob().audio2SizeBytes = 0;
   }
   ThisJob().videoBitrate = WholeNumberText(Single(BaseRateValue(row.base)));
-  if (row.trim && !trimEndFrame.empty()) ApplyTrim();
+  if (row.trim && !JobChoices().trimEndFrame.empty()) ApplyTrim();
   if (row.m2ts && JobChoices().container == "M2TS") ApplyM2ts();
   if (JobChoices().specifyBitrate) ApplySpecified(row.specified);
   if (row.bitsPerSecond)

@@ -119,7 +119,8 @@ void EncodeVideoStage() {
   // picture (a script of colour bars) needs few bytes, and no encode of it
   // fills the size, so only the window's ceiling holds for the movie.
   if (size > 0 && size != truncatedResult) {
-    const int expected = ExpectedPictureCount(ReadWholeNumber(ThisJob().source.frameCountText), trimEndFrame);
+    const int expected =
+        ExpectedPictureCount(ReadWholeNumber(ThisJob().source.frameCountText), JobChoices().trimEndFrame);
     const int decoded = LastFrameCount(
         RunToolForOutput(beSweetDir + "ffmpeg.exe", " -i " + QuotedText(ThisJob().workDir + resultName) + " -f null -",
                          ThisJob().workDir));

@@ -84,11 +84,12 @@ std::string WmvVideoBitrate() {
   const float q = ReadDecimalNumber(JobChoices().audioTracks[0].bitrate);
   const bool audio = JobChoices().audioTracks[0].track != "NONE";
   double bitrate = 0;
-  if (trimEndFrame.empty()) {
+  if (JobChoices().trimEndFrame.empty()) {
     bitrate = audio ? (t - q * 3250 * d * 0.126f) / (d * 0.126f / 1000) / 1024 : t / (d * 0.126f / 1000) / 1024;
   } else {
     // The trimmed length in seconds.
-    const float l = static_cast<float>(ReadWholeNumber(trimEndFrame)) / ReadDecimalNumber(ThisJob().source.fpsText);
+    const float l =
+        static_cast<float>(ReadWholeNumber(JobChoices().trimEndFrame)) / ReadDecimalNumber(ThisJob().source.fpsText);
     bitrate =
         audio ? (t - q * 995 * l * 0.126f) / (l * 0.126f / 1000) / 1024 : (t - l * 0.126f) / (l * 0.126f / 1000) / 1024;
   }

@@ -93,7 +93,7 @@ TEST_F(StartUpTest, WithoutNeroEncoderTheDownloadIsOfferedAndItsItemRemoved) {
   Start();
   EXPECT_EQ(CountMessages("NeroDigital"), 1);
   EXPECT_NE(MessageText("NeroDigital").find("\"noneroAacEnc.here\" in " + dir + "exe/BeSweet/ )"), std::string::npos);
-  EXPECT_EQ(messageAnswer, gui::ResultNo);
+  EXPECT_EQ(ThisJob().messageAnswer, gui::ResultNo);
   for (int codec : {GadgetAudioCodec1, GadgetAudioCodec2}) {
     EXPECT_EQ(gui::CountItems(codec), 7);
     for (int i = 0; i < gui::CountItems(codec); ++i) EXPECT_NE(gui::GetItemText(codec, i), "Nero AAC");

@@ -272,7 +272,7 @@ TEST_F(AutoResizeTest, UnansweredRedoQuestionSamplesOnce) {
   gui::SetState(GadgetMultipleAutoresize, 1);
   RunAutoResize();
   EXPECT_EQ(ReportBoxes(), 1);
-  EXPECT_EQ(messageAnswer, gui::ResultNo);
+  EXPECT_EQ(ThisJob().messageAnswer, gui::ResultNo);
   EXPECT_TRUE(stdfs::exists(ThisJob().workDir + "resmovie.mp4"));
 }
 

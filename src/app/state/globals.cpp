@@ -90,7 +90,6 @@ int windowEvent;
 int eventType;
 std::string droppedFilePath;
 std::string sampleIniPath;
-int messageAnswer;
 int jobThread;
 int batchThread;
 int helperThread;
@@ -156,7 +155,6 @@ void SetGlobalStartValues() {
   eventType = 0;
   droppedFilePath.clear();
   sampleIniPath.clear();
-  messageAnswer = 0;
   jobThread = batchThread = helperThread = 0;
 }
 

@@ -123,7 +123,6 @@ extern int windowEvent;
 extern int eventType;
 extern std::string droppedFilePath;
 extern std::string sampleIniPath;
-extern int messageAnswer;  // answer of the last message box that keeps it
 extern int jobThread;      // job started by "Start Encoding"
 extern int batchThread;    // queue runner, or the job started by "start"
 extern int helperThread;   // last interlace test, preview or chapter editor

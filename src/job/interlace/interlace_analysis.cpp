@@ -438,8 +438,8 @@ void RunInterlaceTest(int /*threadValue*/) {
   ThisJob().fieldOrder = "unk";
   ResetInterlaceCounters();
   gui::SetText(StatusBarMain, "Testing Interlace pattern");
-  CreateDirectory(outputDir + "temp");
-  ThisJob().workDir = outputDir + "temp/";
+  CreateDirectory(JobChoices().outputDir + "temp");
+  ThisJob().workDir = JobChoices().outputDir + "temp/";
 
   WriteTextLines(ThisJob().workDir + "createautodeintmovie.avs", InterlaceTestCombingScriptLines());
   WriteTextLines(ThisJob().workDir + "autodeint_ff_movie.avs", InterlaceTestFieldOrderScriptLines());

@@ -113,7 +113,8 @@ void LogSettingsDump() {
   }
   if (JobChoices().directShowAudioVideo) LogLine("Enabled Use DirectShowSource for AUDIO and VIDEO");
   if (JobChoices().directShowAudioOnly) LogLine("Enabled Use DirectShowSource for AUDIO");
-  if (!externalSubtitleList.empty()) LogLine("Load external subtitle file: " + externalSubtitleList);
+  if (!JobChoices().externalSubtitleList.empty())
+    LogLine("Load external subtitle file: " + JobChoices().externalSubtitleList);
   if (!JobChoices().movieTitle.empty()) LogLine("Movie title Name:        " + JobChoices().movieTitle);
   if (converted1) LogTrackOptions(1, JobChoices().audioTracks[0]);
   if (converted2) LogTrackOptions(2, JobChoices().audioTracks[1]);

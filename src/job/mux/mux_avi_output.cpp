@@ -76,8 +76,9 @@ void MuxWithAviMuxGui() {
   const std::string fullFile = ThisJob().workDir + name + "_full.avi";
   // The parts of a split go straight into the output folder, numbered from
   // "<name>-01.avi": a taken name gets the dated one.
-  const std::string start =
-      ThisJob().size.sliceCount > 1 ? outputDir + FreeOutputName(name + ".avi", name + "-01.avi") : fullFile;
+  const std::string start = ThisJob().size.sliceCount > 1
+                                ? JobChoices().outputDir + FreeOutputName(name + ".avi", name + "-01.avi")
+                                : fullFile;
   WriteTextLines(ThisJob().workDir + "muxavi",
                  AviMuxScriptLines(loads, AviMuxOpenDmlLine(ThisJob().profileTagValue, fileSizeMb), fileSizeMb,
                                    ThisJob().size.sliceCount, ThisJob().size.mediaSizeMb, start));
@@ -97,7 +98,7 @@ void MuxWithDivxMux() {
   for (const std::string& file : ConvertedTracks(kDivxMuxAudioKinds))
     line += "-a " + Quoted(ThisJob().workDir + file) + " ";
   if (JobChoices().subtitleTracks[0].track != "NONE") line += "-s " + Quoted(ThisJob().workDir + name + ".idx") + " ";
-  if (!externalSubtitlePath.empty()) line += "-s " + externalSubtitleList + " ";
+  if (!JobChoices().externalSubtitlePath.empty()) line += "-s " + JobChoices().externalSubtitleList + " ";
   WriteMuxingBatch(line, true);
   if (PrepareOnly()) {
     MoveToOutputFolder(divx, name + ".divx");
@@ -117,7 +118,7 @@ void MuxWithFfmpeg() {
   for (const DirectoryEntry& entry : ListDirectory(ThisJob().workDir, "audio*.*"))
     if (!entry.isDirectory && entry.name.find("audio") != std::string::npos)
       audioInputs += " -i " + Quoted(ThisJob().workDir + entry.name) + " -acodec copy ";
-  const std::string target = outputDir + FreeOutputName(JobChoices().outputName + ".avi");
+  const std::string target = JobChoices().outputDir + FreeOutputName(JobChoices().outputName + ".avi");
   std::FILE* batch = CreateFileAnew(ThisJob().workDir + "ffmpegmux.bat");
   if (batch) {
     WriteTextLine(batch, Quoted(beSweetDir + "ffmpeg.exe") + " -i " + Quoted(ThisJob().workDir + "movie.avi") +
@@ -174,10 +175,10 @@ void MuxWithVirtualDubMod() {
                                                           fixInMux ? DelayInFileName(file) : 0);
     lines.insert(lines.end(), block.begin(), block.end());
   }
-  if (!externalSubtitlePath.empty() && !JobChoices().burnSubtitle) {
+  if (!JobChoices().externalSubtitlePath.empty() && !JobChoices().burnSubtitle) {
     ++stream;
     const std::string source = "VirtualDub.stream[" + std::to_string(stream) + "].SetSource(" +
-                               VcfPathText(externalSubtitleList) + ",0x00000301);";
+                               VcfPathText(JobChoices().externalSubtitleList) + ",0x00000301);";
     const std::vector<std::string> block = VcfStreamBlock(stream, source, 0);
     lines.insert(lines.end(), block.begin(), block.end());
   }
@@ -187,7 +188,8 @@ void MuxWithVirtualDubMod() {
   lines.push_back(VcfCommentLine(title, versionText, ProgramWebPage));
   lines.insert(lines.end(), kVcfVideoLines.begin(), kVcfVideoLines.end());
   const std::string name = JobChoices().outputName + ".avi";
-  const std::string target = outputDir + (FileExists(outputDir + name) ? std::to_string(DateValueNow()) + name : name);
+  const std::string target = JobChoices().outputDir +
+                             (FileExists(JobChoices().outputDir + name) ? std::to_string(DateValueNow()) + name : name);
   lines.push_back(VcfSaveLine(target, ThisJob().size.sliceCount, ThisJob().size.mediaSizeMb));
   lines.push_back("VirtualDub.Close();");
   WriteTextLines(ThisJob().workDir + "VirtualDubMod.vcf", lines);

@@ -64,13 +64,14 @@ std::string MkvMergeParameters(const std::string& outputPath, const std::string&
   return "-o \"" + outputPath + "\"" + durationSwitch + ThisJob().mkvDisplaySizeSwitch + " --track-name -1:\"" +
          JobChoices().outputName + "\" " + ThisJob().mkvAspectSwitch + p.splitSwitch + p.mkvChapterSwitch + "\"" +
          videoPath + "\" " + p.audioTrackArgs1 + p.audioTrackArgs2 + ThisJob().subtitleMuxSwitches +
-         externalSubtitleList + ThisJob().mkvTitleSwitch;
+         JobChoices().externalSubtitleList + ThisJob().mkvTitleSwitch;
 }
 
 std::string Mp4BoxParameters(const std::string& videoPath, const std::string& newPath, const MuxPieces& p) {
   return ThisJob().mp4DeviceSwitch + " -add \"" + videoPath + "\"" + ThisJob().mp4ParSwitch + p.mp4ChapterSwitch + " " +
-         p.audioTrackArgs1 + p.audioTrackArgs2 + p.splitSwitch + ThisJob().subtitleMuxSwitches + externalSubtitleList +
-         " -fps " + ThisJob().source.fpsText.substr(0, 7) + " -new \"" + newPath + "\"";
+         p.audioTrackArgs1 + p.audioTrackArgs2 + p.splitSwitch + ThisJob().subtitleMuxSwitches +
+         JobChoices().externalSubtitleList + " -fps " + ThisJob().source.fpsText.substr(0, 7) + " -new \"" + newPath +
+         "\"";
 }
 
 std::string M2tsAudioLine(const std::string& work, const std::string& file, const std::string& language, int track) {

@@ -43,7 +43,7 @@ void MuxWithMkvmerge(const std::string& workFile, const std::string& finalName, 
   } else {
     // mkvmerge numbers the parts "<name>-001.mkv", ...; a taken name gets the dated one.
     const std::string target = FreeOutputName(finalName, Stem(finalName) + "-001" + DotExtension(finalName));
-    RunAndWait(program, MkvMergeParameters(outputDir + target, duration, video, pieces), "");
+    RunAndWait(program, MkvMergeParameters(JobChoices().outputDir + target, duration, video, pieces), "");
   }
 }
 
@@ -62,7 +62,7 @@ void MuxWithMp4Box(const std::string& workFile, const std::string& videoFile, co
   } else {
     // MP4Box numbers the parts "<name>_001.mp4", ...
     const std::string target = FreeOutputName(workFile, Stem(workFile) + "_001.mp4");
-    RunAndWait(program, " " + Mp4BoxParameters(video, outputDir + target, pieces), ThisJob().workDir);
+    RunAndWait(program, " " + Mp4BoxParameters(video, JobChoices().outputDir + target, pieces), ThisJob().workDir);
   }
 }
 
@@ -100,7 +100,7 @@ void MuxWithTsMuxer() {
   if (meta) std::fclose(meta);
   LogLine("Muxing with tsMuxeR");
   // tsMuxeR writes straight into the output folder: a taken name gets the dated one.
-  const std::string target = outputDir + FreeOutputName(name + ".m2ts");
+  const std::string target = JobChoices().outputDir + FreeOutputName(name + ".m2ts");
   const std::string parameters = " \"" + ThisJob().workDir + "m2ts.meta\" \"" + target + "\"";
   LogAndWrite("\"" + matroskaDir + "tsMuxeR.exe\"" + parameters, false);
   if (PrepareOnly()) return;

@@ -2,6 +2,7 @@
 
 #include "app/state/globals.h"
 #include "job/services/date_values.h"
+#include "job/services/job_record.h"
 #include "platform/files/files.h"
 
 namespace tolvana {
@@ -11,15 +12,16 @@ std::string DatedName(const std::string& finalName) { return std::to_string(Date
 }  // namespace
 
 bool MoveToOutputFolder(const std::string& workFile, const std::string& finalName, std::string* movedTo) {
-  const std::string target = outputDir + (FileExists(outputDir + finalName) ? DatedName(finalName) : finalName);
+  const std::string target =
+      JobChoices().outputDir + (FileExists(JobChoices().outputDir + finalName) ? DatedName(finalName) : finalName);
   if (!RenameFile(workFile, target)) return false;
   if (movedTo) *movedTo = target;
   return true;
 }
 
 std::string FreeOutputName(const std::string& finalName, const std::string& firstPartName) {
-  const bool taken =
-      FileExists(outputDir + finalName) || (!firstPartName.empty() && FileExists(outputDir + firstPartName));
+  const bool taken = FileExists(JobChoices().outputDir + finalName) ||
+                     (!firstPartName.empty() && FileExists(JobChoices().outputDir + firstPartName));
   return taken ? DatedName(finalName) : finalName;
 }
 

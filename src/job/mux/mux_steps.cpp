@@ -62,7 +62,7 @@ bool MuxedMovieThere(const std::string& path) {
 void MoveMovie(const std::string& workFile, const std::string& finalName) {
   ThisJob().muxedMoviePath.clear();
   if (!MoveToOutputFolder(workFile, finalName, &ThisJob().muxedMoviePath))
-    FailRunningJob("the movie " + workFile + " could not be moved into " + outputDir);
+    FailRunningJob("the movie " + workFile + " could not be moved into " + JobChoices().outputDir);
 }
 
 }  // namespace tolvana

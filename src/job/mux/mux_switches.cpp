@@ -292,13 +292,15 @@ void SetVobSubSwitches(const std::string& container, const std::string& work, co
 
 // Step 13.
 void SetExternalSubtitleMuxForm(const std::string& container) {
-  if (externalSubtitleList.empty()) return;
+  const std::string& list = JobChoices().externalSubtitleList;
+  if (list.empty()) return;
   if (JobChoices().burnSubtitle) {
-    externalSubtitleList = "";
+    ChangeKeptChoice(&JobSettings::externalSubtitleList, "");
   } else if (container == "MP4") {
-    externalSubtitleList = " -add " + externalSubtitleList + ":font=sans-serif:size=24 ";
+    ChangeKeptChoice(&JobSettings::externalSubtitleList, " -add " + list + ":font=sans-serif:size=24 ");
   } else if (container == "MKV") {
-    externalSubtitleList = (JobChoices().hideSubtitles ? "--default-track -1:no  " : " ") + externalSubtitleList + " ";
+    ChangeKeptChoice(&JobSettings::externalSubtitleList,
+                     (JobChoices().hideSubtitles ? "--default-track -1:no  " : " ") + list + " ");
   }
 }
 

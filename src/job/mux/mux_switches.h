@@ -25,7 +25,7 @@ struct MuxPieces {
 // Steps 1 to 17: sets the job's mux values (displayAspect and its text, the
 // source size where nothing was resized, outputFileName, the aspect, title,
 // subtitle, display size and device switches, videoStreamFile, the target
-// size of a constant-quality split, the mux form of externalSubtitleList
+// size of a constant-quality split, the mux form of the job's externalSubtitleList
 // and fpsText after inverse telecine), rewrites the VobSub index of the work
 // folder, and returns the pieces.
 MuxPieces GatherMuxPieces();

@@ -58,4 +58,11 @@ void ChangeAudioTrackChoice(int track, std::string AudioTrackChoice::*setting, c
   if (runningJob) runningJob->settings.audioTracks[track - 1].*setting = text;
 }
 
+void ChangeKeptChoice(std::string JobSettings::*setting, const std::string& text) {
+  if (runningJob)
+    runningJob->settings.*setting = text;
+  else
+    KeptWindowValue(setting) = text;
+}
+
 }  // namespace tolvana

@@ -131,6 +131,9 @@ struct JobRecord {
   // ---- the job log ----
   std::string logTimeText;  // "hh:mm:ss" of the line being written
 
+  // ---- questions ----
+  int messageAnswer = 0;  // answer of the last message box of this thread that keeps it
+
   // ---- outside programs ----
   // The walk through the console windows of the programs started (one
   // window a call, from the first again after the end) and the last start
@@ -316,5 +319,10 @@ void ChangeJobChoice(int control, std::string JobSettings::*setting, const std::
 void ChangeJobChoice(int control, bool JobSettings::*setting, bool on);
 // The same for a text of audio track `track` (1 or 2), shown in its control.
 void ChangeAudioTrackChoice(int track, std::string AudioTrackChoice::*setting, const std::string& text);
+// A value kept beside the controls that a step changes (the output folder's
+// final "/", the mux form of the external subtitles): the job that runs on
+// this thread goes on with it and the window keeps its own; on a thread
+// without a job it is the window's value that changes.
+void ChangeKeptChoice(std::string JobSettings::*setting, const std::string& text);
 
 }  // namespace tolvana

@@ -1,5 +1,6 @@
 #include "job/services/job_settings.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "app/state/gadgets.h"
@@ -118,12 +119,14 @@ constexpr SettingControl<bool> checkSettings[] = {
 };
 
 // What the dialogs and the settings files keep beside the controls: the
-// chapter editor, the preview's Tweak, the constant-quality dialog, the
-// first track's SoundOut outputs and the external audio files.
-constexpr struct {
+// output folder, the chapter editor, the preview's Tweak and end frame, the
+// constant-quality dialog, the first track's SoundOut outputs, the external
+// audio files and the external subtitles.
+constexpr struct KeptSetting {
   std::string* value;
   std::string JobSettings::*setting;
 } keptSettings[] = {
+    {&outputDir, &JobSettings::outputDir},
     {&chapterFile, &JobSettings::chapterFile},
     {&chapterSaved, &JobSettings::chapterSaved},
     {&tweakEnabled, &JobSettings::tweakEnabled},
@@ -136,6 +139,7 @@ constexpr struct {
     {&cqQuantizer, &JobSettings::cqQuantizer},
     {&cqSplitSize, &JobSettings::cqSplitSize},
     {&sizeModeText, &JobSettings::sizeModeText},
+    {&trimEndFrame, &JobSettings::trimEndFrame},
     {&soundOutOgg, &JobSettings::soundOutOgg},
     {&soundOutOggBitrate, &JobSettings::soundOutOggBitrate},
     {&soundOutFlac, &JobSettings::soundOutFlac},
@@ -147,6 +151,8 @@ constexpr struct {
     {&externalAudio1, &JobSettings::externalAudio1},
     {&externalAudio2, &JobSettings::externalAudio2},
     {&externalAudioChosen, &JobSettings::externalAudioChosen},
+    {&externalSubtitleList, &JobSettings::externalSubtitleList},
+    {&externalSubtitlePath, &JobSettings::externalSubtitlePath},
 };
 
 // Positions of combos and values of spins.
@@ -214,7 +220,14 @@ JobSettings TakeJobSettings() {
   s.subtitleTracks[1] = {gui::GetText(GadgetSubtitleTrack2), gui::GetState(GadgetSubtitleTrack2)};
   s.dvdPgcCount = gui::CountItems(GadgetDvdPgc);
   for (const auto& [value, setting] : keptSettings) s.*setting = *value;
+  s.previewFps = previewFps;
   return s;
+}
+
+std::string& KeptWindowValue(std::string JobSettings::*setting) {
+  for (const KeptSetting& kept : keptSettings)
+    if (kept.setting == setting) return *kept.value;
+  std::abort();  // only the settings of keptSettings have a value of the window's
 }
 
 }  // namespace tolvana

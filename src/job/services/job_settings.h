@@ -46,6 +46,7 @@ struct JobSettings {
   std::string sourceFile;  // GadgetSourceFile
   std::string outputName;  // GadgetOutputName (made safe at the start of the job)
   std::string endAction;   // GadgetEndAction
+  std::string outputDir;   // the output folder (the requester, the settings files); the job's steps give it its "/"
 
   // ---- tracks ----
   std::array<AudioTrackChoice, 2> audioTracks;        // GadgetAudioTrack1, GadgetAudioTrack2
@@ -185,6 +186,13 @@ struct JobSettings {
   std::string cqQuantizer;   // its quantizer or rate factor
   std::string cqSplitSize;   // its split size in MB ("" = none)
   std::string sizeModeText;  // the line it logs
+  std::string trimEndFrame;  // the preview's end frame ("" = the whole source)
+  float previewFps = 0;      // the source's frame rate as the preview and the analysis took it (0 = none)
+  // The external subtitle files of the subtitle requester and the settings
+  // files, each in double quotes (the mux puts them in its own form), and
+  // the last of them ("" = none).
+  std::string externalSubtitleList;
+  std::string externalSubtitlePath;
 
   // ---- the job's end ----
   bool prepareOnly = false;    // GadgetPrepareOnly
@@ -196,6 +204,10 @@ struct JobSettings {
 // options of the audio dialogs from the values they and the settings files
 // keep.
 JobSettings TakeJobSettings();
+
+// The window's own value of a setting kept beside the controls (outputDir,
+// externalSubtitleList...), which TakeJobSettings copies.
+std::string& KeptWindowValue(std::string JobSettings::*setting);
 
 // The controls of one audio track's settings.
 struct AudioTrackControls {

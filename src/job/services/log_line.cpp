@@ -21,7 +21,7 @@ std::mutex logLineLock;
 
 }  // namespace
 
-std::string JobLogPath() { return outputDir + JobChoices().outputName + ".log"; }
+std::string JobLogPath() { return JobChoices().outputDir + JobChoices().outputName + ".log"; }
 
 std::string JobLogLine(const std::string& clockText, const std::string& message) { return clockText + " " + message; }
 

@@ -175,7 +175,9 @@ TEST_F(WorkFolderTest, KeepingTheWorkFolderMovesItAndWorkDirFollows) {
 // the next job opens its own.
 TEST_F(WorkFolderTest, AJobsWorkFolderIsItsOwnAndTheWindowKeepsItsFolder) {
   ThisJob().workDir = appDir;
+  // Each job takes the window's settings (the output folder among them) at its start.
   JobRecord first;
+  first.settings = TakeJobSettings();
   {
     const RunningJobScope job(first);
     OpenJobFolder();
@@ -192,6 +194,7 @@ TEST_F(WorkFolderTest, AJobsWorkFolderIsItsOwnAndTheWindowKeepsItsFolder) {
   EXPECT_EQ(first.workDir, outputDir + "movie_1233225600/");
   EXPECT_EQ(ThisJob().workDir, root + "test/");
   JobRecord second;
+  second.settings = TakeJobSettings();
   const RunningJobScope job(second);
   EXPECT_EQ(ThisJob().workDir, "") << "the next job starts without a folder";
   OpenJobFolder();

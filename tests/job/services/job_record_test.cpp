@@ -121,6 +121,75 @@ TEST_F(JobRecordTest, AJobKeepsTheAudioFilesAndOptionsItStartedWith) {
   EXPECT_EQ(JobChoices().soundOutFlac, "s");
 }
 
+// The values the window keeps beside the controls that a job reads while it
+// runs: the output folder, the preview's end frame and the external
+// subtitles. The job keeps the value it started with; the next job takes
+// the window's new one.
+struct KeptValue {
+  std::string* window;
+  std::string JobSettings::*setting;
+  const char* first;
+  const char* second;
+};
+
+const KeptValue keptValues[] = {
+    {&outputDir, &JobSettings::outputDir, "/movies/first/", "/movies/second/"},
+    {&trimEndFrame, &JobSettings::trimEndFrame, "1499", "250"},
+    {&externalSubtitleList, &JobSettings::externalSubtitleList, "\"/s/one.srt\"", "\"/s/one.srt\" \"/s/two.ass\""},
+    {&externalSubtitlePath, &JobSettings::externalSubtitlePath, "/s/one.srt", "/s/two.ass"},
+};
+
+TEST_F(JobRecordTest, AJobKeepsTheWindowsValuesItStartedWithAndTheNextJobTakesTheNewOnes) {
+  for (const KeptValue& kept : keptValues) {
+    *kept.window = kept.first;
+    {
+      const std::unique_ptr<JobRecord> record = NewJobRecord();
+      const RunningJobScope job(*record);
+      // The requester, the preview or the subtitle requester changes it meanwhile.
+      std::thread window([&] { *kept.window = kept.second; });
+      window.join();
+      EXPECT_EQ(JobChoices().*kept.setting, kept.first);
+    }
+    const std::unique_ptr<JobRecord> next = NewJobRecord();
+    const RunningJobScope job(*next);
+    EXPECT_EQ(JobChoices().*kept.setting, kept.second);
+    kept.window->clear();
+  }
+  // The preview's frame rate stays a number.
+  previewFps = 23.976f;
+  {
+    const std::unique_ptr<JobRecord> record = NewJobRecord();
+    const RunningJobScope job(*record);
+    std::thread window([] { previewFps = 25.0f; });
+    window.join();
+    EXPECT_EQ(JobChoices().previewFps, 23.976f);
+  }
+  const std::unique_ptr<JobRecord> next = NewJobRecord();
+  const RunningJobScope job(*next);
+  EXPECT_EQ(JobChoices().previewFps, 25.0f);
+  previewFps = 0;
+}
+
+TEST_F(JobRecordTest, WhatAJobsStepChangesOfAKeptValueStaysTheJobsAndTheWindowKeepsItsOwn) {
+  outputDir = "/movies/out";
+  externalSubtitleList = "\"/s/one.srt\"";
+  {
+    const std::unique_ptr<JobRecord> record = NewJobRecord();
+    const RunningJobScope job(*record);
+    ChangeKeptChoice(&JobSettings::outputDir, "/movies/out/");
+    ChangeKeptChoice(&JobSettings::externalSubtitleList, " \"/s/one.srt\" ");
+    EXPECT_EQ(JobChoices().outputDir, "/movies/out/");
+    EXPECT_EQ(JobChoices().externalSubtitleList, " \"/s/one.srt\" ");
+    EXPECT_EQ(outputDir, "/movies/out");
+    EXPECT_EQ(externalSubtitleList, "\"/s/one.srt\"");
+  }
+  // On a thread without a job the step changes the window's value.
+  ChangeKeptChoice(&JobSettings::outputDir, "/movies/out/");
+  EXPECT_EQ(outputDir, "/movies/out/");
+  outputDir.clear();
+  externalSubtitleList.clear();
+}
+
 TEST_F(JobRecordTest, WithoutAJobTheSettingsAreWhatTheControlsHoldNow) {
   EXPECT_EQ(JobChoices().container, "MKV");
   gui::SetText(GadgetContainer, "MP4");
@@ -499,6 +568,8 @@ const HandedValue handedValues[] = {
      [](const JobRecord& r) { return r.dvdVideoTsDir.empty(); }},
     {"source.sourceAnalysisFailure", [](JobRecord& r) { r.source.sourceAnalysisFailure = "cannot start bbSummary"; },
      [](const JobRecord& r) { return r.source.sourceAnalysisFailure.empty(); }},
+    {"messageAnswer", [](JobRecord& r) { r.messageAnswer = gui::ResultYes; },
+     [](const JobRecord& r) { return r.messageAnswer == 0; }},
 };
 
 TEST_F(JobRecordTest, AValueTheFirstJobFoundIsNotSeenByTheSecond) {
