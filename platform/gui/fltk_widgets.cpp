@@ -307,9 +307,15 @@ class MirrorWindow : public Fl_Double_Window {
     return Fl_Double_Window::handle(e);
   }
 
+  // A move or size the program did not ask for is the user's. FLTK also hands
+  // on every report of the window system (the window mapped, configured) as
+  // a resize to where the window already is; such a report can come after
+  // the program has laid the window out anew and before the window takes
+  // that layout, and recording it would undo the layout.
   void resize(int x, int y, int w, int h) override {
+    const bool moved = x != this->x() || y != this->y() || w != this->w() || h != this->h();
     Fl_Double_Window::resize(x, y, w, h);
-    if (!applying) UserMovedWindow(number_, x, y, w, h);
+    if (!applying && moved) UserMovedWindow(number_, x, y, w, h);
   }
 
   bool applying = false;

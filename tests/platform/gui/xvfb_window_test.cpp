@@ -15,6 +15,10 @@
 #include <string>
 #include <thread>
 
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include "platform/gui/fltk_internal.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/own_xvfb.h"
 #include "platform/process/work_bound.h"
@@ -299,6 +303,47 @@ TEST_F(XvfbWindow, ThreadsSetControlsWhileTheWindowMirrorsThem) {
   ASSERT_TRUE(ScreenShows([] { return ShareOf(303, 223, 74, 14, Green) > 0.5; })) << "the last colour never showed";
   EXPECT_EQ(CountItems(42), linesBefore + 800);
   EXPECT_EQ(WaitEvent(Main, 0).kind, EventNone) << "the program's changes raised an event";
+}
+
+// A window that the program lays out as soon as it has opened it (the preview
+// opens as a small strip and then takes its size) ends where the program put
+// it. The window system's report of where the window shows, which FLTK hands
+// on as a resize to the geometry the window already has (its map and
+// configure events), may reach the GUI thread after the program's new layout
+// and before the window takes it: that report is no move by the user.
+TEST_F(XvfbWindow, AWindowLaidOutAsItOpensKeepsTheLayout) {
+  constexpr int Strip = 50, StripBack = 501;
+  constexpr int X = 120, Y = 560, W = 600, H = 400;
+  const auto shows = [](int x, int y, int w, int h) {
+    // Screen coordinates, as ShareOf counts from the main window.
+    return ScreenShows([=] { return ShareOf(x - WinX + 5, y - WinY + 5, w - 10, h - 10, Green) > 0.9; });
+  };
+  ASSERT_TRUE(OpenWindow(Strip, 0, 0, 400, 40, "Preview", WindowCloseBox | WindowScreenCentred | WindowSizeBox));
+  CreateText(StripBack, Strip, 0, 0, W, H, "");
+  SetControlColour(StripBack, ColourPart::Back, Colour(Green));
+  const int stripX = WindowX(Strip), stripY = WindowY(Strip);
+  ASSERT_TRUE(shows(stripX, stripY, 400, 40)) << "the strip never showed";
+  ASSERT_TRUE(detail::fltk::RunOnGui([&] {
+    ResizeWindow(Strip, X, Y, W, H);
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+      if (std::string(w->label()) == "Preview") w->resize(w->x(), w->y(), w->w(), w->h());
+  }));
+  EXPECT_TRUE(shows(X, Y, W, H)) << "the window never showed at its layout";
+  EXPECT_EQ(WindowX(Strip), X);
+  EXPECT_EQ(WindowY(Strip), Y);
+  EXPECT_EQ(WindowWidth(Strip), W);
+  EXPECT_EQ(WindowHeight(Strip), H);
+  // A size the window system gives it, as the user's sizing border does, is
+  // still recorded.
+  Shell("xdotool search --name '^Preview$' windowsize 500 300");
+  EXPECT_TRUE(testing::Eventually(
+      [] {
+        FlushDisplay();
+        return WindowWidth(Strip) == 500 && WindowHeight(Strip) == 300;
+      },
+      testing::WorkOfThisProcess(10), std::chrono::milliseconds(100)))
+      << WindowWidth(Strip) << "x" << WindowHeight(Strip);
+  CloseWindow(Strip);
 }
 
 TEST_F(XvfbWindow, AProgramEndingWithExitWhileTheWindowLivesEndsCleanly) {
