@@ -81,6 +81,7 @@ bool SyncQueueWithDisk(bool deleteEmptyBatch) {
   const std::vector<QueuedJob> jobs = QueueJobsOnDisk();
   const bool written = WriteQueueBatch(jobs, deleteEmptyBatch);
   ShowQueuedJobs(jobs);
+  queueJobTotal = static_cast<int>(jobs.size());
   UpdateQueuedJobButtons();
   return written;
 }

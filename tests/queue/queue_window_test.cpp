@@ -139,6 +139,8 @@ class QueueWindowTest : public testing::ProgramFolderTest {
     std::string lines;
     for (const std::string& job : jobs) lines += "\"" + program_ + "\" " + job + " start kill\r\n";
     EXPECT_EQ(Text("queue.bat"), lines) << "queue.bat";
+    // The job log's queue line tells this total.
+    EXPECT_EQ(queueJobTotal, static_cast<int>(jobs.size())) << "the queue's job total";
   }
 
   // What stands in a file of the program folder; "" for a missing one.

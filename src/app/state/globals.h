@@ -65,7 +65,7 @@ inline constexpr const char* SourcePlaceholder = "Click on INPUT for choosing FI
 
 // ---- job switches and counters given start values at start-up ----
 extern std::string batchMode;          // "y" while a command-line or queued job is loaded or running
-extern int queueJobTotal;              // job total of the job log's queue line
+extern int queueJobTotal;              // jobs in the queue list, told by the job log's queue line
 extern std::string vfwEnabled;    // "s" once the hidden VFW option is on
 extern std::string hcencEnabled;  // "s" once the hidden HCenc option is on
 

@@ -99,6 +99,7 @@ TEST_F(SettingsDumpTest, OptionalRowsAppearWhereTheirSwitchesAreOn) {
   cqQuantizer = "20";
   SetState(GadgetPrepareOnly, 1);
   queueJobCount = 2;
+  queueJobTotal = 2;
   settingsFileName = "job1.ini";
   commandLineFile = "/q/job1.ini";
   SetText(GadgetAudioCodec1, "Nero AAC");
@@ -137,7 +138,7 @@ TEST_F(SettingsDumpTest, OptionalRowsAppearWhereTheirSwitchesAreOn) {
                                       "Enabled Constant Quality With Fixed Size (Q 20)",
                                       "Enabled Bitrate encoding with value 1200",
                                       "Enabled Prepare Phase Only",
-                                      "Using Queue:             job1.ini of 0 works",
+                                      "Using Queue:             job1.ini of 2 works",
                                       "Working by Command Line: /q/job1.ini",
                                       "Track Language 1:        1: eng AC3",
                                       "Audio Codec 1:           Nero AAC",
