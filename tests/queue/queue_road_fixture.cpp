@@ -179,7 +179,9 @@ void QueueRoadTest::RunQueueAndCheckEachJob() {
   EXPECT_EQ(output.find(".ini: power action:"), std::string::npos) << output;
   const std::size_t action = output.find("power action: systemctl poweroff");
   EXPECT_EQ(action != std::string::npos, endAction) << output;
-  if (action != std::string::npos) EXPECT_EQ(output.find("power action:", action + 1), std::string::npos) << output;
+  if (action != std::string::npos) {
+    EXPECT_EQ(output.find("power action:", action + 1), std::string::npos) << output;
+  }
 }
 
 }  // namespace tolvana::testing
