@@ -42,6 +42,20 @@ double VideoBitsPerSecond(const std::string& line) {
   return at == std::string::npos ? 0 : std::atof(line.c_str() + at + 4);
 }
 
+// The sound of the source: stereo at the format's rate, as long as the
+// picture, at its bitrate where the format asks a constant one.
+void ExpectTheSound(const std::string& movie, const FormatRoadCase& c) {
+  EXPECT_EQ(AudioEntry(movie, "channels"), "2");
+  EXPECT_EQ(AudioEntry(movie, "sample_rate"), c.sampleRate);
+  const SoundSpan sound = FirstSoundSpan(movie);
+  EXPECT_GE(sound.start, 0) << "the sound's start";
+  EXPECT_NEAR(sound.end - sound.start, sourceSeconds, 2 * frameSeconds) << "the sound's length";
+  if (c.audioKbps > 0) {
+    const double kbps = PayloadBytes(movie, "a:0") * 8 / (sound.end - sound.start) / 1000;
+    EXPECT_NEAR(kbps, c.audioKbps, c.audioKbps * 0.05) << "the sound's bitrate";
+  }
+}
+
 }  // namespace
 
 TEST_P(FormatRoadTest, MakesTheMovieOfTheFormatFromTheSource) {
@@ -50,7 +64,9 @@ TEST_P(FormatRoadTest, MakesTheMovieOfTheFormatFromTheSource) {
   const std::string source = Folder() + "/sources/movie.mkv";
   MakeGrainySource(source, sourceSeconds, true, true);
   const std::string sourceBytes = ReadFile(source);
-  const RunOutput written = WriteJob(source, std::to_string(targetMb), {std::string("FFmpeg Encoding=") + c.format});
+  std::vector<std::string> choices = {std::string("FFmpeg Encoding=") + c.format};
+  choices.insert(choices.end(), c.choices.begin(), c.choices.end());
+  const RunOutput written = WriteJob(source, std::to_string(targetMb), choices);
   ASSERT_EQ(written.exit_code, 0) << written.err;
 
   const std::string log = RunFinishingJob("movie");
@@ -84,17 +100,10 @@ TEST_P(FormatRoadTest, MakesTheMovieOfTheFormatFromTheSource) {
   ASSERT_TRUE(stdfs::exists(movie)) << log;
   // One stream of the picture and one of the sound, in the muxer's order (FLV's sound first).
   const std::string types = StreamTypes(movie);
-  EXPECT_EQ(std::count(types.begin(), types.end(), ' ') + 1, *c.video ? 2 : 1) << types;
+  const int sounds = *c.audio ? 1 : 0;
+  EXPECT_EQ(std::count(types.begin(), types.end(), ' ') + 1, (*c.video ? 1 : 0) + sounds) << types;
   EXPECT_EQ(AudioEntry(movie, "codec_name"), c.audio);
-  EXPECT_EQ(AudioEntry(movie, "channels"), "2");
-  EXPECT_EQ(AudioEntry(movie, "sample_rate"), c.sampleRate);
-  const SoundSpan sound = FirstSoundSpan(movie);
-  EXPECT_GE(sound.start, 0) << "the sound's start";
-  EXPECT_NEAR(sound.end - sound.start, sourceSeconds, 2 * frameSeconds) << "the sound's length";
-  if (c.audioKbps > 0) {
-    const double kbps = PayloadBytes(movie, "a:0") * 8 / (sound.end - sound.start) / 1000;
-    EXPECT_NEAR(kbps, c.audioKbps, c.audioKbps * 0.05) << "the sound's bitrate";
-  }
+  if (sounds) ExpectTheSound(movie, c);
   const RunOutput decoded = RunProgram({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", movie, "-f", "null", "-"});
   EXPECT_EQ(decoded.exit_code, 0);
   EXPECT_EQ(decoded.err, "") << "a full decode without an error line";
@@ -106,14 +115,15 @@ TEST_P(FormatRoadTest, MakesTheMovieOfTheFormatFromTheSource) {
   if (!*c.video) return;
 
   EXPECT_EQ(VideoEntry(movie, "codec_name"), c.video);
-  EXPECT_NE(log.find("Movie check:             " + std::string(c.video) + " at 25.000 fps and 1 audio streams"),
+  EXPECT_NE(log.find("Movie check:             " + std::string(c.video) + " at 25.000 fps and " +
+                     std::to_string(sounds) + " audio streams"),
             std::string::npos)
       << log;
   // The source's 499 frames at its rate, timestamps in order, the sound with the picture.
   const RunOutput listing = RunProgram(TimesProbe(movie));
   EXPECT_EQ(listing.exit_code, 0) << listing.err;
   ExpectPlayableTimes(listing.out,
-                      {"25", 1, stdfs::path(movie).extension() == ".mp4", 499, c.reordered, c.soundFrameSeconds});
+                      {"25", sounds, stdfs::path(movie).extension() == ".mp4", 499, c.reordered, c.soundFrameSeconds});
   EXPECT_GE(std::atof(VideoEntry(movie, "start_time").c_str()), 0) << "the picture's start";
 
   // The picture spends the bitrate its command line asks, within the job's tolerance.

@@ -1,6 +1,6 @@
 // The ffmpeg formats behind the label "long": WMV with its own bitrate
-// rule, MPEG-2 in a program stream and FLV at the base rate, and an Ogg
-// Vorbis extraction (road/formats_road.h).
+// rule, MPEG-2 in a program stream and FLV at the base rate, H.264 without
+// a track, and an Ogg Vorbis extraction (road/formats_road.h).
 #include "road/formats_road.h"
 
 namespace tolvana::testing {
@@ -51,6 +51,20 @@ INSTANTIATE_TEST_SUITE_P(
                        true,
                        {"-vcodec flv ", "-pass 1 ", " -acodec libmp3lame -ac 2 -ab 112000 -ar 44100 ", "-pass 2 ",
                         " -acodec libmp3lame -ac 2 -ab 112000 -ar 44100 ", "movie.flv\""}},
+        FormatRoadCase{"h264 High Quality without a track: no sound, though the source has one",
+                       "h264 High Quality",
+                       "ffmpeg_h264.bat",
+                       "movie.mp4",
+                       "h264",
+                       1,
+                       "",
+                       "",
+                       0,
+                       0,
+                       Fill::Less,
+                       true,
+                       {"-pass 1 ", " -an ", "-pass 2 -r 25.000 -an  -threads "},
+                       {"Audio Track 1=NONE"}},
         FormatRoadCase{"AUDIO vorbis: the first track extracted into Ogg",
                        "AUDIO vorbis",
                        "ffmpeg_AUDIO_vorbis.bat",
