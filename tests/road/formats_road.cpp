@@ -28,9 +28,8 @@ std::vector<std::string> LoggedTexts(const std::string& log) {
 
 // The bytes of the packets of one stream ("v:0", "a:0").
 double PayloadBytes(const std::string& path, const std::string& stream) {
-  const RunOutput run = RunProgram(
-      {"/usr/bin/ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", "packet=size", "-of", "csv=p=0",
-       path});
+  const RunOutput run = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                                    "packet=size", "-of", "csv=p=0", path});
   double bytes = 0;
   for (const std::string& line : Lines(run.out)) bytes += std::atof(line.c_str());
   return bytes;
@@ -120,10 +119,21 @@ TEST_P(FormatRoadTest, MakesTheMovieOfTheFormatFromTheSource) {
             std::string::npos)
       << log;
   // The source's 499 frames at its rate, timestamps in order, the sound with the picture.
-  const RunOutput listing = RunProgram(TimesProbe(movie));
-  EXPECT_EQ(listing.exit_code, 0) << listing.err;
-  ExpectPlayableTimes(listing.out,
-                      {"25", sounds, stdfs::path(movie).extension() == ".mp4", 499, c.reordered, c.soundFrameSeconds});
+  if (c.frameTimes) {
+    const RunOutput listing = RunProgram(TimesProbe(movie));
+    EXPECT_EQ(listing.exit_code, 0) << listing.err;
+    ExpectPlayableTimes(
+        listing.out, {"25", sounds, stdfs::path(movie).extension() == ".mp4", 499, c.reordered, c.soundFrameSeconds});
+  } else {
+    EXPECT_EQ(Probe(movie, "nb_read_frames"), "499");
+    EXPECT_EQ(Probe(movie, "r_frame_rate"), "25/1");
+    EXPECT_EQ(Probe(movie, "avg_frame_rate"), "25/1");
+    if (sounds)
+      EXPECT_LT(std::fabs(std::atof(Probe(movie, "start_time", "a:0").c_str()) -
+                          std::atof(Probe(movie, "start_time").c_str())),
+                frameSeconds)
+          << "the sound's start";
+  }
   EXPECT_GE(std::atof(VideoEntry(movie, "start_time").c_str()), 0) << "the picture's start";
 
   // The picture spends the bitrate its command line asks, within the job's tolerance.

@@ -1,6 +1,6 @@
 // The ffmpeg formats behind the label "long": WMV with its own bitrate
-// rule, MPEG-2 in a program stream and FLV at the base rate, H.264 without
-// a track, and an Ogg Vorbis extraction (road/formats_road.h).
+// rule, MPEG-2 in a program stream and FLV at the base rate, MPEG-4 in AVI,
+// H.264 without a track, and an Ogg Vorbis extraction (road/formats_road.h).
 #include "road/formats_road.h"
 
 namespace tolvana::testing {
@@ -51,6 +51,22 @@ INSTANTIATE_TEST_SUITE_P(
                        true,
                        {"-vcodec flv ", "-pass 1 ", " -acodec libmp3lame -ac 2 -ab 112000 -ar 44100 ", "-pass 2 ",
                         " -acodec libmp3lame -ac 2 -ab 112000 -ar 44100 ", "movie.flv\""}},
+        FormatRoadCase{"mpeg4: AVI, the sound in the second pass",
+                       "mpeg4",
+                       "ffmpeg_mpeg4.bat",
+                       "movie.avi",
+                       "mpeg4",
+                       0,
+                       "mp3",
+                       "44100",
+                       0,
+                       112,
+                       Fill::Streams,
+                       true,
+                       {"-vcodec mpeg4 ", " -an -bf 2 -pass 1 ", " -bf 2 -pass 2 ",
+                        " -acodec libmp3lame -ac 2 -ab 112000 -ar 44100 ", "movie.avi\""},
+                       {},
+                       false},
         FormatRoadCase{"h264 High Quality without a track: no sound, though the source has one",
                        "h264 High Quality",
                        "ffmpeg_h264.bat",

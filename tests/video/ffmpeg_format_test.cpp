@@ -219,7 +219,8 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
     for (const std::string& line : lines) found = found || line.find(c.contains) != std::string::npos;
     EXPECT_TRUE(found) << lines[0];
     // A video format without a track says so, or ffmpeg would take the source's sound.
-    if (c.track == 0) EXPECT_EQ(ThisJob().ffmpegAudioOptions, std::string(c.entry).rfind("AUDIO", 0) == 0 ? "" : " -an ");
+    if (c.track == 0)
+      EXPECT_EQ(ThisJob().ffmpegAudioOptions, std::string(c.entry).rfind("AUDIO", 0) == 0 ? "" : " -an ");
   }
 }
 
