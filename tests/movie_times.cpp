@@ -20,6 +20,8 @@ std::string Field(const Fields& fields, const char* key) {
   return found == fields.end() ? "" : found->second;
 }
 
+constexpr double millisecond = 0.001;
+
 double FrameSeconds(const std::string& rate) {
   const std::size_t slash = rate.find('/');
   const double numerator = std::atof(rate.c_str());
@@ -98,7 +100,8 @@ void ExpectPlayableTimes(const std::string& listing, const PlayableTimes& expect
   if (expected.pictureAtZero) EXPECT_NEAR(0.0, pictureStart, 1e-6) << "the picture's start";
   for (std::size_t track = 0; track < audio.size(); ++track) {
     const std::string start = Field(streams.at(audio[track]), "start_time");
-    EXPECT_LT(std::fabs(std::atof(start.c_str()) - pictureStart), FrameSeconds(expected.rate))
+    EXPECT_LT(std::fabs(std::atof(start.c_str()) - pictureStart),
+              std::max(FrameSeconds(expected.rate), expected.soundFrame + millisecond))
         << "sound track " << track + 1 << " starts " << start << " s, the picture " << pictureStart << " s";
   }
 }

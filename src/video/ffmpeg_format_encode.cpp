@@ -339,8 +339,15 @@ bool ReadableSource() {
 
 std::int64_t AudioKilobits() { return ReadWholeNumber(JobChoices().audioTracks[0].bitrate); }
 
+// Without a chosen track the movie has no sound: ffmpeg given no audio
+// switches would encode the source's first sound with its own defaults.
+constexpr const char* noSound = " -an ";
+
 void SetAudioOptions(AudioSet set) {
-  if (JobChoices().audioTracks[0].track == "NONE") return;
+  if (JobChoices().audioTracks[0].track == "NONE") {
+    ThisJob().ffmpegAudioOptions = noSound;
+    return;
+  }
   if (set == AudioSet::Wma && AudioKilobits() < wmaLowestBitrate) {
     ThisJob().ffmpegAudioOptions = wmaLowRate;
     return;

@@ -1,5 +1,6 @@
 #include "road/road_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,31 @@ void MakeSource(const std::string& path, int tracks) {
   if (extension == ".mpg") args.insert(args.end(), {"-c:v", "mpeg2video", "-q:v", "3", "-c:a", "mp2"});
   args.push_back(path);
   Ffmpeg(args);
+}
+
+void MakeGrainySource(const std::string& path, double seconds, bool picture, bool tone) {
+  std::vector<std::string> args;
+  if (picture) args.insert(args.end(), {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25,noise=alls=10:allf=t+u"});
+  if (tone) args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"});
+  args.insert(args.end(), {"-t", std::to_string(seconds), "-ac", "2"});
+  if (picture) args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20"});
+  if (tone) args.insert(args.end(), {"-c:a", "ac3", "-b:a", "192k"});
+  args.push_back(path);
+  Ffmpeg(args);
+}
+
+SoundSpan FirstSoundSpan(const std::string& path) {
+  const RunOutput run = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                    "packet=pts_time,duration_time", "-of", "csv=p=0", path});
+  SoundSpan span;
+  for (const std::string& line : Lines(run.out)) {
+    const std::size_t comma = line.find(',');
+    if (comma == std::string::npos) continue;
+    const double pts = std::atof(line.c_str()), duration = std::atof(line.c_str() + comma + 1);
+    if (span.start < 0) span.start = pts;
+    span.end = std::max(span.end, pts + duration);
+  }
+  return span;
 }
 
 void RoadFixture::SetUpFolder(const std::string& missingTool) {

@@ -58,6 +58,18 @@ double DurationSeconds(const std::string& path);
 // the size; shorter movies leave x264's passes too few frames to meet their
 // bitrate within the window.
 void MakeSource(const std::string& path, int tracks);
+// A source of `seconds`: a moving 640x360 picture with grain (H.264) and a
+// 440 Hz stereo tone at 48000 Hz (AC3), or only one of the two, in the
+// container or audio format of the file's extension.
+void MakeGrainySource(const std::string& path, double seconds, bool picture, bool tone);
+
+// The span of the first sound stream of a file: the start of its first
+// packet and the end of its last, in seconds (-1 when it has none).
+struct SoundSpan {
+  double start = -1;
+  double end = -1;
+};
+SoundSpan FirstSoundSpan(const std::string& path);
 
 class RoadFixture {
  public:

@@ -10,26 +10,13 @@ namespace stdfs = std::filesystem;
 
 constexpr double sourceSeconds = 15;
 
-void MakeSideSource(const std::string& path, Source kind) {
-  std::vector<std::string> args;
-  if (kind != Source::ToneAlone)
-    args.insert(args.end(), {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25,noise=alls=10:allf=t+u"});
-  if (kind != Source::PictureAlone)
-    args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"});
-  args.insert(args.end(), {"-t", std::to_string(sourceSeconds), "-ac", "2"});
-  if (kind != Source::ToneAlone) args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20"});
-  if (kind != Source::PictureAlone) args.insert(args.end(), {"-c:a", "ac3", "-b:a", "192k"});
-  args.push_back(path);
-  testing::Ffmpeg(args);
-}
-
 }  // namespace
 
 TEST_P(SideRoadTest, EndsWithTheMovieOfTheChosenStreams) {
   const SideRoadCase& c = GetParam();
   stdfs::create_directory(Folder() + "/sources");
   const std::string source = Folder() + "/sources/" + c.source;
-  MakeSideSource(source, c.kind);
+  MakeGrainySource(source, sourceSeconds, c.kind != Source::ToneAlone, c.kind != Source::PictureAlone);
   const std::string sourceBytes = ReadFile(source);
   const testing::RunOutput written = WriteJob(source, "2", c.choices);
   ASSERT_EQ(written.exit_code, 0) << written.err;

@@ -44,27 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
                                15}));
 
 
-// The span of the first sound stream: the start of its first packet and the
-// end of its last, in seconds.
-struct SoundSpan {
-  double start = -1;
-  double end = -1;
-};
-
-SoundSpan FirstSoundSpan(const std::string& movie) {
-  const RunOutput run = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                                    "packet=pts_time,duration_time", "-of", "csv=p=0", movie});
-  SoundSpan span;
-  for (const std::string& line : Lines(run.out)) {
-    const std::size_t comma = line.find(',');
-    if (comma == std::string::npos) continue;
-    const double pts = std::atof(line.c_str()), duration = std::atof(line.c_str() + comma + 1);
-    if (span.start < 0) span.start = pts;
-    span.end = std::max(span.end, pts + duration);
-  }
-  return span;
-}
-
 class UserScriptRoadTest : public ::testing::Test, protected RoadFixture {
  protected:
   void SetUp() override { SetUpFolder(); }

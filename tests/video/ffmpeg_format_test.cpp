@@ -186,8 +186,8 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
     const char* contains;  // in a batch line
   };
   const RateCase cases[] = {
-      {"no audio track: no switches, the rate still less the audio", "flv", false, "128", 0, "3596",
-       "-b 3468000 -s 288x224  -pass 1 -r 25.000 \""},
+      {"no audio track: no sound, the rate still less the audio", "flv", false, "128", 0, "3596",
+       "-b 3468000 -s 288x224  -pass 1 -r 25.000 -an  \""},
       {"specified, common part: its number", "flv", true, "128", 1, "800", "-b 672000 "},
       {"specified, total: the text", "mpeg4", true, "128", 1, "800kb", "-b 672000 "},
       {"specified, with audio: plus the audio", "wmv7", true, "128", 1, "928", "-b 800000 "},
@@ -218,7 +218,9 @@ TEST_F(FfmpegFormatTest, BitratesAndAudioOfTheChoices) {
     bool found = false;
     for (const std::string& line : lines) found = found || line.find(c.contains) != std::string::npos;
     EXPECT_TRUE(found) << lines[0];
-    if (c.track == 0) EXPECT_EQ(ThisJob().ffmpegAudioOptions, "");
+    // A video format without a track says so, or ffmpeg would take the source's sound.
+    if (c.track == 0)
+      EXPECT_EQ(ThisJob().ffmpegAudioOptions, std::string(c.entry).rfind("AUDIO", 0) == 0 ? "" : " -an ");
   }
 }
 
@@ -267,12 +269,16 @@ TEST_F(FfmpegFormatTest, EncodesMovedIntoTheOutputFolder) {
     const char* size;  // "WxH", "" for no video
     const char* audio;
     const char* problem = "";  // what the movie check finds wrong
+    int track = 1;             // item of GadgetAudioTrack1 (0 "NONE")
   };
   const EncodeCase cases[] = {
       {"flv", "film.flv", "flv1", "288x224", "mp3"},
       {"xvid", "film.avi", "mpeg4", "288x224", "mp3"},
       {"h264 High Quality", "film.mp4", "h264", "288x224", "aac"},
       {"h264 Fast", "film.mp4", "h264", "288x224", "aac"},
+      // No track chosen: no sound, though the source has one.
+      {"h264 Fast", "film.mp4", "h264", "288x224", "", "", 0},
+      {"flv", "film.flv", "flv1", "288x224", "", "", 0},
       {"wmv8", "film.wmv", "wmv2", "288x224", "wmav2"},
       {"mpeg2video", "film.mpeg", "mpeg2video", "288x224", "mp2"},
       {"huffyuv", "film.avi", "huffyuv", "288x224", "pcm_s16le"},
@@ -282,8 +288,9 @@ TEST_F(FfmpegFormatTest, EncodesMovedIntoTheOutputFolder) {
       {"AUDIO flac 2ch", "film.flac", "", "", "flac"},
   };
   for (const EncodeCase& c : cases) {
-    SCOPED_TRACE(c.entry);
+    SCOPED_TRACE(std::string(c.entry) + " track " + std::to_string(c.track));
     DeleteFile(outputDir + c.file);
+    gui::SetState(GadgetAudioTrack1, c.track);
     Choose(c.entry);
     ThisJob().source.sourceAspect = "4:3";
     RunFfmpegFormatEncode();
@@ -309,6 +316,7 @@ TEST_F(FfmpegFormatTest, EncodesMovedIntoTheOutputFolder) {
       EXPECT_FALSE(RunningJobFailed()) << RunningJobFailureText() << "\n" << Log();
   }
   ClearJobFailure();
+  gui::SetState(GadgetAudioTrack1, 1);
 }
 
 TEST_F(FfmpegFormatTest, AnOutputOfThatNameIsNotReplaced) {
