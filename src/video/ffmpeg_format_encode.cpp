@@ -378,6 +378,11 @@ void RunAndMove(const std::string& batchFile, const std::string& file, const std
   if (!FileExists(ThisJob().workDir + file)) {
     LogLine("FFmpeg Encoding FAILED: FFmpeg left no " + file);
     FailRunningJob("FFmpeg left no " + file);
+  } else if (FileSize(ThisJob().workDir + file) <= 0) {
+    // FFmpeg opens its output before it finds that it cannot encode (a rate
+    // its codec refuses, a sound its muxer refuses): an empty file is no movie.
+    LogLine("FFmpeg Encoding FAILED: FFmpeg left an empty " + file);
+    FailRunningJob("FFmpeg left an empty " + file + "; it stays in the work folder");
   } else if (!RenameFile(ThisJob().workDir + file, target)) {
     LogLine("FFmpeg Encoding: " + target + " exists; the result stays in the work folder as " + file);
     FailRunningJob(target + " exists; the result stays in the work folder as " + ThisJob().workDir + file);

@@ -319,6 +319,22 @@ TEST_F(FfmpegFormatTest, EncodesMovedIntoTheOutputFolder) {
   gui::SetState(GadgetAudioTrack1, 1);
 }
 
+// FFmpeg opens its output before it finds the rate too low for Motion JPEG
+// and leaves it empty: that is no movie for the output folder.
+TEST_F(FfmpegFormatTest, AnEmptyResultFailsTheEncodeAndStaysInTheWorkFolder) {
+  MakeSource();
+  ThisJob().size.targetSizeBytes = 170000.0f;  // about 160 kbit/s for the picture
+  Choose("mjpeg");
+  RunFfmpegFormatEncode();
+  EXPECT_FALSE(FileExists(outputDir + "film.avi"));
+  EXPECT_TRUE(FileExists(ThisJob().workDir + "movie.avi"));
+  EXPECT_EQ(FileSize(ThisJob().workDir + "movie.avi"), 0);
+  EXPECT_TRUE(Logged("FFmpeg Encoding FAILED: FFmpeg left an empty movie.avi\r\n")) << Log();
+  EXPECT_EQ(RunningJobFailure(), "FFmpeg left an empty movie.avi; it stays in the work folder");
+  EXPECT_EQ(ThisJob().muxedMoviePath, "");
+  ClearJobFailure();
+}
+
 TEST_F(FfmpegFormatTest, AnOutputOfThatNameIsNotReplaced) {
   MakeSource();
   WriteLines("out/film.yuv", {"kept"});
