@@ -180,9 +180,9 @@ TOLVANA_ROW_LOOP void AddWeightedRows(std::int32_t* sums, const std::int16_t* a,
   for (int x = 0; x < count; ++x) sums[x] += wa * a[x] + wb * b[x] + wc * c[x] + wd * d[x];
 }
 
-// The rows down that make each target row, `rows` and their `weight`s from
-// at[y] to at[y + 1]: the source rows of its run with a weight other than
-// zero, those beyond the picture its edge rows.
+// The rows down that make each target row y, row[] and weight[] from at[y]
+// to at[y + 1]: the source rows of its run with a weight other than zero,
+// those beyond the picture its edge rows.
 struct DownTaps {
   std::vector<int> at, row;
   std::vector<std::int32_t> weight;
