@@ -1,7 +1,7 @@
 // The sinc resampler: across, then down, each channel on its own, with
 // weights in 14-bit fixed point and the pass between them kept at six bits
-// more than the picture's. Across, sixteen target samples are made at once
-// from the source samples their runs share, on four rows at once; down,
+// more than the picture's. Across, eight target samples are made at once
+// from the source samples their runs share, on eight rows at once; down,
 // four source rows are weighed in each sweep over the sums. The sums are
 // whole numbers, so their order changes no pixel. Each frame depends on
 // its own source frame alone: several frames may be made at once.
@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kWeightBits = 14;
 constexpr int kPassBits = 6;  // the extra bits of the pass between across and down
-constexpr int kLanes = 16;      // target samples made at once across
-constexpr int kRowsAtOnce = 4;  // rows made at once across
+constexpr int kLanes = 8;       // target samples made at once across
+constexpr int kRowsAtOnce = 8;  // rows made at once across
 
 // Eight 32-bit lanes and eight 16-bit ones, loaded and stored at any
 // boundary of their element.
