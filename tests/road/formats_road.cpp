@@ -139,13 +139,14 @@ TEST_P(FormatRoadTest, MakesTheMovieOfTheFormatFromTheSource) {
   // The picture spends the bitrate its command line asks, within the job's tolerance.
   const double asked = VideoBitsPerSecond(batch.back());
   ASSERT_GT(asked, 0) << batch.back();
-  const double spent = PayloadBytes(movie, "v:0") * 8 / sourceSeconds;
+  const double pictureBytes = PayloadBytes(movie, "v:0");
+  const double spent = pictureBytes * 8 / sourceSeconds;
   EXPECT_GE(spent, asked * 0.95) << "the picture's bitrate";
   EXPECT_LE(spent, asked * 1.01) << "the picture's bitrate";
   // A movie outside the job's window is told so at the job's end.
   const SizeWindow window = SizeWindowOf(targetMb);
   const double size = static_cast<double>(stdfs::file_size(movie));
-  const double streams = PayloadBytes(movie, "v:0") + PayloadBytes(movie, "a:0");
+  const double streams = pictureBytes + PayloadBytes(movie, "a:0");
   const bool inWindow = size >= window.low && size <= window.high;
   if (c.fill == Fill::Movie) EXPECT_TRUE(inWindow) << size << " bytes for " << window.low << " to " << window.high;
   if (c.fill == Fill::Streams) {
