@@ -12,12 +12,14 @@
 #include "frameserver/core/ahead_ticket.h"
 #include "frameserver/core/frame.h"
 #include "frameserver/core/frame_cache.h"
+#include "frameserver/core/frame_threads.h"
 #include "frameserver/core/limits.h"
 #include "frameserver/core/sampled_reads.h"
 #include "frameserver/core/script_error.h"
 #include "frameserver/sources/decoder_choice.h"
 #include "frameserver/sources/ffms_error.h"
 #include "frameserver/sources/frame_rate_choice.h"
+#include "frameserver/sources/frames_kept_behind.h"
 #include "frameserver/sources/index_cache.h"
 #include "frameserver/sources/pixel_formats.h"
 #include "frameserver/sources/stated_frame_rate.h"
@@ -46,6 +48,7 @@ class FfmsSource : public Clip {
 
   void Open(const SourceSettings& s);
   bool variable_rate() const { return variable_rate_; }
+  std::uint64_t decoded() const { return decoded_; }
   // Each decoder seeks back to a key frame for a frame behind its last.
   // Samples read by several threads at once are made at once, each on a
   // decoder of its own.
@@ -69,6 +72,9 @@ class FfmsSource : public Clip {
     FFMS_VideoSource* source;
     DecoderState state;   // by the source's frames
     int clip_frame = -1;  // the clip frame it gave last
+    // The clip frame the run of requests it serves read last, decoded here
+    // or kept for it by a run ahead; -1 none yet.
+    int reads_at = -1;
   };
   double TimeOf(int n) const;
   int SourceFrameOf(int n) const;
@@ -76,6 +82,9 @@ class FfmsSource : public Clip {
   Decoder& DecoderFor(int frame);
   Decoder* Sampler(int n);
   FramePtr MakeInTurn(int n);
+  bool ReadsOn(const Decoder& d) const;
+  void KeepForRunsBehind(const Decoder& d, int n, const FramePtr& frame);
+  FramePtr KeptFrame(int n);
   FramePtr MakeBesideOthers(int n);
   std::optional<Decoder> TakeDecoderBeside(int frame);
   const FFMS_Frame* Decode(Decoder& d, int n, FfmsError& error);
@@ -91,6 +100,7 @@ class FfmsSource : public Clip {
   int width_ = 0, height_ = 0, resizer_ = FFMS_RESIZER_BICUBIC;
 
   std::vector<Decoder> decoders_;  // the first made at opening
+  FramesKeptBehind kept_;          // for the runs behind others
   // For sampled reads of a linear source: a decoder that seeks.
   std::optional<Decoder> sampler_;
   bool sampler_failed_ = false;
@@ -103,6 +113,7 @@ class FfmsSource : public Clip {
   // for samples beside others is taken or given back.
   std::mutex lock_;
   std::atomic<std::uint64_t> uses_ = 0;
+  std::atomic<std::uint64_t> decoded_ = 0;  // frames asked of the decoders
   std::vector<int> keyframes_;       // frame numbers, ascending
   std::vector<std::int64_t> times_;  // each frame's time in the track's time base
   double time_base_ = 0.001;         // seconds per unit of times_
@@ -322,8 +333,55 @@ void FfmsSource::KeepFramesOnTheWay(Decoder& d, int n) {
     FfmsError error;
     const FFMS_Frame* between = Decode(d, m, error);
     if (!between) return;  // the frame's own request meets the error
-    if (!cache.Holds(id(), m)) cache.Insert(id(), m, CopyFrame(*between), CacheUse::Ahead);
+    d.reads_at = m;
+    const FramePtr copy = CopyFrame(*between);
+    if (!cache.Holds(id(), m)) cache.Insert(id(), m, copy, CacheUse::Ahead);
+    KeepForRunsBehind(d, m, copy);
   }
+}
+
+// A run of requests goes on while its decoder has served it within this
+// many frames made on the source.
+constexpr std::uint64_t kRunReadsOnUses = 64;
+
+bool FfmsSource::ReadsOn(const Decoder& d) const {
+  return d.reads_at >= 0 && uses_ - d.state.last_use <= kRunReadsOnUses;
+}
+
+// Frame n, just decoded on d, is kept when another run that goes on stands
+// before it: that run comes to it.
+void FfmsSource::KeepForRunsBehind(const Decoder& d, int n, const FramePtr& frame) {
+  for (const Decoder& other : decoders_)
+    if (&other != &d && ReadsOn(other) && other.reads_at < n) {
+      kept_.Keep(n, frame);
+      return;
+    }
+}
+
+// Frame n when a run ahead kept it: handed to the run behind that comes to
+// it, the nearest one a few frames before n, which moves on to n without
+// decoding (a frame asked again far behind every run moves none). The
+// frames no run that goes on can come back to are let go; a run's requests
+// come a little out of order while frames are read ahead, and a filter
+// asks again for the frame before, so a few frames behind the last run are
+// held.
+FramePtr FfmsSource::KeptFrame(int n) {
+  if (kept_.empty()) return nullptr;
+  FramePtr frame = kept_.Find(n);
+  if (!frame) return nullptr;
+  const int near = 2 * ahead::FramesAhead() + 2 + kForwardDecodeMargin;
+  Decoder* run = nullptr;
+  for (Decoder& d : decoders_)
+    if (d.reads_at >= 0 && d.reads_at <= n && (!run || d.reads_at > run->reads_at)) run = &d;
+  if (run && n - run->reads_at <= near) {
+    run->reads_at = n;
+    run->state.last_use = ++uses_;
+  }
+  int last = -1;
+  for (const Decoder& d : decoders_)
+    if (ReadsOn(d) && (last < 0 || d.reads_at < last)) last = d.reads_at;
+  if (last >= 0) kept_.DropBefore(last - 2 * ahead::FramesAhead() - 2);
+  return frame;
 }
 
 // The time of clip frame n for a clip by time.
@@ -340,6 +398,7 @@ const FFMS_Frame* FfmsSource::Decode(Decoder& d, int n, FfmsError& error) {
                                      : FFMS_GetFrame(d.source, SourceFrameOf(n), error.get());
   d.state = {SourceFrameOf(n), ++uses_};
   d.clip_frame = n;
+  ++decoded_;
   return frame;
 }
 
@@ -387,20 +446,29 @@ FramePtr FfmsSource::MakeFrame(int n) {
 }
 
 FramePtr FfmsSource::MakeInTurn(int n) {
-  Decoder* sampler = SampledReads::Active() ? Sampler(SourceFrameOf(n)) : nullptr;
+  const bool sampled = SampledReads::Active();
+  if (!sampled) {
+    if (FramePtr kept = KeptFrame(n)) return kept;
+  }
+  Decoder* sampler = sampled ? Sampler(SourceFrameOf(n)) : nullptr;
   Decoder& d = sampler ? *sampler : DecoderFor(SourceFrameOf(n));
   if (!sampler) KeepFramesOnTheWay(d, n);
   FfmsError error;
   const FFMS_Frame* frame = Decode(d, n, error);
   if (!frame) Fail("cannot decode frame " + std::to_string(n) + ": " + error.text());
-  return CopyFrame(*frame);
+  FramePtr copy = CopyFrame(*frame);
+  if (!sampled) {
+    d.reads_at = n;
+    KeepForRunsBehind(d, n, copy);
+  }
+  return copy;
 }
 
 // A decoder for samples read beside other threads, for the source frame
 // `frame`: of those no thread reads on now, the one that reaches it with
 // the fewest frames decoded; a new one when every one is in use. Each
-// decodes on one thread: the threads reading samples keep the processors
-// busy. Only for a track that can be sought through its key frames: in the
+// decodes on its share of the processors, so that a few threads reading
+// long runs keep them all busy. Only for a track that can be sought through its key frames: in the
 // script's seek mode, or FFMS2's normal mode for a linear one, as sampled
 // reads in turn (Sampler). None when it cannot be sought or opened.
 std::optional<FfmsSource::Decoder> FfmsSource::TakeDecoderBeside(int frame) {
@@ -418,7 +486,10 @@ std::optional<FfmsSource::Decoder> FfmsSource::TakeDecoderBeside(int frame) {
   }
   if (beside_open_ >= kMaxDecodersBeside) return std::nullopt;
   FfmsError error;
-  FFMS_VideoSource* video = NewDecoder(error, std::max(seek_mode_, int{FFMS_SEEK_NORMAL}), 1);
+  // The processors shared out between the threads reading at once.
+  const int processors = threads_ >= 1 ? threads_ : FrameThreads();
+  const int threads = std::max(1, processors / SampledReads::ReadersAtOnce());
+  FFMS_VideoSource* video = NewDecoder(error, std::max(seek_mode_, int{FFMS_SEEK_NORMAL}), threads);
   if (!video) {
     beside_failed_ = true;
     return std::nullopt;
@@ -473,6 +544,11 @@ void FfmsSource::FillAudio(void* buffer, std::int64_t start, std::int64_t count)
 bool IsVariableRateSource(const Clip& clip) {
   const auto* source = dynamic_cast<const FfmsSource*>(&clip);
   return source && source->variable_rate();
+}
+
+std::uint64_t FramesAskedOfDecoders(const Clip& clip) {
+  const auto* source = dynamic_cast<const FfmsSource*>(&clip);
+  return source ? source->decoded() : 0;
 }
 
 ClipPtr OpenFfmsSource(const SourceSettings& settings) {

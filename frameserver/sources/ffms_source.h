@@ -3,6 +3,7 @@
 // through the index), and the audio of the same file.
 #include <ffms.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,10 @@ ClipPtr OpenFfmsSource(const SourceSettings& settings);
 // Whether a clip OpenFfmsSource made is variable-rate: its frames keep to
 // no one rate, the clip runs at the rate most of them keep.
 bool IsVariableRateSource(const Clip& clip);
+
+// How many frames the decoders of a clip OpenFfmsSource made were asked
+// for so far (a frame it hands on from one run to another is not asked
+// again); 0 for another clip. For measuring how often a script decodes.
+std::uint64_t FramesAskedOfDecoders(const Clip& clip);
 
 }  // namespace tolvana::fs

@@ -84,7 +84,7 @@ std::vector<std::optional<Borders>> MeasureSamples(Clip& c, const std::vector<in
   std::vector<std::thread> readers;
   for (int t = 0; t < threads; ++t)
     readers.emplace_back([&, t] {
-      const SampledReads sampled(SampledReads::Readers::Several);
+      const SampledReads sampled(SampledReads::Readers::Several, threads);
       const std::size_t first = frames.size() * t / threads, end = frames.size() * (t + 1) / threads;
       try {
         for (std::size_t i = first; i < end; ++i) measure(i);

@@ -14,6 +14,7 @@
 #include "frameserver/core/sampled_reads.h"
 #include "frameserver/core/script_error.h"
 #include "frameserver/io/io_test_support.h"
+#include "frameserver/sources/ffms_source.h"
 #include "frameserver/sources/index_cache.h"
 
 namespace tolvana::fs {
@@ -200,6 +201,36 @@ TEST_F(SourceTest, RunsSelectedFarApartAreTheDecodedFrames) {
   cache.SetBudget(budget);
 }
 
+// The reading of the field-order analysis script (its clip looped, read
+// through a per-frame script and a crop, and its separated fields), by one
+// thread and by eight ahead of the reader, with room in the cache for a few
+// frames, as for a clip of big frames: the source is decoded once, not once
+// for the clip and again for its separated fields.
+TEST_F(SourceTest, TheFieldOrderScriptDecodesItsSourceOnce) {
+  const std::string source = dir_ / "media/long.mp4";
+  tolvana::testing::MakeVideo(source, "320x240", 240);
+  FrameCache& cache = FrameCache::Instance();
+  const std::size_t budget = cache.budget();
+  cache.SetBudget(24 * 320 * 240 * 3 / 2);
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    ClipPtr d = Open("FFVideoSource(\"" + source + "\",seekmode=0)");
+    env_->SetVar("d", Value(d));
+    env_->SetVar("file", Value(dir_ / "ff_interlace.log"));
+    ClipPtr script = Open(
+        "Global abff = d.assumebff().separatefields()\n"
+        "Global atff = d.assumetff().separatefields()\n"
+        "c = WriteFile(d.loop(2), file, \"diff\")\n"
+        "c = FrameEvaluate(c,\"Global diff = YDifferenceFromPrevious(abff) + VDifferenceFromPrevious(atff)\")\n"
+        "SelectRangeEvery(crop(c,0,0,32,32),15,15)\n");
+    ClipPtr reader = ReadAhead(script, threads);
+    ASSERT_EQ(reader->GetVideoInfo().num_frames, 480);
+    for (int n = 0; n < 480; ++n) reader->GetFrame(n);
+    EXPECT_LE(FramesAskedOfDecoders(*d), 240u + 48u);
+  }
+  cache.SetBudget(budget);
+}
+
 class TwoPlacesTest : public SourceTest, public ::testing::WithParamInterface<const char*> {};
 
 // A clip at frame n and at n / 2 in turn, as the field-order analysis reads
@@ -218,6 +249,22 @@ TEST_P(TwoPlacesTest, GivesTheFramesOfAPlainReading) {
   for (int n = 0; n < frames; ++n)
     for (int k : {n, n / 2}) EXPECT_TRUE(Packed(*clip->GetFrame(k)) == expected[std::size_t(k)]) << "frame " << k;
   cache.SetBudget(budget);
+}
+
+// The same reading decodes each frame once: the run at n keeps what it
+// decodes for the run at n / 2, which comes to it later.
+TEST_P(TwoPlacesTest, DecodesEachFrameOnce) {
+  ClipPtr clip = Open(tolvana::testing::Substituted(GetParam(), "{src}", Video()));
+  const int frames = clip->GetVideoInfo().num_frames;
+  FrameCache& cache = FrameCache::Instance();
+  const std::size_t budget = cache.budget();
+  cache.SetBudget(0);
+  for (int n = 0; n < frames; ++n)
+    for (int k : {n, n / 2}) clip->GetFrame(k);
+  cache.SetBudget(budget);
+  const std::uint64_t asked = FramesAskedOfDecoders(*clip);
+  EXPECT_GE(asked, std::uint64_t(frames));
+  EXPECT_LE(asked, std::uint64_t(frames + 4)) << "frames decoded for " << frames << " frames at two places";
 }
 
 // The field-order analysis script read by eight threads ahead of its
