@@ -9,16 +9,12 @@
 
 namespace tolvana::fs {
 
-namespace {
-
 int Processors() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-  return static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
-
-}  // namespace
 
 int FrameThreads() {
   if (const char* text = std::getenv("TOLVANA_FRAME_THREADS")) {

@@ -12,4 +12,7 @@ constexpr int kMaxFrameThreads = 32;
 // kMaxFrameThreads.
 int FrameThreads();
 
+// The processors this process may run on.
+int Processors();
+
 }  // namespace tolvana::fs

@@ -487,7 +487,7 @@ std::optional<FfmsSource::Decoder> FfmsSource::TakeDecoderBeside(int frame) {
   if (beside_open_ >= kMaxDecodersBeside) return std::nullopt;
   FfmsError error;
   // The processors shared out between the threads reading at once.
-  const int processors = threads_ >= 1 ? threads_ : FrameThreads();
+  const int processors = threads_ >= 1 ? threads_ : Processors();
   const int threads = std::max(1, processors / SampledReads::ReadersAtOnce());
   FFMS_VideoSource* video = NewDecoder(error, std::max(seek_mode_, int{FFMS_SEEK_NORMAL}), threads);
   if (!video) {
