@@ -11,6 +11,7 @@
 #include "job/mpeg/import_external_audio.h"
 #include "job/mpeg/mpeg_indexing.h"
 #include "job/qmtrim_pass.h"
+#include "job/script_length_ahead.h"
 #include "job/work_folder.h"
 #include "video/autoresize.h"
 
@@ -43,6 +44,7 @@ constexpr JobStageCalls programStageCalls = {
     .cleanUpAfterJob = CleanUpAfterJob,
     .startAnalysisRunsAhead = StartAnalysisRunsAhead,
     .dropAnalysisRunsAhead = DropAnalysisRunsAhead,
+    .startScriptLengthAhead = StartScriptLengthAhead,
 };
 
 void RunDgindexOfJob(const std::string& parameters) { RunDgindexForJob(parameters); }

@@ -36,6 +36,9 @@ struct JobStageCalls {
   // ended, at the end of the stages.
   void (*startAnalysisRunsAhead)(bool interlace);
   void (*dropAnalysisRunsAhead)();
+  // The movie check's reading of the final video script, started beside
+  // the encode (job/script_length_ahead.h).
+  void (*startScriptLengthAhead)(const std::string& scriptPath);
 };
 
 // The program's procedures, in the order above.

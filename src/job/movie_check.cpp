@@ -13,6 +13,7 @@
 #include "job/intake/source_analysis.h"
 #include "job/mux/mux_globals.h"
 #include "job/mux/mux_switches.h"
+#include "job/script_length_ahead.h"
 #include "job/services/job_failure.h"
 #include "job/services/job_globals.h"
 #include "job/services/job_record.h"
@@ -103,7 +104,8 @@ void ExpectTiming(MovieExpectation& expected) {
     return;
   }
   ScriptLength script;
-  if (!ReadScriptLength(ThisJob().workDir + "movie.avs", script)) return;
+  const std::string scriptPath = ThisJob().workDir + "movie.avs";
+  if (!TakeScriptLengthAhead(scriptPath, script) && !ReadScriptLength(scriptPath, script)) return;
   double rate = static_cast<double>(script.rateNumerator) / script.rateDenominator;
   const std::string encoder = JobChoices().encoder;
   const std::string changed = JobChoices().changeFpsValue;

@@ -53,6 +53,7 @@ void StartAnalysisRunsAhead(bool interlace) {
                                 (stageCalls.empty() ? std::string("nothing") : stageCalls.back()));
 }
 void DropAnalysisRunsAhead() {}
+void StartScriptLengthAhead(const std::string&) {}
 
 void WriteAviSynthScript(const std::string& name) {
   recordedScriptName = name;
@@ -92,6 +93,7 @@ void RecordStages() {
       .cleanUpAfterJob = CleanUpAfterJob,
       .startAnalysisRunsAhead = StartAnalysisRunsAhead,
       .dropAnalysisRunsAhead = DropAnalysisRunsAhead,
+      .startScriptLengthAhead = StartScriptLengthAhead,
   };
 }
 
