@@ -14,6 +14,15 @@ namespace tolvana::fs {
 // kMaxIdleFrameBytes bytes wait; older ones are freed. Safe from any thread.
 std::shared_ptr<std::uint8_t> AllocateFrameBuffer(std::size_t bytes);
 
+// While a reader keeps frames in numbers (frames_kept_behind.h), none comes
+// back to the pool, and every new frame's memory is fresh: its first write
+// faults each page in on the thread that makes the frame. A helper thread
+// makes `count` buffers of `bytes` ready instead, their pages touched, for
+// the next requests of that size, once for each call. Returns at once.
+void PrepareFrameBuffers(std::size_t bytes, int count);
+// How many buffers of `bytes` wait for a request.
+std::size_t IdleFrameBuffers(std::size_t bytes);
+
 inline constexpr std::size_t kFrameBufferAlignment = 64;
 // Under AddressSanitizer nothing waits, so that a read of a frame's memory
 // after the frame has gone is found rather than served by the next frame.

@@ -12,6 +12,7 @@
 #include "frameserver/core/ahead_ticket.h"
 #include "frameserver/core/frame.h"
 #include "frameserver/core/frame_cache.h"
+#include "frameserver/core/frame_pool.h"
 #include "frameserver/core/frame_threads.h"
 #include "frameserver/core/limits.h"
 #include "frameserver/core/sampled_reads.h"
@@ -348,12 +349,16 @@ bool FfmsSource::ReadsOn(const Decoder& d) const {
   return d.reads_at >= 0 && uses_ - d.state.last_use <= kRunReadsOnUses;
 }
 
+// How many buffers are made ready ahead of the frames a run keeps.
+constexpr int kFreshBuffersAhead = 6;
+
 // Frame n, just decoded on d, is kept when another run that goes on stands
 // before it: that run comes to it.
 void FfmsSource::KeepForRunsBehind(const Decoder& d, int n, const FramePtr& frame) {
   for (const Decoder& other : decoders_)
     if (&other != &d && ReadsOn(other) && other.reads_at < n) {
-      kept_.Keep(n, frame);
+      // The frames made next need fresh memory: it is made ready beside.
+      if (kept_.Keep(n, frame)) PrepareFrameBuffers(frame->memory_size(), kFreshBuffersAhead);
       return;
     }
 }

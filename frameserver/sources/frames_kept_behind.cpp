@@ -22,9 +22,10 @@ std::size_t MemoryShare() {
 
 FramesKeptBehind::FramesKeptBehind(std::size_t max_bytes) : max_bytes_(max_bytes > 0 ? max_bytes : MemoryShare()) {}
 
-void FramesKeptBehind::Keep(int n, const FramePtr& frame) {
-  if (!frame || bytes_ + frame->memory_size() > max_bytes_) return;
-  if (frames_.emplace(n, frame).second) bytes_ += frame->memory_size();
+bool FramesKeptBehind::Keep(int n, const FramePtr& frame) {
+  if (!frame || bytes_ + frame->memory_size() > max_bytes_ || !frames_.emplace(n, frame).second) return false;
+  bytes_ += frame->memory_size();
+  return true;
 }
 
 FramePtr FramesKeptBehind::Find(int n) const {

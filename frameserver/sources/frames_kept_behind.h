@@ -19,8 +19,9 @@ class FramesKeptBehind {
   // At most `max_bytes` of frames; 0: a share of the machine's memory.
   explicit FramesKeptBehind(std::size_t max_bytes = 0);
 
-  // Keeps frame n, unless it is kept already or the bound is reached.
-  void Keep(int n, const FramePtr& frame);
+  // Keeps frame n, unless it is kept already or the bound is reached;
+  // whether it is kept now.
+  bool Keep(int n, const FramePtr& frame);
   // Frame n, still kept for a run that reads it again; nullptr when it is
   // not kept.
   FramePtr Find(int n) const;

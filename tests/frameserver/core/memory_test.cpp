@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "frameserver/core/frame_cache.h"
@@ -213,6 +214,26 @@ TEST(Memory, FrameMemoryIsReusedWithinItsBound) {
     reused += waiting.count(held.back().get());
   }
   EXPECT_EQ(reused, kMaxIdleFrameBuffers);
+}
+
+// Buffers made ready ahead by the pool's helper wait for the requests of
+// their size, and serve them.
+TEST(Memory, BuffersPreparedAheadServeTheNextRequests) {
+  if (kMaxIdleFrameBuffers == 0) GTEST_SKIP() << "frame memory is not kept in this build";
+  constexpr std::size_t kSize = 5 * 4096 + 7;
+  ASSERT_EQ(IdleFrameBuffers(kSize), 0u);
+  PrepareFrameBuffers(kSize, 3);
+  // The helper makes them on its own thread; this thread only looks.
+  for (int looks = 0; looks < 1000000 && IdleFrameBuffers(kSize) < 3; ++looks) std::this_thread::yield();
+  ASSERT_EQ(IdleFrameBuffers(kSize), 3u);
+  std::vector<std::shared_ptr<std::uint8_t>> taken;
+  for (std::size_t left = 3; left > 0; --left) {
+    taken.push_back(AllocateFrameBuffer(kSize));
+    EXPECT_EQ(IdleFrameBuffers(kSize), left - 1);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(taken.back().get()) % kFrameBufferAlignment, 0u);
+  }
+  taken.clear();
+  EXPECT_EQ(IdleFrameBuffers(kSize), 3u) << "given back as any buffer is";
 }
 
 TEST(Memory, SetMemoryMaxChangesTheBudget) {
