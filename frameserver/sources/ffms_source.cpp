@@ -86,6 +86,7 @@ class FfmsSource : public Clip {
   bool ReadsOn(const Decoder& d) const;
   void KeepForRunsBehind(const Decoder& d, int n, const FramePtr& frame);
   FramePtr KeptFrame(int n);
+  void DropKeptBehindEveryRun();
   FramePtr MakeBesideOthers(int n);
   std::optional<Decoder> TakeDecoderBeside(int frame);
   const FFMS_Frame* Decode(Decoder& d, int n, FfmsError& error);
@@ -353,23 +354,32 @@ bool FfmsSource::ReadsOn(const Decoder& d) const {
 constexpr int kFreshBuffersAhead = 6;
 
 // Frame n, just decoded on d, is kept when another run that goes on stands
-// before it: that run comes to it.
+// before it: that run comes to it. What a run that stopped was kept is let go.
 void FfmsSource::KeepForRunsBehind(const Decoder& d, int n, const FramePtr& frame) {
   for (const Decoder& other : decoders_)
     if (&other != &d && ReadsOn(other) && other.reads_at < n) {
       // The frames made next need fresh memory: it is made ready beside.
       if (kept_.Keep(n, frame)) PrepareFrameBuffers(frame->memory_size(), kFreshBuffersAhead);
-      return;
+      break;
     }
+  DropKeptBehindEveryRun();
+}
+
+// The frames no run that goes on can come back to are let go. A run's
+// requests come a little out of order while frames are read ahead, and a
+// filter asks again for the frame before, so a few frames behind the last
+// run are held.
+void FfmsSource::DropKeptBehindEveryRun() {
+  if (kept_.empty()) return;
+  int last = -1;
+  for (const Decoder& d : decoders_)
+    if (ReadsOn(d) && (last < 0 || d.reads_at < last)) last = d.reads_at;
+  if (last >= 0) kept_.DropBefore(last - 2 * ahead::FramesAhead() - 2);
 }
 
 // Frame n when a run ahead kept it: handed to the run behind that comes to
 // it, the nearest one a few frames before n, which moves on to n without
-// decoding (a frame asked again far behind every run moves none). The
-// frames no run that goes on can come back to are let go; a run's requests
-// come a little out of order while frames are read ahead, and a filter
-// asks again for the frame before, so a few frames behind the last run are
-// held.
+// decoding (a frame asked again far behind every run moves none).
 FramePtr FfmsSource::KeptFrame(int n) {
   if (kept_.empty()) return nullptr;
   FramePtr frame = kept_.Find(n);
@@ -382,10 +392,7 @@ FramePtr FfmsSource::KeptFrame(int n) {
     run->reads_at = n;
     run->state.last_use = ++uses_;
   }
-  int last = -1;
-  for (const Decoder& d : decoders_)
-    if (ReadsOn(d) && (last < 0 || d.reads_at < last)) last = d.reads_at;
-  if (last >= 0) kept_.DropBefore(last - 2 * ahead::FramesAhead() - 2);
+  DropKeptBehindEveryRun();
   return frame;
 }
 
