@@ -52,6 +52,11 @@ inline bool MayMakeInOrder() {
 // How many frames past their reader's request the live read-aheads make
 // (the widest of them; 0 when none is reading ahead).
 int FramesAhead();
+
+// How far from their order the requests of one run of frames may come while
+// frames are read ahead: the frames in flight on either side of a request,
+// and a margin.
+inline int FramesOutOfOrder() { return 2 * FramesAhead() + 2; }
 // A read-ahead of `window` frames starts (true) or ends (false).
 void CountReadAhead(int window, bool starts);
 

@@ -171,7 +171,7 @@ FramePtr Clip::MakeInSequence(int n) {
   // being read out of order: the frames are made in order instead, and
   // the last ones kept here, where the cache's turnover cannot reach them,
   // so that a frame a little behind the last one never makes a seek back.
-  const int keep = 2 * ahead::FramesAhead() + 2;
+  const int keep = ahead::FramesOutOfOrder();
   // Each run of requests is made in its own order: a frame past the last
   // of another run (the runs of a script that reads at two places come near
   // each other) would make the frames of that run again.

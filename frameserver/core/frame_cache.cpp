@@ -67,7 +67,7 @@ struct ClipUse {
 
 // The frames of a clip made ahead of their first request wait as far past
 // the hold as the readers read ahead.
-std::uint64_t AheadAllowance() { return 2 * static_cast<std::uint64_t>(ahead::FramesAhead()) + 2; }
+std::uint64_t AheadAllowance() { return static_cast<std::uint64_t>(ahead::FramesOutOfOrder()); }
 }  // namespace
 
 struct FrameCache::Impl {

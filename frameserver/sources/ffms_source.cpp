@@ -374,7 +374,7 @@ void FfmsSource::DropKeptBehindEveryRun() {
   int last = -1;
   for (const Decoder& d : decoders_)
     if (ReadsOn(d) && (last < 0 || d.reads_at < last)) last = d.reads_at;
-  if (last >= 0) kept_.DropBefore(last - 2 * ahead::FramesAhead() - 2);
+  if (last >= 0) kept_.DropBefore(last - ahead::FramesOutOfOrder());
 }
 
 // Frame n when a run ahead kept it: handed to the run behind that comes to
@@ -384,7 +384,7 @@ FramePtr FfmsSource::KeptFrame(int n) {
   if (kept_.empty()) return nullptr;
   FramePtr frame = kept_.Find(n);
   if (!frame) return nullptr;
-  const int near = 2 * ahead::FramesAhead() + 2 + kForwardDecodeMargin;
+  const int near = ahead::FramesOutOfOrder() + kForwardDecodeMargin;
   Decoder* run = nullptr;
   for (Decoder& d : decoders_)
     if (d.reads_at >= 0 && d.reads_at <= n && (!run || d.reads_at > run->reads_at)) run = &d;
