@@ -480,9 +480,10 @@ FramePtr FfmsSource::MakeInTurn(int n) {
 // `frame`: of those no thread reads on now, the one that reaches it with
 // the fewest frames decoded; a new one when every one is in use. Each
 // decodes on its share of the processors, so that a few threads reading
-// long runs keep them all busy. Only for a track that can be sought through its key frames: in the
-// script's seek mode, or FFMS2's normal mode for a linear one, as sampled
-// reads in turn (Sampler). None when it cannot be sought or opened.
+// long runs keep them all busy. Only for a track that can be sought through
+// its key frames: in the script's seek mode, or FFMS2's normal mode for a
+// linear one, as sampled reads in turn (Sampler). None when it cannot be
+// sought or opened.
 std::optional<FfmsSource::Decoder> FfmsSource::TakeDecoderBeside(int frame) {
   const std::lock_guard lock(lock_);
   if (beside_failed_ || (seek_mode_ <= FFMS_SEEK_LINEAR && keyframes_.size() <= 1)) return std::nullopt;

@@ -91,7 +91,9 @@ void AutoResizeStage() { jobStageCalls.runAutoResize(); }
 void QmtrimThresholdStage() { jobStageCalls.runQmtrimThresholdPass(); }
 void ZoneOptimizerStage() { jobStageCalls.runZoneOptimizer(); }
 void VideoScriptStage() { jobStageCalls.writeAviSynthScript("movie.avs"); }
-// The movie check's reading of the script, started beside the encode.
+// The movie check's reading of the script, started beside the encode; the
+// check reads the script only for a muxed movie (an ffmpeg format's
+// expectation comes from the source).
 void ScriptLengthAheadStage() { jobStageCalls.startScriptLengthAhead(ThisJob().workDir + "movie.avs"); }
 void VideoEncodeStage() { jobStageCalls.encodeVideoStage(); }
 void MuxStage() { jobStageCalls.muxFinalOutput(); }
@@ -154,7 +156,7 @@ constexpr JobStage jobStageTable[] = {
     {15, "zone optimiser", ZoneOptimizerOn, ZoneOptimizerStage},
     {16, "default frame rate", FrameRateMissing, DefaultFrameRate},
     {17, "final video script", ZoneOptimizerOff, VideoScriptStage},
-    {18, "video script length read ahead", MovieMade, ScriptLengthAheadStage},
+    {18, "video script length read ahead", MuxChosen, ScriptLengthAheadStage},
     {18, "video encode", nullptr, VideoEncodeStage},
     {19, "MP4/AC3 refusal", Mp4WithAc3, RefuseMp4WithAc3},
     {20, "mux", MuxChosen, MuxStage},
