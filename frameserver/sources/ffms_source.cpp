@@ -23,6 +23,7 @@
 #include "frameserver/sources/frames_kept_behind.h"
 #include "frameserver/sources/index_cache.h"
 #include "frameserver/sources/pixel_formats.h"
+#include "frameserver/sources/shared_source_frames.h"
 #include "frameserver/sources/stated_frame_rate.h"
 
 namespace tolvana::fs {
@@ -90,6 +91,7 @@ class FfmsSource : public Clip {
   FramePtr MakeBesideOthers(int n);
   std::optional<Decoder> TakeDecoderBeside(int frame);
   const FFMS_Frame* Decode(Decoder& d, int n, FfmsError& error);
+  FramePtr Make(Decoder& d, int n, FfmsError& error, SharedSourceFrames::Reading reading);
   void KeepFramesOnTheWay(Decoder& d, int n);
   FramePtr CopyFrame(const FFMS_Frame& frame) const;
 
@@ -103,6 +105,8 @@ class FfmsSource : public Clip {
 
   std::vector<Decoder> decoders_;  // the first made at opening
   FramesKeptBehind kept_;          // for the runs behind others
+  // The frames other programs reading the source at the same time make.
+  std::unique_ptr<SharedSourceFrames> shared_;
   // For sampled reads of a linear source: a decoder that seeks.
   std::optional<Decoder> sampler_;
   bool sampler_failed_ = false;
@@ -234,6 +238,11 @@ void FfmsSource::OpenVideo(const SourceSettings& s, int track) {
   }
   if (s.frame_count >= 1) vi_.num_frames = s.frame_count;
 
+  // Frames by number are the same in every program that opens the file so.
+  if (!by_time_)
+    shared_ = SharedSourceFrames::Attach(SharedFramesKey(path_, track_, vi_, width_, height_, resizer_), vi_,
+                                         source_frames_);
+
   if (!s.timecodes.empty() && FFMS_WriteTimecodes(FFMS_GetTrackFromVideo(video), s.timecodes.c_str(), error.get()) != 0)
     Fail("cannot write the timecodes to \"" + s.timecodes + "\": " + error.text());
 }
@@ -333,10 +342,9 @@ void FfmsSource::KeepFramesOnTheWay(Decoder& d, int n) {
   FrameCache& cache = FrameCache::Instance();
   for (int m = from + 1; m < n; ++m) {
     FfmsError error;
-    const FFMS_Frame* between = Decode(d, m, error);
-    if (!between) return;  // the frame's own request meets the error
+    const FramePtr copy = Make(d, m, error, SharedSourceFrames::Reading::Run);
+    if (!copy) return;  // the frame's own request meets the error
     d.reads_at = m;
-    const FramePtr copy = CopyFrame(*between);
     if (!cache.Holds(id(), m)) cache.Insert(id(), m, copy, CacheUse::Ahead);
     KeepForRunsBehind(d, m, copy);
   }
@@ -414,6 +422,27 @@ const FFMS_Frame* FfmsSource::Decode(Decoder& d, int n, FfmsError& error) {
   return frame;
 }
 
+// Clip frame n on d: taken from another program that reads the source when
+// it made the frame or is about to, else decoded here, and handed on to the
+// others when a run of frames made it. A frame taken moves d on as if it had
+// decoded it, so that the run keeps its decoder; when d decodes again, FFMS2
+// seeks or decodes on from where it stands.
+FramePtr FfmsSource::Make(Decoder& d, int n, FfmsError& error, SharedSourceFrames::Reading reading) {
+  const int s = SourceFrameOf(n);
+  if (shared_) {
+    if (FramePtr taken = shared_->Take(s, reading)) {
+      d.state = {s, ++uses_};
+      d.clip_frame = n;
+      return taken;
+    }
+  }
+  const FFMS_Frame* frame = Decode(d, n, error);
+  if (!frame) return nullptr;
+  FramePtr copy = CopyFrame(*frame);
+  if (shared_ && reading == SharedSourceFrames::Reading::Run) shared_->Publish(s, *copy);
+  return copy;
+}
+
 void FfmsSource::OpenAudio(const SourceSettings& s, FFMS_Index* index, int track, bool has_video) {
   FfmsError error;
   audio_ = FFMS_CreateAudioSource(s.path.c_str(), track, index,
@@ -466,9 +495,9 @@ FramePtr FfmsSource::MakeInTurn(int n) {
   Decoder& d = sampler ? *sampler : DecoderFor(SourceFrameOf(n));
   if (!sampler) KeepFramesOnTheWay(d, n);
   FfmsError error;
-  const FFMS_Frame* frame = Decode(d, n, error);
-  if (!frame) Fail("cannot decode frame " + std::to_string(n) + ": " + error.text());
-  FramePtr copy = CopyFrame(*frame);
+  FramePtr copy =
+      Make(d, n, error, sampled ? SharedSourceFrames::Reading::Sample : SharedSourceFrames::Reading::Run);
+  if (!copy) Fail("cannot decode frame " + std::to_string(n) + ": " + error.text());
   if (!sampled) {
     d.reads_at = n;
     KeepForRunsBehind(d, n, copy);
@@ -521,8 +550,7 @@ FramePtr FfmsSource::MakeBesideOthers(int n) {
     return MakeInTurn(n);
   }
   FfmsError error;
-  const FFMS_Frame* frame = Decode(*d, n, error);
-  FramePtr copy = frame ? CopyFrame(*frame) : nullptr;
+  FramePtr copy = Make(*d, n, error, SharedSourceFrames::Reading::Sample);
   {
     const std::lock_guard lock(lock_);
     beside_.push_back(*d);
