@@ -120,9 +120,9 @@ class FfmsSource : public Clip {
   std::mutex lock_;
   std::atomic<std::uint64_t> uses_ = 0;
   std::atomic<std::uint64_t> decoded_ = 0;  // frames asked of the decoders
-  std::vector<int> keyframes_;       // frame numbers, ascending
-  std::vector<std::int64_t> times_;  // each frame's time in the track's time base
-  double time_base_ = 0.001;         // seconds per unit of times_
+  std::vector<int> keyframes_;              // frame numbers, ascending
+  std::vector<std::int64_t> times_;         // each frame's time in the track's time base
+  double time_base_ = 0.001;                // seconds per unit of times_
   FFMS_AudioSource* audio_ = nullptr;
   int source_frames_ = 0;
   bool by_time_ = false;        // frames picked by time at the output rate
@@ -240,8 +240,8 @@ void FfmsSource::OpenVideo(const SourceSettings& s, int track) {
 
   // Frames by number are the same in every program that opens the file so.
   if (!by_time_)
-    shared_ = SharedSourceFrames::Attach(SharedFramesKey(path_, track_, vi_, width_, height_, resizer_), vi_,
-                                         source_frames_);
+    shared_ =
+        SharedSourceFrames::Attach(SharedFramesKey(path_, track_, vi_, width_, height_, resizer_), vi_, source_frames_);
 
   if (!s.timecodes.empty() && FFMS_WriteTimecodes(FFMS_GetTrackFromVideo(video), s.timecodes.c_str(), error.get()) != 0)
     Fail("cannot write the timecodes to \"" + s.timecodes + "\": " + error.text());
@@ -495,8 +495,7 @@ FramePtr FfmsSource::MakeInTurn(int n) {
   Decoder& d = sampler ? *sampler : DecoderFor(SourceFrameOf(n));
   if (!sampler) KeepFramesOnTheWay(d, n);
   FfmsError error;
-  FramePtr copy =
-      Make(d, n, error, sampled ? SharedSourceFrames::Reading::Sample : SharedSourceFrames::Reading::Run);
+  FramePtr copy = Make(d, n, error, sampled ? SharedSourceFrames::Reading::Sample : SharedSourceFrames::Reading::Run);
   if (!copy) Fail("cannot decode frame " + std::to_string(n) + ": " + error.text());
   if (!sampled) {
     d.reads_at = n;

@@ -24,19 +24,33 @@ namespace {
 
 constexpr char kMagic[16] = "tolvana-frames2";
 constexpr std::size_t kKeyBytes = 1024;
-// The frames kept: as many as fit in 128 MiB, or a 32nd of the machine's
-// memory when that is less, within the bounds.
-constexpr std::size_t kStoreBytes = std::size_t{128} << 20;
-constexpr int kMinSlots = 8, kMaxSlots = 256;
+// The frames kept: as many as fit in 48 MiB, or a 64th of the machine's
+// memory when that is less, within the bounds. The runs that share read
+// within a few frames of each other (a run ahead waits for a slower one
+// close behind), and a sample waiting for a run takes its frame as soon as
+// it is made; each page of the store costs every program a fault when it
+// first touches it, which on a virtual machine costs about what decoding a
+// frame's worth does.
+constexpr std::size_t kStoreBytes = std::size_t{48} << 20;
+constexpr int kMinSlots = 8, kMaxSlots = 32;
 
 std::size_t StoreBytes() {
   const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || page_size <= 0) return kStoreBytes;
-  return std::min(kStoreBytes, std::size_t(pages) / 32 * std::size_t(page_size));
+  return std::min(kStoreBytes, std::size_t(pages) / 64 * std::size_t(page_size));
 }
-// A claim, or a run leading the others, with no frame made for this long is
-// given up: its program stopped reading or went.
+// A claim with no frame made for this long is given up: its program
+// stopped reading or went. What a run that leads promises (its next frame,
+// to come soon) holds for a few frames' time at its pace, within the bounds:
+// a script that reads a few frames only stops without a word.
 constexpr std::int64_t kStaleNs = 250'000'000;
+constexpr std::int64_t kLeastPromiseNs = 100'000'000;
+// At most this many programs follow the runs; a run about to write over a
+// frame one of them, close behind, has not taken yet waits for it (so that
+// the slower of two programs sets the pace and neither decodes again), for
+// at most kHoldNs each time.
+constexpr int kFollowers = 16;
+constexpr std::int64_t kHoldNs = 250'000'000;
 // How long a wait sleeps before it looks again at who is making the frame.
 constexpr std::int64_t kWaitSliceNs = 10'000'000;
 // A run waits for a lead this few frames before it. A sample waits for a
@@ -54,13 +68,19 @@ constexpr off_t kSetupByte = 0, kReadingByte = 1;
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free && std::atomic<std::uint64_t>::is_always_lock_free &&
               std::atomic<std::int64_t>::is_always_lock_free);
 
-// A claim or a lead: the frame and the program's process id.
-constexpr std::uint64_t Mark(int frame, std::uint32_t pid) { return std::uint64_t(std::uint32_t(frame)) << 32 | pid; }
+// A claim or a lead: the frame and the program's process id, with a bit for
+// a claim that is a run's promise (process ids stay below 2^22).
+constexpr std::uint32_t kPromise = 1u << 31;
+constexpr std::uint64_t Mark(int frame, std::uint32_t pid, bool promise = false) {
+  return std::uint64_t(std::uint32_t(frame)) << 32 | pid | (promise ? kPromise : 0);
+}
 constexpr int MarkedFrame(std::uint64_t mark) { return int(mark >> 32); }
-constexpr std::uint32_t MarkedPid(std::uint64_t mark) { return std::uint32_t(mark); }
+constexpr std::uint32_t MarkedPid(std::uint64_t mark) { return std::uint32_t(mark) & ~kPromise; }
+constexpr bool MarkedPromise(std::uint64_t mark) { return std::uint32_t(mark) & kPromise; }
 
 struct alignas(64) Slot {
   std::atomic<std::uint32_t> seq;        // odd while the frame is written
+  std::atomic<std::uint32_t> reserved;   // its memory is reserved
   std::atomic<std::int32_t> frame;       // the frame held, -1 none
   std::atomic<std::uint64_t> claim;      // who makes which frame for it; 0 none
   std::atomic<std::int64_t> claimed_at;  // when (monotonic nanoseconds)
@@ -72,18 +92,30 @@ struct Header {
   std::uint32_t slots;
   std::uint32_t key_bytes;
   char key[kKeyBytes];
-  std::atomic<std::uint32_t> ready;     // the frames' memory is reserved
   std::atomic<std::uint32_t> attached;  // programs reading (one that was killed stays counted)
   std::atomic<std::uint64_t> lead;      // the run furthest on: its last frame made
   std::atomic<std::int64_t> lead_at;
   std::atomic<std::int64_t> lead_pace;  // nanoseconds a frame, a running mean
   std::atomic<std::int32_t> lead_made;  // frames made since it began to lead
+  // The programs that take the runs' frames: where each took its last.
+  struct Follower {
+    std::atomic<std::uint32_t> pid;
+    std::atomic<std::uint32_t> at;  // frame + 1; 0 none yet
+    std::atomic<std::int64_t> at_time;
+  } followers[kFollowers];
 };
+
+// How long what the lead promises holds.
+std::int64_t PromiseNs(const Header& h) {
+  const std::int64_t pace =
+      h.lead_made.load(std::memory_order_relaxed) >= 2 ? h.lead_pace.load(std::memory_order_relaxed) : 0;
+  return std::clamp<std::int64_t>(8 * pace, kLeastPromiseNs, kStaleNs);
+}
 
 // Whether the lead, a live run of another program at lead_frame before s,
 // comes to frame s soon enough to wait for it.
 bool LeadComesSoon(const Header& h, int s, int lead_frame, std::int64_t now, SharedSourceFrames::Reading reading) {
-  if (now - h.lead_at.load(std::memory_order_relaxed) >= kStaleNs) return false;
+  if (now - h.lead_at.load(std::memory_order_relaxed) >= PromiseNs(h)) return false;
   if (reading == SharedSourceFrames::Reading::Run) return s - lead_frame <= kRunWaitsFrames;
   // Until the lead's pace is known, the sample waits and looks again.
   if (h.lead_made.load(std::memory_order_relaxed) < kPaceFrames) return true;
@@ -179,9 +211,7 @@ struct SharedSourceFrames::Layout {
     return (SlotsOffset() + sizeof(Slot) * std::size_t(slots) + page - 1) / page * page;
   }
   static Header& HeaderOf(void* map) { return *static_cast<Header*>(map); }
-  static Slot& SlotOf(void* map, int i) {
-    return reinterpret_cast<Slot*>(static_cast<char*>(map) + SlotsOffset())[i];
-  }
+  static Slot& SlotOf(void* map, int i) { return reinterpret_cast<Slot*>(static_cast<char*>(map) + SlotsOffset())[i]; }
   static std::uint8_t* DataOf(void* map, int i) {
     const Header& h = HeaderOf(map);
     return static_cast<std::uint8_t*>(map) + DataOffset(int(h.slots)) + std::size_t(i) * h.frame_bytes;
@@ -194,8 +224,8 @@ std::string SharedFramesKey(const std::string& path, int track, const VideoInfo&
   if (stat(path.c_str(), &st) != 0) return {};
   char fields[256];
   std::snprintf(fields, sizeof fields, "|%llu|%llu|%lld|%lld.%09ld|%d|%d|%dx%d|%dx%d|%d", (unsigned long long)st.st_dev,
-                (unsigned long long)st.st_ino, (long long)st.st_size, (long long)st.st_mtim.tv_sec,
-                st.st_mtim.tv_nsec, track, int(vi.pixel_type), vi.width, vi.height, width, height, resizer);
+                (unsigned long long)st.st_ino, (long long)st.st_size, (long long)st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                track, int(vi.pixel_type), vi.width, vi.height, width, height, resizer);
   return path + fields;
 }
 
@@ -249,8 +279,8 @@ std::unique_ptr<SharedSourceFrames> SharedSourceFrames::Open(const std::string& 
   const bool alone = !SomeoneReads(fd);
   if (alone) {
     // What is there is left from programs that went: made anew. The head is
-    // reserved now, the frames' memory only when another program comes (a
-    // write into shared memory that has no room ends the program).
+    // reserved now, each frame's memory when it is first written (a write
+    // into shared memory that has no room ends the program).
     if (ftruncate(fd, 0) != 0 || ftruncate(fd, off_t(total)) != 0 ||
         posix_fallocate(fd, 0, off_t(Layout::DataOffset(slots))) != 0)
       return give_up();
@@ -275,18 +305,28 @@ std::unique_ptr<SharedSourceFrames> SharedSourceFrames::Open(const std::string& 
   }
   if (!LockByte(fd, kReadingByte, F_RDLCK, false)) return give_up();
   h.attached.fetch_add(1);
-  // A second program: the frames' memory is reserved now, so that no write
-  // into it can fail for want of room.
-  if (!alone && !h.ready.load() &&
-      posix_fallocate(fd, off_t(Layout::DataOffset(slots)), off_t(frame_bytes * std::size_t(slots))) == 0)
-    h.ready.store(1);
+  // A follower's place of its own, taken over from a program that went.
+  const std::uint32_t pid = std::uint32_t(getpid());
+  for (Header::Follower& f : h.followers) {
+    std::uint32_t was = f.pid.load();
+    if (was == 0 || !Alive(was)) {
+      if (!f.pid.compare_exchange_strong(was, pid)) continue;
+      f.at.store(0);
+      break;
+    }
+  }
   UnlockByte(fd, kSetupByte);
   return std::unique_ptr<SharedSourceFrames>(new SharedSourceFrames(fd, name, map, total, vi, frames));
 }
 
 SharedSourceFrames::SharedSourceFrames(int fd, std::string name, void* map, std::size_t map_bytes, VideoInfo vi,
                                        int frames)
-    : fd_(fd), name_(std::move(name)), map_(map), map_bytes_(map_bytes), vi_(vi), frames_(frames),
+    : fd_(fd),
+      name_(std::move(name)),
+      map_(map),
+      map_bytes_(map_bytes),
+      vi_(vi),
+      frames_(frames),
       pid_(std::uint32_t(getpid())) {}
 
 SharedSourceFrames::~SharedSourceFrames() {
@@ -301,9 +341,14 @@ SharedSourceFrames::~SharedSourceFrames() {
   std::uint64_t lead = h.lead.load();
   if (lead && MarkedPid(lead) == pid_) h.lead.compare_exchange_strong(lead, 0);
   h.attached.fetch_sub(1);
+  for (Header::Follower& f : h.followers) {
+    std::uint32_t was = pid_;
+    f.pid.compare_exchange_strong(was, 0);
+  }
   UnlockByte(fd_, kReadingByte);
   if (!SomeoneReads(fd_)) {
-    struct stat ours {}, named {};
+    struct stat ours {
+    }, named{};
     const std::string path = "/dev/shm" + name_;
     if (fstat(fd_, &ours) == 0 && stat(path.c_str(), &named) == 0 && ours.st_ino == named.st_ino)
       shm_unlink(name_.c_str());
@@ -317,13 +362,11 @@ SharedSourceFrames::~SharedSourceFrames() {
 
 int SharedSourceFrames::slots() const { return int(Layout::HeaderOf(map_).slots); }
 
-bool SharedSourceFrames::Shared() const {
-  const Header& h = Layout::HeaderOf(map_);
-  return h.ready.load(std::memory_order_relaxed) && h.attached.load(std::memory_order_relaxed) > 1;
-}
+bool SharedSourceFrames::Shared() const { return Layout::HeaderOf(map_).attached.load(std::memory_order_relaxed) > 1; }
 
 FramePtr SharedSourceFrames::Take(int s, Reading reading) {
   if (!Shared() || s < 0 || s >= frames_) return nullptr;
+  if (reading == Reading::Run) Follows(s);
   Header& h = Layout::HeaderOf(map_);
   Slot& slot = Layout::SlotOf(map_, s % slots());
   const std::int64_t started = Now();
@@ -349,8 +392,10 @@ FramePtr SharedSourceFrames::Take(int s, Reading reading) {
     }
     const std::int64_t now = Now();
     std::uint64_t claim = slot.claim.load(std::memory_order_acquire);
-    const bool claim_live = claim && now - slot.claimed_at.load(std::memory_order_relaxed) < kStaleNs &&
-                            (MarkedPid(claim) == pid_ || Alive(MarkedPid(claim)));
+    const bool claim_live =
+        claim &&
+        now - slot.claimed_at.load(std::memory_order_relaxed) < (MarkedPromise(claim) ? PromiseNs(h) : kStaleNs) &&
+        (MarkedPid(claim) == pid_ || Alive(MarkedPid(claim)));
     if (claim_live && MarkedFrame(claim) == s) {
       if (MarkedPid(claim) == pid_) return nullptr;  // claimed for this program's run
       WaitChange(slot.seq, seq);
@@ -358,8 +403,8 @@ FramePtr SharedSourceFrames::Take(int s, Reading reading) {
     }
     // Another program's run, a little before s, comes to it soon.
     const std::uint64_t lead = h.lead.load(std::memory_order_acquire);
-    if (lead && MarkedPid(lead) != pid_ && MarkedFrame(lead) < s && LeadComesSoon(h, s, MarkedFrame(lead), now, reading) &&
-        Alive(MarkedPid(lead))) {
+    if (lead && MarkedPid(lead) != pid_ && MarkedFrame(lead) < s &&
+        LeadComesSoon(h, s, MarkedFrame(lead), now, reading) && Alive(MarkedPid(lead))) {
       WaitChange(slot.seq, seq);
       continue;
     }
@@ -371,32 +416,76 @@ FramePtr SharedSourceFrames::Take(int s, Reading reading) {
   }
 }
 
+// This program's run comes to frame s: it has what is before.
+void SharedSourceFrames::Follows(int s) {
+  Header& h = Layout::HeaderOf(map_);
+  for (Header::Follower& f : h.followers)
+    if (f.pid.load(std::memory_order_relaxed) == pid_) {
+      f.at_time.store(Now(), std::memory_order_relaxed);
+      std::uint32_t at = f.at.load(std::memory_order_relaxed);
+      while (at < std::uint32_t(s) + 1 && !f.at.compare_exchange_weak(at, std::uint32_t(s) + 1)) {
+      }
+      WakeAll(f.at);
+      return;
+    }
+}
+
+// Before frame `held` of a slot is written over: another program's run,
+// close behind and reading on, has still to take it.
+void SharedSourceFrames::HoldFor(int held, int s) {
+  if (held < 0) return;
+  Header& h = Layout::HeaderOf(map_);
+  const std::int64_t started = Now();
+  for (Header::Follower& f : h.followers) {
+    for (;;) {
+      const std::uint32_t pid = f.pid.load(std::memory_order_relaxed);
+      const std::uint32_t at = f.at.load(std::memory_order_acquire);
+      const std::int64_t now = Now();
+      if (pid == 0 || pid == pid_ || at == 0 || int(at) - 1 > held || int(at) - 1 < s - 2 * slots() ||
+          now - f.at_time.load(std::memory_order_relaxed) >= kStaleNs || now - started >= kHoldNs || !Alive(pid))
+        break;
+      WaitChange(f.at, at);
+    }
+  }
+}
+
 void SharedSourceFrames::Publish(int s, const Frame& frame) {
   if (!Shared() || s < 0 || s >= frames_) return;
   Header& h = Layout::HeaderOf(map_);
   Slot& slot = Layout::SlotOf(map_, s % slots());
+  if (slot.frame.load(std::memory_order_relaxed) < s) HoldFor(slot.frame.load(std::memory_order_relaxed), s);
   // A newer frame of the slot is kept: the runs that go on read near it.
   std::uint32_t seq = slot.seq.load(std::memory_order_acquire);
   if (!(seq & 1) && slot.frame.load(std::memory_order_relaxed) < s &&
       slot.seq.compare_exchange_strong(seq, seq + 1, std::memory_order_acquire)) {
-    slot.frame.store(-1, std::memory_order_relaxed);
-    std::uint8_t* to = Layout::DataOf(map_, s % slots());
-    for (int p = 0; p < frame.plane_count(); ++p) {
-      CopyPlane(to, frame.row_size(p), frame.read_ptr(p), frame.pitch(p), frame.row_size(p), frame.plane_height(p));
-      to += std::size_t(frame.row_size(p)) * frame.plane_height(p);
+    // The slot's memory is reserved before its first frame is written.
+    bool room = slot.reserved.load(std::memory_order_acquire);
+    if (!room) {
+      const off_t at = off_t(Layout::DataOf(map_, s % slots()) - static_cast<std::uint8_t*>(map_));
+      room = posix_fallocate(fd_, at, off_t(h.frame_bytes)) == 0;
+      if (room) slot.reserved.store(1, std::memory_order_release);
     }
-    slot.frame.store(s, std::memory_order_release);
+    if (room) {
+      slot.frame.store(-1, std::memory_order_relaxed);
+      std::uint8_t* to = Layout::DataOf(map_, s % slots());
+      for (int p = 0; p < frame.plane_count(); ++p) {
+        CopyPlane(to, frame.row_size(p), frame.read_ptr(p), frame.pitch(p), frame.row_size(p), frame.plane_height(p));
+        to += std::size_t(frame.row_size(p)) * frame.plane_height(p);
+      }
+      slot.frame.store(s, std::memory_order_release);
+    }
     slot.seq.store(seq + 2, std::memory_order_release);
   }
-  std::uint64_t claim = Mark(s, pid_);
-  slot.claim.compare_exchange_strong(claim, 0);
+  // This program's claim of s, or its promise, is kept.
+  std::uint64_t claim = slot.claim.load(std::memory_order_acquire);
+  if (claim && MarkedFrame(claim) == s && MarkedPid(claim) == pid_) slot.claim.compare_exchange_strong(claim, 0);
   WakeAll(slot.seq);
   if (s + 1 >= frames_) return;
 
   // The run leads when it is furthest on, or the lead went.
   const std::int64_t now = Now();
   std::uint64_t lead = h.lead.load(std::memory_order_acquire);
-  if (!lead || MarkedFrame(lead) < s || now - h.lead_at.load(std::memory_order_relaxed) >= kStaleNs ||
+  if (!lead || MarkedFrame(lead) < s || now - h.lead_at.load(std::memory_order_relaxed) >= PromiseNs(h) ||
       !Alive(MarkedPid(lead))) {
     if (lead && MarkedPid(lead) == pid_ && MarkedFrame(lead) < s) {
       const std::int64_t pace = (now - h.lead_at.load(std::memory_order_relaxed)) / (s - MarkedFrame(lead));
@@ -413,10 +502,12 @@ void SharedSourceFrames::Publish(int s, const Frame& frame) {
   // The run makes s + 1 next: the others wait for it rather than make it too.
   Slot& next = Layout::SlotOf(map_, (s + 1) % slots());
   std::uint64_t next_claim = next.claim.load(std::memory_order_acquire);
-  const bool next_live = next_claim && now - next.claimed_at.load(std::memory_order_relaxed) < kStaleNs &&
-                         MarkedPid(next_claim) != pid_ && Alive(MarkedPid(next_claim));
+  const bool next_live =
+      next_claim &&
+      now - next.claimed_at.load(std::memory_order_relaxed) < (MarkedPromise(next_claim) ? PromiseNs(h) : kStaleNs) &&
+      MarkedPid(next_claim) != pid_ && Alive(MarkedPid(next_claim));
   if (next.frame.load(std::memory_order_relaxed) != s + 1 && !next_live &&
-      next.claim.compare_exchange_strong(next_claim, Mark(s + 1, pid_)))
+      next.claim.compare_exchange_strong(next_claim, Mark(s + 1, pid_, true)))
     next.claimed_at.store(now, std::memory_order_relaxed);
 }
 

@@ -52,8 +52,10 @@ class SharedSourceFrames {
 
  private:
   struct Layout;
-  static std::unique_ptr<SharedSourceFrames> Open(const std::string& name, const std::string& key,
-                                                  const VideoInfo& vi, int frames);
+  void Follows(int s);
+  void HoldFor(int held, int s);
+  static std::unique_ptr<SharedSourceFrames> Open(const std::string& name, const std::string& key, const VideoInfo& vi,
+                                                  int frames);
   SharedSourceFrames(int fd, std::string name, void* map, std::size_t map_bytes, VideoInfo vi, int frames);
 
   int fd_;

@@ -24,7 +24,8 @@ std::uint64_t Hash(const Frame& f) {
   std::uint64_t h = 1469598103934665603ull;
   for (int p = 0; p < f.plane_count(); ++p)
     for (int y = 0; y < f.plane_height(p); ++y)
-      for (int x = 0; x < f.row_size(p); ++x) h = (h ^ f.read_ptr(p)[std::ptrdiff_t(y) * f.pitch(p) + x]) * 1099511628211ull;
+      for (int x = 0; x < f.row_size(p); ++x)
+        h = (h ^ f.read_ptr(p)[std::ptrdiff_t(y) * f.pitch(p) + x]) * 1099511628211ull;
   return h;
 }
 

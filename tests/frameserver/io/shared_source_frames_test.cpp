@@ -35,7 +35,7 @@ VideoInfo SmallPicture() {
   vi.height = 48;
   vi.pixel_type = PixelType::YV12;
   vi.set_fps(25, 1);
-  vi.num_frames = 60;
+  vi.num_frames = 120;
   return vi;
 }
 
@@ -60,9 +60,7 @@ bool IsPicture(const FramePtr& f, int n) {
   return true;
 }
 
-bool StoreExists(const std::string& key) {
-  return std::filesystem::exists("/dev/shm" + SharedFramesName(key));
-}
+bool StoreExists(const std::string& key) { return std::filesystem::exists("/dev/shm" + SharedFramesName(key)); }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -149,7 +147,8 @@ TEST_F(SharedSourceFramesTest, AFrameMadeIsTakenAndOneBeingMadeIsWaitedFor) {
     auto store = Attach(key);
     self.Tell('a');
     if (self.Hear() != 'g') _exit(2);
-    store->Publish(3, *Picture(3));  // a run: frame 4 comes next
+    store->Publish(3, *Picture(3));
+    if (store->Take(4, SharedSourceFrames::Reading::Run) != nullptr) _exit(2);  // made here, claimed
     self.Tell('p');
     usleep(30'000);
     store->Publish(4, *Picture(4));
@@ -242,9 +241,40 @@ TEST_F(SharedSourceFramesTest, ASampleWaitsForARunComingToIt) {
   other.Tell('g');
   ASSERT_EQ(other.Hear(), 'r');
   EXPECT_TRUE(IsPicture(store->Take(50, SharedSourceFrames::Reading::Sample), 50));
-  EXPECT_TRUE(IsPicture(store->Take(10, SharedSourceFrames::Reading::Sample), 10));
+  EXPECT_TRUE(IsPicture(store->Take(40, SharedSourceFrames::Reading::Sample), 40));
   other.Tell('d');
   EXPECT_TRUE(other.Ended());
+}
+
+// A run goes on only as far as the store keeps what a slower program close
+// behind it has still to take: the slower one sets the pace, and takes every
+// frame instead of decoding again.
+TEST_F(SharedSourceFramesTest, ARunWaitsForASlowerProgramCloseBehind) {
+  const std::string key = Key();
+  constexpr int kFrames = 80;
+  OtherProgram other([&](OtherProgram& self) {
+    auto store = Attach(key);
+    self.Tell('a');
+    self.Hear();
+    if (store->Take(0, SharedSourceFrames::Reading::Run) != nullptr) _exit(2);  // comes to frame 0
+    self.Tell('f');
+    self.Hear();
+    for (int n = 0; n < kFrames; ++n) {
+      if (!IsPicture(store->Take(n, SharedSourceFrames::Reading::Run), n)) _exit(3);
+      usleep(2000);
+    }
+  });
+  ASSERT_TRUE(other.started());
+  ASSERT_EQ(other.Hear(), 'a');
+  auto store = Attach(key);
+  ASSERT_NE(store, nullptr);
+  ASSERT_GT(kFrames, 2 * store->slots());
+  other.Tell('g');
+  ASSERT_EQ(other.Hear(), 'f');
+  store->Publish(0, *Picture(0));
+  other.Tell('r');
+  for (int n = 1; n < kFrames; ++n) store->Publish(n, *Picture(n));
+  EXPECT_TRUE(other.Ended()) << "the slower program missed a frame";
 }
 
 TEST_F(SharedSourceFramesTest, TheKeyFollowsTheFileAndWhatIsMadeOfIt) {
@@ -313,8 +343,8 @@ TEST(FramesSharedBetweenProgramsTest, TwoReadersDecodeTheSourceAboutOnce) {
   const std::vector<std::string> environment = {"XDG_CACHE_HOME=" + (dir / "cache")};
   auto read = [&](const std::string& folder, int readers) {
     std::filesystem::create_directories(folder);
-    return Parsed(tolvana::testing::RunProgram({SHARED_FRAMES_READER, script, folder, std::to_string(readers)}, 60,
-                                               environment));
+    return Parsed(
+        tolvana::testing::RunProgram({SHARED_FRAMES_READER, script, folder, std::to_string(readers)}, 60, environment));
   };
 
   const Reading alone = read(dir / "alone", 1);
