@@ -198,9 +198,16 @@ void RemoveAbandonedStores(const std::string& ours) {
 }
 
 // The stores this program reads: one source opened twice here shares
-// nothing through its store (the frames are shared between programs).
-std::mutex attached_here_lock;
-std::set<std::string> attached_here;
+// nothing through its store (the frames are shared between programs). Never
+// destroyed: a source may go after the program's statics, at its exit.
+struct AttachedHere {
+  std::mutex lock;
+  std::set<std::string> names;
+};
+AttachedHere& Here() {
+  static AttachedHere* here = new AttachedHere;
+  return *here;
+}
 
 }  // namespace
 
@@ -242,13 +249,13 @@ std::unique_ptr<SharedSourceFrames> SharedSourceFrames::Attach(const std::string
   if (key.empty() || key.size() >= kKeyBytes || frames < 1) return nullptr;
   const std::string name = SharedFramesName(key);
   {
-    const std::lock_guard lock(attached_here_lock);
-    if (!attached_here.insert(name).second) return nullptr;
+    const std::lock_guard lock(Here().lock);
+    if (!Here().names.insert(name).second) return nullptr;
   }
   std::unique_ptr<SharedSourceFrames> store = Open(name, key, vi, frames);
   if (!store) {
-    const std::lock_guard lock(attached_here_lock);
-    attached_here.erase(name);
+    const std::lock_guard lock(Here().lock);
+    Here().names.erase(name);
   }
   return store;
 }
@@ -356,8 +363,8 @@ SharedSourceFrames::~SharedSourceFrames() {
   UnlockByte(fd_, kSetupByte);
   munmap(map_, map_bytes_);
   close(fd_);
-  const std::lock_guard lock(attached_here_lock);
-  attached_here.erase(name_);
+  const std::lock_guard lock(Here().lock);
+  Here().names.erase(name_);
 }
 
 int SharedSourceFrames::slots() const { return int(Layout::HeaderOf(map_).slots); }
