@@ -154,4 +154,30 @@ void CopyPlane(std::uint8_t* dst, int dst_pitch, const std::uint8_t* src, int sr
   for (int r = 0; r < rows; ++r) std::memcpy(dst + r * dst_pitch, src + r * src_pitch, row_size);
 }
 
+std::size_t PackedSize(const Frame& frame) {
+  std::size_t size = 0;
+  for (int p = 0; p < frame.plane_count(); ++p) size += std::size_t(frame.row_size(p)) * frame.plane_height(p);
+  return size;
+}
+
+void PackPlanes(const Frame& frame, std::uint8_t* to, bool turn_over) {
+  for (int p = 0; p < frame.plane_count(); ++p) {
+    const std::uint8_t* first = frame.read_ptr(p);
+    int pitch = frame.pitch(p);
+    if (turn_over) {
+      first += std::ptrdiff_t(frame.plane_height(p) - 1) * pitch;
+      pitch = -pitch;
+    }
+    CopyPlane(to, frame.row_size(p), first, pitch, frame.row_size(p), frame.plane_height(p));
+    to += std::size_t(frame.row_size(p)) * frame.plane_height(p);
+  }
+}
+
+void UnpackPlanes(const std::uint8_t* from, Frame& frame) {
+  for (int p = 0; p < frame.plane_count(); ++p) {
+    CopyPlane(frame.write_ptr(p), frame.pitch(p), from, frame.row_size(p), frame.row_size(p), frame.plane_height(p));
+    from += std::size_t(frame.row_size(p)) * frame.plane_height(p);
+  }
+}
+
 }  // namespace tolvana::fs

@@ -92,4 +92,12 @@ class Frame {
 // Copies `rows` rows of `row_size` bytes between buffers of different pitches.
 void CopyPlane(std::uint8_t* dst, int dst_pitch, const std::uint8_t* src, int src_pitch, int row_size, int rows);
 
+// A frame's planes packed one after the other, row after row, with no
+// padding: how many bytes they take, the frame packed into `to` (each
+// plane's last row first when `turn_over`), and packed rows read back into
+// a frame of the same size and format.
+std::size_t PackedSize(const Frame& frame);
+void PackPlanes(const Frame& frame, std::uint8_t* to, bool turn_over = false);
+void UnpackPlanes(const std::uint8_t* from, Frame& frame);
+
 }  // namespace tolvana::fs

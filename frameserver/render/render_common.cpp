@@ -26,21 +26,9 @@ void ForEachAudioChunk(Clip& clip, const std::function<void(const std::uint8_t*,
 }
 
 void PackFrame(const Frame& frame, std::vector<std::uint8_t>& packed) {
-  std::size_t size = 0;
-  for (int p = 0; p < frame.plane_count(); ++p) size += std::size_t(frame.row_size(p)) * frame.plane_height(p);
-  packed.resize(size);
-  std::uint8_t* at = packed.data();
+  packed.resize(PackedSize(frame));
   const bool bottom_up = frame.pixel_type() == PixelType::RGB24 || frame.pixel_type() == PixelType::RGB32;
-  for (int p = 0; p < frame.plane_count(); ++p) {
-    const std::uint8_t* first = frame.read_ptr(p);
-    int pitch = frame.pitch(p);
-    if (bottom_up) {
-      first += std::ptrdiff_t(frame.plane_height(p) - 1) * pitch;
-      pitch = -pitch;
-    }
-    CopyPlane(at, frame.row_size(p), first, pitch, frame.row_size(p), frame.plane_height(p));
-    at += std::size_t(frame.row_size(p)) * frame.plane_height(p);
-  }
+  PackPlanes(frame, packed.data(), bottom_up);
 }
 
 }  // namespace tolvana::fs

@@ -91,6 +91,7 @@ class FfmsSource : public Clip {
   FramePtr MakeBesideOthers(int n);
   std::optional<Decoder> TakeDecoderBeside(int frame);
   const FFMS_Frame* Decode(Decoder& d, int n, FfmsError& error);
+  void MovesTo(Decoder& d, int n);
   FramePtr Make(Decoder& d, int n, FfmsError& error, SharedSourceFrames::Reading reading);
   void KeepFramesOnTheWay(Decoder& d, int n);
   FramePtr CopyFrame(const FFMS_Frame& frame) const;
@@ -416,10 +417,15 @@ int FfmsSource::SourceFrameOf(int n) const {
 const FFMS_Frame* FfmsSource::Decode(Decoder& d, int n, FfmsError& error) {
   const FFMS_Frame* frame = by_time_ ? FFMS_GetFrameByTime(d.source, TimeOf(n), error.get())
                                      : FFMS_GetFrame(d.source, SourceFrameOf(n), error.get());
-  d.state = {SourceFrameOf(n), ++uses_};
-  d.clip_frame = n;
+  MovesTo(d, n);
   ++decoded_;
   return frame;
+}
+
+// d stands at clip frame n, the last one it gave.
+void FfmsSource::MovesTo(Decoder& d, int n) {
+  d.state = {SourceFrameOf(n), ++uses_};
+  d.clip_frame = n;
 }
 
 // Clip frame n on d: taken from another program that reads the source when
@@ -431,8 +437,7 @@ FramePtr FfmsSource::Make(Decoder& d, int n, FfmsError& error, SharedSourceFrame
   const int s = SourceFrameOf(n);
   if (shared_) {
     if (FramePtr taken = shared_->Take(s, reading)) {
-      d.state = {s, ++uses_};
-      d.clip_frame = n;
+      MovesTo(d, n);
       return taken;
     }
   }

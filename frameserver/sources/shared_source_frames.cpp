@@ -130,6 +130,16 @@ std::int64_t Now() {
 
 bool Alive(std::uint32_t pid) { return pid != 0 && (kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
+// Whether a slot's claim still holds: it made a frame lately enough (a
+// promise for a few frames' time at the lead's pace, a claim for kStaleNs),
+// and its program, `self` or another that lives, reads on.
+bool ClaimHolds(const Header& h, const Slot& slot, std::uint64_t claim, std::int64_t now, std::uint32_t self) {
+  if (!claim) return false;
+  const std::int64_t holds = MarkedPromise(claim) ? PromiseNs(h) : kStaleNs;
+  return now - slot.claimed_at.load(std::memory_order_relaxed) < holds &&
+         (MarkedPid(claim) == self || Alive(MarkedPid(claim)));
+}
+
 void WaitChange(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
   timespec slice{0, kWaitSliceNs};
   syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT, seen, &slice, nullptr, 0);
@@ -170,12 +180,7 @@ std::uint64_t Fnv1a(const std::string& text) {
   return h;
 }
 
-std::size_t FrameBytes(const VideoInfo& vi) {
-  const FramePtr probe = Frame::Create(vi);
-  std::size_t bytes = 0;
-  for (int p = 0; p < probe->plane_count(); ++p) bytes += std::size_t(probe->row_size(p)) * probe->plane_height(p);
-  return (bytes + 63) / 64 * 64;
-}
+std::size_t FrameBytes(const VideoInfo& vi) { return (PackedSize(*Frame::Create(vi)) + 63) / 64 * 64; }
 
 // Stores no program reads any more, left by programs that were killed.
 void RemoveAbandonedStores(const std::string& ours) {
@@ -312,29 +317,32 @@ std::unique_ptr<SharedSourceFrames> SharedSourceFrames::Open(const std::string& 
   }
   if (!LockByte(fd, kReadingByte, F_RDLCK, false)) return give_up();
   h.attached.fetch_add(1);
-  // A follower's place of its own, taken over from a program that went.
+  // A follower's place of its own, taken over from a program that went;
+  // none when every place is taken.
   const std::uint32_t pid = std::uint32_t(getpid());
-  for (Header::Follower& f : h.followers) {
+  int follower = -1;
+  for (int i = 0; i < kFollowers && follower < 0; ++i) {
+    Header::Follower& f = h.followers[i];
     std::uint32_t was = f.pid.load();
-    if (was == 0 || !Alive(was)) {
-      if (!f.pid.compare_exchange_strong(was, pid)) continue;
+    if ((was == 0 || !Alive(was)) && f.pid.compare_exchange_strong(was, pid)) {
       f.at.store(0);
-      break;
+      follower = i;
     }
   }
   UnlockByte(fd, kSetupByte);
-  return std::unique_ptr<SharedSourceFrames>(new SharedSourceFrames(fd, name, map, total, vi, frames));
+  return std::unique_ptr<SharedSourceFrames>(new SharedSourceFrames(fd, name, map, total, vi, frames, follower));
 }
 
 SharedSourceFrames::SharedSourceFrames(int fd, std::string name, void* map, std::size_t map_bytes, VideoInfo vi,
-                                       int frames)
+                                       int frames, int follower)
     : fd_(fd),
       name_(std::move(name)),
       map_(map),
       map_bytes_(map_bytes),
       vi_(vi),
       frames_(frames),
-      pid_(std::uint32_t(getpid())) {}
+      pid_(std::uint32_t(getpid())),
+      follower_(follower) {}
 
 SharedSourceFrames::~SharedSourceFrames() {
   LockByte(fd_, kSetupByte, F_WRLCK, true);
@@ -348,10 +356,7 @@ SharedSourceFrames::~SharedSourceFrames() {
   std::uint64_t lead = h.lead.load();
   if (lead && MarkedPid(lead) == pid_) h.lead.compare_exchange_strong(lead, 0);
   h.attached.fetch_sub(1);
-  for (Header::Follower& f : h.followers) {
-    std::uint32_t was = pid_;
-    f.pid.compare_exchange_strong(was, 0);
-  }
+  if (follower_ >= 0) h.followers[follower_].pid.store(0);
   UnlockByte(fd_, kReadingByte);
   if (!SomeoneReads(fd_)) {
     struct stat ours {
@@ -387,22 +392,14 @@ FramePtr SharedSourceFrames::Take(int s, Reading reading) {
     }
     if (slot.frame.load(std::memory_order_acquire) == s) {
       FramePtr frame = Frame::Create(vi_);
-      const std::uint8_t* from = Layout::DataOf(map_, s % slots());
-      for (int p = 0; p < frame->plane_count(); ++p) {
-        CopyPlane(frame->write_ptr(p), frame->pitch(p), from, frame->row_size(p), frame->row_size(p),
-                  frame->plane_height(p));
-        from += std::size_t(frame->row_size(p)) * frame->plane_height(p);
-      }
+      UnpackPlanes(Layout::DataOf(map_, s % slots()), *frame);
       std::atomic_thread_fence(std::memory_order_acquire);
       if (slot.seq.load(std::memory_order_relaxed) == seq) return frame;
       continue;  // written over meanwhile
     }
     const std::int64_t now = Now();
     std::uint64_t claim = slot.claim.load(std::memory_order_acquire);
-    const bool claim_live =
-        claim &&
-        now - slot.claimed_at.load(std::memory_order_relaxed) < (MarkedPromise(claim) ? PromiseNs(h) : kStaleNs) &&
-        (MarkedPid(claim) == pid_ || Alive(MarkedPid(claim)));
+    const bool claim_live = ClaimHolds(h, slot, claim, now, pid_);
     if (claim_live && MarkedFrame(claim) == s) {
       if (MarkedPid(claim) == pid_) return nullptr;  // claimed for this program's run
       WaitChange(slot.seq, seq);
@@ -425,16 +422,13 @@ FramePtr SharedSourceFrames::Take(int s, Reading reading) {
 
 // This program's run comes to frame s: it has what is before.
 void SharedSourceFrames::Follows(int s) {
-  Header& h = Layout::HeaderOf(map_);
-  for (Header::Follower& f : h.followers)
-    if (f.pid.load(std::memory_order_relaxed) == pid_) {
-      f.at_time.store(Now(), std::memory_order_relaxed);
-      std::uint32_t at = f.at.load(std::memory_order_relaxed);
-      while (at < std::uint32_t(s) + 1 && !f.at.compare_exchange_weak(at, std::uint32_t(s) + 1)) {
-      }
-      WakeAll(f.at);
-      return;
-    }
+  if (follower_ < 0) return;
+  Header::Follower& f = Layout::HeaderOf(map_).followers[follower_];
+  f.at_time.store(Now(), std::memory_order_relaxed);
+  std::uint32_t at = f.at.load(std::memory_order_relaxed);
+  while (at < std::uint32_t(s) + 1 && !f.at.compare_exchange_weak(at, std::uint32_t(s) + 1)) {
+  }
+  WakeAll(f.at);
 }
 
 // Before frame `held` of a slot is written over: another program's run,
@@ -460,7 +454,7 @@ void SharedSourceFrames::Publish(int s, const Frame& frame) {
   if (!Shared() || s < 0 || s >= frames_) return;
   Header& h = Layout::HeaderOf(map_);
   Slot& slot = Layout::SlotOf(map_, s % slots());
-  if (slot.frame.load(std::memory_order_relaxed) < s) HoldFor(slot.frame.load(std::memory_order_relaxed), s);
+  if (const int held = slot.frame.load(std::memory_order_relaxed); held < s) HoldFor(held, s);
   // A newer frame of the slot is kept: the runs that go on read near it.
   std::uint32_t seq = slot.seq.load(std::memory_order_acquire);
   if (!(seq & 1) && slot.frame.load(std::memory_order_relaxed) < s &&
@@ -474,11 +468,7 @@ void SharedSourceFrames::Publish(int s, const Frame& frame) {
     }
     if (room) {
       slot.frame.store(-1, std::memory_order_relaxed);
-      std::uint8_t* to = Layout::DataOf(map_, s % slots());
-      for (int p = 0; p < frame.plane_count(); ++p) {
-        CopyPlane(to, frame.row_size(p), frame.read_ptr(p), frame.pitch(p), frame.row_size(p), frame.plane_height(p));
-        to += std::size_t(frame.row_size(p)) * frame.plane_height(p);
-      }
+      PackPlanes(frame, Layout::DataOf(map_, s % slots()));
       slot.frame.store(s, std::memory_order_release);
     }
     slot.seq.store(seq + 2, std::memory_order_release);
@@ -509,10 +499,7 @@ void SharedSourceFrames::Publish(int s, const Frame& frame) {
   // The run makes s + 1 next: the others wait for it rather than make it too.
   Slot& next = Layout::SlotOf(map_, (s + 1) % slots());
   std::uint64_t next_claim = next.claim.load(std::memory_order_acquire);
-  const bool next_live =
-      next_claim &&
-      now - next.claimed_at.load(std::memory_order_relaxed) < (MarkedPromise(next_claim) ? PromiseNs(h) : kStaleNs) &&
-      MarkedPid(next_claim) != pid_ && Alive(MarkedPid(next_claim));
+  const bool next_live = MarkedPid(next_claim) != pid_ && ClaimHolds(h, next, next_claim, now, pid_);
   if (next.frame.load(std::memory_order_relaxed) != s + 1 && !next_live &&
       next.claim.compare_exchange_strong(next_claim, Mark(s + 1, pid_, true)))
     next.claimed_at.store(now, std::memory_order_relaxed);

@@ -56,7 +56,8 @@ class SharedSourceFrames {
   void HoldFor(int held, int s);
   static std::unique_ptr<SharedSourceFrames> Open(const std::string& name, const std::string& key, const VideoInfo& vi,
                                                   int frames);
-  SharedSourceFrames(int fd, std::string name, void* map, std::size_t map_bytes, VideoInfo vi, int frames);
+  SharedSourceFrames(int fd, std::string name, void* map, std::size_t map_bytes, VideoInfo vi, int frames,
+                     int follower);
 
   int fd_;
   std::string name_;
@@ -65,6 +66,7 @@ class SharedSourceFrames {
   VideoInfo vi_;
   int frames_;
   std::uint32_t pid_;
+  int follower_;  // this program's place among the followers, -1 none
 };
 
 // The key of a source file's frames in one format: the file itself (where it
